@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -93,6 +94,32 @@ inline fw::DictionaryRef SessionRecord(int i) {
     return session;
 }
 
+// A group whose sessions open as tabs of one window: the extra group of a
+// prepared file written with one (WritePreparedPreferences's `tabbedSessions`;
+// the benchmarks' files have none). Its folder row sorts right after "All
+// Sessions", before "Group 0", and is collapsed; its sessions are Custom
+// Commands labelled "Echo tab 01", "Echo tab 02", ... (in the list's order;
+// under "All Sessions" after the first prepared ones), session k running
+// `echo TAB<k>_$((40+2))`, whose output TabbedOutput(k) is seen only once the
+// shell has run it.
+inline const std::string kTabbedGroupKey = std::to_string(kGroups);
+inline std::string TabbedGroupLabel(int tabs) { return "Echo tabs (" + std::to_string(tabs) + ")"; }
+inline std::string TabbedOutput(int k) { return "TAB" + std::to_string(k) + "_42"; }
+
+inline fw::DictionaryRef TabbedSessionRecord(int k, int tabs) {
+    const int digits = static_cast<int>(std::to_string(tabs).size());
+    std::string number = std::to_string(k);
+    number.insert(0, static_cast<std::size_t>(std::max(0, digits - static_cast<int>(number.size()))), '0');
+    auto session = std::make_shared<fw::Dictionary>();
+    session->Set(std::string(Globals::Keys::SessionLabel), "Echo tab " + number);
+    session->Set(std::string(Globals::Keys::Protocol), "Custom Command");
+    session->Set(std::string(Globals::Keys::CustomCommand), "echo TAB" + std::to_string(k) + "_$((40+2))");
+    auto memberships = std::make_shared<fw::Dictionary>();
+    memberships->Set(kTabbedGroupKey, "1");
+    session->Set(std::string(Globals::Keys::Groups), memberships);
+    return session;
+}
+
 // The configuration folder holding the preferences file of `sessions`
 // sessions (written on first use, then kept for the program's run; removed
 // with its parent by RemovePreparedFolders).
@@ -106,8 +133,10 @@ inline const std::filesystem::path& PreparedRoot() {
 
 // Writes the prepared preferences file of `sessions` sessions into the
 // configuration folder `folder` (a child process runs the application's
-// save); whether it was written.
-inline bool WritePreparedPreferences(const std::filesystem::path& folder, int sessions) {
+// save); whether it was written. With `tabbedSessions` above 0 the file also
+// holds the tabbed group of that many sessions (keyed from 900,000), beside
+// the others.
+inline bool WritePreparedPreferences(const std::filesystem::path& folder, int sessions, int tabbedSessions = 0) {
     std::filesystem::create_directories(folder);
     return InChild([&] {
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -123,6 +152,15 @@ inline bool WritePreparedPreferences(const std::filesystem::path& folder, int se
         }
         Globals::sessions = std::make_shared<fw::Dictionary>();
         for (int i = 0; i < sessions; ++i) Globals::sessions->Set(std::to_string(1000 + i), SessionRecord(i));
+        if (tabbedSessions > 0) {
+            auto group = std::make_shared<fw::Dictionary>();
+            group->Set(std::string(Globals::Keys::Label), TabbedGroupLabel(tabbedSessions));
+            group->Set(std::string(Globals::Keys::Expanded), "False");
+            group->Set(std::string(Globals::Keys::Tabbed), std::int64_t{1});
+            Globals::groups->Set(kTabbedGroupKey, group);
+            for (int k = 1; k <= tabbedSessions; ++k)
+                Globals::sessions->Set(std::to_string(900000 + k), TabbedSessionRecord(k, tabbedSessions));
+        }
         Globals::AllSessionsExpanded = true;
         Globals::SavePrefs();
         Preferences::MyPref.reset();

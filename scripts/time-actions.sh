@@ -10,8 +10,9 @@
 # typed, Return), Clone (Ctrl+D) of a prepared session, a group toggled from
 # the copy's contextual menu, Delete (Ctrl+Backspace) of the copy with its
 # question shown and answered, "All Sessions" collapsed and expanded with
-# clicks on its triangle, File > Import Sessions of a file of 10 sessions
-# (and, once, the start until idle after the sessions window shows). Each
+# clicks on its triangle, File > Import Sessions of a file of 10 sessions,
+# a tabbed group of 50 sessions launched (and, once, the start until idle
+# after the sessions window shows). Each
 # action is timed from just before its key or click until the main thread's
 # CPU time (/proc/PID/task/PID/schedstat) has stood still for QUIET_MS
 # (bench/support/action_timer.cpp): "main ms" is the main thread's CPU time
@@ -24,6 +25,19 @@
 # thread's last work. After each step the
 # script checks the windows shown and the preferences file, and a screenshot
 # goes to build/time-actions/<sessions>/ (look at them).
+#
+# The tabbed group: the prepared file also holds a group whose sessions open
+# as tabs of one window, "Echo tabs (50)" (50 Custom Command sessions, tab k
+# echoing TAB<k>_42). Each round, with no Terminal running (one still running
+# is asked to quit), "All Sessions" is collapsed, the group's folder row
+# selected and Launch clicked under bench/support/tab_timer.cpp, which
+# watches the Terminal through its socket (its windows, then the new window's
+# count of tabs, about every millisecond), notes when each tab appears, waits
+# until every tab shows its output and both main threads have stood still;
+# then the screenshots (the last tab's, then the first's), the Terminal asked
+# to quit, and "All Sessions" expanded again. Its figures: a second table,
+# each tab's interval (from the tab before's appearance) below it,
+# tab_timer's own output in build/time-actions/<sessions>/r<round>-tabs.txt.
 #
 #   scripts/time-actions.sh [--rounds N] [--no-build] [SESSIONS ...]
 #
@@ -57,12 +71,12 @@ for p in Xvfb openbox xfce4-panel xdotool dbus-daemon dbus-send gnome-keyring-da
   command -v "$p" >/dev/null || fail "$p is not installed (scripts/deps.sh installs the desktop's programs)"
 done
 if ((build)); then
-  echo "time-actions: building Marquell, Terminal, prepare_sessions and action_timer in build/bench (Release)" >&2
-  MARQUELL_JOBS=${MARQUELL_JOBS:-4} BUILD_TARGETS="Marquell Terminal prepare_sessions action_timer" \
+  echo "time-actions: building Marquell, Terminal, prepare_sessions, action_timer and tab_timer in build/bench (Release)" >&2
+  MARQUELL_JOBS=${MARQUELL_JOBS:-4} BUILD_TARGETS="Marquell Terminal prepare_sessions action_timer tab_timer" \
     "$root/scripts/build.sh" "$bin" -DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON >&2 ||
     fail "the build failed"
 fi
-for p in Marquell Terminal bench/prepare_sessions bench/action_timer; do [ -x "$bin/$p" ] || fail "$bin/$p is not built"; done
+for p in Marquell Terminal bench/prepare_sessions bench/action_timer bench/tab_timer; do [ -x "$bin/$p" ] || fail "$bin/$p is not built"; done
 
 # ---- the desktop ----
 work=$(mktemp -d /tmp/marquell-time-actions-XXXXXX)
@@ -149,7 +163,9 @@ window=""  # its sessions window
 shots=""   # where this size's screenshots go
 shot=0
 declare -A figures  # "<sessions> <action> <round>" -> "<main ms> <shown ms> <idle ms> <to first ms> <to shown ms>"
-actions=(Start New Save Clone GroupToggle DeleteAsked Delete Collapse Expand Import)  # Start: round 1 alone
+actions=(Start New Save Clone GroupToggle DeleteAsked Delete Collapse Expand Import TabbedGroup)  # Start: round 1 alone
+group_tabs=50       # the tabbed group's sessions (its folder row sorts right after "All Sessions")
+declare -A tab_figures tab_intervals  # "<sessions> <round>" -> tab_timer's figures, its tabs' intervals
 prefs() { echo "$XDG_CONFIG_HOME/marquell/org.marquell.Marquell.plist"; }
 
 window_named() {  # window_named <title>: the visible window of that title, exactly
@@ -204,7 +220,8 @@ run_size() {
   rm -rf "$shots" "$XDG_CONFIG_HOME/marquell"
   mkdir -p "$shots"
   step="preparing $sessions sessions"
-  "$bin/bench/prepare_sessions" "$sessions" "$XDG_CONFIG_HOME" "$HOME/import-10.mq3" || fail "$step failed"
+  "$bin/bench/prepare_sessions" --tabbed-group "$group_tabs" "$sessions" "$XDG_CONFIG_HOME" "$HOME/import-10.mq3" ||
+    fail "$step failed"
 
   step="the start with $sessions sessions"
   local launched settle_from cpu_from start_figures main idle
@@ -309,6 +326,8 @@ run_size() {
     timed Import "$r" xdotool key Return
     expect "the file dialog gone" gone Open
     expect "the imported sessions stored" stored_is host-800000.example.net $((imported + 1))
+
+    tabbed_group "$r"
   done
 
   step="the quit"
@@ -318,6 +337,48 @@ run_size() {
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   end_marked "$bin/Terminal"
+}
+# tabbed_group <round>: the tabbed group launched from its folder row, timed tab by tab.
+tabbed_group() {
+  local r=$1 line
+  step="round $r: no Terminal running"
+  untimed "$bin/bench/tab_timer" quit 30
+  expect "the Terminal ended" no_terminal
+  step="round $r: \"All Sessions\" collapsed, the tabbed group's folder row selected (untimed)"
+  untimed xdotool windowactivate --sync "$window"
+  untimed xdotool mousemove $(at 10 "$(row_y 0)") click 1
+  untimed click_at 60 "$(row_y 1)"
+  snap "r$r-group-selected"
+  step="TabbedGroup (round $r)"
+  untimed xdotool mousemove $(at 20 29)  # the Launch button
+  "$bin/bench/tab_timer" watch "$app" "$group_tabs" TAB _42 "$quiet_ms" "${LIMIT_S:-120}" xdotool click 1 \
+    >"$shots/r$r-tabs.txt" || fail "$step: no figures (see above)"
+  line=$(sed -n 's/^figures //p' "$shots/r$r-tabs.txt")
+  tab_figures["$sessions $r"]=$line
+  tab_intervals["$sessions $r"]=$(sed -n 's/^intervals //p' "$shots/r$r-tabs.txt")
+  local f
+  read -r -a f <<<"$line"
+  figures["$sessions TabbedGroup $r"]="${f[11]} ${f[1]} ${f[2]} - -"
+  expect "the Terminal's window shown" shows "Echo tab $group_tabs"
+  snap "r$r-tabs"
+  # The first tab selected, its row scrolled back: the group's first tabs on the screen.
+  untimed "$bin/bench/tab_timer" select 1
+  expect "the Terminal's first tab selected" shows "$(printf "Echo tab %0${#group_tabs}d" 1)"
+  snap "r$r-tabs-first"
+  step="round $r: the Terminal quit, \"All Sessions\" expanded (untimed)"
+  untimed "$bin/bench/tab_timer" quit 30
+  expect "the Terminal's window gone" gone "Echo tab $group_tabs"
+  untimed xdotool windowactivate --sync "$window"
+  untimed xdotool mousemove $(at 10 "$(row_y 0)") click 1
+}
+no_terminal() {  # whether no Terminal of this run is running
+  local dir
+  for dir in /proc/[0-9]*; do
+    [ "$(readlink "$dir/exe" 2>/dev/null)" = "$bin/Terminal" ] || continue
+    grep -qzxF "MARQUELL_TIME_ACTIONS_RUN=$work" "$dir/environ" 2>/dev/null || continue
+    grep -q '^State:[[:space:]]*Z' "$dir/status" 2>/dev/null || return 1
+  done
+  return 0
 }
 within_quietly() {  # within_quietly <seconds> <command...>: whether it succeeds within the time
   local limit=$((SECONDS + $1)); shift
@@ -353,7 +414,9 @@ echo "its work began (the first answer the user sees: a window's first picture, 
 echo "shown: its CPU time until the result was shown (an animation's last frame; the save after it not); shown:"
 echo "wall ms until the screen showed the result (its last drawing in the action's first burst of work); idle:"
 echo "wall ms until its last work. Load average before: $load_before, after: $load_after ($(nproc) processors)."
-echo "Start: from the launch until idle after the sessions window shows, once. Screenshots: $out/<sessions>/."
+echo "Start: from the launch until idle after the sessions window shows, once. TabbedGroup: the click on Launch"
+echo "with the tabbed group's folder row selected, until both main threads (Marquell's, the Terminal's) stood still;"
+echo "main: Marquell's; shown: until every tab showed its output. Screenshots: $out/<sessions>/."
 printf '%-9s %-12s %-16s %-16s %-16s %-16s %-16s\n' sessions action "main ms" "to first ms" "to shown ms" \
   "shown ms" "idle ms"
 for sessions in "${sizes[@]}"; do
@@ -361,5 +424,35 @@ for sessions in "${sizes[@]}"; do
     printf '%-9s %-12s %-16s %-16s %-16s %-16s %-16s\n' "$sessions" "$action" "$(column_of "$sessions" "$action" 1)" \
       "$(column_of "$sessions" "$action" 4)" "$(column_of "$sessions" "$action" 5)" \
       "$(column_of "$sessions" "$action" 2)" "$(column_of "$sessions" "$action" 3)"
+  done
+done
+
+echo
+echo "The tabbed group of $group_tabs sessions, launched from its folder row (a click on Launch) with no Terminal running,"
+echo "watched by tab_timer through the Terminal's socket: wall ms from just before the click until tab 1 (the window)"
+echo "and the last tab appeared, until every tab showed its output and until both main threads' last work; a tab's"
+echo "interval: from the tab before's appearance to its own (medians of tabs 2-$((group_tabs / 2)) and $((group_tabs / 2 + 1))-$group_tabs); main-thread CPU ms"
+echo "until idle (the Terminal's from its start, and from tab 1 on); the watch's requests and their cost on the"
+echo "Terminal's main thread (measured after the group, 200 of each kind)."
+tab_names=("tab 1 (window) ms" "last tab ms" "all shown ms" "idle ms" "tab 5 interval ms" "last interval ms"
+  "last / tab 5" "1st half ms" "2nd half ms" "2nd / 1st half" "Terminal main ms" "Terminal, tabs ms" "Marquell main ms"
+  "requests" "requests' cost ms")
+tab_fields=(12 0 1 2 3 4 5 6 7 8 9 10 11 13 14)  # their places in tab_timer's figures line
+printf '%-9s %-20s %s\n' sessions figure "rounds"
+for sessions in "${sizes[@]}"; do
+  for i in "${!tab_names[@]}"; do
+    values=()
+    for ((r = 1; r <= rounds; r++)); do
+      [ -n "${tab_figures["$sessions $r"]:-}" ] || continue
+      read -r -a f <<<"${tab_figures["$sessions $r"]}"
+      values+=("${f[${tab_fields[i]}]}")
+    done
+    printf '%-9s %-20s %s\n' "$sessions" "${tab_names[i]}" "$(IFS=/; echo "${values[*]}")"
+  done
+done
+for sessions in "${sizes[@]}"; do
+  for ((r = 1; r <= rounds; r++)); do
+    [ -n "${tab_intervals["$sessions $r"]:-}" ] || continue
+    echo "intervals (ms), $sessions sessions, round $r: ${tab_intervals["$sessions $r"]}"
   done
 done

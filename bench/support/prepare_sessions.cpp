@@ -1,25 +1,35 @@
 // Writes the benchmarks' prepared preferences file (PreparedSessions.h) for a
 // run of the application by hand or by a script (scripts/time-actions.sh):
-//   prepare_sessions <sessions> <configuration folder> [<import file>]
+//   prepare_sessions [--tabbed-group <tabs>] <sessions> <configuration folder> [<import file>]
 // puts <folder>/marquell/…plist of <sessions> SSH sessions of eight fields in
 // 20 groups there, and, when named, an export file of 10 further sessions
-// for File > Import. Exits with 1 and a line on standard error when it
-// could not.
+// for File > Import. With --tabbed-group the file also holds a group whose
+// sessions open as tabs of one window, of <tabs> Custom Command sessions
+// (PreparedSessions.h's TabbedSessionRecord). Exits with 1 and a line on
+// standard error when it could not.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
 #include "PreparedSessions.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || std::atoi(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: %s <sessions> <configuration folder> [<import file>]\n", argv[0]);
+    int tabs = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--tabbed-group") == 0) {
+        tabs = std::atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc < 3 || argc > 4 || std::atoi(argv[1]) <= 0 || tabs < 0) {
+        std::fprintf(stderr, "usage: prepare_sessions [--tabbed-group <tabs>] <sessions> <configuration folder> "
+                             "[<import file>]\n");
         return 2;
     }
     const int sessions = std::atoi(argv[1]);
-    if (!prepared_sessions::WritePreparedPreferences(argv[2], sessions)) {
+    if (!prepared_sessions::WritePreparedPreferences(argv[2], sessions, tabs)) {
         std::fprintf(stderr, "prepare_sessions: the preferences of %d sessions could not be written in %s\n", sessions,
                      argv[2]);
         return 1;

@@ -16,12 +16,11 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "common/EventLoop.h"
 #include "common/Folders.h"
+#include "common/SocketServer.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/scripting/TerminalScripting.h"
 
@@ -43,24 +42,6 @@ public:
 private:
     fw::TerminalClientOptions previous_;
 };
-
-// The process id of whoever serves the Unix socket `path`; 0 when nobody does.
-inline pid_t SocketServerPid(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) return 0;
-    path.copy(address.sun_path, path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    pid_t pid = 0;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        ucred credentials{};
-        socklen_t size = sizeof credentials;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) pid = credentials.pid;
-    }
-    ::close(fd);
-    return pid;
-}
 
 // Ends a process this test did not start as a child: SIGTERM, then SIGKILL.
 inline void EndProcess(pid_t pid) {
