@@ -8,7 +8,9 @@
 // - a cold start: the Terminal not running, from LaunchSession until the
 //   command's output shows (the launch starts the Terminal);
 // - tabbed groups of 10 and 50 tabs: each tab's cost (its new-tab key press
-//   and launch) and the time until every tab shows its command's output;
+//   and launch) and the time until every tab shows its command's output,
+//   the Terminal drawing offscreen and on an X server of the benchmark's own
+//   with a window manager (openbox) and the tray host, as a user's desktop;
 // - a request the Terminal answers with an error, beside one it answers;
 // - the Terminal's resident memory with 10 tabs whose scrollback is full,
 //   beside urxvt's (its daemon with 10 windows) when urxvt and an X display
@@ -39,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Desktops.h"
 #include "Processes.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/core/Errors.h"
@@ -252,18 +255,50 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The desktop a Terminal of the benchmark's own draws on: the X server with
+// the tray host of the benchmarks that run the whole application, with a
+// window manager (openbox), which a user's desktop has and which answers the
+// window's activation and titles; null with the reason when it cannot be made.
+const bench_desktops::Desktop* DesktopWithWindowManager(std::string& problem) {
+    using bench_desktops::DesktopKind;
+    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(DesktopKind::XWithTrayHost);
+    problem = desktop.Problem();
+    if (!problem.empty()) return nullptr;
+    static std::unique_ptr<bench_desktops::Program> manager;
+    if (manager == nullptr) {
+        if (!bench_desktops::OnPath("openbox")) {
+            problem = "openbox is not installed (scripts/deps.sh installs it)";
+            return nullptr;
+        }
+        std::vector<std::pair<std::string, std::string>> environment = desktop.Environment();
+        manager = std::make_unique<bench_desktops::Program>(std::vector<std::string>{"openbox"}, environment);
+        // The window manager takes the screen before the first window maps.
+        ::usleep(500 * 1000);
+    }
+    if (!manager->Running()) {
+        problem = "openbox ended at once";
+        return nullptr;
+    }
+    return &desktop;
+}
+
 // A Terminal of its own (private folders), for the benchmarks that need a
-// fresh one.
+// fresh one; offscreen, or on `desktop`.
 struct PrivateTerminal {
     std::string folder;
     pid_t pid = 0;
 
-    bool Start() {
+    bool Start(const bench_desktops::Desktop* desktop = nullptr) {
         char pattern[] = "/tmp/marquell-bench-terminal-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return false;
         folder = pattern;
         std::filesystem::create_directories(folder + "/home");
-        pid = Spawn({TerminalProgram()}, nullptr, TerminalSettings(folder));
+        std::vector<std::string> settings = TerminalSettings(folder);
+        if (desktop != nullptr) {
+            settings.erase(std::remove(settings.begin(), settings.end(), "QT_QPA_PLATFORM=offscreen"), settings.end());
+            for (const auto& [name, value] : desktop->Environment()) settings.push_back(name + "=" + value);
+        }
+        pid = Spawn({TerminalProgram()}, nullptr, settings);
         if (pid == 0) return false;
         fw::TerminalClient client(Options());
         return WaitUntil([&] { return client.IsServing(); }, std::chrono::seconds(30));
@@ -363,12 +398,23 @@ BENCHMARK(BM_LaunchColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void BM_TabbedGroup(benchmark::State& state) {
     const int tabs = static_cast<int>(state.range(0));
     const fw::TerminalClientOptions shared = fw::AppleScript::DefaultClientOptions();
+    const bench_desktops::Desktop* desktop = nullptr;
+    if (state.range(1) == static_cast<int>(bench_desktops::DesktopKind::XWithTrayHost)) {
+        std::string problem;
+        desktop = DesktopWithWindowManager(problem);
+        if (desktop == nullptr) {
+            state.SkipWithError(("no desktop: " + problem).c_str());
+            for (auto _ : state) {
+            }
+            return;
+        }
+    }
     std::vector<double> fifth, last, totals, launched, firstHalf, secondHalf;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PrivateTerminal terminal;
-        if (!terminal.Start()) {
+        if (!terminal.Start(desktop)) {
             state.SkipWithError("the Terminal did not start");
             break;
         }
@@ -430,8 +476,16 @@ void BM_TabbedGroup(benchmark::State& state) {
 }
 // Nine groups a round: a single tab's cost on a shared machine varies by a
 // third from group to group, and a median of three moved the ratios more
-// than the growth does.
-BENCHMARK(BM_TabbedGroup)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+// than the growth does. Arguments: the tabs, the desktop (0 offscreen, 2 an
+// X server with a window manager and the tray host).
+BENCHMARK(BM_TabbedGroup)
+    ->ArgNames({"tabs", "desktop"})
+    ->Args({10, 0})
+    ->Args({50, 0})
+    ->Args({50, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
 
 // One request the Terminal answers with an error (no such window) beside one
 // it answers (the count of windows), each a full round trip on the socket.
@@ -581,5 +635,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Globals::myTermInfos.clear();
     StopTerminal();
+    bench_desktops::EndDesktops();
     return 0;
 }
