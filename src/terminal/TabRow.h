@@ -20,6 +20,18 @@
 // moves as tabs come and go). A bar whose tabs can
 // be dragged keeps nothing.
 //
+// The bar draws itself as Qt's does (its base, the tabs in sight in their
+// order, the current one on top, the marks of the tabs the row's ends cut),
+// each tab from a picture kept of the pixels where it was drawn, before
+// and after: where the pixels before are the same and so is everything the
+// style draws the tab from (its style option, the bar's font, palette and
+// style, the device pixel ratio), the pixels after are the same, so a row
+// scrolled by a tab draws only the tabs whose look changed. What a clip
+// cuts (the tabs at the row's ends, a part of the bar drawn again) and a
+// painter that does not paint whole pixels into an image are drawn by the
+// style, as are the bars Qt draws itself: those whose tabs can be dragged,
+// from right to left or on a side.
+//
 // The buttons of tabs that the row has scrolled out of the bar's sight are
 // hidden (Qt keeps placing them, which costs nothing while they are hidden)
 // and shown as their tabs come back into sight.
@@ -42,13 +54,19 @@
 // Main thread only.
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionTab>
+#include <QStyleOptionTabBarBase>
 #include <QTabBar>
 #include <QTabWidget>
 
+class QStylePainter;
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -63,6 +81,9 @@ public:
     // How many times a tab's style option was worked out by Qt (the text
     // elided) since the bar was made.
     std::int64_t OptionsWorkedOut() const { return optionsWorkedOut_; }
+    // How many times the style drew a tab (or the mark of a tab the row's
+    // end cuts) since the bar was made, rather than its kept picture.
+    std::int64_t DrawnByStyle() const { return drawnByStyle_; }
 
 protected:
     void initStyleOption(QStyleOptionTab* option, int index) const override;
@@ -114,6 +135,45 @@ private:
     // Whether the buttons of the tab at `index` show as its place asks;
     // with `show`, they are shown or hidden so.
     bool ButtonsShowAsInSight(int index, const QRect& rect, bool show) const;
+
+    // Whether the bar is drawn here (a row of tabs from left to right that
+    // cannot be dragged) rather than by Qt.
+    bool DrawsItself() const;
+    // What Qt draws the bar's base with.
+    QStyleOptionTabBarBase BaseOption() const;
+    // The part of the bar the row shows in, between its arrows and the
+    // marks of the tabs its ends cut, as Qt works it out.
+    QRect SightRect() const;
+    // The style option the tab at `index` is drawn with (`current`: the
+    // current tab, drawn last).
+    QStyleOptionTab DrawnOption(int index, bool current) const;
+    // `unclipped`: where the painter draws.
+    void DrawTab(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option) const;
+    // Draws what `draw` draws with `option` from the picture kept for the
+    // tab (`mark` < 0) or for the left (0) or right (1) cut mark, or with
+    // `draw` where the painter does not paint whole pixels into an image.
+    template <class Draw>
+    void DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int mark,
+                  Draw draw) const;
+    void ForgetPictures() const;
+
+    // The pixels where a tab was drawn, before and after, and what drew it.
+    struct Picture {
+        QStyleOptionTab option;
+        QImage before;
+        QImage after;
+        qreal ratio = 1;
+        const QStyle* style = nullptr;
+        QFont font;
+        qint64 palette = 0;
+    };
+    struct Pictures {
+        std::vector<std::optional<Picture>> tabs;
+        std::array<std::optional<Picture>, 2> tears;
+    };
+    // Those drawn at one device pixel a logical one, and at more.
+    mutable std::array<Pictures, 2> pictures_;
+    mutable std::int64_t drawnByStyle_ = 0;
 
     mutable Kept<QSize> sizes_;
     mutable Kept<QSize> minimumSizes_;
