@@ -448,18 +448,44 @@ TabWidget::Sight TabWidget::RowSight() const {
     return {};
 }
 
+template <class Change>
+void TabWidget::WithRowHeld(Change change) {
+    QTabBar* bar = tabBar();
+    // Only updates this holds are let go.
+    struct Held {
+        QTabBar* bar;
+        bool held;
+        ~Held() {
+            if (held) bar->setUpdatesEnabled(true);
+        }
+    } held{bar, bar->updatesEnabled()};
+    if (held.held) bar->setUpdatesEnabled(false);
+    change();
+}
+
+void TabWidget::AddTab(QWidget* page, const QString& text, bool select) {
+    WithRowHeld([&] {
+        const int index = addTab(page, text);
+        if (select) setCurrentIndex(index);
+    });
+}
+
 void TabWidget::RemoveTab(int index) {
-    Sight sight = RowSight();
-    removeTab(index);
-    // The tab after a removed first one stands first in its place.
-    if (index < sight.first) --sight.first;
-    ScrollRowBack(sight);
+    WithRowHeld([&] {
+        Sight sight = RowSight();
+        removeTab(index);
+        // The tab after a removed first one stands first in its place.
+        if (index < sight.first) --sight.first;
+        ScrollRowBack(sight);
+    });
 }
 
 void TabWidget::SetTabText(int index, const QString& text) {
-    const Sight sight = RowSight();
-    setTabText(index, text);
-    ScrollRowBack(sight);
+    WithRowHeld([&] {
+        const Sight sight = RowSight();
+        setTabText(index, text);
+        ScrollRowBack(sight);
+    });
 }
 
 void TabWidget::ScrollRowBack(Sight sight) {

@@ -43,6 +43,10 @@
 // but passes over a page whose own updates are disabled, so that a change
 // costs what it did in a window of few tabs.
 //
+// A tab added, removed or retitled through AddTab, RemoveTab or SetTabText
+// changes the row with its updates held: nothing of it is drawn until the
+// change is done, then the whole row once.
+//
 // A tab removed or retitled through RemoveTab or SetTabText leaves the row
 // where it stood: the tab first in the bar's sight stays first, where it
 // stood (the one after it when it is the tab removed), as long as the
@@ -192,6 +196,9 @@ class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
 
+    // Adds a tab showing `page` at the end (as addTab does), made current
+    // with `select`.
+    void AddTab(QWidget* page, const QString& text, bool select);
     // Removes the tab at `index` (as removeTab does), the row staying where
     // it stood.
     void RemoveTab(int index);
@@ -215,6 +222,15 @@ private:
     // Scrolls the row, by its arrows, until the tab `sight` names stands
     // where it did and then until the current tab stands wholly in sight.
     void ScrollRowBack(Sight sight);
+
+    // Does `change` with the row's updates held: Qt moves every tab's close
+    // button at each step of a change of the row (it lays the row out from
+    // its start, then scrolls it back), and each move of a button in sight
+    // asks for where it was and where it goes to be drawn again; with the
+    // updates held the row is drawn again once, as a whole, when they are
+    // let go (as the row's change asks anyway).
+    template <class Change>
+    void WithRowHeld(Change change);
 
     QPointer<QWidget> current_;
 };

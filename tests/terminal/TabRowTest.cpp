@@ -453,4 +453,45 @@ TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
     EXPECT_GT(pages[14]->paints, before);
 }
 
+// Tabs added, retitled and removed with the row's updates held: the window
+// then shows the row as drawing it anew shows it, and the row's updates are
+// let go (but those held before).
+TEST(TabWidget, ARowChangedWithItsUpdatesHeldShowsAsDrawnAnew) {
+    QWidget window;
+    window.setGeometry(100, 100, 420, 120);
+    auto* widget = new terminal::TabWidget(&window);
+    widget->setGeometry(0, 0, 420, 120);
+    widget->setDocumentMode(true);
+    widget->setTabsClosable(true);
+    window.show();
+    QApplication::processEvents();
+    const auto shownAsDrawnAnew = [&] {
+        QApplication::processEvents();
+        EXPECT_TRUE(widget->tabBar()->updatesEnabled());
+        const QImage shown = Shown(window);
+        window.repaint();
+        EXPECT_EQ(Difference(Shown(window), shown), "");
+    };
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        widget->AddTab(new QWidget, "sh", true);
+        shownAsDrawnAnew();
+        widget->SetTabText(i, QString("session %1").arg(i));
+        shownAsDrawnAnew();
+    }
+    widget->AddTab(new QWidget, "not selected", false);
+    shownAsDrawnAnew();
+    EXPECT_EQ(widget->currentIndex(), 19);
+    for (const int index : {19, 0, 10}) {
+        SCOPED_TRACE(index);
+        widget->RemoveTab(index);
+        shownAsDrawnAnew();
+    }
+    widget->tabBar()->setUpdatesEnabled(false);
+    widget->AddTab(new QWidget, "held before", true);
+    widget->SetTabText(widget->count() - 1, "still held");
+    widget->RemoveTab(0);
+    EXPECT_FALSE(widget->tabBar()->updatesEnabled());
+}
+
 }  // namespace
