@@ -27,7 +27,15 @@ QAbstractButton* ScrollArrow(const QTabBar& bar, bool toEnd) {
 
 }  // namespace
 
-TabRow::TabRow(QWidget* parent) : QTabBar(parent) {}
+TabRow::TabRow(QWidget* parent) : QTabBar(parent) { HoldStyleIconSize(); }
+
+void TabRow::HoldStyleIconSize() {
+    // One the bar was given keeps.
+    if (styleIconSize_.isValid() && iconSize() != styleIconSize_) return;
+    setIconSize(QSize());
+    styleIconSize_ = iconSize();
+    setIconSize(styleIconSize_);
+}
 
 bool TabRow::Keeps(int index) const { return !isMovable() && index >= 0 && index < count(); }
 
@@ -401,7 +409,10 @@ bool TabRow::event(QEvent* event) {
         case QEvent::FontChange:
         case QEvent::StyleChange:
         case QEvent::LayoutDirectionChange: {
-            if (event->type() == QEvent::StyleChange) ForgetPictures();
+            if (event->type() == QEvent::StyleChange) {
+                ForgetPictures();
+                HoldStyleIconSize();
+            }
             // Before Qt takes the event in, and after: what it works out
             // while it does may still stand for the state before.
             if (event->type() == QEvent::HoverLeave) hovered_ = false;
@@ -410,6 +421,10 @@ bool TabRow::event(QEvent* event) {
             Forget();
             return taken;
         }
+        case QEvent::ScreenChangeInternal:
+            // The style's icon size follows the screen's resolution.
+            HoldStyleIconSize();
+            return QTabBar::event(event);
         default: return QTabBar::event(event);
     }
 }

@@ -160,6 +160,11 @@ private:
     void DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int mark,
                   Draw draw) const;
     void ForgetPictures() const;
+    // Gives the bar the style's icon size (which Qt's bar asks the style
+    // for at each look at a tab, unless it was given one), as long as it
+    // was not given another.
+    void HoldStyleIconSize();
+    QSize styleIconSize_;
 
     // The pixels where a tab was drawn, before and after, and what drew it.
     struct Picture {

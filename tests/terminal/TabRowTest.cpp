@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QBackingStore>
 #include <QStyle>
 #include <QStyleFactory>
@@ -325,6 +326,33 @@ TEST(TabRow, DrawsFromItsKeptPicturesWhatQtsBarDraws) {
         EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
         EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
     }
+}
+
+TEST(TabRow, HasTheIconSizeOfQtsBarOrTheOneItWasGiven) {
+    // A style whose tabs' icons are larger.
+    class LargerIcons : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+            return metric == PM_TabBarIconSize ? 27 : QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    };
+    auto larger = std::make_unique<LargerIcons>(QStyleFactory::create("Fusion"));
+    QWidget holder;
+    PlainBar* plain = Placed<PlainBar>(holder, 0);
+    KeepingBar* keeping = Placed<KeepingBar>(holder, 36);
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
+    for (QTabBar* bar : {static_cast<QTabBar*>(plain), static_cast<QTabBar*>(keeping)}) {
+        bar->setStyle(larger.get());
+    }
+    EXPECT_EQ(keeping->iconSize(), QSize(27, 27));
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
+    keeping->setIconSize(QSize(31, 31));
+    keeping->setStyle(QApplication::style());
+    EXPECT_EQ(keeping->iconSize(), QSize(31, 31));
+    keeping->setIconSize(QSize());
+    plain->setStyle(QApplication::style());
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
 }
 
 TEST(TabRow, ATabAddedToAFullRowDrawsItselfAndItsNeighboursOnly) {
