@@ -255,14 +255,14 @@ void TabRow::paintEvent(QPaintEvent* event) {
             cutRight = i;
         }
         if (rect.right() < 0 || rect.left() > width() || i == selected || !wanted(rect)) continue;
-        DrawTab(painter, unclipped, DrawnOption(i, false));
+        DrawTab(painter, unclipped, i, DrawnOption(i, false));
     }
-    if (selected >= 0 && wanted(tabRect(selected))) DrawTab(painter, unclipped, DrawnOption(selected, true));
+    if (selected >= 0 && wanted(tabRect(selected))) DrawTab(painter, unclipped, selected, DrawnOption(selected, true));
     const auto tear = [&](int index, QStyle::SubElement place, QStyle::PrimitiveElement mark) {
         QStyleOptionTab option = DrawnOption(index, false);
         option.rect = rect();
         option.rect = style()->subElementRect(place, &option, this);
-        DrawKept(painter, unclipped, option, mark == QStyle::PE_IndicatorTabTearLeft ? 0 : 1,
+        DrawKept(painter, unclipped, option, mark == QStyle::PE_IndicatorTabTearLeft ? -1 : -2,
                  [&](QStylePainter& on, const QStyleOptionTab& drawn) { on.drawPrimitive(mark, drawn); });
     };
     if (leftShows && cutLeft >= 0) tear(cutLeft, QStyle::SE_TabBarTearIndicatorLeft, QStyle::PE_IndicatorTabTearLeft);
@@ -279,9 +279,10 @@ constexpr int kPictureMargin = 4;
 // The pixels of `image` in `area` (wholly inside it) are those of `kept`.
 bool SamePixels(const QImage& image, const QRect& area, const QImage& kept) {
     if (kept.size() != area.size() || kept.format() != image.format()) return false;
-    const auto bytes = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(image.depth() / 8);
+    const auto pixel = static_cast<std::size_t>(image.depth() / 8);
+    const auto bytes = static_cast<std::size_t>(area.width()) * pixel;
     for (int y = 0; y < area.height(); ++y) {
-        const uchar* line = image.constScanLine(area.y() + y) + static_cast<std::size_t>(area.x()) * (image.depth() / 8);
+        const uchar* line = image.constScanLine(area.y() + y) + static_cast<std::size_t>(area.x()) * pixel;
         if (std::memcmp(line, kept.constScanLine(y), bytes) != 0) return false;
     }
     return true;
@@ -304,14 +305,14 @@ bool SameDrawing(const QStyleOptionTab& a, const QStyleOptionTab& b) {
 
 }  // namespace
 
-void TabRow::DrawTab(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option) const {
-    DrawKept(painter, unclipped, option, -1, [&](QStylePainter& on, const QStyleOptionTab& drawn) {
+void TabRow::DrawTab(QStylePainter& painter, const QRegion& unclipped, int index, const QStyleOptionTab& option) const {
+    DrawKept(painter, unclipped, option, index, [&](QStylePainter& on, const QStyleOptionTab& drawn) {
         on.drawControl(QStyle::CE_TabBarTab, drawn);
     });
 }
 
 template <class Draw>
-void TabRow::DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int mark,
+void TabRow::DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int index,
                       Draw draw) const {
     // A picture is kept of the pixels where the tab is drawn (and a little
     // around it) before and after it was drawn; where the pixels before are
@@ -324,8 +325,10 @@ void TabRow::DrawKept(QStylePainter& painter, const QRegion& unclipped, const QS
     const bool plain = device != nullptr && device->devType() == QInternal::Image &&
                        toDevice.type() <= QTransform::TxScale && ratio == toDevice.m22() && ratio >= 1 &&
                        ratio == std::floor(ratio) && toDevice.dx() == std::floor(toDevice.dx()) &&
-                       toDevice.dy() == std::floor(toDevice.dy());
+                       toDevice.dy() == std::floor(toDevice.dy()) && painter.opacity() == 1;
     QImage* image = plain ? static_cast<QImage*>(device) : nullptr;
+    // Pixels of whole bytes.
+    if (image != nullptr && (image->depth() < 8 || image->depth() % 8 != 0)) image = nullptr;
     QRect area = option.rect.adjusted(-kPictureMargin, -kPictureMargin, kPictureMargin, kPictureMargin);
     if (image != nullptr) area &= toDevice.inverted().mapRect(image->rect());
     const QRect pixels = image != nullptr ? toDevice.mapRect(area) : QRect();
@@ -337,16 +340,18 @@ void TabRow::DrawKept(QStylePainter& painter, const QRegion& unclipped, const QS
     const QRect reach(QPoint(drawn.left() - kPictureMargin, std::max(drawn.top() - 1, 0)),
                       QPoint(drawn.right() + kPictureMargin, std::min(drawn.bottom() + 1, height() - 1)));
     const bool whole = (QRegion(reach) - unclipped).isEmpty();
-    if (!whole || image == nullptr || !image->rect().contains(pixels) || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (!whole || image == nullptr || !image->rect().contains(pixels) ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         draw(painter, option);
         ++drawnByStyle_;
         return;
     }
     Pictures& kept = pictures_[ratio == 1 ? 0 : 1];
-    if (mark < 0 && kept.tabs.size() < static_cast<std::size_t>(count())) {
-        kept.tabs.resize(static_cast<std::size_t>(count()));
+    if (index >= 0 && kept.tabs.size() <= static_cast<std::size_t>(index)) {
+        kept.tabs.resize(static_cast<std::size_t>(index) + 1);
     }
-    auto& slot = mark < 0 ? kept.tabs[static_cast<std::size_t>(option.tabIndex)] : kept.tears[static_cast<std::size_t>(mark)];
+    auto& slot =
+        index >= 0 ? kept.tabs[static_cast<std::size_t>(index)] : kept.tears[static_cast<std::size_t>(-1 - index)];
     const bool alike = slot && slot->ratio == ratio && slot->style == style() && slot->font == font() &&
                       slot->palette == palette().cacheKey() && SameDrawing(slot->option, option) &&
                       SamePixels(*image, pixels, slot->before);
@@ -364,6 +369,8 @@ void TabRow::DrawKept(QStylePainter& painter, const QRegion& unclipped, const QS
             on.setPen(QPen(palette().brush(foregroundRole()), 1));
             on.setBackground(palette().brush(backgroundRole()));
             on.setLayoutDirection(layoutDirection());
+            on.setRenderHints(~painter.renderHints(), false);
+            on.setRenderHints(painter.renderHints(), true);
             on.translate(-area.topLeft());
             draw(on, option);
         }

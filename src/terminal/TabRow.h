@@ -152,12 +152,13 @@ private:
     // current tab, drawn last).
     QStyleOptionTab DrawnOption(int index, bool current) const;
     // `unclipped`: where the painter draws.
-    void DrawTab(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option) const;
+    void DrawTab(QStylePainter& painter, const QRegion& unclipped, int index, const QStyleOptionTab& option) const;
     // Draws what `draw` draws with `option` from the picture kept for the
-    // tab (`mark` < 0) or for the left (0) or right (1) cut mark, or with
-    // `draw` where the painter does not paint whole pixels into an image.
+    // tab at `index`, or for the left (-1) or right (-2) cut mark, or with
+    // `draw` where the painter does not paint whole pixels into an image
+    // (or paints through a clip, with an opacity or another composition).
     template <class Draw>
-    void DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int mark,
+    void DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int index,
                   Draw draw) const;
     void ForgetPictures() const;
     // Gives the bar the style's icon size (which Qt's bar asks the style

@@ -16,6 +16,7 @@
 #include <QHoverEvent>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QBackingStore>
@@ -109,7 +110,9 @@ std::string Difference(const QImage& ours, const QImage& qts) {
             const QRgb b = qts.pixel(x, y);
             if (a == b) continue;
             if (differing++ == 0) first = {x, y};
-            for (const int shift : {0, 8, 16, 24}) most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            for (const int shift : {0, 8, 16, 24}) {
+                most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            }
         }
     }
     if (differing == 0) return {};
@@ -325,6 +328,47 @@ TEST(TabRow, DrawsFromItsKeptPicturesWhatQtsBarDraws) {
         // Twice: drawn, then drawn again from what was kept.
         EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
         EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
+    }
+}
+
+// Drawn through painters that paint otherwise than a window's: with an
+// opacity, with antialiasing asked, moved by half a pixel, into an image of a
+// bit a pixel, each twice (the second from what the first kept).
+TEST(TabRow, DrawsAsQtsBarThroughAnyPainter) {
+    QWidget holder;
+    holder.setGeometry(100, 100, 420, 70);
+    PlainBar* plain = Placed<PlainBar>(holder, 0);
+    KeepingBar* keeping = Placed<KeepingBar>(holder, 36);
+    holder.show();
+    for (QTabBar* bar : {static_cast<QTabBar*>(plain), static_cast<QTabBar*>(keeping)}) {
+        for (int i = 0; i < 12; ++i) bar->setCurrentIndex(bar->addTab(QString("session %1").arg(i)));
+        bar->setCurrentIndex(6);
+    }
+    QApplication::processEvents();
+    struct Way {
+        const char* name;
+        QImage::Format format;
+        std::function<void(QPainter&)> set;
+    };
+    const std::vector<Way> ways = {
+        {"with an opacity", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setOpacity(0.5); }},
+        {"antialiased", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"moved by half a pixel", QImage::Format_RGB32, [](QPainter& p) { p.translate(0.5, 0.5); }},
+        {"into a bit a pixel", QImage::Format_Mono, [](QPainter&) {}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto drawn = [&](QTabBar& bar) {
+            QImage image(bar.size(), way.format);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            way.set(painter);
+            bar.render(&painter);
+            painter.end();
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(Difference(drawn(*keeping), drawn(*plain)), "");
     }
 }
 
