@@ -60,6 +60,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QPointer>
 #include <QSize>
 #include <QString>
