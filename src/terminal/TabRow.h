@@ -60,8 +60,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QRegion>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionTab>
