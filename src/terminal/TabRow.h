@@ -20,6 +20,18 @@
 // moves as tabs come and go). A bar whose tabs can
 // be dragged keeps nothing.
 //
+// The bar draws itself as Qt's does (its base, the tabs in sight in their
+// order, the current one on top, the marks of the tabs the row's ends cut),
+// each tab from a picture kept of the pixels where it was drawn, before
+// and after: where the pixels before are the same and so is everything the
+// style draws the tab from (its style option, the bar's font, palette and
+// style, the device pixel ratio), the pixels after are the same, so a row
+// scrolled by a tab draws only the tabs whose look changed. What a clip
+// cuts (the tabs at the row's ends, a part of the bar drawn again) and a
+// painter that does not paint whole pixels into an image are drawn by the
+// style, as are the bars Qt draws itself: those whose tabs can be dragged,
+// from right to left or on a side.
+//
 // The buttons of tabs that the row has scrolled out of the bar's sight are
 // hidden (Qt keeps placing them, which costs nothing while they are hidden)
 // and shown as their tabs come back into sight.
@@ -30,6 +42,10 @@
 // of every page and of all its children at each change of the current page,
 // but passes over a page whose own updates are disabled, so that a change
 // costs what it did in a window of few tabs.
+//
+// A tab added, removed or retitled through AddTab, RemoveTab or SetTabText
+// changes the row with its updates held: nothing of it is drawn until the
+// change is done, then the whole row once.
 //
 // A tab removed or retitled through RemoveTab or SetTabText leaves the row
 // where it stood: the tab first in the bar's sight stays first, where it
@@ -42,13 +58,20 @@
 // Main thread only.
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QStyleOptionTab>
+#include <QStyleOptionTabBarBase>
 #include <QTabBar>
 #include <QTabWidget>
 
+class QStylePainter;
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -63,6 +86,9 @@ public:
     // How many times a tab's style option was worked out by Qt (the text
     // elided) since the bar was made.
     std::int64_t OptionsWorkedOut() const { return optionsWorkedOut_; }
+    // How many times the style drew a tab (or the mark of a tab the row's
+    // end cuts) since the bar was made, rather than its kept picture.
+    std::int64_t DrawnByStyle() const { return drawnByStyle_; }
 
 protected:
     void initStyleOption(QStyleOptionTab* option, int index) const override;
@@ -115,6 +141,51 @@ private:
     // with `show`, they are shown or hidden so.
     bool ButtonsShowAsInSight(int index, const QRect& rect, bool show) const;
 
+    // Whether the bar is drawn here (a row of tabs from left to right that
+    // cannot be dragged) rather than by Qt.
+    bool DrawsItself() const;
+    // What Qt draws the bar's base with.
+    QStyleOptionTabBarBase BaseOption() const;
+    // The part of the bar the row shows in, between its arrows and the
+    // marks of the tabs its ends cut, as Qt works it out.
+    QRect SightRect() const;
+    // The style option the tab at `index` is drawn with (`current`: the
+    // current tab, drawn last).
+    QStyleOptionTab DrawnOption(int index, bool current) const;
+    // `unclipped`: where the painter draws.
+    void DrawTab(QStylePainter& painter, const QRegion& unclipped, int index, const QStyleOptionTab& option) const;
+    // Draws what `draw` draws with `option` from the picture kept for the
+    // tab at `index`, or for the left (-1) or right (-2) cut mark, or with
+    // `draw` where the painter does not paint whole pixels into an image
+    // (or paints through a clip, with an opacity or another composition).
+    template <class Draw>
+    void DrawKept(QStylePainter& painter, const QRegion& unclipped, const QStyleOptionTab& option, int index,
+                  Draw draw) const;
+    void ForgetPictures() const;
+    // Gives the bar the style's icon size (which Qt's bar asks the style
+    // for at each look at a tab, unless it was given one), as long as it
+    // was not given another.
+    void HoldStyleIconSize();
+    QSize styleIconSize_;
+
+    // The pixels where a tab was drawn, before and after, and what drew it.
+    struct Picture {
+        QStyleOptionTab option;
+        QImage before;
+        QImage after;
+        qreal ratio = 1;
+        const QStyle* style = nullptr;
+        QFont font;
+        qint64 palette = 0;
+    };
+    struct Pictures {
+        std::vector<std::optional<Picture>> tabs;
+        std::array<std::optional<Picture>, 2> tears;
+    };
+    // Those drawn at one device pixel a logical one, and at more.
+    mutable std::array<Pictures, 2> pictures_;
+    mutable std::int64_t drawnByStyle_ = 0;
+
     mutable Kept<QSize> sizes_;
     mutable Kept<QSize> minimumSizes_;
     // With the tab's size, which elides its text.
@@ -132,6 +203,9 @@ class TabWidget : public QTabWidget {
 public:
     explicit TabWidget(QWidget* parent = nullptr);
 
+    // Adds a tab showing `page` at the end (as addTab does), made current
+    // with `select`.
+    void AddTab(QWidget* page, const QString& text, bool select);
     // Removes the tab at `index` (as removeTab does), the row staying where
     // it stood.
     void RemoveTab(int index);
@@ -155,6 +229,15 @@ private:
     // Scrolls the row, by its arrows, until the tab `sight` names stands
     // where it did and then until the current tab stands wholly in sight.
     void ScrollRowBack(Sight sight);
+
+    // Does `change` with the row's updates held: Qt moves every tab's close
+    // button at each step of a change of the row (it lays the row out from
+    // its start, then scrolls it back), and each move of a button in sight
+    // asks for where it was and where it goes to be drawn again; with the
+    // updates held the row is drawn again once, as a whole, when they are
+    // let go (as the row's change asks anyway).
+    template <class Change>
+    void WithRowHeld(Change change);
 
     QPointer<QWidget> current_;
 };

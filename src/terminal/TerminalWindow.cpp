@@ -75,11 +75,8 @@ TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select) {
     connect(view, &TerminalView::Finished, this, [this, view] {
         fw::Guard("Terminal.TerminalWindow.ShellEnded", [this, view] { CloseTab(view); });
     });
-    const int index = tabs_->addTab(view, view->DisplayTitle());
-    if (select) {
-        tabs_->setCurrentIndex(index);
-        view->setFocus();
-    }
+    tabs_->AddTab(view, view->DisplayTitle(), select);
+    if (select) view->setFocus();
     UpdateWindowTitle();
     return view;
 }

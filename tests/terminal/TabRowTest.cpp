@@ -16,14 +16,22 @@
 #include <QHoverEvent>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QBackingStore>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +96,28 @@ std::vector<std::string> Options(const Bar& bar) {
                         std::to_string(option.documentMode ? 1 : 0) + " index " + std::to_string(option.tabIndex));
     }
     return shown;
+}
+
+// Where two pictures differ (nothing when they are alike).
+std::string Difference(const QImage& ours, const QImage& qts) {
+    if (ours.size() != qts.size() || ours.format() != qts.format()) return "another size or format";
+    int differing = 0;
+    int most = 0;
+    QPoint first;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = qts.pixel(x, y);
+            if (a == b) continue;
+            if (differing++ == 0) first = {x, y};
+            for (const int shift : {0, 8, 16, 24}) {
+                most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            }
+        }
+    }
+    if (differing == 0) return {};
+    return std::to_string(differing) + " pixels differ, by up to " + std::to_string(most) + ", the first at " +
+           std::to_string(first.x()) + "," + std::to_string(first.y());
 }
 
 TEST(TabRow, ShowsWhatQtsOwnBarShowsAfterEachChange) {
@@ -177,6 +207,223 @@ TEST(TabRow, ShowsWhatQtsOwnBarShowsAfterEachChange) {
             EXPECT_EQ(ours->geometry(), qts->geometry()) << "tab " << i;
         }
     }
+}
+
+// The bar drawn into an image of `ratio` device pixels to a logical one.
+QImage Rendered(QWidget& bar, int ratio) {
+    QImage image(bar.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    bar.render(&image);
+    return image;
+}
+
+// The window's pixels as it last drew them.
+QImage Shown(QWidget& window) {
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    EXPECT_EQ(device->devType(), QInternal::Image);
+    return *static_cast<QImage*>(device);
+}
+
+TEST(TabRow, DrawsFromItsKeptPicturesWhatQtsBarDraws) {
+    QCursor::setPos(0, 0);
+    // Each bar in a window of its own, drawn as a window draws (into its
+    // backing store's image, at one device pixel a logical one), and into
+    // images at two device pixels a logical one; each from the pictures
+    // kept at the last change.
+    QWidget plainWindow;
+    QWidget keepingWindow;
+    for (QWidget* window : {&plainWindow, &keepingWindow}) window->setGeometry(100, 100, 420, 40);
+    PlainBar* plain = Placed<PlainBar>(plainWindow, 4);
+    KeepingBar* keeping = Placed<KeepingBar>(keepingWindow, 4);
+    plainWindow.show();
+    keepingWindow.show();
+    QApplication::processEvents();
+    std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+    ASSERT_NE(windows, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void(QTabBar&)> change;
+        bool pointer = false;
+    };
+    const auto retitle = [](QTabBar& bar, int index, const QString& text) { bar.setTabText(index, text); };
+    const std::vector<Step> steps = {
+        {"one tab", [](QTabBar& bar) { bar.addTab("first"); }},
+        {"five tabs, the last current",
+         [](QTabBar& bar) {
+             for (int i = 0; i < 4; ++i) bar.setCurrentIndex(bar.addTab(QString("tab %1").arg(i)));
+         }},
+        {"the second current", [](QTabBar& bar) { bar.setCurrentIndex(1); }},
+        {"a tab retitled as wide", [&](QTabBar& bar) { retitle(bar, 3, "tab 9"); }},
+        {"a tab coloured", [](QTabBar& bar) { bar.setTabTextColor(2, Qt::darkBlue); }},
+        {"a tab disabled", [](QTabBar& bar) { bar.setTabEnabled(3, false); }},
+        {"the tab enabled again", [](QTabBar& bar) { bar.setTabEnabled(3, true); }},
+        {"the last current again", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() - 1); }},
+        {"as high as its tabs", [](QTabBar& bar) { bar.resize(bar.width(), bar.tabRect(0).height()); }},
+        {"higher again", [](QTabBar& bar) { bar.resize(bar.width(), 32); }},
+        {"as high as its tabs again", [](QTabBar& bar) { bar.resize(bar.width(), bar.tabRect(0).height()); }},
+        {"the row full and scrolled, tabs cut at its ends",
+         [](QTabBar& bar) {
+             for (int i = 0; i < 20; ++i) bar.setCurrentIndex(bar.addTab(QString("session %1").arg(i)));
+             bar.setCurrentIndex(12);
+         }},
+        {"the current tab retitled", [&](QTabBar& bar) { retitle(bar, 12, "a longer title"); }},
+        {"a tab in sight retitled", [&](QTabBar& bar) { retitle(bar, 11, "other"); }},
+        {"a tab in sight coloured", [](QTabBar& bar) { bar.setTabTextColor(13, Qt::darkRed); }},
+        {"a tab in sight retitled as wide", [&](QTabBar& bar) { retitle(bar, 10, "session 6"); }},
+        {"a tab in sight disabled", [](QTabBar& bar) { bar.setTabEnabled(11, false); }},
+        {"the current tab disabled and enabled again",
+         [](QTabBar& bar) {
+             bar.setTabEnabled(12, false);
+             bar.setTabEnabled(12, true);
+             bar.setCurrentIndex(12);
+         }},
+        {"the first current", [](QTabBar& bar) { bar.setCurrentIndex(0); }},
+        {"the last current", [](QTabBar& bar) { bar.setCurrentIndex(bar.count() - 1); }},
+        {"the pointer over a tab", [](QTabBar& bar) { Hover(bar, bar.count() - 3); }, true},
+        {"the pointer over another", [](QTabBar& bar) { Hover(bar, bar.count() - 2); }, true},
+        {"the pointer gone",
+         [](QTabBar& bar) {
+             QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+             QApplication::sendEvent(&bar, &leave);
+         },
+         true},
+        {"scrolled by the arrow", [](QTabBar& bar) { ScrollByArrow(bar, QTabBar::LeftSide, 3); }},
+        {"another palette",
+         [](QTabBar& bar) {
+             QPalette palette = bar.palette();
+             palette.setColor(QPalette::Window, QColor(200, 220, 240));
+             palette.setColor(QPalette::WindowText, QColor(20, 60, 20));
+             palette.setColor(QPalette::Button, QColor(240, 200, 200));
+             bar.setPalette(palette);
+         }},
+        {"a larger font",
+         [](QTabBar& bar) {
+             QFont font = bar.font();
+             font.setPointSizeF(font.pointSizeF() + 2);
+             bar.setFont(font);
+         }},
+        {"not in document mode", [](QTabBar& bar) { bar.setDocumentMode(false); }},
+        {"without close buttons", [](QTabBar& bar) { bar.setTabsClosable(false); }},
+        {"another style", [&](QTabBar& bar) { bar.setStyle(windows.get()); }},
+        {"a tab retitled in that style", [&](QTabBar& bar) { retitle(bar, bar.currentIndex(), "retitled"); }},
+        {"the row fits again",
+         [](QTabBar& bar) {
+             while (bar.count() > 3) bar.removeTab(bar.count() - 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(*plain);
+        step.change(*keeping);
+        QApplication::processEvents();
+        // On screen, where the pointer moved: Qt's bar draws the marks of
+        // the cut tabs a level apart at a few pixels whether it keeps
+        // tabs' options or not (it clips lines where each part of the bar
+        // is drawn again, and the two bars' parts differ there).
+        const std::string shown = Difference(Shown(keepingWindow), Shown(plainWindow));
+        if (!step.pointer || shown.find("by up to 1,") == std::string::npos) {
+            EXPECT_EQ(shown, "");
+        }
+        // Twice: drawn, then drawn again from what was kept.
+        EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
+        EXPECT_EQ(Difference(Rendered(*keeping, 2), Rendered(*plain, 2)), "");
+    }
+}
+
+// Drawn through painters that paint otherwise than a window's: with an
+// opacity, with antialiasing asked, moved by half a pixel, into an image of a
+// bit a pixel, each twice (the second from what the first kept).
+TEST(TabRow, DrawsAsQtsBarThroughAnyPainter) {
+    QWidget holder;
+    holder.setGeometry(100, 100, 420, 70);
+    PlainBar* plain = Placed<PlainBar>(holder, 0);
+    KeepingBar* keeping = Placed<KeepingBar>(holder, 36);
+    holder.show();
+    for (QTabBar* bar : {static_cast<QTabBar*>(plain), static_cast<QTabBar*>(keeping)}) {
+        for (int i = 0; i < 12; ++i) bar->setCurrentIndex(bar->addTab(QString("session %1").arg(i)));
+        bar->setCurrentIndex(6);
+    }
+    QApplication::processEvents();
+    struct Way {
+        const char* name;
+        QImage::Format format;
+        std::function<void(QPainter&)> set;
+    };
+    const std::vector<Way> ways = {
+        {"with an opacity", QImage::Format_ARGB32_Premultiplied, [](QPainter& p) { p.setOpacity(0.5); }},
+        {"antialiased", QImage::Format_ARGB32_Premultiplied,
+         [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"moved by half a pixel", QImage::Format_RGB32, [](QPainter& p) { p.translate(0.5, 0.5); }},
+        {"into a bit a pixel", QImage::Format_Mono, [](QPainter&) {}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto drawn = [&](QTabBar& bar) {
+            QImage image(bar.size(), way.format);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            way.set(painter);
+            bar.render(&painter);
+            painter.end();
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(Difference(drawn(*keeping), drawn(*plain)), "");
+    }
+}
+
+TEST(TabRow, HasTheIconSizeOfQtsBarOrTheOneItWasGiven) {
+    // A style whose tabs' icons are larger.
+    class LargerIcons : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+            return metric == PM_TabBarIconSize ? 27 : QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    };
+    auto larger = std::make_unique<LargerIcons>(QStyleFactory::create("Fusion"));
+    QWidget holder;
+    PlainBar* plain = Placed<PlainBar>(holder, 0);
+    KeepingBar* keeping = Placed<KeepingBar>(holder, 36);
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
+    for (QTabBar* bar : {static_cast<QTabBar*>(plain), static_cast<QTabBar*>(keeping)}) {
+        bar->setStyle(larger.get());
+    }
+    EXPECT_EQ(keeping->iconSize(), QSize(27, 27));
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
+    keeping->setIconSize(QSize(31, 31));
+    keeping->setStyle(QApplication::style());
+    EXPECT_EQ(keeping->iconSize(), QSize(31, 31));
+    keeping->setIconSize(QSize());
+    plain->setStyle(QApplication::style());
+    EXPECT_EQ(keeping->iconSize(), plain->iconSize());
+}
+
+TEST(TabRow, ATabAddedToAFullRowDrawsItselfAndItsNeighboursOnly) {
+    QWidget window;
+    window.setGeometry(100, 100, 420, 40);
+    KeepingBar* bar = Placed<KeepingBar>(window, 4);
+    window.show();
+    QApplication::processEvents();
+    // Each tab as a Terminal window adds it: added, selected and drawn, then titled and drawn.
+    std::vector<std::int64_t> drawn;
+    for (int i = 0; i < 40; ++i) {
+        const std::int64_t before = bar->DrawnByStyle();
+        const int index = bar->addTab("sh");
+        bar->setCurrentIndex(index);
+        QApplication::processEvents();
+        bar->setTabText(index, QString("session %1").arg(i));
+        QApplication::processEvents();
+        drawn.push_back(bar->DrawnByStyle() - before);
+    }
+    int inSight = 0;
+    for (int i = 0; i < bar->count(); ++i) inSight += bar->tabRect(i).intersects(bar->rect()) ? 1 : 0;
+    ASSERT_GE(inSight, 3);
+    // Qt's bar draws every tab in sight at each of the two drawings; here
+    // the new tab and the one current before it, the tabs the row's ends
+    // cut and their marks.
+    EXPECT_LE(drawn.back(), drawn[4]) << "the 40th tab draws more than the 5th";
+    EXPECT_LT(drawn.back(), 2 * inSight + 4);
 }
 
 TEST(TabRow, CloseButtonsInSightShowCloseAndAreAccessibleButtons) {
@@ -276,6 +523,47 @@ TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
     EXPECT_EQ(widget->currentWidget(), pages[14]);
     EXPECT_TRUE(pages[14]->updatesEnabled());
     EXPECT_GT(pages[14]->paints, before);
+}
+
+// Tabs added, retitled and removed with the row's updates held: the window
+// then shows the row as drawing it anew shows it, and the row's updates are
+// let go (but those held before).
+TEST(TabWidget, ARowChangedWithItsUpdatesHeldShowsAsDrawnAnew) {
+    QWidget window;
+    window.setGeometry(100, 100, 420, 120);
+    auto* widget = new terminal::TabWidget(&window);
+    widget->setGeometry(0, 0, 420, 120);
+    widget->setDocumentMode(true);
+    widget->setTabsClosable(true);
+    window.show();
+    QApplication::processEvents();
+    const auto shownAsDrawnAnew = [&] {
+        QApplication::processEvents();
+        EXPECT_TRUE(widget->tabBar()->updatesEnabled());
+        const QImage shown = Shown(window);
+        window.repaint();
+        EXPECT_EQ(Difference(Shown(window), shown), "");
+    };
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        widget->AddTab(new QWidget, "sh", true);
+        shownAsDrawnAnew();
+        widget->SetTabText(i, QString("session %1").arg(i));
+        shownAsDrawnAnew();
+    }
+    widget->AddTab(new QWidget, "not selected", false);
+    shownAsDrawnAnew();
+    EXPECT_EQ(widget->currentIndex(), 19);
+    for (const int index : {19, 0, 10}) {
+        SCOPED_TRACE(index);
+        widget->RemoveTab(index);
+        shownAsDrawnAnew();
+    }
+    widget->tabBar()->setUpdatesEnabled(false);
+    widget->AddTab(new QWidget, "held before", true);
+    widget->SetTabText(widget->count() - 1, "still held");
+    widget->RemoveTab(0);
+    EXPECT_FALSE(widget->tabBar()->updatesEnabled());
 }
 
 }  // namespace
