@@ -114,6 +114,7 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every tab shows the same bar: drawn once for all of them.
     KeepScrollBarPictures(verticalScrollBar());
+    verticalScrollBar()->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -224,8 +225,29 @@ void TerminalView::UpdateFonts() {
     verticalScrollBar()->setSingleStep(1);
 }
 
+int TerminalView::ScrollBarWidth() const {
+    if (!scrollBarWidth_) scrollBarWidth_ = verticalScrollBar()->sizeHint().width();
+    return *scrollBarWidth_;
+}
+
+bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar()) {
+        switch (event->type()) {
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+            case QEvent::PaletteChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::ScreenChangeInternal:
+            case QEvent::Polish:
+            case QEvent::DynamicPropertyChange: scrollBarWidth_.reset(); break;
+            default: break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 QSize TerminalView::SizeForCells(int cols, int rows) const {
-    const int width = static_cast<int>(std::ceil(cols * cellWidth_)) + verticalScrollBar()->sizeHint().width();
+    const int width = static_cast<int>(std::ceil(cols * cellWidth_)) + ScrollBarWidth();
     const int height = static_cast<int>(std::ceil(rows * cellHeight_));
     return {width, height};
 }

@@ -118,6 +118,8 @@ protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The scroll bar's events: what may change its width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct CellPos {
@@ -188,6 +190,12 @@ private:
     QFont italicFont_;
     QFont boldItalicFont_;
     GlyphCache glyphs_;
+    // The scroll bar's width, kept until the bar's style, font, palette,
+    // direction or screen changes: the tab widget of a window asks every
+    // tab's size hint at each change of its row, and the bar works its
+    // width out through the style each time.
+    int ScrollBarWidth() const;
+    mutable std::optional<int> scrollBarWidth_;
     double cellWidth_ = 8;
     double cellHeight_ = 16;
     double ascent_ = 12;

@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QUrl>
 
 #include <algorithm>
@@ -92,6 +95,57 @@ protected:
     testing_support::EnvironmentOverride environment_;
     std::optional<TerminalView> view_;
 };
+
+// A style whose scroll bars are as wide as it is told, counting how often
+// it is asked.
+class BarWidthStyle : public QProxyStyle {
+public:
+    explicit BarWidthStyle(int width) : QProxyStyle(QStyleFactory::create("Fusion")), width_(width) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric != PM_ScrollBarExtent) return QProxyStyle::pixelMetric(metric, option, widget);
+        ++asked;
+        return width_;
+    }
+    mutable int asked = 0;
+
+private:
+    int width_;
+};
+
+// The size hint holds the scroll bar's width as the bar has it: asked once
+// however often the hint is (the tab widget asks every tab's at each change
+// of its row), and asked anew when the bar's style or font changes.
+TEST_F(TerminalViewTest, TheSizeHintKeepsTheScrollBarsWidthUntilTheBarChanges) {
+    QScrollBar* bar = view_->verticalScrollBar();
+    const auto Expected = [&](int cols, int rows) {
+        return QSize(static_cast<int>(std::ceil(cols * view_->CellSize().width())) + bar->sizeHint().width(),
+                     static_cast<int>(std::ceil(rows * view_->CellSize().height())));
+    };
+    EXPECT_EQ(view_->sizeHint(), Expected(80, 24));
+    EXPECT_EQ(view_->minimumSizeHint(), Expected(2, 1));
+
+    BarWidthStyle narrow(11);
+    bar->setStyle(&narrow);
+    EXPECT_EQ(view_->SizeForCells(80, 24), Expected(80, 24));
+    EXPECT_EQ(bar->sizeHint().width(), 11);
+    narrow.asked = 0;
+    for (int i = 0; i < 100; ++i) view_->sizeHint();
+    EXPECT_EQ(narrow.asked, 0) << "kept";
+    const int narrowWidth = view_->sizeHint().width();
+
+    BarWidthStyle wide(29);
+    bar->setStyle(&wide);
+    EXPECT_EQ(view_->sizeHint(), Expected(80, 24));
+    EXPECT_EQ(view_->sizeHint().width() - narrowWidth, 29 - 11);
+    wide.asked = 0;
+    QFont font = bar->font();
+    font.setPointSize(font.pointSize() + 3);
+    bar->setFont(font);
+    view_->sizeHint();
+    EXPECT_GT(wide.asked, 0) << "asked anew after a change of the bar's font";
+    bar->setStyle(nullptr);
+    EXPECT_EQ(view_->sizeHint(), Expected(80, 24));
+}
 
 TEST_F(TerminalViewTest, KeysReachTheShellAndItsOutputComesBack) {
     TypeKeys("echo K$((2+3))");
