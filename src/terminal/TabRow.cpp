@@ -520,9 +520,20 @@ void TabWidget::ScrollRowBack(Sight sight) {
     // the tab cut at the row's start to its start.
     const int first = sight.first;
     for (int n = 0; n < count() && bar->tabRect(first).left() > sight.x && right->isEnabled(); ++n) right->click();
-    if (bar->tabRect(first).left() < sight.x && left->isEnabled()) left->click();
     // The current tab stays wholly in sight, before the arrows.
     const int end = std::min(left->x(), right->x());
+    // A row at its end whose current tab is its last one, wholly in sight
+    // (a tab titled as it was added at the end): any scroll toward the start
+    // cuts the current tab, which the arrow to the end then brings back to
+    // where it stands, so the row stays where it is.
+    const auto currentLastInSight = [&] {
+        int last = count() - 1;
+        while (last >= 0 && !bar->isTabVisible(last)) --last;
+        const QRect current = bar->tabRect(bar->currentIndex());
+        return last == bar->currentIndex() && current.left() >= 0 && current.right() < end;
+    };
+    const bool stays = !right->isEnabled() && currentLastInSight();
+    if (!stays && bar->tabRect(first).left() < sight.x && left->isEnabled()) left->click();
     for (int n = 0; n < count(); ++n) {
         const QRect current = bar->tabRect(bar->currentIndex());
         if (current.left() < 0 && left->isEnabled()) {

@@ -528,6 +528,43 @@ TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
 // Tabs added, retitled and removed with the row's updates held: the window
 // then shows the row as drawing it anew shows it, and the row's updates are
 // let go (but those held before).
+// A tab titled as it is added at the end of a full row, current, wider than
+// it was: the row stays at its end where Qt's own tab widget puts it, and no
+// arrow is clicked to get there.
+TEST(TabWidget, ARowAtItsEndStaysThereWhenItsCurrentLastTabIsRetitled) {
+    QWidget window;
+    window.resize(420, 120);
+    auto* ours = new terminal::TabWidget(&window);
+    auto* qts = new QTabWidget(&window);
+    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
+        widget->setGeometry(0, widget == ours ? 0 : 60, 420, 60);
+        widget->setDocumentMode(true);
+        widget->setTabsClosable(true);
+    }
+    window.show();
+    QApplication::processEvents();
+    int clicks = 0;
+    for (QAbstractButton* arrow : ours->tabBar()->findChildren<QAbstractButton*>()) {
+        QObject::connect(arrow, &QAbstractButton::clicked, [&] { ++clicks; });
+    }
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        ours->AddTab(new QWidget, "sh", true);
+        qts->setCurrentIndex(qts->addTab(new QWidget, "sh"));
+        clicks = 0;
+        const QString title = QString("a longer title %1").arg(i);
+        ours->SetTabText(i, title);
+        qts->setTabText(i, title);
+        QApplication::processEvents();
+        if (i > 12) {
+            EXPECT_EQ(clicks, 0);
+        }
+        for (int t = 0; t <= i; ++t) {
+            EXPECT_EQ(ours->tabBar()->tabRect(t), qts->tabBar()->tabRect(t)) << "tab " << t;
+        }
+    }
+}
+
 TEST(TabWidget, ARowChangedWithItsUpdatesHeldShowsAsDrawnAnew) {
     QWidget window;
     window.setGeometry(100, 100, 420, 120);
