@@ -25,6 +25,26 @@ QAbstractButton* ScrollArrow(const QTabBar& bar, bool toEnd) {
     return bar.findChild<QAbstractButton*>(name, Qt::FindDirectChildrenOnly);
 }
 
+// The first tab of `bar` that is not hidden (the count when none is).
+int FirstVisibleTab(const QTabBar& bar) {
+    int first = 0;
+    while (first < bar.count() && !bar.isTabVisible(first)) ++first;
+    return first;
+}
+
+// The last tab of `bar` that is not hidden (-1 when none is).
+int LastVisibleTab(const QTabBar& bar) {
+    int last = bar.count() - 1;
+    while (last >= 0 && !bar.isTabVisible(last)) --last;
+    return last;
+}
+
+// Whether a bar of `shape` lays its tabs out in a row from side to side.
+bool Horizontal(QTabBar::Shape shape) {
+    return shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth || shape == QTabBar::TriangularNorth ||
+           shape == QTabBar::TriangularSouth;
+}
+
 }  // namespace
 
 TabRow::TabRow(QWidget* parent) : QTabBar(parent) { HoldStyleIconSize(); }
@@ -44,11 +64,7 @@ TabRow::Look TabRow::LookOf(int index) const {
     look.text = tabText(index);
     const int current = currentIndex();
     look.selection = index == current ? 0 : index == current + 1 ? 1 : index + 1 == current ? 2 : 3;
-    int first = 0;
-    while (first < count() && !isTabVisible(first)) ++first;
-    int last = count() - 1;
-    while (last >= 0 && !isTabVisible(last)) --last;
-    look.place = (index == first ? 1 : 0) | (index == last ? 2 : 0);
+    look.place = (index == FirstVisibleTab(*this) ? 1 : 0) | (index == LastVisibleTab(*this) ? 2 : 0);
     look.enabled = isTabEnabled(index);
     look.visible = isTabVisible(index);
     look.textColor = tabTextColor(index);
@@ -145,12 +161,9 @@ void TabRow::ShowButtonsInSight() {
 }
 
 bool TabRow::DrawsItself() const {
-    const QTabBar::Shape form = shape();
-    const bool horizontal = form == RoundedNorth || form == RoundedSouth || form == TriangularNorth ||
-                            form == TriangularSouth;
     const int current = currentIndex();
     // A bar whose tabs can be dragged (or slide) draws them where they are dragged to.
-    return horizontal && !isMovable() && !isRightToLeft() && (current < 0 || isTabVisible(current));
+    return Horizontal(shape()) && !isMovable() && !isRightToLeft() && (current < 0 || isTabVisible(current));
 }
 
 QStyleOptionTabBarBase TabRow::BaseOption() const {
@@ -168,8 +181,7 @@ QStyleOptionTabBarBase TabRow::BaseOption() const {
     return base;
 }
 
-QRect TabRow::SightRect() const {
-    const QAbstractButton* left = ScrollArrow(*this, false);
+QRect TabRow::SightRect(const QAbstractButton* left) const {
     if (left == nullptr || left->isHidden()) return rect();
     QStyleOptionTab option;
     initStyleOption(&option, currentIndex());
@@ -193,8 +205,7 @@ QRect TabRow::SightRect() const {
     }
     // Where the row's start and end stand: the arrows show only when the
     // row is longer than the bar, its first tab then at its start.
-    int first = 0;
-    while (first < count() && !isTabVisible(first)) ++first;
+    const int first = FirstVisibleTab(*this);
     const int start = first < count() ? tabRect(first).left() : 0;
     const int end = count() > 0 && isTabVisible(count() - 1) ? tabRect(count() - 1).right() + 1 : start;
     if (leftEdge != start && !tearLeft.isNull()) leftEdge = tearLeft.right() + 1;
@@ -222,12 +233,12 @@ void TabRow::paintEvent(QPaintEvent* event) {
     QStyleOptionTabBarBase base = BaseOption();
     QStylePainter painter(this);
     const int selected = currentIndex();
-    const QRect sight = SightRect();
+    const QAbstractButton* left = ScrollArrow(*this, false);
+    const QAbstractButton* right = ScrollArrow(*this, true);
+    const QRect sight = SightRect(left);
     for (int i = 0; i < count(); ++i) base.tabBarRect |= tabRect(i);
     base.selectedTabRect = tabRect(selected);
     if (drawBase()) painter.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
-    const QAbstractButton* left = ScrollArrow(*this, false);
-    const QAbstractButton* right = ScrollArrow(*this, true);
     const bool leftShows = left != nullptr && left->isVisible();
     const bool rightShows = right != nullptr && right->isVisible();
     if (leftShows || rightShows) {
@@ -455,12 +466,9 @@ void TabWidget::UpdateCurrentPage() {
 
 TabWidget::Sight TabWidget::RowSight() const {
     const QTabBar* bar = tabBar();
-    const QTabBar::Shape shape = bar->shape();
-    const bool horizontal = shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth ||
-                            shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth;
     // A bar out of sight lays its row out when it shows; a row that fits does not scroll.
     const QAbstractButton* right = ScrollArrow(*bar, true);
-    if (!horizontal || bar->isRightToLeft() || !bar->isVisible() || right == nullptr || right->isHidden()) {
+    if (!Horizontal(bar->shape()) || bar->isRightToLeft() || !bar->isVisible() || right == nullptr || right->isHidden()) {
         return {};
     }
     for (int i = 0; i < bar->count(); ++i) {
@@ -527,10 +535,8 @@ void TabWidget::ScrollRowBack(Sight sight) {
     // cuts the current tab, which the arrow to the end then brings back to
     // where it stands, so the row stays where it is.
     const auto currentLastInSight = [&] {
-        int last = count() - 1;
-        while (last >= 0 && !bar->isTabVisible(last)) --last;
         const QRect current = bar->tabRect(bar->currentIndex());
-        return last == bar->currentIndex() && current.left() >= 0 && current.right() < end;
+        return LastVisibleTab(*bar) == bar->currentIndex() && current.left() >= 0 && current.right() < end;
     };
     const bool stays = !right->isEnabled() && currentLastInSight();
     if (!stays && bar->tabRect(first).left() < sight.x && left->isEnabled()) left->click();

@@ -69,6 +69,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+class QAbstractButton;
 class QStylePainter;
 
 #include <array>
@@ -147,8 +148,9 @@ private:
     // What Qt draws the bar's base with.
     QStyleOptionTabBarBase BaseOption() const;
     // The part of the bar the row shows in, between its arrows and the
-    // marks of the tabs its ends cut, as Qt works it out.
-    QRect SightRect() const;
+    // marks of the tabs its ends cut, as Qt works it out (`toStart`: the
+    // bar's arrow to the row's start).
+    QRect SightRect(const QAbstractButton* toStart) const;
     // The style option the tab at `index` is drawn with (`current`: the
     // current tab, drawn last).
     QStyleOptionTab DrawnOption(int index, bool current) const;
