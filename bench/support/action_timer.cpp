@@ -31,26 +31,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "MainThreadCpu.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::MainThreadCpu;
 constexpr std::chrono::milliseconds kPoll{2};
 constexpr std::chrono::milliseconds kBurstPause{100};
 constexpr std::chrono::milliseconds kSlack{30};
 constexpr long long kWorkCpu = 1000000;  // ns: less than 1 ms more of CPU time is standing still
-
-// The main thread's CPU time in nanoseconds (-1: the process has gone).
-long long MainThreadCpu(const std::string& schedstat) {
-    std::ifstream in(schedstat);
-    long long ns = -1;
-    in >> ns;
-    return in ? ns : -1;
-}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -66,8 +60,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <pid> <quiet ms> <limit s> <command...>\n", argv[0]);
         return 2;
     }
-    const std::string pid = argv[1];
-    const std::string schedstat = "/proc/" + pid + "/task/" + pid + "/schedstat";
+    const std::string pidText = argv[1];
+    const pid_t pid = static_cast<pid_t>(std::atoi(argv[1]));
     const std::chrono::milliseconds quiet{std::atoi(argv[2])};
     const std::chrono::seconds limit{std::atoi(argv[3])};
 
@@ -82,8 +76,8 @@ int main(int argc, char** argv) {
         XNextEvent(display, &event);
     }
 
-    const long long cpu0 = MainThreadCpu(schedstat);
-    if (cpu0 < 0) return Fail("no process " + pid);
+    const long long cpu0 = MainThreadCpu(pid);
+    if (cpu0 < 0) return Fail("no process " + pidText);
     const Clock::time_point t0 = Clock::now();
     std::fflush(nullptr);
     const pid_t command = ::fork();
@@ -109,8 +103,8 @@ int main(int argc, char** argv) {
     for (;;) {
         std::this_thread::sleep_for(kPoll);
         const Clock::time_point now = Clock::now();
-        const long long cpu = MainThreadCpu(schedstat);
-        if (cpu < 0) return Fail("the application (process " + pid + ") has ended");
+        const long long cpu = MainThreadCpu(pid);
+        if (cpu < 0) return Fail("the application (process " + pidText + ") has ended");
         if (burstBegun && now - burstEnd >= kBurstPause) burstOver = true;
         if (cpu - markCpu >= kWorkCpu) {
             markAt = now;

@@ -58,6 +58,7 @@
 #include <thread>
 #include <vector>
 
+#include "MainThreadCpu.h"
 #include "common/SocketServer.h"
 #include "platform/scripting/AppleScript.h"
 #include "platform/scripting/TerminalScripting.h"
@@ -65,6 +66,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::MainThreadCpu;
 constexpr std::chrono::milliseconds kPoll{1};
 constexpr long long kWorkCpu = 1000000;  // ns: less than 1 ms more of CPU time is standing still
 constexpr int kCostSamples = 200;
@@ -74,15 +76,6 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 [[noreturn]] void Fail(const std::string& why) {
     std::fprintf(stderr, "tab_timer: %s\n", why.c_str());
     std::exit(1);
-}
-
-// A process's main thread's CPU time in nanoseconds (-1: the process has gone).
-long long MainThreadCpu(pid_t pid) {
-    const std::string id = std::to_string(pid);
-    std::ifstream in("/proc/" + id + "/task/" + id + "/schedstat");
-    long long ns = -1;
-    in >> ns;
-    return in ? ns : -1;
 }
 
 // Whether the process has gone (or only its exit status is left).
