@@ -82,10 +82,10 @@ TerminalApp::~TerminalApp() {
     for (TerminalWindow* window : windows) delete window;
 }
 
-TerminalWindow* TerminalApp::NewWindow() {
+TerminalWindow* TerminalApp::NewWindow(const ShellPlace& place) {
     auto* window = new TerminalWindow(*this, nextId_++);
     try {
-        window->AddTab(settings_.Default(), true);
+        window->AddTab(settings_.Default(), true, place);
     } catch (...) {
         delete window;
         throw;

@@ -197,7 +197,23 @@ TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
 }
 
 TEST_F(TerminalViewTest, DrawsInTheSetsFontFamilyOrTheDesktopsFixedFont) {
-    EXPECT_EQ(view_->TextFont().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // The built-in sets name neither family nor size: the desktop's
+    // fixed-width font as it is.
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_FALSE(view_->Settings().fontSize.has_value());
+    EXPECT_EQ(view_->TextFont().family(), desktop.family());
+    ASSERT_GT(desktop.pointSizeF(), 0);
+    EXPECT_DOUBLE_EQ(TerminalView::DesktopFontSize(), desktop.pointSizeF());
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF());
+    view_->SetFontZoom(2);
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF() + 2) << "zoomed from the desktop's size";
+    view_->SetFontZoom(0);
+    // A set's own size wins over the desktop's, with its family or without.
+    terminal::SettingsSet sized = view_->Settings();
+    sized.fontSize = desktop.pointSizeF() + 5;
+    view_->ApplySettings(sized);
+    EXPECT_EQ(view_->TextFont().family(), desktop.family());
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF() + 5);
     terminal::SettingsSet named = view_->Settings();
     named.fontFamily = "Nimbus Mono PS";
     named.fontSize = 20;
