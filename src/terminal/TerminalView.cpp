@@ -1,5 +1,6 @@
 #include "terminal/TerminalView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,6 +29,7 @@
 #include "platform/core/Text.h"
 #include "terminal/Pty.h"
 #include "terminal/ScrollBarPictures.h"
+#include "terminal/TerminalAccessible.h"
 
 namespace terminal {
 
@@ -142,6 +144,10 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
             [this] { fw::Guard("Terminal.TerminalView.Repaint", [this] { RepaintDamage(); }); });
     screen_->onChanged = [this] { ScreenChanged(); };
     screen_->onTitle = [this](const std::string&) { emit TitleChanged(); };
+    connect(this, &TerminalView::TitleChanged, this, [this] {
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    });
     screen_->onBell = [] { QApplication::beep(); };
     screen_->colourOf = [this](const CellColor& color, bool foreground) {
         const QColor shown = Resolve(color, foreground, false);
@@ -154,6 +160,7 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     };
     UpdateFonts();
     UpdateScrollBar();
+    accessibleText_ = new AccessibleText(*this);
 }
 
 TerminalView::~TerminalView() {
@@ -320,6 +327,7 @@ void TerminalView::ScreenChanged() {
     seenDropped_ = dropped;
     UpdateScrollBar();
     ScheduleRepaint();
+    accessibleText_->Changed();
 }
 
 void TerminalView::ScheduleRepaint() {
@@ -382,6 +390,32 @@ void TerminalView::scrollContentsBy(int, int) {
     QScrollBar* bar = verticalScrollBar();
     followOutput_ = bar->value() >= bar->maximum();
     viewport()->update();
+    accessibleText_->Changed();
+}
+
+ShownText TerminalView::ReadShownText() const {
+    return ShownText::Read(*screen_, static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0)),
+                           screen_->Rows());
+}
+
+const ShownText& TerminalView::AccessibleShownText() { return accessibleText_->Told(); }
+
+QRect TerminalView::ShownCellOnScreen(int line, int col) const {
+    const std::size_t index = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0) + std::max(line, 0));
+    const double width = index < screen_->LineCount() && screen_->SizeAt(index) != LineSize::Normal ? 2 * cellWidth_
+                                                                                                      : cellWidth_;
+    const QRect cell(static_cast<int>(std::floor(col * width)), static_cast<int>(std::floor(line * cellHeight_)),
+                     static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(cellHeight_)));
+    return QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+std::optional<ShownText::Cell> TerminalView::ShownCellAt(const QPoint& global) const {
+    const QPoint at = viewport()->mapFromGlobal(global);
+    if (!viewport()->rect().contains(at)) return std::nullopt;
+    const CellPos cell = PositionAt(at, false);
+    const std::uint64_t first = screen_->Dropped() + static_cast<std::uint64_t>(std::max(verticalScrollBar()->value(), 0));
+    if (cell.line < first) return std::nullopt;
+    return ShownText::Cell{static_cast<int>(cell.line - first), cell.col};
 }
 
 QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold) const {

@@ -29,11 +29,14 @@
 #include "terminal/Links.h"
 #include "terminal/Pty.h"
 #include "terminal/Screen.h"
+#include "terminal/ShownText.h"
 #include "platform/scripting/TerminalSettings.h"
 
 class QTimer;
 
 namespace terminal {
+
+class AccessibleText;
 
 enum class ViewCommand { NewTab, NewWindow, CloseTab, NextTab, PreviousTab, ZoomIn, ZoomOut, ZoomReset };
 
@@ -98,6 +101,15 @@ public:
     void PasteSelection();
 
     std::function<void(ViewCommand)> onCommand;
+
+    // For the accessible interface (TerminalAccessible.h): the lines the view
+    // shows as they read now, what a screen reader was last told of them,
+    // and where cell `col` of shown line `line` (from the top of the view)
+    // stands on the screen, and the cell at a point of the screen.
+    ShownText ReadShownText() const;
+    const ShownText& AccessibleShownText();
+    QRect ShownCellOnScreen(int line, int col) const;
+    std::optional<ShownText::Cell> ShownCellAt(const QPoint& global) const;
 
     // What opens a Ctrl+clicked link: the desktop's handler
     // (QDesktopServices) unless set (tests see the links themselves).
@@ -236,6 +248,9 @@ private:
 
     // The link underlined under the pointer.
     std::optional<ShownLink> hoverLink_;
+
+    // What screen readers are told of the lines shown.
+    AccessibleText* accessibleText_ = nullptr;
 };
 
 }  // namespace terminal

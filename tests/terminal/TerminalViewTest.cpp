@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -194,6 +195,37 @@ TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
     Press(Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(commands, (std::vector<ViewCommand>{ViewCommand::NewTab, ViewCommand::CloseTab, ViewCommand::NextTab,
                                                   ViewCommand::ZoomIn, ViewCommand::ZoomOut, ViewCommand::ZoomReset}));
+}
+
+// The view's accessible interface as a screen reader's bridge asks it: a
+// terminal named by the tab's title, its text the lines shown, the caret at
+// the cursor, and characters found where they are drawn. (Its events go
+// over the accessibility bus: tests/terminal/xaccess.)
+TEST_F(TerminalViewTest, TellsScreenReadersItsTextCaretAndWhereCharactersStand) {
+    view_->Type("clear; printf 'first\\n\\345\\256\\275|x\\n'; read -r answer\r");
+    ASSERT_TRUE(WaitFor([&] { return RowOf("\xe5\xae\xbd|x") == 1; })) << view_->Contents();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&*view_);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Terminal);
+    EXPECT_EQ(accessible->text(QAccessible::Name), view_->DisplayTitle());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return text->text(0, -1) == QString::fromUtf8("first\n\xe5\xae\xbd|x\n"); }))
+        << text->text(0, -1).toStdString();
+    EXPECT_EQ(text->characterCount(), 10);
+    EXPECT_EQ(text->cursorPosition(), 10) << "the caret at the cursor, on the empty line below";
+    // The wide character takes two cells, the bar stands in the third.
+    const QRect wide = text->characterRect(6);
+    const QRect bar = text->characterRect(7);
+    EXPECT_EQ(wide.topLeft(), view_->viewport()->mapToGlobal(QPoint(0, static_cast<int>(view_->CellSize().height()))));
+    EXPECT_EQ(bar.left() - wide.left(), static_cast<int>(std::floor(2 * view_->CellSize().width())));
+    for (const int offset : {0, 4, 6, 7, 8}) {
+        EXPECT_EQ(text->offsetAtPoint(text->characterRect(offset).center()), offset) << offset;
+    }
+    EXPECT_EQ(text->offsetAtPoint(QPoint(-100, -100)), -1);
+    EXPECT_EQ(text->text(7, 9), QStringLiteral("|x"));
+    EXPECT_EQ(text->text(-5, 200), text->text(0, -1)) << "offsets out of the text are clamped";
+    view_->Type("\r");
 }
 
 TEST_F(TerminalViewTest, DrawsInTheSetsFontFamilyOrTheDesktopsFixedFont) {
