@@ -113,7 +113,8 @@ bool ReadCommandLine(const QCoreApplication& application) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
-        "Started while another runs, it asks that one for a new window and ends."));
+        "Started while another runs, it asks that one for a new window in this folder, with this environment, "
+        "and ends."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption noWindow(
