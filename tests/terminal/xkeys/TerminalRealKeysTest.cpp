@@ -119,9 +119,12 @@ protected:
     // typed and Return ends it, in a program that set `modes` first.
     std::string CodesRead(const std::string& modes, const std::function<void()>& keys) {
         const std::string marker = "CODES" + std::to_string(++readCount);
-        view->Type("printf '" + modes + "'; IFS= read -r line; printf '\\033[>4m" + marker.substr(0, 2) + "''" +
-                   marker.substr(2) + ":'; printf '%d ' $(printf '%s' \"$line\" | od -An -tu1); echo\r");
-        WaitFor([] { return false; }, 300);
+        // The keys once the line editor has given the terminal back to
+        // `read` (it has when the command's first output shows).
+        view->Type("printf '" + modes + "WAI''TING-" + marker + "\\n'; IFS= read -r line; printf '\\033[>4m" +
+                   marker.substr(0, 2) + "''" + marker.substr(2) +
+                   ":'; printf '%d ' $(printf '%s' \"$line\" | od -An -tu1); echo\r");
+        if (!WaitForText("\nWAITING-" + marker + "\n")) return "(never waited)";
         keys();
         input.Key("Return");
         std::string contents;
