@@ -12,9 +12,9 @@ namespace {
 // Appends `c` to `text`, noting its column for each UTF-16 unit.
 void Append(QString& text, std::vector<int>& columns, char32_t c, int col) {
     const char32_t units[1] = {c};
-    const QString piece = QString::fromUcs4(units, 1);
-    text += piece;
-    columns.insert(columns.end(), static_cast<std::size_t>(piece.size()), col);
+    const QString utf16 = QString::fromUcs4(units, 1);
+    text += utf16;
+    columns.insert(columns.end(), static_cast<std::size_t>(utf16.size()), col);
 }
 
 // The length of the part both texts begin with, not ending inside a
