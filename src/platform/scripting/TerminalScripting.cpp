@@ -570,11 +570,27 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-// The "do script" request: {"in":<tab>,"text":"…","verb":"do script"}. The
-// object specifier carries no secret and is written by Qt.
+// A text as a JSON string (for texts that hold no secret).
+std::string JsonString(std::string_view text) {
+    std::string out;
+    out.reserve(EscapedJsonLength(text));
+    AppendJsonString(out, text);
+    return out;
+}
+
+// The "do script" request: {"environment":[…],"folder":"…","in":<tab>,
+// "text":"…","verb":"do script"}. The object specifier, the folder and the
+// environment carry no secret and are written as they come.
 class DoScriptJson {
 public:
     explicit DoScriptJson(const TerminalRequest& request) : request_(request) {
+        if (request.environment) {
+            QJsonArray entries;
+            for (const std::string& entry : *request.environment) entries.append(Q(entry));
+            const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+            place_ += "\"environment\":" + std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) + ",";
+        }
+        if (!request.folder.empty()) place_ += "\"folder\":" + JsonString(request.folder) + ",";
         if (request.in) in_ = Serialize(EncodeSpecifier(*request.in).toObject());
     }
     std::size_t Length() const {
@@ -590,11 +606,13 @@ private:
     static constexpr const char* kTail = ",\"verb\":\"do script\"}";
     std::string Head() const {
         std::string head = request_.afterSuccess ? "{\"afterSuccess\":true," : "{";
+        head += place_;
         if (!in_.empty()) head += "\"in\":" + in_ + ",";
         return head + "\"text\":";
     }
 
     const TerminalRequest& request_;
+    std::string place_;
     std::string in_;
 };
 
@@ -915,6 +933,16 @@ void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
                 request.text = Text(o, "text");  // missing or not a text: refused
             }
             if (o.contains("in")) request.in = DecodeSpecifier(o.value("in"), 0);
+            if (o.contains("folder")) request.folder = Text(o, "folder");
+            if (o.contains("environment")) {
+                if (!o.value("environment").isArray()) Malformed("\"environment\" is not a list");
+                std::vector<std::string> entries;
+                for (const auto& entry : o.value("environment").toArray()) {
+                    if (!entry.isString()) Malformed("an environment entry is not a text");
+                    entries.push_back(S(entry.toString()));
+                }
+                request.environment = std::move(entries);
+            }
             break;
         case TerminalVerb::PressKey: {
             request.text = Text(o, "key");
@@ -1396,6 +1424,15 @@ TerminalTabRef TerminalClient::DoScript(const std::string& text, const std::opti
     r.text = text;  // this copy of the text is wiped when this returns or throws
     SecretGuard textGuard(r.text);
     r.in = tab;
+    const TerminalValue v = Perform(r);
+    if (v.kind != TerminalValue::Kind::Tab) WrongAnswer("a tab");
+    return v.tab;
+}
+
+TerminalTabRef TerminalClient::NewWindowIn(const std::string& folder, const std::vector<std::string>& environment) {
+    TerminalRequest r = Make(TerminalVerb::DoScript);
+    r.folder = folder;
+    r.environment = environment;
     const TerminalValue v = Perform(r);
     if (v.kind != TerminalValue::Kind::Tab) WrongAnswer("a tab");
     return v.tab;

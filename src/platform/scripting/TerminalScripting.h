@@ -267,6 +267,12 @@ struct TerminalRequest {
     TerminalValue value;                                 // Set
     std::string text;                                    // DoScript: the text typed; PressKey: the key ("t")
     std::optional<TerminalSpecifier> in;                 // DoScript: the tab; none: a new window
+    // DoScript for a new window: the folder its shell starts in and the
+    // environment it starts with ("NAME=value" entries), those of a program
+    // that asked for the window (the Terminal started again); empty and
+    // none: the home folder and the Terminal's own environment.
+    std::string folder;
+    std::optional<std::vector<std::string>> environment;
     unsigned modifiers = 0;                              // PressKey: TerminalModifier bits
     // Carried out only when the request before it on the same connection
     // succeeded and the client is still connected (one that gave up waiting
@@ -388,6 +394,10 @@ public:
     // "do script <text>" without a tab: a new window with one tab, which is
     // returned; with a tab: the text and a return are typed into it.
     TerminalTabRef DoScript(const std::string& text, const std::optional<TerminalSpecifier>& tab = std::nullopt);
+    // "do script" "" for a new window whose shell starts in `folder` with
+    // `environment` ("NAME=value" entries): how a program started again
+    // hands its own place over. The new tab is returned.
+    TerminalTabRef NewWindowIn(const std::string& folder, const std::vector<std::string>& environment);
     TerminalValue Get(const TerminalSpecifier& target, TerminalProperty property = TerminalProperty::None);
     void Set(const TerminalSpecifier& target, TerminalProperty property, const TerminalValue& value);
 
