@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it as a packager
 # and a desktop would: lintian reports no error; unpacked, the desktop entry
-# and the AppStream metadata validate, the MIME database made from its files
-# names an exported session file by the application's type, and both
-# programs answer --help and --version, with a display and without.
+# and the AppStream metadata validate, the copyright file grants the MIT
+# licence of the source's LICENSE in Debian's machine-readable form and the
+# metadata names it, the MIME database made from its files names an exported
+# session file by the application's type, and both programs answer --help
+# and --version, with a display and without.
 # package_test.sh <build folder>
 set -euo pipefail
 build=$1
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -47,6 +50,24 @@ check test -f "$share/icons/hicolor/scalable/apps/marquell.svg"
 check test -f "$share/man/man1/Marquell.1.gz"
 check test -f "$share/man/man1/marquell-terminal.1.gz"
 check test -f "$share/doc/marquell/copyright"
+
+# The licence: the copyright file in Debian's machine-readable form, every
+# file under the Expat (MIT) licence, whose text there is the LICENSE's; the
+# metadata names it for software centres.
+copyright=$share/doc/marquell/copyright
+check grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+awk '/^Files: \*$/ { files = 1 } files && /^$/ { exit } files' "$copyright" > "$work/files.txt"
+check grep -qx 'License: Expat' "$work/files.txt"
+check grep -qx 'Copyright: [0-9-]* The Marquell developers' "$work/files.txt"
+# The stand-alone licence paragraph, unfolded (" ." is an empty line).
+awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
+     n == 2 && !/^ / { exit }' "$copyright" > "$work/expat.txt"
+sed -n '/^Permission is hereby granted/,$p' "$source_root/LICENSE" > "$work/license.txt"
+if [ ! -s "$work/expat.txt" ] || ! diff -u "$work/license.txt" "$work/expat.txt"; then
+  echo "FAILED: the copyright file's Expat text is not the LICENSE's"; fail=1
+fi
+check grep -q 'Copyright (c) [0-9-]* The Marquell developers' "$source_root/LICENSE"
+check grep -q '<project_license>MIT</project_license>' "$share/metainfo/org.marquell.Marquell.metainfo.xml"
 
 check update-mime-database "$share/mime"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict/></plist>\n' > "$work/Exported.mq3"
