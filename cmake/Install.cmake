@@ -43,6 +43,21 @@ add_custom_target(marquell_desktop_files ALL DEPENDS ${marquell_icon_files} ${ma
 # name `marquell-terminal`. Marquell finds it beside itself or there.
 install(TARGETS Marquell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Terminal RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/marquell)
+# A stripped install (the package's, `cmake --install --strip`) also drops the
+# programs' .comment and .note sections, which name only the compilers that
+# made them, as Debian's packaging strips them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/Marquell ${CMAKE_INSTALL_LIBEXECDIR}/marquell/Terminal)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${file}\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"Could not strip the .comment and .note sections of \${file}\")
+      endif()
+    endforeach()
+  endif()
+")
 file(RELATIVE_PATH marquell_terminal_link /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/marquell/Terminal)
 file(CREATE_LINK ${marquell_terminal_link} ${CMAKE_BINARY_DIR}/marquell-terminal SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/marquell-terminal DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -11,11 +11,11 @@ if [ "${1:-}" = "--app" ]; then
 fi
 
 # Building and running the application (scripts/start.sh): the compiler and
-# build tools, Qt and the libraries, the session bus and a keyring for the
+# build tools (dpkg-dev for Debian's build flags), Qt and the libraries, the session bus and a keyring for the
 # passwords, the manual pages the manual-page browser shows, the MIME
 # database that learns the session files' type.
 app_packages=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libsecret-1-dev libvterm-dev
   dbus gnome-keyring
@@ -34,7 +34,7 @@ test_packages=(
   at-spi2-core python3-pyatspi
   poppler-utils
   desktop-file-utils
-  dpkg-dev lintian appstream xdg-utils libfile-mimeinfo-perl
+  dpkg-dev lintian devscripts appstream xdg-utils libfile-mimeinfo-perl
   dash zsh fish
   python3
 )

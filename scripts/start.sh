@@ -26,6 +26,9 @@ if ! { [ "$stamp" -nt "$root/scripts/deps.sh" ] && packages_present; }; then
   touch "$stamp"
 fi
 
-"$root/scripts/build.sh" "$root/build/app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF
+# Debian's hardening flags on top of the project's own, as the package has them.
+mapfile -t flags < <("$root/scripts/distribution-flags.sh")
+"$root/scripts/build.sh" "$root/build/app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF \
+  "${flags[@]}"
 # Without a display Marquell says how to run it and ends.
 exec "$root/build/app/Marquell" "$@"
