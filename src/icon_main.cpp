@@ -21,18 +21,14 @@ const QColor kColour(40, 44, 52);
 // The icon as an SVG document: the status item's outline, centred in a
 // square, in the icon's colour.
 QByteArray Svg() {
-    // The bar the status item is drawn for at the largest side, so that the
-    // text's outline is taken from a large font.
-    const StatusIcon::Outline outline = StatusIcon::OutlineFor(96);
-    const double side = std::max(outline.size.width(), outline.size.height());
-    const double dx = (side - outline.size.width()) / 2;
-    const double dy = (side - outline.size.height()) / 2;
+    const StatusIcon::Outline outline = StatusIcon::SquareOutline();
+    const double side = outline.size.width();
     QByteArray d;
     const auto number = [](double v) { return QByteArray::number(v, 'f', 2); };
     const QPainterPath& path = outline.path;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        const QByteArray point = number(e.x + dx) + ' ' + number(e.y + dy);
+        const QByteArray point = number(e.x) + ' ' + number(e.y);
         switch (e.type) {
             case QPainterPath::MoveToElement: d += 'M' + point; break;
             case QPainterPath::LineToElement: d += 'L' + point; break;
