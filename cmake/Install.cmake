@@ -1,4 +1,4 @@
-# The installed application: the two programs, a desktop entry, AppStream
+# The installed application: the two programs, a desktop entry for each, AppStream
 # metadata, the icon at the sizes desktops ask for (drawn by the application's
 # own code), the type of its session files, a manual page for each program; the
 # desktop's caches refreshed after an install into a prefix that has them; and
@@ -19,6 +19,18 @@ add_custom_command(OUTPUT ${marquell_icon_files}
   COMMAND marquell-icon ${marquell_icons} ${marquell_icon_sides}
   DEPENDS marquell-icon
   COMMENT "Drawing the application's icon")
+# The same pictures, at the sides a window's icon is offered at
+# (fw::kWindowIconSides), built into both programs for their windows
+# (fw::kBuiltInIconFolder): a program run from its build folder, or
+# installed where no icon theme holds the icon, still shows it.
+set(marquell_window_icon_files)
+foreach(side 16 22 24 32 48 64 128)
+  list(APPEND marquell_window_icon_files ${marquell_icons}/${side}x${side}/apps/marquell.png)
+endforeach()
+foreach(program Marquell Terminal)
+  qt_add_resources(${program} ${program}_window_icon PREFIX /marquell/icons BASE ${marquell_icons}
+                   FILES ${marquell_window_icon_files})
+endforeach()
 
 # The manual pages and the changelog, compressed as Debian installs them.
 set(marquell_man ${CMAKE_BINARY_DIR}/man)
@@ -61,7 +73,8 @@ install(CODE "
 file(RELATIVE_PATH marquell_terminal_link /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/marquell/Terminal)
 file(CREATE_LINK ${marquell_terminal_link} ${CMAKE_BINARY_DIR}/marquell-terminal SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/marquell-terminal DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/linux/org.marquell.Marquell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/linux/org.marquell.Marquell.desktop data/linux/org.marquell.Marquell.Terminal.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/linux/org.marquell.Marquell.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/linux/marquell-sessions.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY ${marquell_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

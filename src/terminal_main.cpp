@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/core/ApplicationIcon.h"
 #include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 
+    // Its own desktop entry, by which Wayland shells and docks name its
+    // windows and show its icon; the application's icon on every window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
+    fw::ShowApplicationIconOnWindows();
     LoadFonts();
     fw::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
 

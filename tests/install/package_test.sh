@@ -4,7 +4,7 @@
 # cache) and checks it as a packager and a desktop would: lintian --pedantic
 # reports no error or warning and no hardening tag, hardening-check passes
 # for both programs and their .comment sections are stripped; unpacked, the
-# desktop entry and the AppStream metadata validate, the copyright file grants
+# desktop entries of both programs and the AppStream metadata validate, the copyright file grants
 # the MIT licence of the source's LICENSE in Debian's machine-readable form and
 # the metadata names it, the MIME database made from its files names an
 # exported session file by the application's type, and both programs answer
@@ -50,6 +50,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 share=$root/usr/share
 check desktop-file-validate "$share/applications/org.marquell.Marquell.desktop"
+check desktop-file-validate "$share/applications/org.marquell.Marquell.Terminal.desktop"
 appstreamcli validate --no-net "$share/metainfo/org.marquell.Marquell.metainfo.xml" > "$work/appstream.txt" 2>&1 ||
   { cat "$work/appstream.txt"; echo "FAILED: appstreamcli validate"; fail=1; }
 if grep -qE '^[EW]: ' "$work/appstream.txt"; then cat "$work/appstream.txt"; echo "FAILED: AppStream warnings"; fail=1; fi
