@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package as scripts/package.sh builds it (a Release build
-# with Debian's hardening flags, in the folder given, through the compiler
-# cache) and checks it as a packager and a desktop would: lintian --pedantic
-# reports no error or warning and no hardening tag, hardening-check passes
-# for both programs and their .comment sections are stripped; unpacked, the
-# desktop entries of both programs and the AppStream metadata validate, the copyright file grants
-# the MIT licence of the source's LICENSE in Debian's machine-readable form and
-# the metadata names it, the MIME database made from its files names an
+# Builds the Debian package as scripts/package.sh builds it (optimised, with
+# Debian's hardening flags, in the folder given, through the compiler cache)
+# and checks it as a packager and a desktop would: lintian --pedantic reports
+# no error or warning and no hardening tag, hardening-check passes for both
+# programs and their .comment sections are stripped; unpacked, the desktop
+# entries of both programs and the AppStream metadata validate, the copyright
+# file grants the MIT licence of the source's LICENSE in Debian's
+# machine-readable form and the metadata names it, nothing offers Marquell
+# for a file type while the MIME database made from its files names an
 # exported session file by the application's type, and both programs answer
 # --help and --version, with a display and without.
 # package_test.sh <package build folder>
@@ -77,6 +78,15 @@ if [ ! -s "$work/expat.txt" ] || ! diff -u "$work/license.txt" "$work/expat.txt"
 fi
 check grep -q 'Copyright (c) [0-9-]* The Marquell developers' "$source_root/LICENSE"
 check grep -q '<project_license>MIT</project_license>' "$share/metainfo/org.marquell.Marquell.metainfo.xml"
+# Marquell opens no file it is given (session files come in through File >
+# Import Sessions): neither the metadata nor the desktop entries offer it for
+# one, while the type stays installed, for file managers to name the files.
+if grep -q '<mediatype>' "$share/metainfo/org.marquell.Marquell.metainfo.xml"; then
+  echo "FAILED: the metadata offers Marquell for a file type"; fail=1
+fi
+if grep -q '^MimeType=' "$share"/applications/*.desktop; then
+  echo "FAILED: a desktop entry offers a program for a file type"; fail=1
+fi
 
 check update-mime-database "$share/mime"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict/></plist>\n' > "$work/Exported.mq3"
