@@ -6,20 +6,16 @@
 # A second start with nothing to rebuild takes a few seconds: the package
 # installer (scripts/deps.sh --app) runs only when it changed since it last
 # succeeded here (build/.deps-app-stamp) or a package it names for the
-# application is missing (one dpkg-query for all of them), and CMake
-# configures only when needed (scripts/build.sh).
+# application is missing (`deps.sh --app --missing`: one dpkg-query for all of
+# them), and CMake configures only when needed (scripts/build.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$root/build"
 
 stamp=$root/build/.deps-app-stamp
 packages_present() {
-  local app_packages=()
-  eval "$(sed -n '/^app_packages=(/,/^)/p' "$root/scripts/deps.sh")"
-  ((${#app_packages[@]})) || return 1
-  local status
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}\n' "${app_packages[@]}" 2>/dev/null) || return 1
-  ! grep -qv '^ii ' <<<"$status"
+  local missing
+  missing=$("$root/scripts/deps.sh" --app --missing) && [ -z "$missing" ]
 }
 if ! { [ "$stamp" -nt "$root/scripts/deps.sh" ] && packages_present; }; then
   "$root/scripts/deps.sh" --app
