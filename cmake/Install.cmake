@@ -19,18 +19,17 @@ add_custom_command(OUTPUT ${marquell_icon_files}
   COMMAND marquell-icon ${marquell_icons} ${marquell_icon_sides}
   DEPENDS marquell-icon
   COMMENT "Drawing the application's icon")
-# The same pictures, at the sides a window's icon is offered at
-# (fw::kWindowIconSides), built into both programs for their windows
-# (fw::kBuiltInIconFolder): a program run from its build folder, or
-# installed where no icon theme holds the icon, still shows it.
-set(marquell_window_icon_files)
-foreach(side 16 22 24 32 48 64 128)
-  list(APPEND marquell_window_icon_files ${marquell_icons}/${side}x${side}/apps/marquell.png)
-endforeach()
-foreach(program Marquell Terminal)
-  qt_add_resources(${program} ${program}_window_icon PREFIX /marquell/icons BASE ${marquell_icons}
-                   FILES ${marquell_window_icon_files})
-endforeach()
+# The same drawing at the sides a window's icon is offered at, built into
+# both programs for their windows (fw::ProgramIcon): a program run from its
+# build folder, or installed where no icon theme holds the icon, shows it
+# too, and the start reads no picture file for it.
+set(marquell_program_icon ${CMAKE_BINARY_DIR}/generated/ProgramIcon.cpp)
+add_custom_command(OUTPUT ${marquell_program_icon}
+  COMMAND marquell-icon --source ${marquell_program_icon}
+  DEPENDS marquell-icon
+  COMMENT "Drawing the pictures of the programs' window icon")
+target_sources(Marquell PRIVATE ${marquell_program_icon})
+target_sources(Terminal PRIVATE ${marquell_program_icon})
 
 # The manual pages and the changelog, compressed as Debian installs them.
 set(marquell_man ${CMAKE_BINARY_DIR}/man)

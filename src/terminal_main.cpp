@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     // Its own desktop entry, by which Wayland shells and docks name its
     // windows and show its icon; the application's icon on every window.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
-    fw::ShowApplicationIconOnWindows();
+    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
     LoadFonts();
     fw::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
 

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "app/ErrorWindow.h"
 #include "app/TelnetCheck.h"
-#include "platform/core/ApplicationIcon.h"
 #include "platform/core/Errors.h"
 #include "sessions/FileTypes1.h"
 #include "sessions/Keychain.h"
@@ -29,8 +28,6 @@ void CreateApplication() {
     QApplication::setApplicationVersion(QString::fromStdString(application->Version.shortVersion));
     // The desktop entry's name, by which Wayland shells and docks match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell"));
-    // The application's icon on every window (task lists, window switchers).
-    fw::ShowApplicationIconOnWindows();
     application->setMenuBar(MenuBar1::Shared());
     fw::App::setCurrent(application);
     application->BindMenuHandlers();

@@ -1,9 +1,11 @@
-// The icon of the programs' windows: the icon theme's where a theme holds it,
-// at the sides a window's icon is offered at only; else the pictures built
-// into the program; none when neither has one.
+// The icon of the programs' windows: the pictures built into the program,
+// in the icon's colour, at once; the icon theme's, at the sides a window's
+// icon is offered at only, a moment later where a theme holds it.
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -11,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/Folders.h"
 #include "platform/core/ApplicationIcon.h"
 
@@ -79,30 +83,71 @@ private:
 
 const std::vector<int> kWindowSides(fw::kWindowIconSides.begin(), fw::kWindowIconSides.end());
 
-TEST_F(ApplicationIconTest, IsTheThemesAtTheWindowSidesWhereAThemeHoldsItElseTheBuiltInPictures) {
-    const fs::path builtIn = fs::path(folder_.Path()) / "built-in";
-    WritePictures(builtIn, kWindowSides, Qt::blue);
-    const QString builtInFolder = QString::fromStdString(builtIn.string());
+// Built-in pictures at the window sides, each a square of opacity 255 with a
+// clear top row.
+struct Pictures {
+    Pictures() {
+        for (const int side : kWindowSides) {
+            opacities.emplace_back(static_cast<std::size_t>(side * side), 255);
+            std::fill_n(opacities.back().begin(), side, 0);
+        }
+        for (std::size_t i = 0; i < kWindowSides.size(); ++i) pictures.push_back({kWindowSides[i], opacities[i].data()});
+    }
+    fw::BuiltInIcon Icon() const { return {QColor(40, 44, 52), pictures}; }
+    std::vector<std::vector<unsigned char>> opacities;
+    std::vector<fw::IconPicture> pictures;
+};
 
-    // No theme holds it: the built-in pictures.
+TEST_F(ApplicationIconTest, TheBuiltInPicturesAreTheIconsColourByTheirOpacity) {
+    const Pictures pictures;
+    const QIcon icon = fw::IconOf(pictures.Icon());
+    EXPECT_EQ(Sides(icon), kWindowSides);
+    for (const int side : kWindowSides) {
+        const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(side, side));
+        EXPECT_EQ(image.pixel(side / 2, 0), 0u) << side;
+        EXPECT_EQ(image.pixel(side / 2, side / 2), qRgba(40, 44, 52, 255)) << side;
+    }
+}
+
+TEST_F(ApplicationIconTest, TheThemeIconIsTakenAtTheWindowSidesWhereAThemeHoldsIt) {
     QIcon::setThemeSearchPaths({QString::fromStdString((fs::path(folder_.Path()) / "no-themes").string())});
-    const QIcon unthemed = fw::ApplicationIcon(builtInFolder);
-    EXPECT_EQ(Sides(unthemed), kWindowSides);
-    EXPECT_EQ(Colour(unthemed, 32), QColor(Qt::blue));
+    EXPECT_TRUE(fw::ThemeIcon().isNull());
 
-    // A theme holds it, larger too: the theme's, at the window sides alone.
     const fs::path themes = fs::path(folder_.Path()) / "icons";
     std::vector<int> themeSides = kWindowSides;
     themeSides.insert(themeSides.end(), {256, 512});
     WriteTheme(themes, themeSides, Qt::red);
     QIcon::setThemeSearchPaths({QString::fromStdString(themes.string())});
-    const QIcon themed = fw::ApplicationIcon(builtInFolder);
+    const QIcon themed = fw::ThemeIcon();
     EXPECT_EQ(Sides(themed), kWindowSides);
     for (const int side : kWindowSides) EXPECT_EQ(Colour(themed, side), QColor(Qt::red)) << side;
+}
 
-    // Neither: no icon.
-    QIcon::setThemeSearchPaths({QString::fromStdString((fs::path(folder_.Path()) / "no-themes").string())});
-    EXPECT_TRUE(fw::ApplicationIcon(QString::fromStdString((fs::path(folder_.Path()) / "none").string())).isNull());
+// The windows show the built-in icon from the start, and the theme's a moment
+// later where a theme holds one.
+TEST_F(ApplicationIconTest, WindowsShowTheBuiltInIconAtOnceAndTheThemesOnceItIsLookedUp) {
+    const QIcon before = QGuiApplication::windowIcon();
+    const Pictures pictures;
+    for (const bool themed : {false, true}) {
+        SCOPED_TRACE(themed ? "a theme holds it" : "no theme holds it");
+        const fs::path themes = fs::path(folder_.Path()) / (themed ? "icons" : "no-themes");
+        if (themed) WriteTheme(themes, kWindowSides, Qt::red);
+        QIcon::setThemeSearchPaths({QString::fromStdString(themes.string())});
+        QElapsedTimer clock;
+        clock.start();
+        fw::ShowApplicationIconOnWindows(pictures.Icon());
+        EXPECT_EQ(Colour(QGuiApplication::windowIcon(), 32), QColor(40, 44, 52));
+        if (themed) {
+            EXPECT_TRUE(testing_support::WaitFor(
+                [] { return Colour(QGuiApplication::windowIcon(), 32) == QColor(Qt::red); }, 10000));
+            EXPECT_GE(clock.elapsed(), fw::kThemeIconDelay.count());
+        } else {
+            testing_support::WaitFor([&] { return clock.elapsed() > fw::kThemeIconDelay.count() + 200; }, 10000);
+            EXPECT_EQ(Colour(QGuiApplication::windowIcon(), 32), QColor(40, 44, 52));
+        }
+    }
+    QGuiApplication::setWindowIcon(before);
 }
 
 }  // namespace
