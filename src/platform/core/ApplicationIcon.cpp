@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <cstddef>
+
 namespace fw {
 
 QIcon IconOf(const BuiltInIcon& builtIn) {

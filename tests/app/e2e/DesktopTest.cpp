@@ -1059,7 +1059,19 @@ TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
     ASSERT_TRUE(notices.ok());
     const std::string id = "marquell-desktop-test-" + std::to_string(::getpid()) + "_TIME0";
     notices.Send("new: ID=" + id + " NAME=Marquell BIN=Marquell SCREEN=0");
+    // The start's id for the application alone; and no icon theme of the
+    // machine's (one that holds an installed Marquell's icon) takes the
+    // built-in icon's place in either program. Both for this test only.
+    struct TestsOwn {
+        QProcessEnvironment& environment;
+        ~TestsOwn() {
+            environment.remove("DESKTOP_STARTUP_ID");
+            environment.remove("XDG_DATA_DIRS");
+        }
+    } own{home().desktop};
     home().desktop.insert("DESKTOP_STARTUP_ID", QString::fromStdString(id));
+    fs::create_directories(home().Root() / "no-data");
+    home().desktop.insert("XDG_DATA_DIRS", QString::fromStdString((home().Root() / "no-data").string()));
     std::string window;
     auto app = Start(window);
     home().desktop.remove("DESKTOP_STARTUP_ID");
