@@ -24,9 +24,10 @@ while (($#)); do
 done
 
 # Building and running the application (scripts/start.sh): the compiler and
-# build tools (dpkg-dev for Debian's build flags), Qt and the libraries, the session bus and a keyring for the
-# passwords, the manual pages the manual-page browser shows, the MIME
-# database that learns the session files' type.
+# build tools (dpkg-dev for Debian's build flags), Qt and the libraries, the
+# session bus and a keyring for the passwords, the manual pages the
+# manual-page browser shows, the MIME database that learns the session files'
+# type.
 app_packages=(
   g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev

@@ -5,7 +5,7 @@
 # fortification, format checks, read-only relocations bound at once, and PIE,
 # the compiler's default) on top of the project's own. The application build
 # of scripts/start.sh and the package build of scripts/package.sh take them:
-#   mapfile -t flags < <(scripts/distribution-flags.sh)
+#   flags_text=$(scripts/distribution-flags.sh); mapfile -t flags <<<"$flags_text"
 # The project is C++ alone: CPPFLAGS and CXXFLAGS go to the compiler,
 # LDFLAGS to the linker. Source paths are mapped to the checkout's root, as a
 # package build maps them.

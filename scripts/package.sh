@@ -14,7 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" --app
 dir=${1:-$root/build/package}
 mkdir -p "$root/build"
-mapfile -t flags < <("$root/scripts/distribution-flags.sh")
+flags_text=$("$root/scripts/distribution-flags.sh")  # (its failure ends the script)
+mapfile -t flags <<<"$flags_text"
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF "${flags[@]}"
 rm -rf "$dir/packages"
 (cd "$dir" && cpack -G DEB --config CPackConfig.cmake -B "$dir/packages" > "$dir/package.log" 2>&1) ||

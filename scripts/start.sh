@@ -23,7 +23,8 @@ if ! { [ "$stamp" -nt "$root/scripts/deps.sh" ] && packages_present; }; then
 fi
 
 # Debian's hardening flags on top of the project's own, as the package has them.
-mapfile -t flags < <("$root/scripts/distribution-flags.sh")
+flags_text=$("$root/scripts/distribution-flags.sh")  # (its failure ends the script)
+mapfile -t flags <<<"$flags_text"
 "$root/scripts/build.sh" "$root/build/app" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=OFF \
   "${flags[@]}"
 # Without a display Marquell says how to run it and ends.
