@@ -28,6 +28,7 @@
 
 extern char** environ;
 
+#include "platform/core/ApplicationIcon.h"
 #include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv) {
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 
+    // Its own desktop entry, by which Wayland shells and docks name its
+    // windows and show its icon; the application's icon on every window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
+    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
     LoadFonts();
     int status = 0;
     std::optional<terminal::TerminalApp> terminalApp;

@@ -29,7 +29,9 @@
 // telnet is missing) shows centred on the sessions window. With the keyboard
 // alone a user answers the notice of the start and that of a launch (in
 // front of the Terminal window), and creates, edits, launches and deletes a
-// session through the drawn buttons.
+// session through the drawn buttons. Started as a launcher starts it, the
+// application completes its start's notification, and its windows and the
+// Terminal's show the application's icon.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -52,6 +54,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,8 +77,10 @@
 #include "common/EventLoop.h"
 #include "common/PanelSettings.h"
 #include "common/XServer.h"
+#include "common/x11/LaunchFeedback.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
+#include "platform/core/ApplicationIcon.h"
 #include "platform/scripting/TerminalScripting.h"
 
 namespace {
@@ -662,6 +668,23 @@ protected:
     Home& home() { return desktop_->home; }
     // Waits until what was just asked for is drawn and the screen holds still.
     void Drawn() { testing_support::WaitForStillScreen(x); }
+    // Activates the sessions window `window` and clicks its list's first row
+    // ("All Sessions"); whether the window was found.
+    bool ClickAllSessions(const std::string& window) {
+        EXPECT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!bounds) return false;
+        Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
+        Drawn();
+        return true;
+    }
+    // Launches the one session of the list as a user does: "All Sessions",
+    // then its one session below it, then Return; whether the window was found.
+    bool LaunchTheOnlySession(const std::string& window) {
+        if (!ClickAllSessions(window)) return false;
+        Keys(desktop(), {"Down", "Return"});
+        return true;
+    }
 
     // Writes preferences that hold `session` alone (under the key "1000"),
     // "All Sessions" open and the sessions window at its place.
@@ -882,12 +905,8 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
 
     // ---- launch the group: its sessions open as tabs of one window ----
     Step("the group launched as tabs");
-    ASSERT_TRUE(Activate(desktop(), window));
-    const auto bounds = GeometryOf(desktop(), window);
-    ASSERT_TRUE(bounds);
     // The list's first row ("All Sessions"), then the group's row, the last.
-    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Drawn();
+    ASSERT_TRUE(ClickAllSessions(window));
     Keys(desktop(), {"End"});
     Drawn();
     Keys(desktop(), {"Return"});
@@ -967,6 +986,129 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     ASSERT_FALSE(window.empty());
     Shot(x, "11-restarted.png");
     EXPECT_EQ(GeometryOf(desktop(), window), placed);
+    EXPECT_TRUE(app->Quit());
+}
+
+// ---- what the desktop shows of the programs ----
+
+// How the window's icon (_NET_WM_ICON) differs from the application's drawn
+// icon: one picture at each side of fw::kWindowIconSides, each the build's
+// drawing of that side, within the rounding of premultiplied colours; empty
+// when it does not.
+std::string IconDifference(const std::string& window) {
+    const auto pictures = xtest::WindowIcon(std::strtoul(window.c_str(), nullptr, 0));
+    std::string sides;
+    for (const auto& picture : pictures) sides += " " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
+    if (pictures.size() != fw::kWindowIconSides.size()) return "the window's icon has the pictures" + sides;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int side = fw::kWindowIconSides[i];
+        const auto& picture = pictures[i];
+        if (picture.width != side || picture.height != side) return "the window's icon has the pictures" + sides;
+        const QImage drawn = QImage(QString("%1/icons/%2x%2/apps/marquell.png").arg(MARQUELL_BINARY_DIR).arg(side))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        if (drawn.size() != QSize(side, side)) return "no drawn icon of " + std::to_string(side) + " pixels";
+        int differing = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb shown = picture.argb[static_cast<std::size_t>(y * side + x)];
+                const QRgb want = drawn.pixel(x, y);
+                const bool colourCounts = qAlpha(want) >= 128;
+                if (std::abs(qAlpha(shown) - qAlpha(want)) > 1 ||
+                    (colourCounts && (std::abs(qRed(shown) - qRed(want)) > 2 || std::abs(qGreen(shown) - qGreen(want)) > 2 ||
+                                      std::abs(qBlue(shown) - qBlue(want)) > 2))) {
+                    ++differing;
+                }
+            }
+        }
+        if (differing > 0) {
+            return "the window's icon of " + std::to_string(side) + " pixels differs from the drawn icon in " +
+                   std::to_string(differing) + " pixels";
+        }
+    }
+    return {};
+}
+
+// The value of a desktop entry's key, from the source's data/linux/<entry>.
+std::string DesktopEntryValue(const std::string& entry, const std::string& key) {
+    std::ifstream file(std::string(MARQUELL_SOURCE_DIR) + "/data/linux/" + entry);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// The class of a window's WM_CLASS (its second string), as xprop prints it.
+std::string WindowClass(const Desktop& desktop, const std::string& window) {
+    const std::string said = RunProgram("xprop", {"-id", QString::fromStdString(window), "WM_CLASS"}, desktop.Environment()).out;
+    const auto match = QRegularExpression("= \"[^\"]*\", \"([^\"]*)\"").match(QString::fromStdString(said));
+    return match.hasMatch() ? match.captured(1).toStdString() : said;
+}
+
+// Started as a launcher starts it from its desktop entry (StartupNotify=true:
+// a "new:" message, and the start's id in its environment), the application
+// completes the start ("remove:" with that id) once its sessions window
+// shows, and passes the id on to nothing it starts; the sessions window and
+// the Terminal's window show the application's icon (task lists, window
+// switchers, openbox's title bars), and the Terminal's window class is the
+// one its own desktop entry names, so that docks match its windows to it.
+TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
+    WriteOneSession(Rec({{"SessionLabel", "Marker"}, {"Protocol", "Custom Command"}, {"CustomCommand", "echo E2E$((6*7))"}}));
+    Step("the application starts as a launcher starts it");
+    xtest::StartupNotices notices;
+    ASSERT_TRUE(notices.ok());
+    const std::string id = "marquell-desktop-test-" + std::to_string(::getpid()) + "_TIME0";
+    notices.Send("new: ID=" + id + " NAME=Marquell BIN=Marquell SCREEN=0");
+    // The start's id for the application alone; and no icon theme of the
+    // machine's (one that holds an installed Marquell's icon) takes the
+    // built-in icon's place in either program. Both for this test only.
+    struct TestsOwn {
+        QProcessEnvironment& environment;
+        ~TestsOwn() {
+            environment.remove("DESKTOP_STARTUP_ID");
+            environment.remove("XDG_DATA_DIRS");
+        }
+    } own{home().desktop};
+    home().desktop.insert("DESKTOP_STARTUP_ID", QString::fromStdString(id));
+    fs::create_directories(home().Root() / "no-data");
+    home().desktop.insert("XDG_DATA_DIRS", QString::fromStdString((home().Root() / "no-data").string()));
+    std::string window;
+    auto app = Start(window);
+    home().desktop.remove("DESKTOP_STARTUP_ID");
+    ASSERT_FALSE(window.empty());
+    std::vector<std::string> heard;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            heard = notices.Heard();
+            return std::find(heard.begin(), heard.end(), "remove: ID=" + id) != heard.end();
+        },
+        10000))
+        << "the application did not complete its start (" << heard.size() << " startup messages heard)";
+    EXPECT_EQ(IconDifference(window), "") << "the sessions window";
+    EXPECT_EQ(WindowClass(desktop(), window), DesktopEntryValue("org.marquell.Marquell.desktop", "StartupWMClass"));
+
+    Step("the session launched: the Terminal's window");
+    ASSERT_TRUE(LaunchTheOnlySession(window));
+    auto terminal = TerminalOf(home());
+    std::string seen;
+    ASSERT_TRUE(AnyTabShows(terminal, "E2E42", seen)) << "the session did not open; its tab shows: " << seen;
+    std::vector<std::string> terminals;
+    ASSERT_TRUE(WaitFor([&] { return !(terminals = desktop().Xdotool({"search", "--onlyvisible", "--class", "^Terminal$"})).empty(); },
+                        10000))
+        << "no Terminal window shows";
+    EXPECT_EQ(IconDifference(terminals.back()), "") << "the Terminal's window";
+    EXPECT_EQ(WindowClass(desktop(), terminals.back()),
+              DesktopEntryValue("org.marquell.Marquell.Terminal.desktop", "StartupWMClass"));
+    // The start's id went no further than the application.
+    const auto pid = desktop().Xdotool({"getwindowpid", QString::fromStdString(terminals.back())});
+    ASSERT_FALSE(pid.empty());
+    std::ifstream environ("/proc/" + pid.front() + "/environ");
+    const std::string environment((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(environment.empty());
+    EXPECT_EQ(environment.find("DESKTOP_STARTUP_ID="), std::string::npos) << "the Terminal was given the start's id";
+    Drawn();
+    Shot(x, "13-window-icons.png");
+    terminal.Quit();
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1494,14 +1636,8 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     std::string window;
     auto app = Start(window);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Activate(desktop(), window));
-    const auto bounds = GeometryOf(desktop(), window);
-    ASSERT_TRUE(bounds);
     Step("the SSH session logs in");
-    // "All Sessions", then its one session below it, then Return.
-    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Drawn();
-    Keys(desktop(), {"Down", "Return"});
+    ASSERT_TRUE(LaunchTheOnlySession(window));
     auto terminal = TerminalOf(home());
     std::string seen;
     EXPECT_TRUE(AnyTabShows(terminal, std::string("LOGGED-IN-AS-") + kSshUser, seen))
@@ -1561,13 +1697,7 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
     ASSERT_TRUE(Shows(menuBefore, "Show Sessions Window")) << menuBefore;
     // Launches the session as the user does; whether the keyring's prompt came.
     const auto launch = [&](const std::string& shot) {
-        EXPECT_TRUE(Activate(desktop(), window));
-        const auto bounds = GeometryOf(desktop(), window);
-        if (!bounds) return false;
-        // "All Sessions", then its one session below it, then Return.
-        Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-        Drawn();
-        Keys(desktop(), {"Down", "Return"});
+        if (!LaunchTheOnlySession(window)) return false;
         const bool prompted = WaitFor([&] { return WindowNamed(desktop(), "Unlock Login Keyring").has_value(); }, 30000);
         Drawn();
         Shot(x, shot);
