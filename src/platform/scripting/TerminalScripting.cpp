@@ -1129,6 +1129,13 @@ bool TerminalClient::IsServing() const {
     return answered;
 }
 
+bool TerminalClient::IsListening() const {
+    const int fd = ConnectVerified();
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool TerminalClient::PeerHungUp() const {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -1214,7 +1221,7 @@ std::string TerminalClient::Executable() const {
     return TerminalProgramIn(S(folder));
 }
 
-void TerminalClient::StartTerminal() {
+std::int64_t TerminalClient::StartTerminal() {
     const std::string program = Executable();
     if (::access(program.c_str(), X_OK) != 0) {
         throw TerminalUnavailableException("The Terminal application was not found at " + program);
@@ -1222,6 +1229,7 @@ void TerminalClient::StartTerminal() {
     std::vector<std::string> arguments{program};
     if (options_.startWithoutWindow) arguments.emplace_back(kTerminalNoWindowOption);
     startedPid_ = SpawnDetached(arguments, S(QDir::homePath()));
+    return *startedPid_;
 }
 
 void TerminalClient::Connect() { Connect(options_.startTimeout); }

@@ -365,8 +365,21 @@ public:
     // windows) within the reply timeout, at most 5 seconds. Never starts a
     // Terminal, never throws, reports nothing.
     bool IsServing() const;
+    // Whether a Terminal listens on the socket now: a connection that passes
+    // the checks above, made and closed without a request (microseconds; a
+    // Terminal that listens but hangs counts). Never starts a Terminal;
+    // throws TerminalUnavailableException for a socket or server that fails
+    // the checks.
+    bool IsListening() const;
     // The process id of the Terminal this client started, if it started one.
     std::optional<std::int64_t> StartedPid() const { return startedPid_; }
+    // Starts the Terminal as Connect does when nothing answers (the options'
+    // program, without a window of its own when they say so), without waiting
+    // for it to answer: its process id (also StartedPid). Whether a Terminal
+    // answers already is not asked. Throws TerminalUnavailableException when
+    // it cannot be started. A caller that must not wait here asks IsServing
+    // until it answers or its process has ended.
+    std::int64_t StartTerminal();
 
     // One request; error replies come back as replies (ok false).
     TerminalReply Send(const TerminalRequest& request);
@@ -419,7 +432,6 @@ private:
     // throws TerminalUnavailableException for a server that fails a check.
     int ConnectVerified() const;
     bool TryConnect();
-    void StartTerminal();
     std::string Executable() const;
     bool PeerHungUp() const;
     // Sends `bytes` whole (connected), or fails.
