@@ -1180,6 +1180,10 @@ std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std:
     posix_spawnattr_setflags(&setup.attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_USEVFORK);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+    // Standard input, output and error alone: nothing else this process holds
+    // open (a lock, a pipe's end, a descriptor some library made without
+    // close-on-exec) outlives it in the program.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -77,9 +77,10 @@ inline constexpr int kTerminalErrorSkipped = -128;        // not carried out: th
 inline constexpr std::string_view kTerminalNoWindowOption = "--no-window";
 
 // Starts `arguments` (the program first) in a session of its own, in
-// `folder`, with this process's environment and no signal blocked or
-// ignored, without copying this process (posix_spawn, which does not fork the
-// address space); its pid. A thread collects the program when it ends.
+// `folder`, with this process's environment, its standard input, output and
+// error and no other descriptor, and no signal blocked or ignored, without
+// copying this process (posix_spawn, which does not fork the address space);
+// its pid. A thread collects the program when it ends.
 // Throws TerminalUnavailableException when it cannot be started.
 std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std::string& folder);
 
