@@ -264,6 +264,20 @@ TEST_F(RunningLaunchQueueTest, TheSessionsALaunchRefusedAreToldInOneNotice) {
     EXPECT_EQ(sink.notices[0], expected);
 }
 
+// A launch of a session whose forwarding row lacks its ports names the row
+// and opens nothing (no "ssh -L operator@host").
+TEST_F(RunningLaunchQueueTest, AForwardingRowWithoutWhatSshNeedsIsRefusedNamingTheRow) {
+    TerminalAccess::LaunchSession(Rec({{"Protocol", "SSH"}, {"Port", "22"}, {"Login", "operator"}, {"Address", "host"},
+                                       {"Forwarding", "L"}, {"SessionLabel", "Tunnel"}}),
+                                  -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
+    EXPECT_TRUE(WindowTitles().empty());
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_EQ(sink.notices[0],
+              "\"Tunnel\" was not opened: Forwarding row 1 lacks its from port, to address and to port, which ssh needs "
+              "to forward; fill them in or remove the row.");
+}
+
 // Stop gives up the launches not yet made: the queue is idle at once,
 // nothing more opens and nothing is told.
 TEST_F(RunningLaunchQueueTest, StopGivesUpTheLaunchesNotYetMade) {

@@ -902,7 +902,7 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
     auto record = Session("tunnel", {});
     record->Set(std::string(Globals::Keys::Address), "127.0.0.1");
     record->Set(std::string(Globals::Keys::Login), "user");
-    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t\tlocalhost\t80");
+    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t8080\tlocalhost\t80");
     Globals::sessions->Set("1000", record);
     OpenList();
     list->Load();
@@ -972,6 +972,37 @@ TEST_F(SessionListPaintTest, ASessionWhoseCommandCannotBeMadeIsListedAsNotLaunch
     QApplication::processEvents();
     EXPECT_FALSE(list->NativeWidget()->grab().isNull());
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+}
+
+// A session whose forwarding row lacks what ssh needs to forward is listed
+// as not launchable too, beside a sound one.
+TEST_F(SessionListPaintTest, ASessionWithAnIncompleteForwardingRowIsListedAsNotLaunchable) {
+    testing_support::RecordingErrorSink sink;
+    Globals::AllSessionsExpanded = true;
+    const auto ssh = [](const char* label, const char* forwarding) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(std::string(Globals::Keys::SessionLabel), label);
+        record->Set(std::string(Globals::Keys::Protocol), "SSH");
+        record->Set(std::string(Globals::Keys::Address), "host");
+        record->Set(std::string(Globals::Keys::Login), "operator");
+        record->Set(std::string(Globals::Keys::Forwarding), forwarding);
+        return record;
+    };
+    Globals::sessions->Set("1000", ssh("A tunnel", "L\tlocalhost\t8080\tserver1\t80"));
+    Globals::sessions->Set("1001", ssh("B type only", "L"));
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 3);
+    const std::vector<std::string> shown = {"ssh -L localhost:8080:server1:80 operator@host", SessionList::kNotLaunchable};
+    for (std::int64_t row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(list->Cell(row, 0));
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        const auto draws = g.Lines("DrawString");
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[1].find(shown[static_cast<std::size_t>(row - 1)]), std::string::npos) << draws[1];
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace
