@@ -894,9 +894,10 @@ TEST_F(SessionListPaintTest, ATenMegabyteLabelIsDrawnByItsBeginningShortenedToTh
 }
 
 // A right-to-left override in one value of the command line (a forwarding
-// cell) reverses only that word: the words after it (the login and the
-// address) are drawn outside its isolate, also when the line is shortened,
-// whose ellipsis stands after the last isolate.
+// cell) reverses nothing: it ends where it stands, inside the value's
+// isolate, and the words after it (the login and the address) are drawn
+// outside that isolate, also when the line is shortened, whose ellipsis
+// stands after the last isolate.
 TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterIt) {
     Globals::AllSessionsExpanded = true;
     auto record = Session("tunnel", {});
@@ -920,6 +921,9 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
             if (c == QChar(0x202E)) {
                 EXPECT_GT(depth, 0) << shown;
             }
+            if (c == QChar(0x202C)) {
+                EXPECT_GT(depth, 0) << shown;
+            }
             EXPECT_GE(depth, 0) << shown;
         }
         EXPECT_EQ(depth, 0) << shown;
@@ -937,7 +941,9 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
         checkIsolated(shown);
         if (width > 500) {
             EXPECT_EQ(shown, fw::DisplayCommandLine(line));
-            EXPECT_TRUE(shown.ends_with("\u2069 user@127.0.0.1")) << shown;
+            // The override ends at once: nothing of the value after it is reversed.
+            EXPECT_NE(shown.find("\u202E\u202Cgpj.exe'\u2069:8080:localhost:80 user@127.0.0.1"), std::string::npos)
+                << shown;
         } else {
             EXPECT_TRUE(shown.ends_with("\u2069\u2026")) << shown;
         }
