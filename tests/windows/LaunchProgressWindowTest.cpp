@@ -22,6 +22,7 @@
 #include "common/RunningTerminal.h"
 #include "common/Testing.h"
 #include "platform/core/Dictionary.h"
+#include "platform/widgets/App.h"
 #include "sessions/Globals.h"
 #include "sessions/LaunchTesting.h"
 #include "sessions/Launcher.h"
@@ -121,6 +122,9 @@ TEST_F(LaunchOfThousands, TheWindowAnswersWhileTheLaunchWaitsAndTheProgressNotic
     EXPECT_EQ(notice->Count()->Text(), "Launched 0 of 5000 sessions.");
     EXPECT_EQ(notice->Current()->Text(), "Waiting for the Terminal to start…");
     EXPECT_TRUE(notice->NativeWidget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A notice told meanwhile (a keyring not unlocked) shows over the
+    // sessions window, not over this one, which goes when the launch ends.
+    EXPECT_EQ(fw::App::FrontWindow(), std::static_pointer_cast<fw::Window>(window));
     EXPECT_LT(TimerLatency(), 1000ms);
 
     testing_support::Activate(notice->NativeWidget());

@@ -183,7 +183,10 @@ public:
     void setHasMaximizeButton(bool on) noexcept { maximizeButton_ = on; }
     // Kept in front of every other window, another program's too, while it
     // is shown (a notice of work under way that brings other windows
-    // forward); takes effect when the window is next shown.
+    // forward); takes effect when the window is next shown. Such a window is
+    // never the application's front window (App::FrontWindow): no dialog or
+    // notice is shown over it, to go when it goes.
+    bool KeptInFront() const noexcept { return keptInFront_; }
     void setKeptInFront(bool on) noexcept { keptInFront_ = on; }
 
     // NoColor: the palette's window colour.
