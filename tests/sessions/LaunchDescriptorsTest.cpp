@@ -147,10 +147,6 @@ protected:
 // launched session holds its terminal alone.
 TEST_F(LaunchDescriptors, TheTerminalALaunchStartsAndTheShellInItsTabGetNothingOfTheLaunchers) {
     testing_support::StartedTerminalFolder folder;
-    struct EndsItsTerminal {
-        const testing_support::StartedTerminalFolder& folder;
-        ~EndsItsTerminal() { testing_support::EndProcess(folder.ServerPid()); }
-    } ends{folder};
     testing_support::ScopedScriptOptions options(folder.Options());
     const std::string pidFile = folder.Options().socketPath + ".shell";
     TerminalAccess::LaunchSession(Custom("Descriptors", "echo $$ > " + pidFile), -1, nullptr);

@@ -84,7 +84,9 @@ public:
     explicit UnstartableTerminal(Kind kind) {
         options_.socketPath = folder_.Path() + "/marquell-terminal.sock";
         options_.executable = folder_.Path() + "/Terminal";
-        options_.startTimeout = 1500ms;
+        // Long enough for a loaded machine to start and end a program; the
+        // one that never answers is waited for a moment only.
+        options_.startTimeout = kind == Kind::NeverAnswers ? 1500ms : testing_support::kPatience;
         options_.replyTimeout = 5s;
         if (kind == Kind::Missing) return;
         std::ofstream(options_.executable)
@@ -151,11 +153,6 @@ TEST_F(LaunchQueueTest, ATerminalThatCannotBeStartedStopsTheQueueWithOneNotice) 
 // window in that Terminal, the only window there (none of its own).
 TEST_F(LaunchQueueTest, AWindowLaunchStartsTheTerminalAndWaitsWithTheEventLoopRunning) {
     testing_support::StartedTerminalFolder folder;
-    // The Terminal the launch starts ends with the test, however it ends.
-    struct EndsItsTerminal {
-        const testing_support::StartedTerminalFolder& folder;
-        ~EndsItsTerminal() { testing_support::EndProcess(folder.ServerPid()); }
-    } ends{folder};
     testing_support::ScopedScriptOptions options(folder.Options());
     LaunchQueue::Instance().Launch({LaunchStep::Session(Custom("Cold", "echo COLD$((6*7))"))});
     EXPECT_EQ(LaunchQueue::Instance().Progress().state, LaunchState::WaitingForTerminal);
