@@ -47,7 +47,7 @@ constexpr std::chrono::milliseconds kTabConfirmationLimit{5000};
 // a refused one microseconds).
 constexpr std::chrono::milliseconds kSlice{10};
 // How often a Terminal the queue started is asked whether it answers.
-constexpr int kStartPollMs = 25;
+constexpr int kStartPollMs = 10;
 
 // The window of the current tabbed launch, as its index-0 launch gave it;
 // emptied when a group's index-0 launch begins.
@@ -430,7 +430,9 @@ private:
     // left to the launch script, which fails as it would.
     TerminalStart StartTerminal() {
         fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
-        if (!options.startIfNotRunning) return TerminalStart::Answers;
+        // Without an event loop to wait in (a program with no application),
+        // the launch script's client starts it and waits for it.
+        if (!options.startIfNotRunning || QCoreApplication::instance() == nullptr) return TerminalStart::Answers;
         // Without a window of its own: the launch opens the one it needs.
         options.startWithoutWindow = true;
         try {
@@ -499,9 +501,8 @@ private:
     void Wait(const std::shared_ptr<PreparedLaunch>& launch, LaunchState state) {
         waiting = launch;
         progress.state = state;
-        if (state == LaunchState::WaitingForTerminal) {
-            if (QTimer* poll = ApplicationTimer(startPoll, kStartPollMs, [this] { PollStart(); })) poll->start();
-        }
+        if (state != LaunchState::WaitingForTerminal) return;
+        if (QTimer* poll = ApplicationTimer(startPoll, kStartPollMs, [this] { PollStart(); })) poll->start();
     }
 
     void GiveUpWaiting() {

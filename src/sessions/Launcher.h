@@ -27,7 +27,10 @@
 // (without a window of its own: the launch opens its window) and waits for it
 // to answer, both with the event loop running; the steps asked for meanwhile
 // wait behind it. When the user does not unlock the keyring the launch goes on
-// without the password and says so, so that the user can type it.
+// without the password and says so, so that the user can type it. A program
+// without an application (no event loop to wait in) has every step carried
+// out before Launch returns, the Terminal started and waited for by the
+// launch script's client.
 //
 // What did not open is told once: the sessions of the launches asked for
 // since the queue was last idle that were refused are listed in one notice

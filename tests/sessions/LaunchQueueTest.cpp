@@ -9,6 +9,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -80,7 +81,7 @@ private:
 // is ended with the folder.
 class UnstartableTerminal {
 public:
-    enum class Kind { Missing, EndsAtOnce, NeverAnswers };
+    enum class Kind { Missing, EndsAtOnce, NeverAnswers, DisplayGone };
     explicit UnstartableTerminal(Kind kind) {
         options_.socketPath = folder_.Path() + "/marquell-terminal.sock";
         options_.executable = folder_.Path() + "/Terminal";
@@ -89,6 +90,14 @@ public:
         options_.startTimeout = kind == Kind::NeverAnswers ? 1500ms : testing_support::kPatience;
         options_.replyTimeout = 5s;
         if (kind == Kind::Missing) return;
+        if (kind == Kind::DisplayGone) {
+            // The Terminal itself, on an X display that is no more.
+            options_.executable = testing_support::TerminalProgram();
+            environment_.Set("QT_QPA_PLATFORM", "xcb");
+            environment_.Set("DISPLAY", ":" + std::to_string(9000 + ::getpid() % 900));
+            environment_.Set("XDG_RUNTIME_DIR", folder_.Path());
+            return;
+        }
         std::ofstream(options_.executable)
             << (kind == Kind::EndsAtOnce ? "#!/bin/sh\nexit 3\n" : "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n");
         ::chmod(options_.executable.c_str(), 0755);
@@ -102,6 +111,7 @@ public:
 
 private:
     testing_support::TempFolder folder_;
+    testing_support::EnvironmentOverride environment_;
     fw::TerminalClientOptions options_;
 };
 
@@ -119,6 +129,7 @@ TEST_F(LaunchQueueTest, ATerminalThatCannotBeStartedStopsTheQueueWithOneNotice) 
         {"missing", UnstartableTerminal::Kind::Missing, "The Terminal application was not found at "},
         {"ends at once", UnstartableTerminal::Kind::EndsAtOnce, "The Terminal application ended while starting."},
         {"never answers", UnstartableTerminal::Kind::NeverAnswers, "The Terminal application did not answer in time."},
+        {"its display gone", UnstartableTerminal::Kind::DisplayGone, "The Terminal application ended while starting."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
