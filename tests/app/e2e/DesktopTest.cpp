@@ -404,6 +404,12 @@ void Keys(const Desktop& desktop, const QStringList& keys) {
 
 void Type(const Desktop& desktop, const QString& text) { desktop.Xdotool({"type", "--delay", "30", text}); }
 
+// The window that has the keyboard now (empty: none).
+std::string ActiveWindow(const Desktop& desktop) {
+    const auto ids = desktop.Xdotool({"getactivewindow"});
+    return ids.empty() ? std::string() : ids.front();
+}
+
 bool Activate(const Desktop& desktop, const std::string& window) {
     desktop.Xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
     return WaitFor([&] { return desktop.Xdotool({"getactivewindow"}) == std::vector<std::string>{window}; }, 5000);
@@ -1158,10 +1164,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     std::string window;
     auto app = Start(window, false);
     ASSERT_FALSE(window.empty());
-    const auto active = [&] {
-        const auto ids = desktop().Xdotool({"getactivewindow"});
-        return ids.empty() ? std::string() : ids.front();
-    };
+    const auto active = [&] { return ActiveWindow(desktop()); };
 
     // ---- the notice of the start has the keyboard: Return answers it ----
     Step("the keyboard: the notice of the start answered with Return");
@@ -2086,10 +2089,7 @@ TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
     std::string window;
     auto app = Start(window, false);
     ASSERT_FALSE(window.empty());
-    const auto active = [&] {
-        const auto ids = desktop().Xdotool({"getactivewindow"});
-        return ids.empty() ? std::string() : ids.front();
-    };
+    const auto active = [&] { return ActiveWindow(desktop()); };
     int round = 0;
     for (const char* answer : {"Return", "Escape"}) {
         ++round;
