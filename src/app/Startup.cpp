@@ -11,6 +11,7 @@
 #include "sessions/Keychain.h"
 #include "sessions/Launcher.h"
 #include "windows/AcessibilitySetting.h"
+#include "windows/LaunchProgressWindow.h"
 #include "windows/ManWin.h"
 #include "windows/MenuBar1.h"
 #include "windows/PassWindow.h"
@@ -66,6 +67,8 @@ void CreateApplication() {
     // tab is explained by its window.
     Globals::SetPasswordPromptFactory(passwindow::Factory());
     TerminalAccess::SetAccessibilityPrompt(&AcessibilitySetting::ShowPrompt);
+    // A long launch shows its progress, with a Stop button.
+    LaunchProgressWindow::Follow();
     // The application keeps running while its status-bar item is shown;
     // closing the last window without one quits it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -98,7 +98,8 @@ private:
 
 // Starts `program` as the session leader of the terminal `terminalPath`
 // (which becomes its controlling terminal and its standard input, output and
-// error) in `folder`, with default signal handling and no signal blocked.
+// error, its only descriptors) in `folder`, with default signal handling and
+// no signal blocked.
 // The process id, or minus the error number.
 pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char* terminalPath,
                       const std::string& folder, char* const* envp) {
@@ -109,6 +110,9 @@ pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    // The terminal alone: no descriptor of the Terminal's (whatever made it)
+    // reaches the shell.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     sigset_t none;
     sigemptyset(&none);

@@ -1157,6 +1157,13 @@ bool TerminalClient::IsServing() const {
     return answered;
 }
 
+bool TerminalClient::IsListening() const {
+    const int fd = ConnectVerified();
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool TerminalClient::PeerHungUp() const {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -1201,6 +1208,10 @@ std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std:
     posix_spawnattr_setflags(&setup.attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_USEVFORK);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+    // Standard input, output and error alone: nothing else this process holds
+    // open (a lock, a pipe's end, a descriptor some library made without
+    // close-on-exec) outlives it in the program.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -1242,7 +1253,7 @@ std::string TerminalClient::Executable() const {
     return TerminalProgramIn(S(folder));
 }
 
-void TerminalClient::StartTerminal() {
+std::int64_t TerminalClient::StartTerminal() {
     const std::string program = Executable();
     if (::access(program.c_str(), X_OK) != 0) {
         throw TerminalUnavailableException("The Terminal application was not found at " + program);
@@ -1250,6 +1261,7 @@ void TerminalClient::StartTerminal() {
     std::vector<std::string> arguments{program};
     if (options_.startWithoutWindow) arguments.emplace_back(kTerminalNoWindowOption);
     startedPid_ = SpawnDetached(arguments, S(QDir::homePath()));
+    return *startedPid_;
 }
 
 void TerminalClient::Connect() { Connect(options_.startTimeout); }

@@ -310,6 +310,7 @@ void Window::ApplyFlags() {
             if (maximizeButton_ && resizable_) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
+    if (keptInFront_) flags |= Qt::WindowStaysOnTopHint;
     if (top_->windowFlags() != flags) {
         // Qt puts a placed window back with move() after new flags, which
         // makes its position a frame position: a window manager would then

@@ -31,7 +31,11 @@
 // front of the Terminal window), and creates, edits, launches and deletes a
 // session through the drawn buttons. Started as a launcher starts it, the
 // application completes its start's notification, and its windows and the
-// Terminal's show the application's icon.
+// Terminal's show the application's icon. 138 sessions that cannot be
+// launched, launched together, give one notice that Return (then Escape)
+// answers. Return on "All Sessions" of 5,000 sessions whose Terminal cannot
+// start gives one notice; with a Terminal that never answers, the window
+// answers keys, shows the launch's progress and acts on SIGTERM at once.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -42,6 +46,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -404,6 +409,12 @@ void Keys(const Desktop& desktop, const QStringList& keys) {
 }
 
 void Type(const Desktop& desktop, const QString& text) { desktop.Xdotool({"type", "--delay", "30", text}); }
+
+// The window that has the keyboard now (empty: none).
+std::string ActiveWindow(const Desktop& desktop) {
+    const auto ids = desktop.Xdotool({"getactivewindow"});
+    return ids.empty() ? std::string() : ids.front();
+}
 
 bool Activate(const Desktop& desktop, const std::string& window) {
     desktop.Xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
@@ -1295,10 +1306,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     std::string window;
     auto app = Start(window, false);
     ASSERT_FALSE(window.empty());
-    const auto active = [&] {
-        const auto ids = desktop().Xdotool({"getactivewindow"});
-        return ids.empty() ? std::string() : ids.front();
-    };
+    const auto active = [&] { return ActiveWindow(desktop()); };
 
     // ---- the notice of the start has the keyboard: Return answers it ----
     Step("the keyboard: the notice of the start answered with Return");
@@ -2103,6 +2111,142 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
     Shot(x, "47-five-thousand-expanded.png");
     EXPECT_TRUE(ListRows(4) == firstRows) << "the expanded list does not show what it showed before";
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// Return on "All Sessions" of 5,000 sessions whose Terminal cannot be
+// started: one notice, which Return answers. Then with a Terminal that starts
+// and never answers: the launch waits with the window answering (the
+// progress notice comes after a second, Down moves the selection) and
+// SIGTERM is acted on at once.
+TEST_F(ManySessionsTest, ReturnOnAllSessionsWithATerminalThatCannotStartOrNeverAnswers) {
+    WriteSessions();
+    const fs::path stuck = home().Root() / "stuck-terminal";
+    std::ofstream(stuck) << "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n";
+    fs::permissions(stuck, fs::perms::owner_all);
+    struct EndsTheStuckTerminal {
+        fs::path pidFile;
+        ~EndsTheStuckTerminal() {
+            std::ifstream in(pidFile);
+            pid_t pid = 0;
+            if (in >> pid && pid > 0) ::kill(pid, SIGKILL);
+        }
+    } ends{stuck.string() + ".pid"};
+    const auto launchAll = [&](const std::string& window) {
+        EXPECT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!bounds) return;
+        menuBar_ = bounds->height - kWindowH;
+        if (const auto origin = Origin(window)) origin_ = *origin;
+        ClickAt(60, kListTop + kRowHeight / 2);  // "All Sessions"
+        Drawn();
+        Keys(desktop(), {"Return"});
+    };
+
+    for (const char* terminal : {"/nonexistent/Terminal", "/bin/false"}) {
+        Step(std::string("5,000 sessions launched with the Terminal ") + terminal);
+        home().desktop.insert("MARQUELL_TERMINAL", terminal);
+        std::string window;
+        auto app = Start(window);
+        ASSERT_FALSE(window.empty());
+        const auto started = Clock::now();
+        launchAll(window);
+        std::optional<std::string> notice;
+        EXPECT_TRUE(Seen("the notice of the Terminal that cannot start", started,
+                         [&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000));
+        Drawn();
+        Shot(x, std::string("48-five-thousand-no-terminal-") + (terminal[1] == 'n' ? "missing" : "false") + ".png");
+        EXPECT_EQ(app->TimesSaid("The launch stopped: The Terminal application "), 1u);
+        EXPECT_TRUE(app->Said("5000 of the 5000 sessions asked for were not opened."));
+        EXPECT_EQ(desktop().Xdotool({"search", "--onlyvisible", "--name", "^Marquell$"}).size(), 1u) << "one notice";
+        EXPECT_TRUE(WaitFor([&] { return notice && desktop().Xdotool({"getactivewindow"}) == std::vector{*notice}; },
+                            10000))
+            << "the notice does not have the keyboard";
+        Keys(desktop(), {"Return"});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+            << "Return did not answer the notice";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+        EXPECT_TRUE(app->Quit());
+    }
+
+    Step("5,000 sessions launched with a Terminal that never answers");
+    home().desktop.insert("MARQUELL_TERMINAL", QString::fromStdString(stuck.string()));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    auto started = Clock::now();
+    launchAll(window);
+    EXPECT_TRUE(Seen("the progress notice shown", started,
+                     [&] { return WindowNamed(desktop(), "Launching Sessions").has_value(); }, 20000))
+        << "no progress notice";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(stuck.string() + ".pid"); }, 10000)) << "the Terminal was not started";
+    Drawn();
+    Shot(x, "49-five-thousand-waiting.png");
+    // The window answers: Down moves the selection from "All Sessions" to its first session.
+    ASSERT_TRUE(Activate(desktop(), window));
+    const QImage before = ListRows(2);
+    started = Clock::now();
+    Keys(desktop(), {"Down"});
+    EXPECT_TRUE(Seen("Down answered while the launch waits", started, [&] { return ListRows(2) != before; }, 5000))
+        << "the window did not answer a key";
+    Drawn();
+    Shot(x, "50-five-thousand-waiting-answering.png");
+    // SIGTERM is acted on at once.
+    started = Clock::now();
+    ::kill(static_cast<pid_t>(app->Pid()), SIGTERM);
+    EXPECT_TRUE(Seen("SIGTERM acted on", started, [&] { return app->Said("quitting on SIGTERM"); }, 5000));
+    EXPECT_LT(Since(started), 1.0) << "SIGTERM waited behind the launch";
+    EXPECT_TRUE(app->Ended(15000)) << "the application " << app->Ending();
+    home().desktop.remove("MARQUELL_TERMINAL");
+}
+
+// Launching 138 sessions that cannot be launched together (Ctrl+A, Return)
+// gives one notice that lists the first five and the count of the others,
+// with the keyboard; Return answers it, and Escape the next one.
+TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
+    auto sessions = Rec({});
+    for (int i = 0; i < 138; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "Refused %03d", i);
+        sessions->Set(std::to_string(1000 + i), fw::Variant(Rec({{"SessionLabel", label},
+                                                                 {"Protocol", "SSH"},
+                                                                 {"Address", "host\x01" + std::to_string(i)}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", true}, {"nowarn", true}, {"Groups", fw::Variant(Rec({}))},
+                       {"Sessions", fw::Variant(sessions)}}));
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] { return ActiveWindow(desktop()); };
+    int round = 0;
+    for (const char* answer : {"Return", "Escape"}) {
+        ++round;
+        Step(std::string("138 refused sessions launched, the notice answered with ") + answer);
+        ASSERT_TRUE(Activate(desktop(), window));
+        Drawn();
+        Keys(desktop(), {"ctrl+a", "Return"});
+        std::optional<std::string> notice;
+        ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+            << "no notice of the refused sessions";
+        EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+        Drawn();
+        Shot(x, "15-refusals-notice-" + std::to_string(round) + ".png");
+        // The notice is told when the launch is done: no other comes after it.
+        EXPECT_EQ(desktop().Xdotool({"search", "--onlyvisible", "--name", "^Marquell$"}).size(), 1u) << "one notice";
+        EXPECT_EQ(app->TimesSaid("138 sessions were not opened:"), static_cast<std::size_t>(round));
+        EXPECT_EQ(app->TimesSaid("\n\"Refused 000\": The Address holds a control character (U+0001)"),
+                  static_cast<std::size_t>(round));
+        EXPECT_EQ(app->TimesSaid("\nand 133 more."), static_cast<std::size_t>(round));
+        EXPECT_FALSE(app->Said("\"Refused 005\"")) << "more than the first five listed";
+        Keys(desktop(), {answer});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+            << answer << " did not answer the notice";
+        EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000))
+            << "the sessions window did not get the keyboard back";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    }
     EXPECT_TRUE(app->Quit());
 }
 
