@@ -76,6 +76,15 @@ void PreferencesWindow::CreateControls() {
     showStatusMenu_->OnAction = [weak](fw::CheckBox&) {
         if (auto w = weak.lock()) w->ShowStatusMenu_Action();
     };
+    // File > Close (Ctrl+W) closes the window as its close box does.
+    AddMenuHandler("FileCloseWindow", [weak] {
+        return fw::GuardOr("PreferencesWindow.FileCloseWindow", false, [&] {
+            auto w = weak.lock();
+            if (w == nullptr || !w->Visible()) return false;
+            w->CancelButton_Action();
+            return true;
+        });
+    });
 }
 
 std::shared_ptr<fw::MenuItem> PreferencesWindow::AddMenuItem(const std::shared_ptr<fw::MenuItem>& editMenu) {

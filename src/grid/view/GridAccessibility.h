@@ -32,8 +32,14 @@
 // QAccessibleStateChangeEvent for its check or expanded state.
 //
 // Actions: a check box cell toggles as Space does (CellAction follows), a
-// folder's first cell opens or closes as its triangle does, every cell takes
-// the focus.
+// folder's first cell opens or closes through the view's own expand and
+// collapse, every cell takes the focus.
+//
+// The interfaces read the view through its public operations and the store
+// it shows, and answer at any moment of the grid's life: without a store
+// (closing, closed), with another store shown, hidden, with the control gone
+// or the row of a cell removed, an answer is empty or the interface invalid,
+// and none throws (fw::AccessibleAnswer).
 //
 // Main thread only.
 

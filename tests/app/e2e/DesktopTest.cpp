@@ -786,6 +786,42 @@ protected:
         return TrayMenuLayout();
     }
 
+    // Whether the AT-SPI walks and listeners can run (python3-pyatspi).
+    bool PyatspiInstalled() { return RunProgram(kPython, {"-c", "import pyatspi"}, desktop().Environment()).code == 0; }
+    // Starts the application with Qt's accessibility bridge always on, over
+    // three SSH sessions: "web" and "db" in the open group "Servers",
+    // "bench" in the closed tabbed group "Lab". Without `leakCheck` the
+    // sanitizer does not look for leaks when it ends: with a listener on the
+    // bus, Qt's bridge holds a copy of each key until the bus's registry has
+    // seen it and loses the copy when the key's window closed meanwhile
+    // (Escape, Ctrl+W) or the application ends (Ctrl+Q).
+    std::unique_ptr<Marquell> StartReadable(std::string& window, bool leakCheck = true) {
+        auto session = [](const char* label, const char* group) {
+            return fw::Variant(Rec({{"SessionLabel", label},
+                                    {"Protocol", "SSH"},
+                                    {"Address", std::string(label) + ".example.org"},
+                                    {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
+        };
+        home().Write(*Rec(
+            {{"ShortcutListWindowX", kWindowX},
+             {"ShortcutListWindowY", kWindowY},
+             {"ShortcutListWindowW", kWindowW},
+             {"ShortcutListWindowH", kWindowH},
+             {"nowarn", true},
+             {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
+                                         {"1", fw::Variant(Rec({{"Label", "Lab"}, {"Tabbed", "1"}}))}}))},
+             {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
+                                           {"1001", session("db", "0")},
+                                           {"1002", session("bench", "1")}}))}}));
+        home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        if (!leakCheck) home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        auto app = Start(window, false);
+        home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        home().desktop.remove("ASAN_OPTIONS");
+        return app;
+    }
+    static constexpr const char* kPython = "/usr/bin/python3";
+
     static Desktop* desktop_;
     xtest::XPointer x;
     std::string trayItems_;  // the tray's registered items, as last read
@@ -999,32 +1035,13 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
 // starts it; the list is a tree of its shown rows, each a table cell with
 // its text, the folders expandable with their state.
 TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
-    const QString python = "/usr/bin/python3";
-    if (RunProgram(python, {"-c", "import pyatspi"}, desktop().Environment()).code != 0)
+    if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
-    auto session = [](const char* label, const char* group) {
-        return fw::Variant(Rec({{"SessionLabel", label},
-                                {"Protocol", "SSH"},
-                                {"Address", std::string(label) + ".example.org"},
-                                {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
-    };
-    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
-                       {"ShortcutListWindowY", kWindowY},
-                       {"ShortcutListWindowW", kWindowW},
-                       {"ShortcutListWindowH", kWindowH},
-                       {"nowarn", true},
-                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
-                                                   {"1", fw::Variant(Rec({{"Label", "Lab"}}))}}))},
-                       {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
-                                                     {"1001", session("db", "0")},
-                                                     {"1002", session("bench", "1")}}))}}));
-    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     std::string window;
-    auto app = Start(window, false);
-    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    auto app = StartReadable(window);
     ASSERT_FALSE(window.empty());
     Step("the sessions list walked over the AT-SPI bus");
-    const Output walk = RunProgram(python, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
+    const Output walk = RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
                                    desktop().Environment(), {}, 60000);
     Shot(x, "15-accessibility-walk.png");
     EXPECT_EQ(walk.code, 0) << walk.out;
@@ -1037,6 +1054,50 @@ TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
         << "the sessions list does not read as a tree of its rows:\n"
         << walk.out;
     EXPECT_TRUE(app->Quit());
+}
+
+// A screen reader, or any listener of the accessibility bus, never ends the
+// application: with a listener of every event registered (python3-pyatspi,
+// tests/app/e2e/atspi_windows.py), which reads each event's source as the
+// application sends it, the group editor, the session editor and the
+// preferences window are opened by their keys and closed twenty times each,
+// by Escape, Cancel, Save (OK) and Ctrl+W in turn, the application's whole
+// tree walked with each open and again once it closed; then Ctrl+Q with the
+// group editor open ends the application as a quit does.
+TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    std::string window;
+    auto app = StartReadable(window, false);
+    ASSERT_FALSE(window.empty());
+    const QString python = kPython;
+    Step("windows opened and closed with a listener on the AT-SPI bus", 400);
+    const Output rounds = RunProgram(
+        python,
+        {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "20",
+         "Groups|ctrl+2|Escape,click:Cancel,click:Save,ctrl+w",
+         "Editing Untitled|ctrl+n|Escape,click:Cancel,click:Save,ctrl+w",
+         "Preferences|ctrl+comma|Escape,click:Cancel,click:OK,ctrl+w"},
+        desktop().Environment(), {}, 380000);
+    Shot(x, "16-windows-with-a-listener.png");
+    EXPECT_EQ(rounds.code, 0) << rounds.out;
+    std::printf("%s", rounds.out.c_str());
+    EXPECT_TRUE(Shows(rounds.out, "Preferences round 20 (ctrl+w)")) << rounds.out;
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << "\n" << rounds.out;
+    EXPECT_FALSE(WindowNamed(desktop(), "An Error has Occured")) << "the application reported an error";
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
+
+    EXPECT_TRUE(app->Quit());
+
+    Step("Ctrl+Q with the group editor open and a listener on the AT-SPI bus");
+    app = StartReadable(window, false);
+    const Output quit = RunProgram(python,
+                                   {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "1",
+                                    "Groups|ctrl+2|quit:ctrl+q"},
+                                   desktop().Environment(), {}, 60000);
+    EXPECT_EQ(quit.code, 0) << quit.out;
+    EXPECT_TRUE(app->Ended(20000)) << "Ctrl+Q did not end the application by itself: " << app->Ending();
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
 }
 
 // At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
