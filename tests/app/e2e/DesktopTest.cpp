@@ -1100,6 +1100,40 @@ TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
     EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
 }
 
+// The session editor's pop-ups read as a screen reader reads a combo box
+// (tests/app/e2e/atspi_combos.py follows Orca: the label by its relation,
+// the value from the selected child or the text shown): the session's type
+// and its groups, each the selected item of its list, and a new type chosen
+// with the keyboard.
+TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsThem) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
+    std::string window;
+    auto app = StartReadable(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+    Step("the editor of \"web\" read over the AT-SPI bus");
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    Drawn();
+    const auto combos = [&](const char* title) {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_combos.py", "Marquell", title, "20"},
+                          desktop().Environment(), {}, 60000);
+    };
+    Output read = combos("Editing web");
+    EXPECT_EQ(read.code, 0) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Session Type: = SSH (selected item: SSH)\n")) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Groups: = Servers (selected item: Servers)\n")) << read.out;
+    Keys(desktop(), {"alt+p", "Down"});  // the next type
+    Drawn();
+    Shot(x, "17-popups-read.png");
+    read = combos("Editing web*");
+    EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+    EXPECT_TRUE(app->Quit());
+}
+
 // At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
 // session editor that New (Ctrl+N) opens stands inside the screen, frame and
 // all, its content scrolling beside a scroll bar.

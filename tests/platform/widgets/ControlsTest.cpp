@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AccessibleTree.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Variant.h"
@@ -444,6 +445,56 @@ TEST_F(ControlsTest, ALabelTiedToItsFieldNamesItAndItsMnemonicFocusesIt) {
     // Without a buddy the text is the label's alone, "&" as written.
     label->setBuddy(nullptr);
     EXPECT_EQ(shown->text().toStdString(), "R&D server:");
+}
+
+
+// A pop-up menu reads as a combo box does to a screen reader: labelled by
+// its label, its chosen row's text its name, its value and its text (the
+// text interface is what a reader on Linux reads as a combo box's value),
+// and the chosen row the selected item of its list, also after rows are
+// inserted and removed; a changed choice is told. Its answers hold once the
+// window closed.
+TEST_F(ControlsTest, APopupMenuTellsItsChoiceAsAComboBoxDoes) {
+    testing_support::FailedAnswers failed;
+    auto popup = fw::Add<fw::PopupMenu>(window, "Kind", {120, 10, 120, 22});
+    auto label = fw::Add<fw::Label>(window, "KindLabel", {10, 10, 100, 20}, "Session Type:");
+    label->setBuddy(popup);
+    popup->AddRows({"SSH", "Telnet", "SFTP"});
+    window->Open();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(popup->NativeWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    const auto labels = box->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), "Session Type:");
+    ASSERT_NE(box->textInterface(), nullptr);
+    // The chosen row's text, and which row of the list is selected.
+    const auto told = [&] {
+        QAccessibleInterface* list = box->childCount() == 1 ? box->child(0) : nullptr;
+        std::string selected;
+        for (int i = 0; list != nullptr && i < list->childCount(); ++i)
+            if (QAccessibleInterface* item = list->child(i); item != nullptr && item->state().selected)
+                selected += (selected.empty() ? "" : ",") + item->text(QAccessible::Name).toStdString();
+        QAccessibleTextInterface* text = box->textInterface();
+        return box->text(QAccessible::Value).toStdString() + "|" + text->text(0, text->characterCount()).toStdString() +
+               "|" + selected;
+    };
+    EXPECT_EQ(told(), "||") << "no row chosen: no value, no selected item";
+    popup->setListIndex(1);
+    EXPECT_EQ(told(), "Telnet|Telnet|Telnet");
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Telnet");
+    popup->InsertRow(0, "Custom Command");
+    EXPECT_EQ(told(), "Telnet|Telnet|Telnet");
+    popup->RemoveRow(0);
+    popup->setListIndex(2);
+    EXPECT_EQ(told(), "SFTP|SFTP|SFTP");
+    popup->RemoveRow(2);
+    EXPECT_EQ(told(), "||");
+    popup->setListIndex(0);
+    const QAccessible::Id id = QAccessible::uniqueId(box);
+    window->Close();
+    testing_support::Interrogate(QAccessible::accessibleInterface(id));
+    EXPECT_EQ(failed.count(), 0);
 }
 
 }  // namespace
