@@ -1,5 +1,7 @@
 #include "windows/GroupEditWIndow.h"
 
+#include <QWidget>
+
 #include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -121,7 +123,8 @@ void GroupEditWIndow::Build() {
     grid.setUseNativeScrollers(false);
     grid.setScrollBarSize(10);
     grid.setBordered(false);
-    grid.setUseFocusRing(false);
+    // The ring shows when the list has the keyboard.
+    grid.setUseFocusRing(true);
     grid.Place(self, "Listbox1", {8, 14, 327, 229});
     grid.setLockRight(true);
     grid.setLockBottom(true);
@@ -177,6 +180,17 @@ void GroupEditWIndow::Build() {
         field->setTextSize(10);
         field->setHasBorder(true);
         field->setAccessibleDescription(label1_->Text());
+    }
+
+    // Tab as the window reads, top to bottom and left to right: the list
+    // (Ctrl+Tab leaves it: Tab moves between its cells), the position fields
+    // and their Select button, then the buttons under the list.
+    QWidget* previous = grid.NativeWidget();
+    for (const std::shared_ptr<fw::Control>& control :
+         std::initializer_list<std::shared_ptr<fw::Control>>{xPosition_, yPosition_, wPosition_, hPosition_, pushButton1_,
+                                                             addButton_, deleteButton_, cancelButton_, saveButton_}) {
+        QWidget::setTabOrder(previous, control->NativeWidget());
+        previous = control->NativeWidget();
     }
 
     // The grid's events.

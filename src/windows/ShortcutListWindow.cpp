@@ -256,7 +256,7 @@ void ShortcutListWindow::Build() {
     list_->MouseDrag = [this](std::int64_t x, std::int64_t y) { SessionListBox_MouseDrag(x, y); };
     list_->MouseUp = [this](std::int64_t x, std::int64_t y) { SessionListBox_MouseUp(x, y); };
     list_->ThemeChanged = [this] { SessionListBox_ThemeChanged(); };
-    list_->KeyDown = [this](const std::string& key) { return HandleKey(key, fw::Keyboard::CommandKey()); };
+    list_->KeyDown = [this](const std::string& key) { return HandleListKey(key); };
 
     AddMenuHandlers();
     BindContextualMenu();

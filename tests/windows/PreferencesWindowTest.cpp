@@ -25,6 +25,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "undo/WindowState.h"
+#include "windows/MenuBar1.h"
 #include "windows/PreferencesWindow.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
@@ -327,7 +328,13 @@ TEST_F(PreferencesWindowTest, ThePreferencesItemIsAppendedToTheEditMenuAndShowsT
     ASSERT_EQ(edit->Count(), 2);
     EXPECT_EQ(edit->Item(1), item);
     EXPECT_EQ(window->PreferencesMenuItem, item);
-    EXPECT_EQ(item->Text(), "Preferences");
+    EXPECT_EQ(testing_support::ShownText(QString::fromStdString(item->Text())), "Preferences");
+    // Its mnemonic is its own in the Edit menu.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(QString::fromStdString(item->Text()));
+    EXPECT_EQ(mnemonic, QKeySequence(Qt::ALT | Qt::Key_E));
+    const auto shared = MenuBar1::Shared()->Find("EditMenu");
+    for (std::int64_t i = 0; i < shared->Count(); ++i)
+        EXPECT_NE(QKeySequence::mnemonic(shared->Item(i)->NativeAction()->text()), mnemonic) << shared->Item(i)->Name();
     EXPECT_EQ(item->ItemKind(), fw::MenuItem::Kind::Preferences);
     EXPECT_EQ(item->Shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(file->Count(), 0);

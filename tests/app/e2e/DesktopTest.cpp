@@ -1378,6 +1378,187 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     EXPECT_TRUE(app->Quit());
 }
 
+// The keyboard alone, through the rest of the windows: after a recovery the
+// notice of the start comes first, in front, and Return answers it; then
+// the offer to install telnet (where telnet is missing) comes in front and
+// Return on its focused "Not Now" answers it; "-" and "+" (the main keys
+// and the keypad's) close and open the focused group in the sessions list;
+// Tab walks the session editor top to bottom and left to right, the
+// forwarding list in its place; File > New opens by its mnemonics; in the
+// group editor (Ctrl+Tab leaves its list) and the preferences window each
+// Tab stop shows that it has the focus. What has the focus is read over the
+// AT-SPI bus (tests/app/e2e/atspi_focus.py); the keys are xdotool's alone.
+TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEveryWindow) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the focus is not read";
+    const auto member = [](const char* label) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", "SSH"},
+                                {"Address", std::string(label) + ".example.org"},
+                                {"Groups", fw::Variant(Rec({{"0", "1"}}))}}));
+    };
+    const auto previous = Rec({{"ShortcutListWindowX", kWindowX},
+                               {"ShortcutListWindowY", kWindowY},
+                               {"ShortcutListWindowW", kWindowW},
+                               {"ShortcutListWindowH", kWindowH},
+                               {"AllSessionsExpanded", false},
+                               {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", true}}))}}))},
+                               {"Sessions", fw::Variant(Rec({{"1000", member("db")}, {"1001", member("web")}}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] {
+        const auto ids = desktop().Xdotool({"getactivewindow"});
+        return ids.empty() ? std::string() : ids.front();
+    };
+    const bool offered = !Installed("telnet");
+
+    Step("the keyboard: the notice of the start, then the telnet offer");
+    std::optional<std::string> notice;
+    ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+    Drawn();
+    Shot(x, "kb-20-start-notice-first.png");
+    EXPECT_FALSE(WindowNamed(desktop(), "Install Telnet?")) << "the telnet offer came before the notice was answered";
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+        << "Return did not answer the notice";
+    if (offered) {
+        std::optional<std::string> offer;
+        ASSERT_TRUE(WaitFor([&] { return (offer = WindowNamed(desktop(), "Install Telnet?")).has_value(); }, 20000))
+            << "the telnet offer did not come after the notice";
+        EXPECT_TRUE(WaitFor([&] { return active() == *offer; }, 10000)) << "the telnet offer does not have the keyboard";
+        Drawn();
+        Shot(x, "kb-21-telnet-offer-after.png");
+        Keys(desktop(), {"Return"});  // on "Not Now", its first stop
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 10000))
+            << "Return on \"Not Now\" did not answer the offer";
+    }
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard";
+
+    const auto focusAfter = [&](const QStringList& keys, bool shots = false) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
+        if (shots) arguments << "--shots";
+        arguments << "Marquell";
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    };
+    const auto walk = [&] {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
+                          desktop().Environment(), {}, 60000)
+            .out;
+    };
+
+    Step("the keyboard: - and + close and open the focused group");
+    Keys(desktop(), {"Home", "Down"});  // "All Sessions", then "Servers"
+    struct Toggle {
+        const char* key;
+        bool open;
+    };
+    for (const Toggle& t : {Toggle{"minus", false}, Toggle{"KP_Add", true}, Toggle{"KP_Subtract", false},
+                            Toggle{"plus", true}}) {
+        Keys(desktop(), {t.key});
+        const std::string shown = t.open ? "  table cell: Servers [expandable expanded selected focused]\n  table cell: db\n"
+                                         : "  table cell: Servers [expandable selected focused]\n";
+        std::string read;
+        EXPECT_TRUE(WaitFor([&] { return Shows(read = walk(), shown) && Shows(read, "  table cell: db\n") == t.open; },
+                            20000))
+            << t.key << " did not " << (t.open ? "open" : "close") << " the group:\n"
+            << read;
+    }
+    Drawn();
+    Shot(x, "kb-22-group-opened-by-plus.png");
+
+    Step("the keyboard: Tab through the session editor");
+    Keys(desktop(), {"Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000));
+    Drawn();
+    QStringList tabs;
+    for (int i = 0; i < 20; ++i) tabs << "Tab";
+    EXPECT_EQ(focusAfter(tabs),
+              (std::vector<std::string>{
+                  "start text: Shortcut name:", "Tab combo box: Groups:", "Tab combo box: Terminal Settings:",
+                  "Tab combo box: Session Type:", "Tab check box: Bring Terminal to Front", "Tab text: X:",
+                  "Tab text: Y:", "Tab text: W:", "Tab text: H:", "Tab push button: Select", "Tab text: Login name:",
+                  "Tab text: Server Address:", "Tab text: Port:", "Tab check box: Password:", "Tab push button: Set",
+                  "Tab table: Port Forwarding", "Tab push button: Add Port Forwarding",
+                  "Tab push button: Remove Port Forwarding", "Tab push button: Cancel", "Tab push button: Save",
+                  "Tab text: Shortcut name:"}));
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing web").has_value(); }, 10000));
+
+    Step("the keyboard: File > New by its mnemonics");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"alt+f", "n"});
+    EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Editing Untitled").has_value(); }, 20000))
+        << "Alt+F, N did not open a new session's editor";
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing Untitled").has_value(); }, 10000));
+
+    // Each stop's place differs on the screen between the moment it has the
+    // focus and the next stop's: the focus shows.
+    const auto everyStopShowsItsFocus = [&](const std::string& title, const QStringList& keys, const char* shot) {
+        SCOPED_TRACE(title);
+        std::vector<std::pair<std::string, QImage>> stops;
+        std::vector<std::string> start = focusAfter({}, true);
+        Drawn();
+        stops.emplace_back(start.empty() ? "" : start.front(), testing_support::ScreenPicture(x));
+        for (const QString& key : keys) {
+            Keys(desktop(), {key});
+            Drawn();
+            const std::vector<std::string> now = focusAfter({}, true);
+            stops.emplace_back(now.empty() ? "" : now.front(), testing_support::ScreenPicture(x));
+        }
+        Shot(x, shot);
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+            const QRegularExpressionMatch place =
+                QRegularExpression("@(-?\\d+),(-?\\d+),(\\d+),(\\d+)$").match(QString::fromStdString(stops[i].first));
+            ASSERT_TRUE(place.hasMatch()) << "stop " << i << " has no place: " << stops[i].first;
+            const QRect area(place.captured(1).toInt() - 3, place.captured(2).toInt() - 3, place.captured(3).toInt() + 6,
+                             place.captured(4).toInt() + 6);
+            if (stops[i].first == stops[i + 1].first) continue;
+            EXPECT_NE(stops[i].second.copy(area), stops[i + 1].second.copy(area))
+                << "stop " << i << " (" << stops[i].first << ") does not show that it has the focus";
+        }
+    };
+
+    Step("the keyboard: the group editor's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+2"});
+    std::optional<std::string> groups;
+    ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return active() == *groups; }, 10000));
+    Drawn();
+    // The list, then (Ctrl+Tab) "+", "-", Cancel, Save and the list again.
+    everyStopShowsItsFocus("Groups", {"ctrl+Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Groups").has_value(); }, 10000));
+
+    Step("the keyboard: the preferences window's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+comma"});
+    std::optional<std::string> preferences;
+    ASSERT_TRUE(WaitFor([&] { return (preferences = WindowNamed(desktop(), "Preferences")).has_value(); }, 20000));
+    Drawn();
+    EXPECT_EQ(focusAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}),
+              (std::vector<std::string>{"start push button: OK", "Tab check box: Show Global Marquell Menu",
+                                        "Tab check box: Stripe List Background", "Tab push button: Default Values",
+                                        "Tab push button: Cancel", "Tab push button: OK"}));
+    everyStopShowsItsFocus("Preferences", {"Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-24-preferences-stops.png");
+    Keys(desktop(), {"Escape"});
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
 // Whether most of `area` of `screen` shows a menu's background (the panel's
 // menus are near white, the desktop behind them black).
 bool MenuDrawnIn(const QImage& screen, const QRect& area) {

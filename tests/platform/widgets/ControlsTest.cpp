@@ -497,4 +497,47 @@ TEST_F(ControlsTest, APopupMenuTellsItsChoiceAsAComboBoxDoes) {
     EXPECT_EQ(failed.count(), 0);
 }
 
+
+// Return presses the focused push button (the window's default button only
+// when no button has the keyboard), as in the desktop's dialogs; Ctrl+Tab
+// and Ctrl+Shift+Tab move on from a control that takes Tab itself.
+TEST_F(ControlsTest, ReturnPressesTheFocusedButtonAndCtrlTabLeavesAControlThatTakesTab) {
+    std::vector<std::string> pressed;
+    auto before = fw::Add<fw::PushButton>(window, "Before", {10, 10, 80, 22}, "Before");
+    // A canvas that takes Tab for itself, as a grid moves between its cells.
+    auto taking = fw::Add<fw::Canvas>(window, "Taking", {10, 40, 200, 60});
+    taking->setTabStop(true);
+    int tabsTaken = 0;
+    taking->OnKeyDown = [&tabsTaken](fw::Control&, const std::string& key) {
+        if (key != "\t") return false;
+        ++tabsTaken;
+        return true;
+    };
+    auto other = fw::Add<fw::PushButton>(window, "Other", {10, 110, 80, 22}, "Other");
+    auto ok = fw::Add<fw::PushButton>(window, "OK", {100, 110, 80, 22}, "OK");
+    ok->setDefault(true);
+    for (const auto& button : {before, other, ok})
+        button->OnAction = [&pressed](fw::PushButton& b) { pressed.push_back(b.Caption()); };
+    taking->setAcceptTabs(true);
+    window->Open();
+    testing_support::Activate(window->NativeWidget());
+    other->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    before->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Other", "Before", "OK"}));
+
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_TRUE(taking->HasFocus()) << "Tab is the canvas's";
+    EXPECT_EQ(tabsTaken, 1);
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier, "\t");
+    EXPECT_TRUE(other->HasFocus()) << "Ctrl+Tab did not move on";
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(before->HasFocus()) << "Ctrl+Shift+Tab did not move back";
+}
+
 }  // namespace
