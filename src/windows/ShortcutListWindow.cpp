@@ -229,6 +229,7 @@ void ShortcutListWindow::Build() {
     dropList_->setFolderAnimationDuration(1.0);
     dropList_->setTextSize(15);
     dropList_->setVisible(false);
+    dropList_->setAccessibleName("Sessions for the Dropped File");
     dropList_->Place(self, "FileDropList", {259, 53, 100, 100});
     dropList_->setLockRight(true);
     dropList_->setLockBottom(true);

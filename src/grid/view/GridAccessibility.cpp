@@ -811,6 +811,9 @@ QRect GridCellAccessible::rect() const {
 QAccessible::Role GridCellAccessible::role() const {
     return AccessibleAnswer("GridCell.role", QAccessible::Cell, [&] {
         if (IsHeading()) return QAccessible::ColumnHeader;
+        // A check box cell is a check box: a reader then says whether it is
+        // ticked (Qt's bridge carries no "checkable" state for a cell).
+        if (Type() == CellType::CheckBox) return QAccessible::CheckBox;
         return table_.Hierarchical() ? QAccessible::TreeItem : QAccessible::Cell;
     });
 }

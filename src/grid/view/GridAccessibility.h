@@ -6,7 +6,7 @@
 // headings (while the heading is shown) and then the cells of the shown rows,
 // row after row, over the shown columns (not hidden, wider than 0), each a
 // QAccessibleTableCellInterface with its text, its selection and focus, a
-// check box cell checkable with its state, a pop-up cell with its option as
+// check box cell a checkable check box with its state, a pop-up cell with its option as
 // its value, the first cell of a folder row expandable, expanded or
 // collapsed, a password cell without its text, and a cell's help tag as its
 // description. Child i is heading i, or the cell (i / columns - headings,

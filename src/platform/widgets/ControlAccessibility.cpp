@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "platform/widgets/AccessibleAnswer.h"
+#include "platform/widgets/Window.h"
 
 namespace fw::detail {
 
@@ -140,6 +141,32 @@ public:
     }
 };
 
+// A window: a frame, or a dialog for the kinds that stand over another
+// window or wait for an answer (a reader looks for frames and dialogs, not
+// fillers).
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    WindowAccessible(QWidget* top, QAccessible::Role role) : QAccessibleWidget(top, role) {}
+    QAccessible::State state() const override {
+        return AccessibleAnswer("Window.state", QAccessible::State(), [&] {
+            QAccessible::State s = QAccessibleWidget::state();
+            if (role() == QAccessible::Dialog && widget() != nullptr && widget()->isModal()) s.modal = true;
+            return s;
+        });
+    }
+};
+
+QAccessible::Role WindowRole(Window::Frame frame) {
+    switch (frame) {
+        case Window::Frame::MovableModal:
+        case Window::Frame::ModalDialog:
+        case Window::Frame::Sheet:
+            return QAccessible::Dialog;
+        default:
+            return QAccessible::Window;
+    }
+}
+
 QAccessibleInterface* ControlFactory(const QString& className, QObject* object) {
     return AccessibleAnswer("Controls.factory", static_cast<QAccessibleInterface*>(nullptr),
                             [&]() -> QAccessibleInterface* {
@@ -152,7 +179,11 @@ QAccessibleInterface* ControlFactory(const QString& className, QObject* object) 
                                         return nullptr;
                                     return new PopupAccessible(box);
                                 }
-                                return nullptr;
+                                auto* widget = static_cast<QWidget*>(object);
+                                if (className != QLatin1String("QWidget")) return nullptr;
+                                const QVariant frame = widget->property(kWindowFrameProperty);
+                                if (!frame.isValid()) return nullptr;
+                                return new WindowAccessible(widget, WindowRole(static_cast<Window::Frame>(frame.toInt())));
                             });
 }
 

@@ -16,6 +16,10 @@
 // keyboard, the chosen row is told as the reader's focus (as a selection's
 // change moves it), so that the reader says the new choice.
 //
+// A window's top-level widget answers as a frame, or as a dialog for the
+// windows that stand over another or wait for an answer (sheets, modal and
+// movable modal dialogs), named by its title.
+//
 // Every answer holds at any moment of the control's life (AccessibleAnswer.h).
 //
 // Main thread only.
@@ -28,6 +32,10 @@ namespace fw::detail {
 // The property of a pop-up menu's QComboBox that marks it as one (set as the
 // control makes it, before Qt can ask for its interface).
 inline constexpr const char* kPopupMenuProperty = "fwPopupMenu";
+
+// The property of a window's top-level widget that holds its frame kind
+// (Window::Frame, as a number), set as the window makes the widget.
+inline constexpr const char* kWindowFrameProperty = "fwWindowFrame";
 
 // Installs the factory of these interfaces (once per process; the controls'
 // constructors call it).

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/widgets/App.h"
+#include "platform/widgets/ControlAccessibility.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
@@ -57,7 +58,9 @@ std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
 
 Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(frame) {
     detail::EnsureInputTracking();
+    detail::InstallControlAccessibility();
     top_ = new QWidget(nullptr);
+    top_->setProperty(detail::kWindowFrameProperty, static_cast<int>(frame));
     content_ = new QWidget(top_);
     content_->setMouseTracking(true);
     bridge_ = new detail::EventBridge<Window>(this);

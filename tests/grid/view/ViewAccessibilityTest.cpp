@@ -112,6 +112,9 @@ TEST_F(ViewAccessibilityTest, CheckBoxCellsAreCheckableWithTheirStateAndPassword
     };
     for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}}) {
         const QAccessible::State s = table->cellAt(c.row, 1)->state();
+        // A check box, so that a reader over a bridge without the checkable
+        // state still says whether it is ticked.
+        EXPECT_EQ(table->cellAt(c.row, 1)->role(), QAccessible::CheckBox) << c.row;
         EXPECT_TRUE(s.checkable) << c.row;
         EXPECT_EQ(bool(s.checked), c.checked) << c.row;
         EXPECT_EQ(bool(s.checkStateMixed), c.mixed) << c.row;

@@ -540,4 +540,27 @@ TEST_F(ControlsTest, ReturnPressesTheFocusedButtonAndCtrlTabLeavesAControlThatTa
     EXPECT_TRUE(before->HasFocus()) << "Ctrl+Shift+Tab did not move back";
 }
 
+
+// A window is a frame to a screen reader, and one that stands over another
+// or waits for an answer a dialog, named by its title.
+TEST_F(ControlsTest, WindowsAreFramesAndDialogsNamedByTheirTitles) {
+    using Frame = fw::Window::Frame;
+    struct Case {
+        Frame frame;
+        QAccessible::Role role;
+    };
+    for (const Case& c : {Case{Frame::Document, QAccessible::Window}, Case{Frame::Sheet, QAccessible::Dialog},
+                          Case{Frame::ModalDialog, QAccessible::Dialog}, Case{Frame::MovableModal, QAccessible::Dialog},
+                          Case{Frame::Floating, QAccessible::Window}}) {
+        auto shown = std::make_shared<fw::Window>(c.frame, 200, 100);
+        shown->setTitle("Editing web");
+        shown->Open();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(shown->NativeWidget());
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role) << static_cast<int>(c.frame);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Editing web");
+        shown->Close();
+    }
+}
+
 }  // namespace
