@@ -123,8 +123,7 @@ void GroupEditWIndow::Build() {
     grid.setUseNativeScrollers(false);
     grid.setScrollBarSize(10);
     grid.setBordered(false);
-    // The ring shows when the list has the keyboard.
-    grid.setUseFocusRing(true);
+    grid.setUseFocusRing(false);
     grid.Place(self, "Listbox1", {8, 14, 327, 229});
     grid.setLockRight(true);
     grid.setLockBottom(true);
@@ -142,6 +141,9 @@ void GroupEditWIndow::Build() {
 
     addButton_ = AddButtonTo(self, "AddButton", {8, 250, 18, 18}, "+");
     deleteButton_ = AddButtonTo(self, "DeleteButton", {33, 250, 18, 18}, "-");
+    // Their captions are signs: a screen reader says what they do.
+    addButton_->setAccessibleName("Add Group");
+    deleteButton_->setAccessibleName("Delete Group");
     for (const auto& button : {addButton_, deleteButton_}) {
         button->setTextSize(12);
         button->setLockTop(false);
