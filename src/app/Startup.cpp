@@ -58,9 +58,12 @@ void CreateApplication() {
     // The Telnet check of the Open step and its install window. The check
     // runs once the event loop has started, after the sessions window (whose
     // opening Run queued first) has opened, so that the install window shows
-    // in front of it.
+    // in front of it, and once the notices of the start are answered, so
+    // that it does not stand over them.
     App::Services().CheckForTelnet = [] {
-        QTimer::singleShot(0, qApp, [] { fw::Guard("App.Open", &TelnetCheck::CheckForTelnet); });
+        QTimer::singleShot(0, qApp, [] {
+            ErrorWindow::AfterNotices([] { fw::Guard("App.Open", &TelnetCheck::CheckForTelnet); });
+        });
     };
     InstallTelnet::Settings().icon = &MQ3Icon;
     // The keyring asks for passwords with the password dialog; a refused new

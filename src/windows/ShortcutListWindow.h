@@ -132,6 +132,10 @@ public:
     // Handles a key that reached the window or the session list: Return
     // launches, Ctrl+Backspace deletes, each only while its button is enabled.
     bool HandleKey(const std::string& key, bool commandDown);
+    // The list's keys: "+" and "-" (the main keys and the keypad's) open and
+    // close the focused folder row (the selected row when none is focused),
+    // as a tree view's; the rest as HandleKey.
+    bool HandleListKey(const std::string& key);
 
     // ---- contextual menu and group membership (ShortcutListWindowContextMenu.cpp) ----
     // Binds the list's contextual-menu events to the window.

@@ -261,6 +261,10 @@ public:
     // then the default and cancel buttons. True when taken.
     static bool RouteKeyPress(QWidget* target, const QKeyEvent& event);
     static bool RouteKeyRelease(QWidget* target, const QKeyEvent& event);
+    // Gives the focus to the next (previous) widget of the focus chain that
+    // Tab focuses, outside the control around `from` that takes Tab itself
+    // (Ctrl+Tab leaving a grid); whether one took it.
+    static bool MoveFocusOn(QWidget* from, bool backwards);
     // A drag entered or left the window, or was dropped in it (a drag event
     // the system sends to the top-level window): raises Event_DragEnter and
     // Event_DragExit.

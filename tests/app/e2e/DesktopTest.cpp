@@ -820,6 +820,42 @@ protected:
         return TrayMenuLayout();
     }
 
+    // Whether the AT-SPI walks and listeners can run (python3-pyatspi).
+    bool PyatspiInstalled() { return RunProgram(kPython, {"-c", "import pyatspi"}, desktop().Environment()).code == 0; }
+    // Starts the application with Qt's accessibility bridge always on, over
+    // three SSH sessions: "web" and "db" in the open group "Servers",
+    // "bench" in the closed tabbed group "Lab". Without `leakCheck` the
+    // sanitizer does not look for leaks when it ends: with a listener on the
+    // bus, Qt's bridge holds a copy of each key until the bus's registry has
+    // seen it and loses the copy when the key's window closed meanwhile
+    // (Escape, Ctrl+W) or the application ends (Ctrl+Q).
+    std::unique_ptr<Marquell> StartReadable(std::string& window, bool leakCheck = true) {
+        auto session = [](const char* label, const char* group) {
+            return fw::Variant(Rec({{"SessionLabel", label},
+                                    {"Protocol", "SSH"},
+                                    {"Address", std::string(label) + ".example.org"},
+                                    {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
+        };
+        home().Write(*Rec(
+            {{"ShortcutListWindowX", kWindowX},
+             {"ShortcutListWindowY", kWindowY},
+             {"ShortcutListWindowW", kWindowW},
+             {"ShortcutListWindowH", kWindowH},
+             {"nowarn", true},
+             {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
+                                         {"1", fw::Variant(Rec({{"Label", "Lab"}, {"Tabbed", "1"}}))}}))},
+             {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
+                                           {"1001", session("db", "0")},
+                                           {"1002", session("bench", "1")}}))}}));
+        home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        if (!leakCheck) home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        auto app = Start(window, false);
+        home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        home().desktop.remove("ASAN_OPTIONS");
+        return app;
+    }
+    static constexpr const char* kPython = "/usr/bin/python3";
+
     static Desktop* desktop_;
     xtest::XPointer x;
     std::string trayItems_;  // the tray's registered items, as last read
@@ -1152,32 +1188,13 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
 // starts it; the list is a tree of its shown rows, each a table cell with
 // its text, the folders expandable with their state.
 TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
-    const QString python = "/usr/bin/python3";
-    if (RunProgram(python, {"-c", "import pyatspi"}, desktop().Environment()).code != 0)
+    if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
-    auto session = [](const char* label, const char* group) {
-        return fw::Variant(Rec({{"SessionLabel", label},
-                                {"Protocol", "SSH"},
-                                {"Address", std::string(label) + ".example.org"},
-                                {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
-    };
-    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
-                       {"ShortcutListWindowY", kWindowY},
-                       {"ShortcutListWindowW", kWindowW},
-                       {"ShortcutListWindowH", kWindowH},
-                       {"nowarn", true},
-                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
-                                                   {"1", fw::Variant(Rec({{"Label", "Lab"}}))}}))},
-                       {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
-                                                     {"1001", session("db", "0")},
-                                                     {"1002", session("bench", "1")}}))}}));
-    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     std::string window;
-    auto app = Start(window, false);
-    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    auto app = StartReadable(window);
     ASSERT_FALSE(window.empty());
     Step("the sessions list walked over the AT-SPI bus");
-    const Output walk = RunProgram(python, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
+    const Output walk = RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
                                    desktop().Environment(), {}, 60000);
     Shot(x, "15-accessibility-walk.png");
     EXPECT_EQ(walk.code, 0) << walk.out;
@@ -1189,6 +1206,84 @@ TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
                                 "  table cell: web\n"))
         << "the sessions list does not read as a tree of its rows:\n"
         << walk.out;
+    EXPECT_TRUE(app->Quit());
+}
+
+// A screen reader, or any listener of the accessibility bus, never ends the
+// application: with a listener of every event registered (python3-pyatspi,
+// tests/app/e2e/atspi_windows.py), which reads each event's source as the
+// application sends it, the group editor, the session editor and the
+// preferences window are opened by their keys and closed twenty times each,
+// by Escape, Cancel, Save (OK) and Ctrl+W in turn, the application's whole
+// tree walked with each open and again once it closed; then Ctrl+Q with the
+// group editor open ends the application as a quit does.
+TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    std::string window;
+    auto app = StartReadable(window, false);
+    ASSERT_FALSE(window.empty());
+    const QString python = kPython;
+    Step("windows opened and closed with a listener on the AT-SPI bus", 400);
+    const Output rounds = RunProgram(
+        python,
+        {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "20",
+         "Groups|ctrl+2|Escape,click:Cancel,click:Save,ctrl+w",
+         "Editing Untitled|ctrl+n|Escape,click:Cancel,click:Save,ctrl+w",
+         "Preferences|ctrl+comma|Escape,click:Cancel,click:OK,ctrl+w"},
+        desktop().Environment(), {}, 380000);
+    Shot(x, "16-windows-with-a-listener.png");
+    EXPECT_EQ(rounds.code, 0) << rounds.out;
+    std::printf("%s", rounds.out.c_str());
+    EXPECT_TRUE(Shows(rounds.out, "Preferences round 20 (ctrl+w)")) << rounds.out;
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << "\n" << rounds.out;
+    EXPECT_FALSE(WindowNamed(desktop(), "An Error has Occured")) << "the application reported an error";
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
+
+    EXPECT_TRUE(app->Quit());
+
+    Step("Ctrl+Q with the group editor open and a listener on the AT-SPI bus");
+    app = StartReadable(window, false);
+    const Output quit = RunProgram(python,
+                                   {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "1",
+                                    "Groups|ctrl+2|quit:ctrl+q"},
+                                   desktop().Environment(), {}, 60000);
+    EXPECT_EQ(quit.code, 0) << quit.out;
+    EXPECT_TRUE(app->Ended(20000)) << "Ctrl+Q did not end the application by itself: " << app->Ending();
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
+}
+
+// The session editor's pop-ups read as a screen reader reads a combo box
+// (tests/app/e2e/atspi_combos.py follows Orca: the label by its relation,
+// the value from the selected child or the text shown): the session's type
+// and its groups, each the selected item of its list, and a new type chosen
+// with the keyboard.
+TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsThem) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
+    std::string window;
+    auto app = StartReadable(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+    Step("the editor of \"web\" read over the AT-SPI bus");
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    Drawn();
+    const auto combos = [&](const char* title) {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_combos.py", "Marquell", title, "20"},
+                          desktop().Environment(), {}, 60000);
+    };
+    Output read = combos("Editing web");
+    EXPECT_EQ(read.code, 0) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Session Type: = SSH (selected item: SSH)\n")) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Groups: = Servers (selected item: Servers)\n")) << read.out;
+    Keys(desktop(), {"alt+p", "Down"});  // the next type
+    Drawn();
+    Shot(x, "17-popups-read.png");
+    read = combos("Editing web*");
+    EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1429,6 +1524,189 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
         << "the session was not deleted";
     Drawn();
     Shot(x, "kb-11-deleted.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// The keyboard alone, through the rest of the windows: after a recovery the
+// notice of the start comes first, in front, and Return answers it; then
+// the offer to install telnet (where telnet is missing) comes in front and
+// Return on its focused "Not Now" answers it; "-" and "+" (the main keys
+// and the keypad's) close and open the focused group in the sessions list;
+// Tab walks the session editor top to bottom and left to right, the
+// forwarding list in its place; File > New opens by its mnemonics; in the
+// group editor (Ctrl+Tab leaves its list) and the preferences window each
+// Tab stop after the list shows that it has the focus. What has the focus is read over the
+// AT-SPI bus (tests/app/e2e/atspi_focus.py); the keys are xdotool's alone.
+TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEveryWindow) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the focus is not read";
+    const auto member = [](const char* label) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", "SSH"},
+                                {"Address", std::string(label) + ".example.org"},
+                                {"Groups", fw::Variant(Rec({{"0", "1"}}))}}));
+    };
+    const auto previous = Rec({{"ShortcutListWindowX", kWindowX},
+                               {"ShortcutListWindowY", kWindowY},
+                               {"ShortcutListWindowW", kWindowW},
+                               {"ShortcutListWindowH", kWindowH},
+                               {"AllSessionsExpanded", false},
+                               {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", true}}))}}))},
+                               {"Sessions", fw::Variant(Rec({{"1000", member("db")}, {"1001", member("web")}}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] {
+        const auto ids = desktop().Xdotool({"getactivewindow"});
+        return ids.empty() ? std::string() : ids.front();
+    };
+    const bool offered = !Installed("telnet");
+
+    Step("the keyboard: the notice of the start, then the telnet offer");
+    std::optional<std::string> notice;
+    ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+    Drawn();
+    Shot(x, "kb-20-start-notice-first.png");
+    EXPECT_FALSE(WindowNamed(desktop(), "Install Telnet?")) << "the telnet offer came before the notice was answered";
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+        << "Return did not answer the notice";
+    if (offered) {
+        std::optional<std::string> offer;
+        ASSERT_TRUE(WaitFor([&] { return (offer = WindowNamed(desktop(), "Install Telnet?")).has_value(); }, 20000))
+            << "the telnet offer did not come after the notice";
+        EXPECT_TRUE(WaitFor([&] { return active() == *offer; }, 10000)) << "the telnet offer does not have the keyboard";
+        Drawn();
+        Shot(x, "kb-21-telnet-offer-after.png");
+        Keys(desktop(), {"Return"});  // on "Not Now", its first stop
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 10000))
+            << "Return on \"Not Now\" did not answer the offer";
+    }
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard";
+
+    const auto focusAfter = [&](const QStringList& keys, bool shots = false) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
+        if (shots) arguments << "--shots";
+        arguments << "Marquell";
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    };
+    const auto walk = [&] {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
+                          desktop().Environment(), {}, 60000)
+            .out;
+    };
+
+    Step("the keyboard: - and + close and open the focused group");
+    Keys(desktop(), {"Home", "Down"});  // "All Sessions", then "Servers"
+    struct Toggle {
+        const char* key;
+        bool open;
+    };
+    for (const Toggle& t : {Toggle{"minus", false}, Toggle{"KP_Add", true}, Toggle{"KP_Subtract", false},
+                            Toggle{"plus", true}}) {
+        Keys(desktop(), {t.key});
+        const std::string shown = t.open ? "  table cell: Servers [expandable expanded selected focused]\n  table cell: db\n"
+                                         : "  table cell: Servers [expandable selected focused]\n";
+        std::string read;
+        EXPECT_TRUE(WaitFor([&] { return Shows(read = walk(), shown) && Shows(read, "  table cell: db\n") == t.open; },
+                            20000))
+            << t.key << " did not " << (t.open ? "open" : "close") << " the group:\n"
+            << read;
+    }
+    Drawn();
+    Shot(x, "kb-22-group-opened-by-plus.png");
+
+    Step("the keyboard: Tab through the session editor");
+    Keys(desktop(), {"Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000));
+    Drawn();
+    QStringList tabs;
+    for (int i = 0; i < 20; ++i) tabs << "Tab";
+    EXPECT_EQ(focusAfter(tabs),
+              (std::vector<std::string>{
+                  "start text: Shortcut name:", "Tab combo box: Groups:", "Tab combo box: Terminal Settings:",
+                  "Tab combo box: Session Type:", "Tab check box: Bring Terminal to Front", "Tab text: X:",
+                  "Tab text: Y:", "Tab text: W:", "Tab text: H:", "Tab push button: Select", "Tab text: Login name:",
+                  "Tab text: Server Address:", "Tab text: Port:", "Tab check box: Password:", "Tab push button: Set",
+                  "Tab table: Port Forwarding", "Tab push button: Add Port Forwarding",
+                  "Tab push button: Remove Port Forwarding", "Tab push button: Cancel", "Tab push button: Save",
+                  "Tab text: Shortcut name:"}));
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing web").has_value(); }, 10000));
+
+    Step("the keyboard: File > New by its mnemonics");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"alt+f", "n"});
+    EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Editing Untitled").has_value(); }, 20000))
+        << "Alt+F, N did not open a new session's editor";
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing Untitled").has_value(); }, 10000));
+
+    // Each stop's place differs on the screen between the moment it has the
+    // focus and the next stop's: the focus shows.
+    const auto everyStopShowsItsFocus = [&](const std::string& title, const QStringList& keys, const char* shot) {
+        SCOPED_TRACE(title);
+        std::vector<std::pair<std::string, QImage>> stops;
+        std::vector<std::string> start = focusAfter({}, true);
+        Drawn();
+        stops.emplace_back(start.empty() ? "" : start.front(), testing_support::ScreenPicture(x));
+        for (const QString& key : keys) {
+            Keys(desktop(), {key});
+            Drawn();
+            const std::vector<std::string> now = focusAfter({}, true);
+            stops.emplace_back(now.empty() ? "" : now.front(), testing_support::ScreenPicture(x));
+        }
+        Shot(x, shot);
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+            const QRegularExpressionMatch place =
+                QRegularExpression("@(-?\\d+),(-?\\d+),(\\d+),(\\d+)$").match(QString::fromStdString(stops[i].first));
+            ASSERT_TRUE(place.hasMatch()) << "stop " << i << " has no place: " << stops[i].first;
+            const QRect area(place.captured(1).toInt() - 3, place.captured(2).toInt() - 3, place.captured(3).toInt() + 6,
+                             place.captured(4).toInt() + 6);
+            if (stops[i].first == stops[i + 1].first) continue;
+            EXPECT_NE(stops[i].second.copy(area), stops[i + 1].second.copy(area))
+                << "stop " << i << " (" << stops[i].first << ") does not show that it has the focus";
+        }
+    };
+
+    Step("the keyboard: the group editor's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+2"});
+    std::optional<std::string> groups;
+    ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return active() == *groups; }, 10000));
+    Drawn();
+    // From the list (Ctrl+Tab leaves it): "+", "-", Cancel, Save and the list
+    // again. (The list itself draws no focus ring.)
+    Keys(desktop(), {"ctrl+Tab"});
+    everyStopShowsItsFocus("Groups", {"Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Groups").has_value(); }, 10000));
+
+    Step("the keyboard: the preferences window's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+comma"});
+    std::optional<std::string> preferences;
+    ASSERT_TRUE(WaitFor([&] { return (preferences = WindowNamed(desktop(), "Preferences")).has_value(); }, 20000));
+    Drawn();
+    EXPECT_EQ(focusAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}),
+              (std::vector<std::string>{"start push button: OK", "Tab check box: Show Global Marquell Menu",
+                                        "Tab check box: Stripe List Background", "Tab push button: Default Values",
+                                        "Tab push button: Cancel", "Tab push button: OK"}));
+    everyStopShowsItsFocus("Preferences", {"Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-24-preferences-stops.png");
+    Keys(desktop(), {"Escape"});
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }
