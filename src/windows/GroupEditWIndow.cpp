@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cmath>
+
 #include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -46,6 +48,10 @@ std::shared_ptr<T> AddToBox(const std::shared_ptr<fw::GroupBox>& box, const char
     control->setLockRight(true);
     return control;
 }
+
+// A text size of the layout (made for the system size of 13 points) for the
+// desktop's font.
+double LayoutPoints(double points) { return fw::SystemFonts::ForSystemSize(points); }
 
 }  // namespace
 
@@ -116,6 +122,8 @@ void GroupEditWIndow::Build() {
     grid.setTextSize(0);
     grid.setCellPadding(5);
     grid.setDefaultRowHeight(-1);
+    // The grid's standard rows, as high as the desktop's font makes the labels.
+    grid.setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(grid.DefaultRowHeight())));
     // White empty rows below the last group: the list reads as one area.
     grid.setPaintEmptyRows(true);
     grid.ScrollBarVertical = true;
@@ -145,7 +153,7 @@ void GroupEditWIndow::Build() {
     addButton_->setAccessibleName("Add Group");
     deleteButton_->setAccessibleName("Delete Group");
     for (const auto& button : {addButton_, deleteButton_}) {
-        button->setTextSize(12);
+        button->setTextSize(LayoutPoints(12));
         button->setLockTop(false);
         button->setLockBottom(true);
     }
@@ -170,8 +178,8 @@ void GroupEditWIndow::Build() {
     label1_->setAlignment(fw::TextAlignment::Right);
     // The labels' boxes are narrow for the desktop's wider default font:
     // smaller text keeps each one whole inside its box.
-    label1_->setTextSize(11);
-    for (const auto& label : {label4_, label3_, label5_, label2_}) label->setTextSize(10);
+    label1_->setTextSize(LayoutPoints(11));
+    for (const auto& label : {label4_, label3_, label5_, label2_}) label->setTextSize(LayoutPoints(10));
     // Each position field is named by its letter's label and described by
     // the box's label.
     label2_->setBuddy(xPosition_);
@@ -179,7 +187,7 @@ void GroupEditWIndow::Build() {
     label5_->setBuddy(wPosition_);
     label4_->setBuddy(hPosition_);
     for (const auto& field : {hPosition_, yPosition_, wPosition_, xPosition_}) {
-        field->setTextSize(10);
+        field->setTextSize(LayoutPoints(10));
         field->setHasBorder(true);
         field->setAccessibleDescription(label1_->Text());
     }

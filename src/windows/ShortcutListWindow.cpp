@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -206,6 +207,8 @@ void ShortcutListWindow::Build() {
     list_->setColumnCount(2);
     list_->setColumnWidths("100%,0");
     list_->setDefaultRowHeight(-1);
+    // The grid's standard rows, as high as the desktop's font makes the labels.
+    list_->setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(list_->DefaultRowHeight())));
     list_->setHierarchical(true);
     list_->setSelectionType(1);
     list_->setDrawsCellRect(false);
@@ -220,14 +223,14 @@ void ShortcutListWindow::Build() {
     dropList_ = std::make_shared<DropList>();
     ApplyCommonListSettings(*dropList_);
     dropList_->setColumnCount(1);
-    dropList_->setDefaultRowHeight(25);
+    dropList_->setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(25)));
     dropList_->setHierarchical(false);
     dropList_->setSelectionType(0);
     dropList_->setDrawsCellRect(true);
     dropList_->setGridLinesHorizontal(0);
     dropList_->setGridLinesVertical(0);
     dropList_->setFolderAnimationDuration(1.0);
-    dropList_->setTextSize(15);
+    dropList_->setTextSize(std::lround(fw::SystemFonts::ForSystemSize(15)));
     dropList_->setVisible(false);
     dropList_->setAccessibleName("Sessions for the Dropped File");
     dropList_->Place(self, "FileDropList", {259, 53, 100, 100});
