@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "grid/DataView.h"
@@ -230,12 +231,17 @@ void GroupEditWIndow::Listbox1_Open() {
         auto& grid = *listbox1_;
         grid.setColumnType(kTabbedColumn, 2);
         grid.setColumnWidths("100,*,0");
+        // How much the window grew as it opened to fit its texts (a larger
+        // desktop font): the least size grows as much, so that the bounds
+        // box keeps room for "Window Position:" and its fields.
+        const double across = std::max(1.0, static_cast<double>(Width()) / kLaidOutWidth);
+        const double down = std::max(1.0, static_cast<double>(Height()) / kLaidOutHeight);
         setWidth(Width() + kWidening);
         // The control's own height (the canvas's Height() is the size of
         // its last paint).
         grid.setHeight(grid.fw::Control::Height() - groupBox1_->Height());
         groupBox1_->setVisible(true);
-        setMinSize(kLaidOutWidth, kLeastListHeight + kBelowTheList);
+        setMinSize(std::lround(kLaidOutWidth * across), std::lround((kLeastListHeight + kBelowTheList) * down));
         Morvane::IgnoreUndos(listbox1_, true);
         grid.setColumnType(kLabelColumn, 3);
 

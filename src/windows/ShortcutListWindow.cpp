@@ -364,15 +364,24 @@ void ShortcutListWindow::KeepOnScreen() {
         setTop(area.top() + std::max(0, (area.height() - content.height()) / 2));
         return;
     }
-    // The whole frame on that screen's available area, as far as it fits: a
-    // frame stored under another scale or another desktop may reach under a
-    // panel or past an edge. The title bar counts once the window system
-    // has told its height.
-    const fw::Rect bounds = Bounds();
+    // The whole frame on that screen's available area: a frame stored under
+    // another scale or another desktop may reach under a panel or past an
+    // edge, or be larger than the area (at twice the scale the area is half
+    // as many points): it is made as small as the area first, as far as the
+    // window's least size lets it. The title bar counts once the window
+    // system has told its height.
+    const QRect area = shown->availableGeometry();
     const std::int64_t titleBar = NativeWidget()->isVisible() ? 0 : fw::TitleBarHeight();
+    {
+        const fw::Rect bounds = Bounds();
+        const std::int64_t border = bounds.Width - Width();
+        const std::int64_t chrome = bounds.Height + titleBar - Height();
+        if (bounds.Width > area.width()) setWidth(std::max(MinWidth(), area.width() - border));
+        if (bounds.Height + titleBar > area.height()) setHeight(std::max(MinHeight(), area.height() - chrome));
+    }
+    const fw::Rect bounds = Bounds();
     const QRect frame(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top - titleBar),
                       static_cast<int>(bounds.Width), static_cast<int>(bounds.Height + titleBar));
-    const QRect area = shown->availableGeometry();
     const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left()) setLeft(Left() + (left - frame.left()));

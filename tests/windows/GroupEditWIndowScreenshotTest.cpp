@@ -78,6 +78,40 @@ TEST_F(GroupEditWIndowScreenshot, ThreeGroups) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// Checks that the bounds box's labels and fields show whole in `image`, the
+// window's picture (each label's ink inside the label, room left at the end
+// away from its alignment; each field's text inside it); gives the height of
+// the ink of "Window Position:".
+int ExpectTheBoundsWhole(GroupEditWIndow& window, const QImage& image) {
+    using testing_support::AreaOf;
+    using testing_support::InkBounds;
+    QWidget* shown = window.NativeWidget();
+    int positionInk = 0;
+    for (const auto& label : {window.Label1(), window.Label2(), window.Label3(), window.Label4(), window.Label5()}) {
+        const QRect place = AreaOf(label->NativeWidget(), shown);
+        const QRect ink = InkBounds(image, place);
+        EXPECT_FALSE(ink.isEmpty()) << label->Text() << " is not drawn";
+        if (ink.isEmpty()) continue;
+        if (label->Alignment() == fw::TextAlignment::Right) {
+            EXPECT_GT(ink.left(), place.left()) << label->Text() << " is cut";
+        } else {
+            EXPECT_LT(ink.right(), place.right()) << label->Text() << " is cut";
+        }
+        EXPECT_GT(ink.top(), place.top()) << label->Text() << " is cut";
+        EXPECT_LT(ink.bottom(), place.bottom()) << label->Text() << " is cut";
+        // Inside the box that holds it.
+        EXPECT_TRUE(AreaOf(window.GroupBox1()->NativeWidget(), shown).contains(place)) << label->Text() << " leaves the box";
+        if (label == window.Label1()) positionInk = ink.height();
+    }
+    for (const auto& field : {window.XPosition(), window.YPosition(), window.WPosition(), window.HPosition()}) {
+        const QRect place = AreaOf(field->NativeWidget(), shown);
+        const QRect ink = InkBounds(image, place.adjusted(2, 2, -2, -2));
+        EXPECT_FALSE(ink.isEmpty()) << field->Text() << " is not drawn";
+        EXPECT_TRUE(place.adjusted(1, 1, -1, -1).contains(ink)) << field->Text() << " is cut";
+    }
+    return positionInk;
+}
+
 // The desktop's font: at 9, 13 and 16 points, light and dark, the groups'
 // rows (check box and name) and the bounds box's labels and fields are drawn
 // in proportion to it, each whole inside its row or its control; the rows
@@ -119,27 +153,7 @@ TEST_F(GroupEditWIndowScreenshot, TheRowsAndTheBoundsFollowTheDesktopsFont) {
                 }
                 if (r == 2) nameInk[size] = parts.back().height();  // "Customers"
             }
-            for (const auto& label : {window->Label1(), window->Label2(), window->Label3(), window->Label4(),
-                                      window->Label5()}) {
-                const QRect place = AreaOf(label->NativeWidget(), shown);
-                const QRect ink = InkBounds(image, place);
-                ASSERT_FALSE(ink.isEmpty()) << label->Text() << " is not drawn";
-                // The end away from the label's alignment shows room.
-                if (label->Alignment() == fw::TextAlignment::Right) {
-                    EXPECT_GT(ink.left(), place.left()) << label->Text() << " is cut";
-                } else {
-                    EXPECT_LT(ink.right(), place.right()) << label->Text() << " is cut";
-                }
-                EXPECT_GT(ink.top(), place.top()) << label->Text() << " is cut";
-                EXPECT_LT(ink.bottom(), place.bottom()) << label->Text() << " is cut";
-                if (label == window->Label1()) labelInk[size] = ink.height();
-            }
-            for (const auto& field : {window->XPosition(), window->YPosition(), window->WPosition(), window->HPosition()}) {
-                const QRect place = AreaOf(field->NativeWidget(), shown);
-                const QRect ink = InkBounds(image, place.adjusted(2, 2, -2, -2));
-                EXPECT_FALSE(ink.isEmpty()) << field->Text() << " is not drawn";
-                EXPECT_TRUE(place.adjusted(1, 1, -1, -1).contains(ink)) << field->Text() << " is cut";
-            }
+            labelInk[size] = ExpectTheBoundsWhole(*window, image);
             window->Close();
         }
         EXPECT_LT(nameInk[9], nameInk[13]);
@@ -152,6 +166,34 @@ TEST_F(GroupEditWIndowScreenshot, TheRowsAndTheBoundsFollowTheDesktopsFont) {
     }
     QApplication::setFont(before);
     QApplication::setPalette(previous);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// At its least size, at 9, 13 and 16 points, the window keeps the bounds
+// box's labels and fields whole (its least size grows as much as the window
+// grew to fit its texts) and room for two of the list's rows.
+TEST_F(GroupEditWIndowScreenshot, AtItsLeastSizeTheBoundsShowWhole) {
+    const QFont before = QApplication::font();
+    for (const int size : {9, 13, 16}) {
+        SCOPED_TRACE(std::to_string(size) + " points");
+        QFont font = before;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        ThreeGroups();
+        auto window = GroupEditWIndow::Instance();
+        window->Listbox1()->setListIndex(0);
+        window->setWidth(0);
+        window->setHeight(0);
+        QApplication::processEvents();
+        EXPECT_EQ(window->Width(), window->MinWidth());
+        EXPECT_EQ(window->Height(), window->MinHeight());
+        const QImage image = window->NativeWidget()->grab().toImage();
+        testing_support::SavePicture(image, "group-editor-least-" + std::to_string(size) + "pt.png");
+        ExpectTheBoundsWhole(*window, image);
+        EXPECT_GE(window->Listbox1()->fw::Control::Height(), 2 * window->Listbox1()->DefaultRowHeight());
+        window->Close();
+    }
+    QApplication::setFont(before);
     EXPECT_TRUE(sink.reports.empty());
 }
 

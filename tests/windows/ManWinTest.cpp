@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -322,6 +326,34 @@ TEST_F(ManWinTest, TheSharedBrowserIsOneWindowUntilClosed) {
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->SearchString.empty());
     EXPECT_EQ(second->view()->Text(), manwin::kInitialText);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// At 13 and 16 points the first sentence shows whole: wrapped to the view,
+// nothing of it beyond the view's right edge; a page, chosen then, keeps its
+// lines and scrolls across when one is wider than the view.
+TEST_F(ManWinTest, TheFirstSentenceShowsWholeInALargeFont) {
+    folder.Page("hello.1", "hello", "greets the world");
+    const QFont before = QApplication::font();
+    for (const int size : {13, 16}) {
+        SCOPED_TRACE(size);
+        QFont font = before;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        window = manwin::OpenNew(folder.Path());
+        window->Show();
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QTextEdit*>(window->view()->NativeWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0) << "the sentence reaches past the view";
+        EXPECT_LE(edit->document()->idealWidth(), edit->viewport()->width());
+        testing_support::SavePicture(window->NativeWidget()->grab().toImage(),
+                                     "man-pages-first-" + std::to_string(size) + "pt.png");
+        window->manlist()->setListIndex(0);
+        EXPECT_EQ(edit->lineWrapMode(), QTextEdit::NoWrap) << "a page keeps its own lines";
+        window->Close();
+    }
+    QApplication::setFont(before);
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -1288,15 +1288,17 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsTh
 }
 
 // At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
-// session editor that New (Ctrl+N) opens stands inside the screen, frame and
-// all, its content scrolling beside a scroll bar.
-TEST_F(DesktopTest, AtTwiceTheScaleTheSessionEditorStandsInsideTheScreen) {
+// sessions window restored at a height in points taller than the screen
+// stands inside it, and the session editor that New (Ctrl+N) opens stands
+// inside the screen, frame and all, its content scrolling beside a scroll bar.
+TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheScreen) {
     // The sessions window at the screen's right (in points: the screen is
-    // 512 wide), so that the editor centred on it stands at the right edge.
+    // 512 wide), so that the editor centred on it stands at the right edge;
+    // as tall as it was at the usual scale, more than the screen's points.
     home().Write(*Rec({{"ShortcutListWindowX", 270},
                        {"ShortcutListWindowY", 40},
                        {"ShortcutListWindowW", 240},
-                       {"ShortcutListWindowH", 250},
+                       {"ShortcutListWindowH", 700},
                        {"nowarn", true},
                        {"Groups", fw::Variant(Rec({}))},
                        {"Sessions", fw::Variant(Rec({}))}}));
@@ -1306,25 +1308,27 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionEditorStandsInsideTheScreen) {
     home().desktop.remove("QT_SCALE_FACTOR");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
+    const auto frameInside = [&](const std::string& shown, const char* what, const char* shot) {
+        Drawn();
+        Shot(x, shot);
+        const unsigned long frame = FrameOf(desktop(), shown);
+        const auto placed = GeometryOf(desktop(), frame != 0 ? QString::number(frame).toStdString() : shown);
+        ASSERT_TRUE(placed);
+        // (Within a pixel: at twice the scale a frame border of an odd
+        // number of pixels is half a point, which Qt rounds.)
+        const QImage screen = testing_support::ScreenPicture(x);
+        EXPECT_TRUE(screen.rect().adjusted(-1, -1, 1, 1).contains(QRect(placed->x, placed->y, placed->width, placed->height)))
+            << shot << ": " << what << "'s frame (" << *placed << ") leaves the screen of " << screen.width() << "x"
+            << screen.height();
+    };
+    frameInside(window, "the sessions window", "49-twice-the-scale-sessions-window.png");
     Step("twice the scale: New");
     Keys(desktop(), {"ctrl+n"});
     std::optional<std::string> editor;
     EXPECT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 20000))
         << "the session editor did not open";
     ASSERT_TRUE(editor);
-    const auto inside = [&](const char* shot) {
-        Drawn();
-        Shot(x, shot);
-        const unsigned long frame = FrameOf(desktop(), *editor);
-        const auto placed = GeometryOf(desktop(), frame != 0 ? QString::number(frame).toStdString() : *editor);
-        ASSERT_TRUE(placed);
-        // (Within a pixel: at twice the scale a frame border of an odd
-        // number of pixels is half a point, which Qt rounds.)
-        const QImage screen = testing_support::ScreenPicture(x);
-        EXPECT_TRUE(screen.rect().adjusted(-1, -1, 1, 1).contains(QRect(placed->x, placed->y, placed->width, placed->height)))
-            << shot << ": the editor's frame (" << *placed << ") leaves the screen of " << screen.width() << "x"
-            << screen.height();
-    };
+    const auto inside = [&](const char* shot) { frameInside(*editor, "the editor", shot); };
     inside("50-twice-the-scale-editor.png");
     // SSH (the session type by its first letter, three fields on from the
     // label): the editor grows taller than the screen and scrolls.
