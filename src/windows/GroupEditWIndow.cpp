@@ -132,7 +132,8 @@ void GroupEditWIndow::Build() {
     grid.setUseNativeScrollers(false);
     grid.setScrollBarSize(10);
     grid.setBordered(false);
-    grid.setUseFocusRing(false);
+    // The ring shows when the list has the keyboard.
+    grid.setUseFocusRing(true);
     grid.Place(self, "Listbox1", {8, 14, 327, 229});
     grid.setLockRight(true);
     grid.setLockBottom(true);

@@ -1540,7 +1540,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
 // Tab walks the session editor top to bottom and left to right, the
 // forwarding list in its place; File > New opens by its mnemonics; in the
 // group editor (Ctrl+Tab leaves its list) and the preferences window each
-// Tab stop after the list shows that it has the focus. What has the focus is read over the
+// Tab stop shows that it has the focus. What has the focus is read over the
 // AT-SPI bus (tests/app/e2e/atspi_focus.py); the keys are xdotool's alone.
 TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEveryWindow) {
     if (!PyatspiInstalled())
@@ -1692,10 +1692,8 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
     ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 20000));
     EXPECT_TRUE(WaitFor([&] { return active() == *groups; }, 10000));
     Drawn();
-    // From the list (Ctrl+Tab leaves it): "+", "-", Cancel, Save and the list
-    // again. (The list itself draws no focus ring.)
-    Keys(desktop(), {"ctrl+Tab"});
-    everyStopShowsItsFocus("Groups", {"Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
+    // The list, then (Ctrl+Tab) "+", "-", Cancel, Save and the list again.
+    everyStopShowsItsFocus("Groups", {"ctrl+Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
     Keys(desktop(), {"Escape"});
     EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Groups").has_value(); }, 10000));
 
