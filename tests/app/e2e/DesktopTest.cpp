@@ -1253,12 +1253,14 @@ TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
     EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
 }
 
-// The session editor's pop-ups read as a screen reader reads a combo box
-// (tests/app/e2e/atspi_combos.py follows Orca: the label by its relation,
-// the value from the selected child or the text shown): the session's type
-// and its groups, each the selected item of its list, and a new type chosen
-// with the keyboard.
-TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsThem) {
+// The session editor reads as a screen reader reads it. Its pop-ups as
+// combo boxes (tests/app/e2e/atspi_combos.py follows Orca: the label by its
+// relation, the value from the selected child or the text shown): the
+// session's type and its groups, each the selected item of its list, and a
+// new type chosen with the keyboard. Its text fields whole, each line built
+// from the field's runs of text attributes as Orca builds it, and its empty
+// forwarding table's column headers (tests/app/e2e/atspi_fields.py).
+TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderReadsThem) {
     if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
     std::string window;
@@ -1279,6 +1281,14 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsTh
     EXPECT_EQ(read.code, 0) << read.out;
     EXPECT_TRUE(Shows(read.out, "Session Type: = SSH (selected item: SSH)\n")) << read.out;
     EXPECT_TRUE(Shows(read.out, "Groups: = Servers (selected item: Servers)\n")) << read.out;
+    const Output fields =
+        RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_fields.py", "Marquell", "Editing web", "20"},
+                   desktop().Environment(), {}, 60000);
+    EXPECT_EQ(fields.code, 0) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Shortcut name: text = web\n")) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Server Address: text = web.example.org\n")) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Port Forwarding table headers = Type | From Address | Port | To Address | Port\n"))
+        << fields.out;
     Keys(desktop(), {"alt+p", "Down"});  // the next type
     Drawn();
     Shot(x, "17-popups-read.png");
