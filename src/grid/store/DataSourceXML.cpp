@@ -703,9 +703,8 @@ void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, boo
                 } else if (std::string text = CellText(r, column); !text.empty()) {
                     WriteValueElement(out, "Value", fw::Variant(text));
                 }
-                if (!d_->cellAttributes_.tags.empty()) {
-                    const auto it = d_->cellAttributes_.tags.find(key);
-                    if (it != d_->cellAttributes_.tags.end() && !it->second.IsNil()) WriteValueElement(out, "Tag", it->second);
+                if (const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(record.ID, false)) {
+                    if (const fw::Variant& tag = values->Tags()[slot]; !tag.IsNil()) WriteValueElement(out, "Tag", tag);
                 }
                 if (!d_->cellAttributes_.formats.empty()) {
                     const auto it = d_->cellAttributes_.formats.find(key);
