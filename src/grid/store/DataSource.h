@@ -600,6 +600,11 @@ private:
                     bool withPictures, bool withHidden) const;
     // The rows toXML writes (every listed row for an empty list), checked.
     std::vector<std::int64_t> RowsToWrite(const std::vector<std::int64_t>& rowIndexes, bool withHierarchy) const;
+    // Whether WriteTable may write `rows` as text on worker threads (many
+    // rows whose writing reads the store only); when so, readies the store
+    // for readers on several threads at once (IDs handed out, positions
+    // refreshed).
+    bool RowsWritableAlongside(const std::vector<std::int64_t>& rows, bool withPictures) const;
     // The text of WriteXML for rows already checked by RowsToWrite.
     void WriteRowsAsText(std::ostream& stream, const std::vector<std::int64_t>& rows, bool withColumns,
                          bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const;
