@@ -607,8 +607,8 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
 // The rows of `doomed` (marked as being removed) leave the child sets of
 // their parents that stay. A parent that loses every child at once lets go of
 // its child set whole and counts its descendants down once (the rows' own
-// links go with their data, ClearRowData); one that keeps some loses each row
-// on its own.
+// links go with their data, ClearRowsData); one that keeps some loses each
+// row on its own. A row listed twice counts once.
 void DataSource::LeaveSurvivingParents(const std::vector<std::uint32_t>& doomed) {
     struct Losses {
         std::uint32_t parentSlot;
@@ -635,13 +635,15 @@ void DataSource::LeaveSurvivingParents(const std::vector<std::uint32_t>& doomed)
         return lastPlace = parents.size() - 1;
     };
     for (std::uint32_t slot : doomed) {
-        const std::uint32_t parent = d_->slots_[slot].parent;
-        if (parent == 0) continue;
-        const std::size_t place = placeOf(parent, true);
+        RowRecord& rec = d_->slots_[slot];
+        if (rec.parent == 0 || (rec.flags & kVisited) != 0) continue;
+        const std::size_t place = placeOf(rec.parent, true);
         if (place == kNone) continue;
+        rec.flags |= kVisited;
         ++parents[place].rows;
-        parents[place].descendants += 1 + static_cast<std::int64_t>(d_->slots_[slot].deep);
+        parents[place].descendants += 1 + static_cast<std::int64_t>(rec.deep);
     }
+    for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kVisited;
     bool partly = false;
     for (Losses& losses : parents) {
         auto set = d_->rowAttributes_.children.find(d_->slots_[losses.parentSlot].id);
