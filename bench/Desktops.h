@@ -48,7 +48,9 @@ inline constexpr int kStartSeconds = 120;
 
 // A program started with `environment` set over this process's environment
 // and its output discarded, `passed` (a descriptor of this process) left
-// open in it; ended (SIGTERM, then waited for) with this object.
+// open in it, in a process group of its own; ended with this object: its
+// group gets SIGTERM, and SIGKILL when the program has not ended within a
+// few seconds (xfce4-panel's handler of SIGTERM can hang).
 class Program {
 public:
     Program(const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment,
@@ -56,6 +58,7 @@ public:
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ != 0) return;
+        ::setpgid(0, 0);
         for (const auto& [name, value] : environment) {
             if (value.empty()) {
                 ::unsetenv(name.c_str());
@@ -78,16 +81,26 @@ public:
     }
     ~Program() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        // The program is waited for only after its group was killed: until
+        // then its ID (the group's) cannot be handed to another process.
+        ::kill(-pid_, SIGTERM);
+        for (int waited = 0; waited < 100 && !Ended(); ++waited) ::usleep(50 * 1000);
+        ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     // Whether it still runs (false once it ended, and when it could not start).
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool Running() const { return pid_ > 0 && !Ended(); }
 
 private:
+    // Whether the program has ended (it is not waited for yet).
+    bool Ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    }
+
     pid_t pid_ = -1;
 };
 
