@@ -608,8 +608,18 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
 // their parents that stay. A parent that loses every child at once lets go of
 // its child set whole and counts its descendants down once (the rows' own
 // links go with their data, ClearRowsData); one that keeps some loses each
-// row on its own. A row listed twice counts once.
+// row on its own. A row listed twice counts once. A few rows leave one by one.
 void DataSource::LeaveSurvivingParents(const std::vector<std::uint32_t>& doomed) {
+    constexpr std::size_t kFew = 64;
+    if (doomed.size() <= kFew) {
+        for (std::uint32_t slot : doomed) {
+            const std::uint32_t parent = d_->slots_[slot].parent;
+            if (parent == 0) continue;
+            const std::uint32_t ps = SlotOfID(parent);
+            if (ps != kNoSlot && (d_->slots_[ps].flags & kRemoving) == 0) Unlink(slot, true);
+        }
+        return;
+    }
     struct Losses {
         std::uint32_t parentSlot;
         std::size_t rows = 0;
