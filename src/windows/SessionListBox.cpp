@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -573,7 +574,7 @@ void SessionList::Update() {
                 ZarvoDataView::Internal::ChildRows row;
                 AddSessionRow(row, *entry);
                 const std::int64_t at = FolderRow(f);
-                InsertChildRows(at, at + 1 + place, row);
+                InsertChildRows(at, at + 1 + place, std::move(row));
                 ++folder.shownRows;
                 ++counts_.rowsAdded;
             }
@@ -632,7 +633,8 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         // cache from building it (they lie where the table's order put them,
         // not in the folder's). Within a block each entry is asked for from
         // memory some rows ahead, its record (whose count the row's cell tag
-        // raises) a few rows ahead. An empty folder gets one empty block.
+        // raises) and its label's bytes (which the grid copies) a few rows
+        // ahead. An empty folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
         constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
@@ -645,10 +647,14 @@ void SessionList::HandleExpandRow(std::int64_t row) {
             rows.cellTags.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
                 if (i + kAhead < end) __builtin_prefetch(members.rows[i + kAhead]);
-                if (i + kAhead / 2 < end) __builtin_prefetch(members.rows[i + kAhead / 2]->record.get());
+                if (i + kAhead / 2 < end) {
+                    const SessionEntry& ahead = *members.rows[i + kAhead / 2];
+                    __builtin_prefetch(ahead.record.get());
+                    __builtin_prefetch(ahead.label.data());
+                }
                 AddSessionRow(rows, *members.rows[i]);
             }
-            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), rows);
+            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), std::move(rows));
             first = end;
         } while (first < count);
         counts_.rowsAdded += static_cast<std::int64_t>(members.rows.size());

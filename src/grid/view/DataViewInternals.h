@@ -533,7 +533,7 @@ protected:
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
     // The store's InsertChildRows, laid out once: row tops forgotten and
     // row pictures dropped from `row` on, the row-complete pass armed.
-    void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
+    void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
