@@ -47,6 +47,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
@@ -157,7 +158,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = ViewState(view).SegmentPictureCount();
+    const auto n = ViewState(view).renderer_->SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

@@ -6,6 +6,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
 
@@ -164,8 +166,8 @@ double DataView::AnimationDuration() const { return d_->manimationDuration; }
 void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
 double DataView::FolderAnimationDuration() const { return d_->animations.mFolderAnimationDuration; }
 void DataView::setFolderAnimationDuration(double value) { d_->animations.mFolderAnimationDuration = value; }
-std::int64_t DataView::FolderAnimationStyle() const { return d_->FolderAnimationStyle(); }
-void DataView::setFolderAnimationStyle(std::int64_t value) { d_->SetFolderAnimationStyle(value); }
+std::int64_t DataView::FolderAnimationStyle() const { return d_->renderer_->FolderAnimationStyle(); }
+void DataView::setFolderAnimationStyle(std::int64_t value) { d_->renderer_->SetFolderAnimationStyle(value); }
 bool DataView::ColumnsResizable() const { return d_->settings.mColumnsResizable; }
 void DataView::setColumnsResizable(bool value) { d_->settings.mColumnsResizable = value; }
 std::int64_t DataView::ColumnResizingMode() const { return d_->sizing.mColumnResizingMode; }
@@ -186,10 +188,10 @@ bool DataView::FloatGroupRows() const { return d_->settings.iFloatGroupRows; }
 void DataView::setFloatGroupRows(bool value) { d_->settings.iFloatGroupRows = value; }
 bool DataView::SnapToRowTops() const { return d_->settings.iSnapToRowTops; }
 void DataView::setSnapToRowTops(bool value) { d_->settings.iSnapToRowTops = value; }
-bool DataView::StaticHeader() const { return d_->StaticHeader(); }
-void DataView::setStaticHeader(bool value) { d_->SetStaticHeader(value); }
-std::int64_t DataView::HeadingBGAlpha() const { return d_->HeadingBGAlpha(); }
-void DataView::setHeadingBGAlpha(std::int64_t value) { d_->SetHeadingBGAlpha(value); }
+bool DataView::StaticHeader() const { return d_->heading_->StaticHeader(); }
+void DataView::setStaticHeader(bool value) { d_->heading_->SetStaticHeader(value); }
+std::int64_t DataView::HeadingBGAlpha() const { return d_->heading_->HeadingBGAlpha(); }
+void DataView::setHeadingBGAlpha(std::int64_t value) { d_->heading_->SetHeadingBGAlpha(value); }
 bool DataView::ControlCellsUseSystemFont() const { return d_->settings.mControlCellsUseSystemFont; }
 void DataView::setControlCellsUseSystemFont(bool value) { d_->settings.mControlCellsUseSystemFont = value; }
 bool DataView::DrawsCellRect() const { return d_->settings.iDrawsCellRect; }

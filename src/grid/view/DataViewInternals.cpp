@@ -41,57 +41,6 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
-void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
-void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
-std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
-bool DataViewInternalsPrivate::SortDescending() const { return heading_->SortDescending(); }
-void DataViewInternalsPrivate::SetSortIndicator(std::int64_t column) { heading_->SetSortIndicator(column); }
-void DataViewInternalsPrivate::SetSortDescending(bool descending) { heading_->setSortDescending(descending); }
-void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
-std::int64_t DataViewInternalsPrivate::DraggedColumn() const { return heading_->DraggedColumn(); }
-std::int64_t DataViewInternalsPrivate::DragPointerX() const { return heading_->DragPointerX(); }
-void DataViewInternalsPrivate::SetDragPointerX(std::int64_t x) { heading_->SetDragPointerX(x); }
-bool DataViewInternalsPrivate::StaticHeader() const { return heading_->StaticHeader(); }
-void DataViewInternalsPrivate::SetStaticHeader(bool on) { heading_->SetStaticHeader(on); }
-std::int64_t DataViewInternalsPrivate::HeadingBGAlpha() const { return heading_->HeadingBGAlpha(); }
-void DataViewInternalsPrivate::SetHeadingBGAlpha(std::int64_t alpha) { heading_->SetHeadingBGAlpha(alpha); }
-std::size_t DataViewInternalsPrivate::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
-std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldRowPictures() const { return renderer_->HeldPictures(); }
-std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldHeadingPictures() const {
-    std::vector<fw::PictureRef> pictures;
-    if (heading_->Cache())
-        for (const auto& [column, picture] : *heading_->Cache()) pictures.push_back(picture);
-    const auto& columns = heading_->ColumnPictures();
-    pictures.insert(pictures.end(), columns.begin(), columns.end());
-    return pictures;
-}
-const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
-void DataViewInternalsPrivate::SetDragRows(std::vector<std::int64_t> rows) { renderer_->SetDragRows(std::move(rows)); }
-void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }
-bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReordering(); }
-bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
-void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
-std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return renderer_->FolderAnimationStyle(); }
-void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
-    renderer_->SetFolderAnimationStyle(style);
-}
-void DataViewInternalsPrivate::BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) {
-    renderer_->BeginRowDrag(std::move(rows), grabOffset);
-}
-void DataViewInternalsPrivate::EndRowDrag() { renderer_->EndRowDrag(); }
-std::int64_t DataViewInternalsPrivate::DragGrabOffset() const { return renderer_->DragGrabOffset(); }
-void DataViewInternalsPrivate::SetRowReordering(bool reordering) { renderer_->SetRowReordering(reordering); }
-void DataViewInternalsPrivate::MoveDragGap(double offset, double progress) { renderer_->MoveDragGap(offset, progress); }
-double DataViewInternalsPrivate::DragGapOffset() const { return renderer_->DragGapOffset(); }
-double DataViewInternalsPrivate::DragGapProgress() const { return renderer_->DragGapProgress(); }
-fw::Color DataViewInternalsPrivate::FocusFrameBaseColor(bool focused) const {
-    return renderer_->FocusFrameBaseColor(focused);
-}
-void DataViewInternalsPrivate::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
-void DataViewInternalsPrivate::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
-const PaintCounts& DataViewInternalsPrivate::PaintVisits() const { return renderer_->PaintVisits(); }
-void DataViewInternalsPrivate::ForgetPaintVisits() { renderer_->ForgetPaintVisits(); }
-
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { d_->ViewOpen(); };

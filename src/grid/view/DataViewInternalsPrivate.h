@@ -66,7 +66,6 @@ namespace ZarvoDataView::Internal {
 class GridRenderer;
 class HeadingStrip;
 class InputController;
-struct PaintCounts;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -118,61 +117,9 @@ struct DataViewInternalsPrivate {
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
+    // The files that call the renderer or the strip include its header and
+    // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStrip> heading_;
-    // The collaborators' verbs and answers most of the view's files use,
-    // so that those files need neither collaborator's header
-    // (DataViewInternals.cpp): the strip's cache renewed, its column
-    // pictures dropped, its sort indicator (-1 none) and direction read, set
-    // and cleared, the column dragged (-1 none), the pointer's x of a drag,
-    // the static heading and its background's transparency; the renderer's
-    // dragged rows read, set and cleared, the row reorder, the open pop-up
-    // choice, the folder animation's style.
-    void RenewHeadingCache();
-    void DropColumnPictures();
-    std::int64_t SortIndicator() const;
-    bool SortDescending() const;
-    void SetSortIndicator(std::int64_t column);
-    void SetSortDescending(bool descending);
-    void ClearSortIndicator();
-    std::int64_t DraggedColumn() const;
-    std::int64_t DragPointerX() const;
-    void SetDragPointerX(std::int64_t x);
-    bool StaticHeader() const;
-    void SetStaticHeader(bool on);
-    std::int64_t HeadingBGAlpha() const;
-    void SetHeadingBGAlpha(std::int64_t alpha);
-    // Every picture the strip holds: its heading cache's and its dragged columns'.
-    std::vector<fw::PictureRef> HeldHeadingPictures() const;
-    // The renderer's segment pictures in its three normal caches, and every
-    // picture it keeps for rows (GridRenderer::SegmentPictureCount, HeldPictures).
-    std::size_t SegmentPictureCount() const;
-    std::vector<fw::PictureRef> HeldRowPictures() const;
-    const std::vector<std::int64_t>& DragRows() const;
-    void SetDragRows(std::vector<std::int64_t> rows);
-    void ClearDragRows();
-    bool RowReordering() const;
-    bool PopupOpen() const;
-    void SetPopupOpen(bool open);
-    std::int64_t FolderAnimationStyle() const;
-    void SetFolderAnimationStyle(std::int64_t style);
-    // The renderer's verbs and answers the tests and benchmarks call on a
-    // view (GridRenderer.h says what each does), so that they need not
-    // include the renderer's header: the row drag begun and ended, its grab
-    // offset, the reorder set, the gap moved and read; the focus frame's
-    // base colour; the dragged rows' and cells' pictures built; what the
-    // paints visited, read and cleared.
-    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
-    void EndRowDrag();
-    std::int64_t DragGrabOffset() const;
-    void SetRowReordering(bool reordering);
-    void MoveDragGap(double offset, double progress);
-    double DragGapOffset() const;
-    double DragGapProgress() const;
-    fw::Color FocusFrameBaseColor(bool focused) const;
-    void Render_DraggedRowsImage();
-    void Render_DraggedCellsImage();
-    const PaintCounts& PaintVisits() const;
-    void ForgetPaintVisits();
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;

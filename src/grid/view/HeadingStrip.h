@@ -158,6 +158,15 @@ public:
     void DropColumnPictures() { DraggingColumnImages.clear(); }
     bool HoldsColumnPictures() const { return !DraggingColumnImages.empty(); }
     const std::vector<fw::PictureRef>& ColumnPictures() const { return DraggingColumnImages; }
+    // Every picture the strip holds: its segment cache's and its dragged
+    // columns'.
+    std::vector<fw::PictureRef> HeldPictures() const {
+        std::vector<fw::PictureRef> pictures;
+        if (RenderedHeading)
+            for (const auto& [column, picture] : *RenderedHeading) pictures.push_back(picture);
+        pictures.insert(pictures.end(), DraggingColumnImages.begin(), DraggingColumnImages.end());
+        return pictures;
+    }
     // The heading stays at the top whatever the scroll position.
     void SetStaticHeader(bool on) { iStaticHeader = on; }
     bool StaticHeader() const { return iStaticHeader; }

@@ -18,12 +18,13 @@
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
 void DataViewInternalsPrivate::setIsLiveResizing(bool on) {
-    DropColumnPictures();
+    heading_->DropColumnPictures();
     mIsLiveResizing = on;
 }
 

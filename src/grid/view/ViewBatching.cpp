@@ -10,6 +10,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
@@ -43,7 +44,7 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
-    d_->DropColumnPictures();
+    d_->heading_->DropColumnPictures();
     GridAccessibility::LaidOut(*this);
 }
 
@@ -80,7 +81,7 @@ void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
     rows.swap(InvalidRows);
     for (std::int64_t row : rows) q->RepaintQueuedRow(row);
     q->Refresh();
-    DropColumnPictures();
+    heading_->DropColumnPictures();
     GridAccessibility::RowsRepainted(*q, rows);
 }
 
@@ -105,15 +106,15 @@ void DataViewInternalsPrivate::doRaiseChangeEvent() { Arm(ChangeTimer); }
 // column (when it names a column): the store's column sort in the
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternalsPrivate::SortRowsForLayout() {
-    if (SortIndicator() < 0 || SortIndicator() >= q->iColumnCount()) return;
+    if (heading_->SortIndicator() < 0 || heading_->SortIndicator() >= q->iColumnCount()) return;
     if (StillSorted()) return;
     q->doSort();
 }
 
 bool DataViewInternalsPrivate::StillSorted() const {
     const auto& sorted = sortedRows_;
-    if (!sorted.valid || sorted.column != SortIndicator() ||
-        sorted.descending != SortDescending()) {
+    if (!sorted.valid || sorted.column != heading_->SortIndicator() ||
+        sorted.descending != heading_->SortDescending()) {
         return false;
     }
     const DataSource& store = q->Store();
@@ -198,7 +199,7 @@ void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteT
 void DataViewInternals::HandeDataSource_DataChanged() {
     d_->sortedRows_.valid = false;
     InvalidateAllCells();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Arm(d_->AddRowCompleteTimer);
 }
 

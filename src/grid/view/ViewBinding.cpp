@@ -2,6 +2,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <string_view>
 
@@ -46,7 +47,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->DropRowPictures();
         DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
-        d_->RenewHeadingCache();
+        d_->heading_->RenewCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
         Invalidate();
     }

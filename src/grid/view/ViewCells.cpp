@@ -12,6 +12,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -89,7 +90,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     if (!refresh || d_->editDrag.PopulatingContainer) return;
     iInvalidateRow(row);
     if (d_->editDrag.inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
-    if (row == -1 || m.value == d_->SortIndicator()) {
+    if (row == -1 || m.value == d_->heading_->SortIndicator()) {
         if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
 }

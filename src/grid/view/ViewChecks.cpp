@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 
@@ -164,7 +165,7 @@ void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     ListColumnRef record = store.Columns()[static_cast<std::size_t>(column.value)];
     if (record->CheckAllCheckBoxState == target) return;
     record->CheckAllCheckBoxState = target;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -12,6 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 
@@ -43,7 +44,7 @@ ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn col
 }
 
 // A new empty heading cache.
-void DataViewInternals::RenewHeadingCache() { d_->RenewHeadingCache(); }
+void DataViewInternals::RenewHeadingCache() { d_->heading_->RenewCache(); }
 
 // ---- adding, inserting, removing, counting ----
 

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/ZarvoGeometry.h"
@@ -180,7 +181,7 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
         changed = true;
     }
 
-    if (!wanted || !d_->DragRows().empty()) return nullptr;
+    if (!wanted || !d_->renderer_->DragRows().empty()) return nullptr;
     const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
     if (moved || (force && !keepIfPlaced)) {
         if (wanted->Row >= 0) InvalidateRowImmediatly(wanted->Row);

@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -130,7 +131,7 @@ void DataViewInternalsPrivate::ConnectDragEvents() {
 std::string DataViewInternalsPrivate::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = q->Store();
     rows.clear();
-    for (const std::int64_t row : DragRows()) {
+    for (const std::int64_t row : renderer_->DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -197,7 +198,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(q->DragOut, false, DragRows(), item, move);
+        started = ZarvoRaise(q->DragOut, false, renderer_->DragRows(), item, move);
     } else if (mCellSelectionMode) {
         started = ZarvoRaise(q->DragCells, false, item, store.SelectedCells());
         move = false;
@@ -219,7 +220,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
         if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    ClearDragRows();
+    renderer_->ClearDragRows();
     editDrag.DraggingRowsImage.reset();
     renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
@@ -349,7 +350,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
 void DataViewInternals::ClearDropPlaceholder() {
     if (!d_->DropPlaceholderShown) return;
     d_->DropPlaceholderShown = false;
-    if (!d_->RowReordering()) {
+    if (!d_->renderer_->RowReordering()) {
         d_->renderer_->HideDropPlaceholder();
         d_->editDrag.DraggingRowsImage.reset();
         d_->editDrag.DropInsertionAfterRow = -2;
@@ -426,7 +427,7 @@ void DataViewInternalsPrivate::ViewDropObjectScrollingLayer(const std::shared_pt
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
-    d_->ClearDragRows();
+    d_->renderer_->ClearDragRows();
     d_->editDrag.DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
     d_->editDrag.DropInsertionAfterRow = -2;
@@ -503,7 +504,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
 
 bool DataViewInternalsPrivate::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     if (gesture_.CurrentDragItem) return false;
-    if (DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
+    if (heading_->DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
     if (x < 0 || x > q->Width()) editDrag.DraggingRowsImage.reset();
     return !gesture_.ShouldAutoscroll;
 }

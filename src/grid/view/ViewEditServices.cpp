@@ -10,6 +10,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
@@ -71,7 +72,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
     const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
                        cell->column < store->ColumnCount();
     if (!opens) {
-        if (old && old->column == d_->SortIndicator() && store) doSort();
+        if (old && old->column == d_->heading_->SortIndicator() && store) doSort();
         d_->editDrag.LastEditingRow = -1;
         if (old) d_->Clear_CachedRow(old->row);
         Invalidate();

@@ -19,6 +19,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
@@ -338,7 +339,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const fw::Rect v = TranslateRectToView(r);
     d_->gesture_.LastClickedCell = cell;
     d_->editDrag.dateChooserCell = cell;
-    d_->SetPopupOpen(true);
+    d_->renderer_->SetPopupOpen(true);
     InvalidateRowImmediatly(row);
     RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
 
@@ -373,7 +374,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
     if (!iDataSource) return;
-    SetPopupOpen(false);
+    renderer_->SetPopupOpen(false);
     if (!editDrag.dateChooserCell) return;
     if (date) {
         const GridCell cell = *editDrag.dateChooserCell;

@@ -237,7 +237,7 @@ void DataViewInternals::setiColumnWidths(const std::string& widths) {
     const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
     if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     iRerender();
 }
@@ -335,7 +335,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
         Calculate_ColumnWidths();
-        d_->RenewHeadingCache();
+        d_->heading_->RenewCache();
         InvalidateAllCells();
         Invalidate();
     };

@@ -9,6 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
@@ -80,12 +81,12 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
 void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
     if (!view.d_->editDrag.dateChooserCell) return InputDateChoice::Closed;
-    return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
+    return view.d_->renderer_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
     view.d_->editDrag.dateChooserCell.reset();
-    view.d_->SetPopupOpen(false);
+    view.d_->renderer_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
     if (choice == InputChoice::PopupMenu)
@@ -94,9 +95,9 @@ void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn c
         view.iShowDatePicker(row, view.mapColumnGet(column));
 }
 bool DataViewInternals::Hosts::InputCancelRowPickup() {
-    if (view.d_->DragRows().empty()) return false;
+    if (view.d_->renderer_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
-    view.d_->ClearDragRows();
+    view.d_->renderer_->ClearDragRows();
     view.d_->editDrag.DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();

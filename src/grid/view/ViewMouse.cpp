@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/InputControllerHost.h"
@@ -96,7 +97,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         ZarvoDatePicker::Cancel();
         gesture_.LastClickedCell.reset();
         gesture_.LastClickedPopup.reset();
-        SetPopupOpen(false);
+        renderer_->SetPopupOpen(false);
         editDrag.dateChooserCell.reset();
     }
 
@@ -108,8 +109,8 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (hs < v && v <= hs + lrs) y = v;
 
     gesture_.DragY = Trunc(y);
-    if (PopupOpen()) {
-        SetPopupOpen(false);
+    if (renderer_->PopupOpen()) {
+        renderer_->SetPopupOpen(false);
         return false;  // the press only dismissed an open menu
     }
     heading_->ForgetPressedHeading();
@@ -279,7 +280,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
 
     // A plain cell press: the pressed cell's container becomes the live one.
     q->AdjustContainers(viewX, viewY, true, false);
-    ClearDragRows();
+    renderer_->ClearDragRows();
     q->seteditingCell(std::nullopt);
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
@@ -289,7 +290,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         HoldingTimer->setMode(1);
     } else {
         HoldingTimer->setMode(0);
-        ClearDragRows();
+        renderer_->ClearDragRows();
     }
     return true;
 }
@@ -366,7 +367,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         return;
     }
     gesture_.DidClickInSelection = false;
-    if (RowReordering()) {
+    if (renderer_->RowReordering()) {
         ReleaseRowReorder(x, y);
         return;
     }
@@ -455,7 +456,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     if (cell && gesture_.LastClickedPopup && *gesture_.LastClickedPopup == *cell) {
         if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
-            SetPopupOpen(true);
+            renderer_->SetPopupOpen(true);
             gesture_.LastClickedCell = cell;
             q->InvalidateRowImmediatly(row);
             q->RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
@@ -463,7 +464,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
             q->iShowPopupMenu(row, q->mapColumnGet(DisplayColumn(cell->column)));
-            SetPopupOpen(false);
+            renderer_->SetPopupOpen(false);
             if (iDataSource && row < iDataSource->Count()) q->InvalidateRowImmediatly(row);
             gesture_.LastClickedCell.reset();
             gesture_.LastClickedPopup.reset();

@@ -6,6 +6,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/InputControllerHost.h"
 
 namespace ZarvoDataView::Internal {
@@ -29,15 +31,15 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     if (gesture_.LastClickedCheckbox || gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
         gesture_.LastClickedPopup.reset();
-        SetPopupOpen(false);
+        renderer_->SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
     if (gesture_.CurrentDragItem) return;
     if (gesture_.DragInLockedCol) x = x - q->ScrollPositionX() / q->mZoom;
     gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(DragPointerX())) return;
+    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(heading_->DragPointerX())) return;
     gesture_.DragY = Trunc(y);
-    SetDragPointerX(Trunc(x));
+    heading_->SetDragPointerX(Trunc(x));
     q->AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
@@ -53,25 +55,25 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- the start of a row drag ----
     const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
-    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && DragRows().empty()) {
+    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && renderer_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = gesture_.LastClickedCell->row;
         gesture_.ExpandGroupOnDrop = q->iRowExpanded(row);
         q->setiRowExpanded(row, false);
-        SetDragRows({row});
+        renderer_->SetDragRows({row});
         HoldingTimer->setMode(0);
         HoldingMouse(false);
         q->Invalidate();
         return;
     }
     gesture_.PreventDoubleClick = true;
-    if (canDrag && gesture_.DidClickInSelection && DragRows().empty()) {
+    if (canDrag && gesture_.DidClickInSelection && renderer_->DragRows().empty()) {
         gesture_.DidClickInSelection = false;
         HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!DragRows().empty()) {
+    if (!renderer_->DragRows().empty()) {
         DragRowsStep(x, y);
         return;
     }

@@ -13,6 +13,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
@@ -46,13 +47,13 @@ void DataViewInternals::iRedraw() {
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     d_->pictures.CHeckBoxImageValid = false;
-    d_->RenewHeadingCache();
-    d_->DropColumnPictures();
+    d_->heading_->RenewCache();
+    d_->heading_->DropColumnPictures();
     Invalidate();
 }
 
 void DataViewInternals::iRerender() {
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
 }
 
@@ -83,14 +84,14 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // The owner still sees the previous value.
     if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
     d_->settings.mUsesSystemHeaders = on;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     iRedraw();
 }
 
 void DataViewInternalsPrivate::HandleTimer_ZoomReRender(TimerKRM&) {
     if (!iDataSource) return;
     q->InvalidateAllCells();
-    RenewHeadingCache();
+    heading_->RenewCache();
 }
 
 double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {

@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -79,7 +80,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         ZarvoRaise(q->CellMouseExit, gesture_.LastMousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.LastMousingCell->column)).value);
 
     // While a cell's pop-up or date picker is open no cell is hovered.
-    gesture_.MousingCell = PopupOpen() ? std::nullopt : cell;
+    gesture_.MousingCell = renderer_->PopupOpen() ? std::nullopt : cell;
 
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = q->ScrollPositionY() / z;

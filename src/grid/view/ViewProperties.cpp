@@ -20,6 +20,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
@@ -334,16 +335,16 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (d_->SortIndicator() == -1) return -1;
-    return mapColumnGet(DisplayColumn(d_->SortIndicator())).value;
+    if (d_->heading_->SortIndicator() == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->heading_->SortIndicator())).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->SetSortIndicator(mapColumn(column).value); }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(mapColumn(column).value); }
 
 // The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
-bool DataViewInternals::mSortDesending() const { return d_->SortDescending(); }
+bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
 
-void DataViewInternals::setmSortDesending(bool descending) { d_->SetSortDescending(descending); }
+void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
 
 // Sorts the rows by the sort column in its direction through the store,
 // then lays the rows out again and repaints (the sort of iSort and
@@ -353,8 +354,8 @@ void DataViewInternalsPrivate::SortRowsNow() {
     q->doSort();
     const DataSource& store = q->Store();
     auto& sorted = sortedRows_;
-    sorted.column = SortIndicator();
-    sorted.descending = SortDescending();
+    sorted.column = heading_->SortIndicator();
+    sorted.descending = heading_->SortDescending();
     sorted.ids.resize(static_cast<std::size_t>(store.Count()));
     for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
     sorted.valid = true;
@@ -371,7 +372,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     const DisplayColumn m = mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (d_->ColumnRecordForReading(m)->SortDirection == 0) return;
-    d_->SetSortIndicator(m.value);
+    d_->heading_->SetSortIndicator(m.value);
     d_->SortRowsNow();
     RenewHeadingCache();
     Invalidate();

@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
 
@@ -101,7 +102,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     }
 
     // ---- a reorder inside the grid ----
-    ClearSortIndicator();
+    heading_->ClearSortIndicator();
     gesture_.DragIsOut = false;
     gesture_.lasttopofdrag = Trunc(static_cast<double>(q->RowTop(renderer.DragRows().front())) +
                           static_cast<double>(q->Calculate_HeadingSpace(true)) / q->mZoom);
@@ -225,7 +226,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
 // The end of a row reorder at the release (content points).
 void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     renderer_->SetRowReordering(false);
-    const std::vector<std::int64_t>& dragged = DragRows();
+    const std::vector<std::int64_t>& dragged = renderer_->DragRows();
     DataSource& store = q->MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(q->ScrollingLayerWidth()) ||
                          y > static_cast<double>(q->ScrollingLayerHeight());
@@ -257,7 +258,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     }
 
     // Clean-up.
-    ClearDragRows();
+    renderer_->ClearDragRows();
     q->reset_rowtops(0);
     editDrag.DraggingRowsImage.reset();
     gesture_.LastClickedCell.reset();

@@ -9,6 +9,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
 
@@ -33,7 +34,7 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
     s.setRowHeight(row, height);
     reset_rowtops(row);
     if (IsLiveResizing()) {
-        d_->DropColumnPictures();
+        d_->heading_->DropColumnPictures();
         InvalidateRowImmediatly(row);
     } else {
         d_->AddRowCompleteTimer->setMode(1);

@@ -10,6 +10,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -363,7 +364,7 @@ void DataViewInternals::doSort(TimerKRM*) {
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
-        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->SortIndicator()));
+        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->heading_->SortIndicator()));
         bool ownerSorts = false;
         if (CompareRows) {
             std::int64_t probe = 0;
@@ -374,14 +375,14 @@ void DataViewInternals::doSort(TimerKRM*) {
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = d_->SortIndicator() >= 0 && d_->SortIndicator() < store.ColumnCount();
+            const bool sorts = d_->heading_->SortIndicator() >= 0 && d_->heading_->SortIndicator() < store.ColumnCount();
             const std::int64_t cachedRows =
                 sorts && store.hasRowHeights()
                     ? std::min<std::int64_t>(static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()), store.Count())
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(d_->SortIndicator(), mSortDesending());
+            store.SortByColumn(d_->heading_->SortIndicator(), mSortDesending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
@@ -424,7 +425,7 @@ std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = q->mapColumnGet(DisplayColumn(SortIndicator()));
+    const OwnerColumn column = q->mapColumnGet(DisplayColumn(heading_->SortIndicator()));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -440,7 +441,7 @@ std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
             break;
         }
         ZarvoRaise(q->CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(SortIndicator())->SortDirection);
+        const std::int64_t direction = Sign(store.Column(heading_->SortIndicator())->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);

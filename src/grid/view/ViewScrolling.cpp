@@ -12,6 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -40,7 +41,7 @@ void DataViewInternalsPrivate::ViewResizing() {
     if (!iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(q->Resizing);
     q->AdjustContainers(-1000, -1000, false, false);
-    RenewHeadingCache();
+    heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
     q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
@@ -48,7 +49,7 @@ void DataViewInternalsPrivate::ViewResizing() {
 
 void DataViewInternalsPrivate::ViewResized() {
     if (!iDataSource) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
     q->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
@@ -79,7 +80,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
 
 void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
     if (!iDataSource) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->InvalidateAllCells();
     Calculate_cacheRowCount();
     q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
@@ -94,7 +95,7 @@ void DataViewInternalsPrivate::ViewZoomChanged() {
     ScrollerBounds = Calculate_ScrollerBounds();
     q->AdjustNSScrollers();
     q->AdjustScrollingLayerSize();
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->InvalidateAllCells();
     columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();

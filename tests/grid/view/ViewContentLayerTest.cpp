@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -641,7 +642,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(ViewState(*view).SegmentPictureCount(), 5u);
+    EXPECT_LE(ViewState(*view).renderer_->SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {

@@ -13,6 +13,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -59,7 +60,7 @@ protected:
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
         grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        ViewState(*view).Render_DraggedRowsImage();
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
@@ -122,7 +123,7 @@ protected:
     QImage DragPicture() {
         grid_fixture::RendererState(*view).DraggingRows = {1};
         grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        ViewState(*view).Render_DraggedRowsImage();
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
@@ -210,7 +211,7 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     // A content of no width.
     view->mbounds->setWidth(0);
     grid_fixture::RendererState(*view).DraggingRows = {0, 1};
-    ViewState(*view).Render_DraggedRowsImage();
+    ViewState(*view).renderer_->Render_DraggedRowsImage();
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
@@ -237,7 +238,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    ViewState(*view).Render_DraggedCellsImage();
+    ViewState(*view).renderer_->Render_DraggedCellsImage();
     const fw::PictureRef card = ViewState(*view).editDrag.DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);

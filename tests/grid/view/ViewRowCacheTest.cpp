@@ -14,6 +14,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -201,23 +202,23 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
 TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    auto& viewState = ViewState(*view);
+    auto& renderer = *ViewState(*view).renderer_;
     auto state = grid_fixture::RendererState(*view);
     const auto before = state.rendered_DraggingRows;
     before->emplace(1, nullptr);
-    viewState.BeginRowDrag({2, 3}, 7);
-    EXPECT_EQ(viewState.DragRows(), (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(viewState.DragGrabOffset(), 7);
+    renderer.BeginRowDrag({2, 3}, 7);
+    EXPECT_EQ(renderer.DragRows(), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
     EXPECT_NE(state.rendered_DraggingRows, before);
     EXPECT_TRUE(state.rendered_DraggingRows->empty());
-    viewState.SetRowReordering(true);
-    viewState.MoveDragGap(-1, 0.25);
-    EXPECT_EQ(viewState.DragGapOffset(), -1);
-    EXPECT_EQ(viewState.DragGapProgress(), 0.25);
-    viewState.EndRowDrag();
-    EXPECT_TRUE(viewState.DragRows().empty());
-    EXPECT_FALSE(viewState.RowReordering());
-    EXPECT_EQ(viewState.DragGrabOffset(), 7);
+    renderer.SetRowReordering(true);
+    renderer.MoveDragGap(-1, 0.25);
+    EXPECT_EQ(renderer.DragGapOffset(), -1);
+    EXPECT_EQ(renderer.DragGapProgress(), 0.25);
+    renderer.EndRowDrag();
+    EXPECT_TRUE(renderer.DragRows().empty());
+    EXPECT_FALSE(renderer.RowReordering());
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
 }
 
 TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
