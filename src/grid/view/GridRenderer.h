@@ -30,9 +30,9 @@
 // forwarders; the renderer's state is its own and private: the view changes
 // it through the verbs below (the row caches dropped, a row drag begun and
 // ended, the drag gap moved, a pop-up open) and reads it through const
-// answers. The static planning steps and looks that need no renderer are its
-// base's, GridRenderPlan (GridRenderPlan.h), so their tests need not include
-// this header; the others used only here (and by their tests) are reached
+// answers. The planning steps and looks that need no renderer are free
+// functions of GridRenderPlan (GridRenderPlan.h), so their tests need not
+// include this header; the others used only here (and by their tests) are reached
 // here directly. The rules are described here.
 //
 // Main thread only.
@@ -70,7 +70,7 @@ class DoubleRect;
 
 namespace ZarvoDataView::Internal {
 
-class GridRenderer : public GridRenderPlan {
+class GridRenderer {
 public:
     // The floating group heading of a paint; row -1 for none.
     struct FloatingHeading {

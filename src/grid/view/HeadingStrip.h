@@ -15,8 +15,8 @@
 // (re-read at each use: a column resize may show a temporary store), the
 // column layout it reads and the pointer gesture whose press flags it sets;
 // everything else goes through HeadingStripHost. The view forwards its
-// heading operations here. The static plans and looks that need no strip
-// are its base's, HeadingPlan (HeadingPlan.h), so their tests need not
+// heading operations here. The plans and looks that need no strip are
+// free functions of HeadingPlan (HeadingPlan.h), so their tests need not
 // include this header.
 //
 // Positions of the press are content points, unzoomed. Columns are display
@@ -39,7 +39,7 @@ namespace ZarvoDataView::Internal {
 
 struct PointerGesture;
 
-class HeadingStrip : public HeadingPainter, public HeadingPlan {
+class HeadingStrip : public HeadingPainter {
 public:
     HeadingStrip(HeadingStripHost& host, const std::shared_ptr<DataSource>& store, const ColumnLayout& layout,
                  PointerGesture& gesture)

@@ -20,10 +20,10 @@ namespace ZarvoDataView::Internal {
 // ---- the heading's operations, forwarded ----
 
 fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, double alpha) {
-    return HeadingStrip::mhsv(hue, saturation, value, alpha);
+    return HeadingPlan::mhsv(hue, saturation, value, alpha);
 }
 
-const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() { return HeadingStrip::maskArray(); }
+const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() { return HeadingPlan::maskArray(); }
 
 void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
     d_->heading_->Draw_StaticHeader(g, headerViewMode);
@@ -248,15 +248,15 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     std::vector<std::int64_t> rows;
     for (std::int64_t r = 0; r < view.d_->mLockedRowCount; ++r) rows.push_back(r);
     const std::int64_t first = std::max<std::int64_t>(
-        0, view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
+        0, view.RowFromY(HeadingPlan::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
     const std::int64_t last =
-        view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
+        view.RowFromY(HeadingPlan::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
         if (r >= view.d_->mLockedRowCount) rows.push_back(r);
 
-    const bool rowsBelow = view.RowFromY(HeadingStrip::Trunc(viewHeight - top), true) < view.iListCount() - 1;
-    const int pw = HeadingStrip::PixelSide(static_cast<double>(width));
-    const int ph = HeadingStrip::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
+    const bool rowsBelow = view.RowFromY(HeadingPlan::Trunc(viewHeight - top), true) < view.iListCount() - 1;
+    const int pw = HeadingPlan::PixelSide(static_cast<double>(width));
+    const int ph = HeadingPlan::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
     fw::Graphics& g = *picture->Graphics();
 
@@ -276,21 +276,21 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
         std::int64_t c = column;
         if (auto span = view.d_->coverage_.SpannedCells.find(view.Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
-        std::int64_t offset = HeadingStrip::Trunc(columnLeft);
+        std::int64_t offset = HeadingPlan::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;
         double x = 0;
         if (row < store.Count() && store.isGroup(row)) {
             c = 0;
-            segmentWidth = HeadingStrip::Trunc(static_cast<double>(view.ScrollingLayerWidth()) * view.lZoom * s);
-            x = -static_cast<double>(HeadingStrip::Trunc(columnLeft));
+            segmentWidth = HeadingPlan::Trunc(static_cast<double>(view.ScrollingLayerWidth()) * view.lZoom * s);
+            x = -static_cast<double>(HeadingPlan::Trunc(columnLeft));
             offset = 0;
         }
         const bool locked = row < view.d_->mLockedRowCount;
         const double y =
-            locked ? static_cast<double>(HeadingStrip::Trunc((static_cast<double>(view.RowTop(row)) * view.lZoom +
+            locked ? static_cast<double>(HeadingPlan::Trunc((static_cast<double>(view.RowTop(row)) * view.lZoom +
                                                               static_cast<double>(view.Calculate_HeadingSpace(true))) *
                                                              s))
-                   : static_cast<double>(HeadingStrip::Trunc(
+                   : static_cast<double>(HeadingPlan::Trunc(
                          std::floor(top + static_cast<double>(view.RowTop(row)) * view.lZoom +
                                     headingHeight * view.mZoom + static_cast<double>(view.iHeaderOffset())) *
                          s));

@@ -10,7 +10,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
 using grid_view_testing::Grid;

@@ -24,7 +24,7 @@
 #include "platform/draw/SystemColors.h"
 
 using ZarvoDataView::VerticalAlignment;
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;

@@ -6,7 +6,7 @@
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/ViewTesting.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using namespace view_testing;
 
 TEST(ViewControlImages, CheckBoxSlotsFollowStateAndLiveliness) {

@@ -20,7 +20,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "support/ZarvoGeometry.h"
 
 using ZarvoDataView::Internal::HeadingStrip;
+namespace HeadingPlan = ZarvoDataView::Internal::HeadingPlan;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
@@ -306,7 +307,7 @@ TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
     for (bool sort : {false, true}) {
         look.sortColumn = sort;
         fw::RecordingGraphics tiny(10, 1);
-        HeadingStrip::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
+        HeadingPlan::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
         EXPECT_EQ(CountCalls(tiny, "FillRect"), 1) << sort;
         // Only the edges (or the sort column's outline) remain besides the fill.
         EXPECT_EQ(static_cast<int>(tiny.Calls().size()), sort ? 2 : 3) << sort;
@@ -341,7 +342,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     // A column 10 points from its place slides there in eight frames.
     std::vector<std::int64_t> gaps;
     for (std::int64_t at = 0; at != 10;) {
-        at = HeadingStrip::ColumnDragStep(at, 10);
+        at = HeadingPlan::ColumnDragStep(at, 10);
         gaps.push_back(10 - at);
     }
     EXPECT_EQ(gaps, (std::vector<std::int64_t>{8, 6, 5, 4, 3, 2, 1, 0}));
@@ -395,13 +396,13 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     in.zoom = 1.5;
     in.staticHeader = true;
     // Static, no offset, equal zooms: exactly the top ceil(22 x 1.5) points.
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
     in.bordered = true;
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
     in.bordered = false;
     in.staticHeader = false;
     in.boundsTop = 40;  // pulled down: the heading follows
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
 
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();

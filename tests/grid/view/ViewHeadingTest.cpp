@@ -11,7 +11,7 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::HeadingPlan;
+namespace HeadingPlan = ZarvoDataView::Internal::HeadingPlan;
 using namespace view_testing;
 using Cell = ZarvoDataView::Internal::HeadingCellSpan;
 
