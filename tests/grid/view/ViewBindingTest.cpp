@@ -10,6 +10,8 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -72,10 +74,10 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     ViewState(*view).coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
     ViewState(*view).coverage_.OverlappedRows.emplace(4, 3);
     ViewState(*view).coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
-    grid_fixture::RendererState(*view).mRenderedRows->emplace(3, nullptr);
-    grid_fixture::RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
-    grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
-    const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
+    RendererState(*view).mRenderedRows->emplace(3, nullptr);
+    RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
+    HeadingState(*view).RenderedHeading->emplace(0, nullptr);
+    const auto heading = HeadingState(*view).RenderedHeading;
     ViewState(*view).AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
@@ -89,10 +91,10 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedCells.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedRows.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRows->empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRowsInactive->empty());
-    EXPECT_NE(grid_fixture::HeadingState(*view).RenderedHeading, heading);
-    EXPECT_TRUE(grid_fixture::HeadingState(*view).RenderedHeading->empty());
+    EXPECT_TRUE(RendererState(*view).mRenderedRows->empty());
+    EXPECT_TRUE(RendererState(*view).mRenderedRowsInactive->empty());
+    EXPECT_NE(HeadingState(*view).RenderedHeading, heading);
+    EXPECT_TRUE(HeadingState(*view).RenderedHeading->empty());
     EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
 
     // Binding the store it shows again keeps everything.

@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -119,12 +120,12 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
 TEST(ViewContainers, WhileRowsAreDraggedNoContainerIsPlaced) {
     Fixture f;
     ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
-    grid_fixture::RendererState(*f.v).DraggingRows = {4};
+    RendererState(*f.v).DraggingRows = {4};
     f.log.clear();
     EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.cell->Row, 2);
-    grid_fixture::RendererState(*f.v).DraggingRows.clear();
+    RendererState(*f.v).DraggingRows.clear();
 }
 
 TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {

@@ -21,6 +21,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -139,10 +140,10 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
         std::function<void(LayerView&)> set, reset;
     };
     const Case cases[] = {
-        {"column drag", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnDragImage = fw::Picture::Create(4, 4); },
-         [](LayerView& v) { grid_fixture::HeadingState(v).ColumnDragImage.reset(); }},
-        {"column resize", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = 0; },
-         [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = -1; }},
+        {"column drag", [](LayerView& v) { HeadingState(v).ColumnDragImage = fw::Picture::Create(4, 4); },
+         [](LayerView& v) { HeadingState(v).ColumnDragImage.reset(); }},
+        {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; },
+         [](LayerView& v) { HeadingState(v).ColumnResizingIndex = -1; }},
         {"live resize", [](LayerView& v) { ViewState(v).mIsLiveResizing = true; },
          [](LayerView& v) { ViewState(v).mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
@@ -298,7 +299,7 @@ TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
     view->setEnabled(false);
     PaintContent(*view, g);
     EXPECT_EQ(rendered.size(), 3u);
-    EXPECT_FALSE(grid_fixture::RendererState(*view).LastActiveState);
+    EXPECT_FALSE(RendererState(*view).LastActiveState);
 }
 
 TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
@@ -364,11 +365,11 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         {1, 1, 0.5, {30, 30, 15, 0}},                                // the row at it closes it
     };
     for (const Case& c : cases) {
-        grid_fixture::RendererState(*view).DraggingRows = {3};
+        RendererState(*view).DraggingRows = {3};
         ViewState(*view).editDrag.DropInsertionAfterRow = c.drop;
-        grid_fixture::RendererState(*view).DraggingRowsImageSpace = 30;
-        grid_fixture::RendererState(*view).DragRowAnimationOffset = c.offset;
-        grid_fixture::RendererState(*view).DragRowAnimationPercent = c.percent;
+        RendererState(*view).DraggingRowsImageSpace = 30;
+        RendererState(*view).DragRowAnimationOffset = c.offset;
+        RendererState(*view).DragRowAnimationPercent = c.percent;
         ViewState(*view).animations.DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
@@ -460,14 +461,14 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
              v.setiSelected(2, true);
          },
          0},
-        {"pop-up open", [](LayerView& v) { grid_fixture::RendererState(v).inPopup = true; }, 0},
+        {"pop-up open", [](LayerView& v) { RendererState(v).inPopup = true; }, 0},
         {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
         {"outlines off", [](LayerView& v) { ViewState(v).settings.iDrawsCellRect = false; }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
-        grid_fixture::RendererState(*view).inPopup = false;
+        RendererState(*view).inPopup = false;
         ViewState(*view).editDrag.DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
         ViewState(*view).settings.iDrawsCellRect = true;
@@ -515,7 +516,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     ASSERT_EQ(cache.find(DataViewInternals::SegmentKey(0, 0))->second, locked);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
-    EXPECT_EQ(grid_fixture::RendererState(*view).CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(RendererState(*view).CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
     SaveForReview(view->PaintAt(200, 100), "grid-content-locked-columns.png");
 }
 
@@ -565,28 +566,28 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"heading", [](LayerView&) {}, fw::Rect(0, 0, 300, 200), true, 1, 1},
         {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
         {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
-        {"column resize", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
+        {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
         {"dragged rows missing",
          [](LayerView& v) {
-             grid_fixture::RendererState(v).DragReordering = true;
+             RendererState(v).DragReordering = true;
              ViewState(v).editDrag.DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
-             grid_fixture::RendererState(v).DragReordering = true;
+             RendererState(v).DragReordering = true;
              ViewState(v).editDrag.DropInsertionAfterRow = 0;
-             grid_fixture::RendererState(v).DraggingRows = {0};
+             RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
     };
     std::map<std::string, std::size_t> pictures;
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
-        grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
-        grid_fixture::RendererState(*view).DragReordering = false;
+        HeadingState(*view).ColumnResizingIndex = -1;
+        RendererState(*view).DragReordering = false;
         ViewState(*view).editDrag.DropInsertionAfterRow = -2;
-        grid_fixture::RendererState(*view).DraggingRows.clear();
+        RendererState(*view).DraggingRows.clear();
         ViewState(*view).editDrag.DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
@@ -602,8 +603,8 @@ TEST_F(ContentLayerTest, OverlayLayer) {
     // The dragged rows' picture comes on top of what the same view draws
     // without them.
     EXPECT_EQ(pictures["dragged rows"], pictures["heading"] + 1);
-    grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
-    grid_fixture::RendererState(*view).DragReordering = false;
+    HeadingState(*view).ColumnResizingIndex = -1;
+    RendererState(*view).DragReordering = false;
 }
 
 TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
@@ -637,7 +638,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     EXPECT_NE(get(1), focused);
 
     // Whatever state is shown, all three caches together keep the bound.
-    grid_fixture::RendererState(*view).CacheRowCount = 4;
+    RendererState(*view).CacheRowCount = 4;
     for (int state : {0, 1, 2}) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);

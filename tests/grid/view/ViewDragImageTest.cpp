@@ -58,8 +58,8 @@ protected:
     }
     // The dragged rows' picture before its shadow.
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
-        grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
-        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        RendererState(*view).DraggingRows = std::move(rows);
+        RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage;
     }
@@ -87,14 +87,14 @@ TEST_F(DragImageTest, RowsPictureSizes) {
         ASSERT_TRUE(plain);
         EXPECT_EQ(plain->Width(), c.width);
         EXPECT_EQ(plain->Height(), c.height);
-        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
+        EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
 
-        grid_fixture::RendererState(*view).DraggingRowsImageSpace = 0;
+        RendererState(*view).DraggingRowsImageSpace = 0;
         view->Render_DraggingRows(c.forDragItem);
         ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), c.shadowWidth);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), c.shadowHeight);
-        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
+        EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
 
@@ -121,8 +121,8 @@ protected:
         return xs;
     }
     QImage DragPicture() {
-        grid_fixture::RendererState(*view).DraggingRows = {1};
-        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
+        RendererState(*view).DraggingRows = {1};
+        RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
         ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
@@ -163,19 +163,19 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
         asked = rows;
         return own;
     };
-    grid_fixture::RendererState(*view).DraggingRows = {1, 2};
-    grid_fixture::RendererState(*view).DraggingRowsImageSpace = 33;
+    RendererState(*view).DraggingRows = {1, 2};
+    RendererState(*view).DraggingRowsImageSpace = 33;
     view->Render_DraggingRows(true);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 33);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     view->Render_DraggingRows(false);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 300);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, HiddenRowsAddNothing) {
@@ -210,18 +210,18 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     Grid(*view, {"100", "100"}, 3, false);
     // A content of no width.
     view->mbounds->setWidth(0);
-    grid_fixture::RendererState(*view).DraggingRows = {0, 1};
+    RendererState(*view).DraggingRows = {0, 1};
     ViewState(*view).renderer_->Render_DraggedRowsImage();
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
     ViewState(*view).mCellSelectionMode = true;
-    grid_fixture::RendererState(*view).DraggingRows.clear();
+    RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
     view->Render_DraggingRows(false);
@@ -249,7 +249,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     view->Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 0);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
@@ -300,7 +300,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
 
     // In cell selection mode the one cell likewise.
     ViewState(*view).mCellSelectionMode = true;
-    grid_fixture::RendererState(*view).DraggingRows.clear();
+    RendererState(*view).DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
     const int cellChanges = view->changes;
@@ -380,13 +380,13 @@ TEST(DragImageGallery, RowsAndCardPictures) {
         painter.end();
         return shown;
     };
-    grid_fixture::RendererState(*v).DraggingRows = {1, 2, 3};
+    RendererState(*v).DraggingRows = {1, 2, 3};
     v->Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
     ViewState(*v).mCellSelectionMode = true;
-    grid_fixture::RendererState(*v).DraggingRows.clear();
+    RendererState(*v).DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);

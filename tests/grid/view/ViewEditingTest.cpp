@@ -14,6 +14,8 @@
 #include "ViewInputTesting.h"
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -209,7 +211,7 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
 }
 
 TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
-    grid_fixture::HeadingState(*v).SortColumn = 1;
+    HeadingState(*v).SortColumn = 1;
     v->iEditCell(0, 1);
     Type("zzz");
     Key("\r");
@@ -346,7 +348,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     };
     v->iEditCell(0, 1);
     Type("half typed");
-    grid_fixture::HeadingState(*v).SortColumn = 0;
+    HeadingState(*v).SortColumn = 0;
     v->doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));
@@ -579,7 +581,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
                                bool&) { prepared = c; };
     v->iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
-    EXPECT_TRUE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_TRUE(RendererState(*v).inPopup);
     EXPECT_EQ(ViewState(*v).editDrag.dateChooserCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
@@ -590,7 +592,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
-    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedPopup);
 
@@ -599,7 +601,7 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     ViewState(*v).gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
     EXPECT_TRUE(ViewState(*v).gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());

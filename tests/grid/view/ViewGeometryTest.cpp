@@ -10,6 +10,8 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -108,9 +110,9 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
     }
     auto v = OpenView(400, 300);
     v->setiDefaultRowHeight(24);
-    grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(2, 2));
+    RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(2, 2));
     v->setiDefaultRowHeight(24);  // the stored value again: nothing happens
-    EXPECT_EQ(grid_fixture::RendererState(*v).RowPictureCache.size(), 1u);
+    EXPECT_EQ(RendererState(*v).RowPictureCache.size(), 1u);
 }
 
 TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
@@ -122,15 +124,15 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         bool refreshed;
     };
     for (const Step& s : std::vector<Step>{{2, 2, true}, {2, 2, false}, {-3, 0, true}, {-3, 0, true}}) {
-        auto rows = grid_fixture::RendererState(*v).mRenderedRows;
-        auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
+        auto rows = RendererState(*v).mRenderedRows;
+        auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
         v->iLockRows(s.set);
         EXPECT_EQ(v->iLockedRowCount(), s.stored);
-        EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
+        EXPECT_EQ(RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
         // The pictures of the locked columns stay.
-        EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+        EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
 }
 
@@ -142,16 +144,16 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
         std::int64_t count, left;
     };
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
-        auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
+        auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->iLockColumns(k.count);
         EXPECT_EQ(v->iLockedColumnCount(), k.count);
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
-        EXPECT_NE(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+        EXPECT_NE(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
-    auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
+    auto locked = RendererState(*v).mRenderedLockedColumnRows;
     v->iLockColumns(0);  // unchanged
-    EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+    EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
 }
 
 TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
@@ -183,7 +185,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
         v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
         EXPECT_EQ(Expressions(*v), k.after) << k.what;
         EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
-        EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnResizeLastAcceptedX, k.x) << k.what;
+        EXPECT_EQ(HeadingState(*v).ColumnResizeLastAcceptedX, k.x) << k.what;
     }
 }
 
@@ -278,10 +280,10 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     auto v = OpenView(400, 300);
     ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
-    grid_fixture::HeadingState(*v).ColumnDragNewIndex = 2;
+    HeadingState(*v).ColumnDraggingIndex = 0;
+    HeadingState(*v).ColumnDragNewIndex = 2;
     v->Calculate_ColDragNewPos();
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
+    EXPECT_EQ(HeadingState(*v).ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
 }
 
 TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {

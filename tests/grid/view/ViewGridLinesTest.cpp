@@ -11,6 +11,7 @@
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -73,11 +74,11 @@ protected:
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
     ViewState(*v).settings.miGridLinesHorizontal = 3;
-    grid_fixture::RendererState(*v).DrawnGridLinesT = {1, 2};
-    grid_fixture::RendererState(*v).DrawnGridLinesB = {3};
+    RendererState(*v).DrawnGridLinesT = {1, 2};
+    RendererState(*v).DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.empty());
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesT.empty());
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesB.empty());
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
@@ -86,8 +87,8 @@ TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
     // Cell (2, 1) is index 9: the cells above and below share its edges.
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.contains(5));
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.contains(13));
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesB.contains(5));
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesT.contains(13));
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {

@@ -45,7 +45,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     for (std::size_t i = 0; i < widths.size() && i < 5; ++i) ViewState(*v).iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
-    grid_fixture::HeadingState(*v).SortColumn = 1;
+    HeadingState(*v).SortColumn = 1;
     ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
     ViewState(*v).UpdateSystemColors();
     v->RenewHeadingCache();
@@ -95,8 +95,8 @@ TEST(ViewHeadingStrip, SystemHeadingShowsTheSortIndicatorOnTheSortedColumn) {
                                  .filePath(QStringLiteral("grid-heading-%1.png").arg(QString::fromLatin1(look.name)));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
 
-        ASSERT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->size(), 1u);
-        EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(0), 1u);
+        ASSERT_EQ(HeadingState(*v).RenderedHeading->size(), 1u);
+        EXPECT_EQ(HeadingState(*v).RenderedHeading->count(0), 1u);
         // The heading covers the whole strip, and nothing below it.
         for (int x : {2, 150, 390}) {
             EXPECT_NE(image.pixelColor(x, 10), QColor(255, 0, 255)) << x;
@@ -123,14 +123,14 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     v->Draw_StaticHeader(g, false);
     ASSERT_EQ(Named(g, "DrawPicture").size(), 1u);
     EXPECT_EQ(g.Calls().back().numbers[0], 0);
-    const fw::PictureRef first = grid_fixture::HeadingState(*v).RenderedHeading->at(0);
+    const fw::PictureRef first = HeadingState(*v).RenderedHeading->at(0);
     EXPECT_EQ(first->PixelWidth(), 400);
     EXPECT_EQ(first->PixelHeight(), kHeading);
 
     // Drawn again: the same picture, nothing rendered anew.
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->at(0), first);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->at(0), first);
 
     // Scrolled by exactly one width: segments 1 and 2, both cached.
     v->setScrollPositionX(400);
@@ -140,8 +140,8 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     for (const auto& call : g.Calls())
         if (call.name == "DrawPicture") xs.push_back(call.numbers[0]);
     EXPECT_EQ(xs, (std::vector<double>{0, 400}));
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(1), 1u);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(2), 1u);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->count(1), 1u);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->count(2), 1u);
     // Each segment lies on the control background first.
     EXPECT_EQ(CountCalls(g, "FillRect"), 2);
 
@@ -153,7 +153,7 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     v->RenewHeadingCache();
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
-    const fw::PictureRef sharp = grid_fixture::HeadingState(*v).RenderedHeading->at(0);
+    const fw::PictureRef sharp = HeadingState(*v).RenderedHeading->at(0);
     EXPECT_EQ(sharp->PixelWidth(), 800);
     EXPECT_EQ(sharp->PixelHeight(), 2 * kHeading);
     EXPECT_EQ(sharp->DrawWidth(), 400);
@@ -163,7 +163,7 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
 TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 1;
+    HeadingState(*v).ColumnDraggingIndex = 1;
     fw::RecordingGraphics g(400, 200);
     v->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
@@ -176,7 +176,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
     closed->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
-    EXPECT_TRUE(!grid_fixture::HeadingState(*closed).RenderedHeading || grid_fixture::HeadingState(*closed).RenderedHeading->empty());
+    EXPECT_TRUE(!HeadingState(*closed).RenderedHeading || HeadingState(*closed).RenderedHeading->empty());
 }
 
 TEST(ViewHeadingStrip, LockedHeadingStaysAtTheLeftWithItsSeparator) {
@@ -408,9 +408,9 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     auto v = HeadedView();
     v->iEnableVibrantHeader();
     v->iEnableVibrantHeader();
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).iStaticHeader);
-    EXPECT_FALSE(grid_fixture::HeadingState(*v).hasVibrantHeader);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).MyVibrantView, nullptr);
+    EXPECT_TRUE(HeadingState(*v).iStaticHeader);
+    EXPECT_FALSE(HeadingState(*v).hasVibrantHeader);
+    EXPECT_EQ(HeadingState(*v).MyVibrantView, nullptr);
     v->AdjustVibrantHeader();  // nothing to frame
     fw::RecordingGraphics g(400, 200);
     v->Draw_StaticHeader(g, false);
@@ -418,7 +418,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
 
     // A translucent heading is drawn only in header-view mode, at the top,
     // without the control background under it.
-    grid_fixture::HeadingState(*v).hasVibrantHeader = true;
+    HeadingState(*v).hasVibrantHeader = true;
     g.ClearCalls();
     v->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
@@ -435,13 +435,13 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
 TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView({"100", "100", "100"});
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
-    grid_fixture::HeadingState(*v).ColumnDragImage = fw::Picture::Create(100, 200);
-    grid_fixture::HeadingState(*v).ColumnDraggingOffset = 10;
-    grid_fixture::HeadingState(*v).dragx = 150;
+    HeadingState(*v).ColumnDraggingIndex = 0;
+    HeadingState(*v).ColumnDragImage = fw::Picture::Create(100, 200);
+    HeadingState(*v).ColumnDraggingOffset = 10;
+    HeadingState(*v).dragx = 150;
     // Column 0 is dragged past column 1: column 1 moves from 100 to 0.
-    grid_fixture::HeadingState(*v).ColumnDragCurrentPos = {0, 100, 200};
-    grid_fixture::HeadingState(*v).ColumnDragNewPositions = {100, 0, 200};
+    HeadingState(*v).ColumnDragCurrentPos = {0, 100, 200};
+    HeadingState(*v).ColumnDragNewPositions = {100, 0, 200};
     std::vector<double> column1;
     std::vector<fw::PictureRef> seen;
     for (int frame = 0; frame < 30; ++frame) {
@@ -451,14 +451,14 @@ TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
         ASSERT_EQ(calls.size(), 3u);  // columns 1 and 2, the dragged column on top
         column1.push_back(calls[0].numbers[0]);
         EXPECT_EQ(calls.back().numbers, (std::vector<double>{140, 0}));
-        seen.push_back(grid_fixture::HeadingState(*v).DraggingColumnImages[1]);
-        if (!grid_fixture::HeadingState(*v).ColDragAnimating) break;
+        seen.push_back(HeadingState(*v).DraggingColumnImages[1]);
+        if (!HeadingState(*v).ColDragAnimating) break;
     }
     EXPECT_EQ(column1.front(), 75);  // a quarter of the way per frame
     EXPECT_EQ(column1.back(), 0);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDragCurrentPos, grid_fixture::HeadingState(*v).ColumnDragNewPositions);
+    EXPECT_EQ(HeadingState(*v).ColumnDragCurrentPos, HeadingState(*v).ColumnDragNewPositions);
     // The dragged column itself is never drawn from the column pictures.
-    EXPECT_EQ(grid_fixture::HeadingState(*v).DraggingColumnImages[0], nullptr);
+    EXPECT_EQ(HeadingState(*v).DraggingColumnImages[0], nullptr);
     // Column pictures are made once for the whole drag.
     for (const auto& picture : seen) EXPECT_EQ(picture, seen.front());
 }
@@ -472,13 +472,13 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
         v->setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);
         v->Draw_ResizingCOlumns(g, 0, 0);
-        const fw::PictureRef first = grid_fixture::HeadingState(*v).DraggingColumnImages.at(0);
+        const fw::PictureRef first = HeadingState(*v).DraggingColumnImages.at(0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->PixelWidth(), v->ColumnWidths()[0] + 1);  // one point wider than the column
         v->Draw_ResizingCOlumns(g, 0, 0);
         // At the rows' end the pictures are only view-high and made anew;
         // with rows below the view they are 100 pixels taller and kept.
-        EXPECT_EQ(grid_fixture::HeadingState(*v).DraggingColumnImages.at(0) == first, rows == 200) << rows;
+        EXPECT_EQ(HeadingState(*v).DraggingColumnImages.at(0) == first, rows == 200) << rows;
         EXPECT_EQ(first->PixelHeight(), rows == 200 ? 300 : 200) << rows;
     }
 }

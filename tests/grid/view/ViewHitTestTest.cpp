@@ -9,6 +9,8 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -30,15 +32,15 @@ std::string Show(const OptionalCell& c) {
 TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDraggingIndex, -1);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).PressedColumn, -1);
+    EXPECT_EQ(HeadingState(*v).ColumnDraggingIndex, -1);
+    EXPECT_EQ(HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(v->ColumnResizingIndex(), -1);
     EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
     EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
     EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || ViewState(*v).gesture_.LastClickedCheckbox || ViewState(*v).gesture_.LastClickedDisclosure || ViewState(*v).gesture_.CurrentDragItem);
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
 }
 
 // Columns 100, 150 and the rest (150) of a 400-point view, ten rows of 20

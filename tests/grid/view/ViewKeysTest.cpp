@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -148,10 +149,10 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
     ViewState(*view).settings.mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
-    for (std::int64_t r : {1, 2, 3, 7}) (*grid_fixture::RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    for (std::int64_t r : {1, 2, 3, 7}) (*RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
     auto cachedRows = [&] {
         std::set<std::int64_t> rows;
-        for (const auto& entry : *grid_fixture::RendererState(*view).mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
+        for (const auto& entry : *RendererState(*view).mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
         return rows;
     };
     ASSERT_TRUE(cachedRows().count(7));
@@ -263,7 +264,7 @@ TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
     ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
-    grid_fixture::RendererState(*view).inPopup = false;
+    RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
     EXPECT_FALSE(ViewState(*view).editDrag.dateChooserCell.has_value());
     EXPECT_FALSE(view->editingCell().has_value());
@@ -282,7 +283,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
     ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
-    grid_fixture::RendererState(*view).inPopup = true;
+    RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
     EXPECT_EQ(Focus(), P(4, 1));
@@ -337,10 +338,10 @@ TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
 }
 
 TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
-    grid_fixture::RendererState(*view).DraggingRows = {2, 3};
+    RendererState(*view).DraggingRows = {2, 3};
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
-    EXPECT_TRUE(grid_fixture::RendererState(*view).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*view).DraggingRows.empty());
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }

@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
@@ -441,7 +442,7 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     EXPECT_TRUE(m.Rows().empty());
     m.Release(2);
     EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
-    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
+    EXPECT_FALSE(RendererState(*m.v).inPopup);
 
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
@@ -461,7 +462,7 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     MouseView::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
                                        const std::vector<std::string>&, std::int64_t, fw::Point,
                                        std::int64_t) -> std::int64_t {
-        inPopupWhileShown = grid_fixture::RendererState(view).inPopup;
+        inPopupWhileShown = RendererState(view).inPopup;
         return 1;
     };
     m.v->store().setCellType(2, 0, 5);
@@ -470,7 +471,7 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     EXPECT_TRUE(m.Press(2));
     m.Release(2);
     EXPECT_TRUE(inPopupWhileShown);
-    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
+    EXPECT_FALSE(RendererState(*m.v).inPopup);
     EXPECT_EQ(m.v->store().CellOptionList(2, 0)->Index, 1);
     MouseView::PopupMenuShower() = saved;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -105,10 +106,10 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
-    grid_fixture::RendererState(*h.v).inPopup = true;
+    RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
     EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell);
-    grid_fixture::RendererState(*h.v).inPopup = false;
+    RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
@@ -379,7 +380,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         };
         f.view->iPressHeader(1);
         EXPECT_EQ(pressed, 0);  // the display position
-        EXPECT_EQ(grid_fixture::HeadingState(*f.view).SortColumn, 0);
+        EXPECT_EQ(HeadingState(*f.view).SortColumn, 0);
         EXPECT_EQ(f.view->iSortColumn(), 1);
     }
 }

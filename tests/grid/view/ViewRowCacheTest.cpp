@@ -128,12 +128,12 @@ TEST_F(RowSegmentCacheTest, ASecondRequestReturnsTheCachedPicture) {
 }
 
 TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
-    grid_fixture::RendererState(*view).CacheRowCount = 2;
+    RendererState(*view).CacheRowCount = 2;
     const fw::PictureRef a = Get(0, 0);
     const fw::PictureRef b = Get(1, 0);
     Get(2, 0);
     Get(3, 0);
-    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.size(), 3u);
+    EXPECT_EQ(RendererState(*view).RowSegCacheList.size(), 3u);
     rendered.clear();
     EXPECT_EQ(Get(1, 0), b);
     EXPECT_NE(Get(0, 0), a);
@@ -141,10 +141,10 @@ TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
 }
 
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
-    grid_fixture::RendererState(*view).CacheRowCount = 0;
+    RendererState(*view).CacheRowCount = 0;
     const fw::PictureRef a = Get(0, 0, true);
     Get(1, 0, true);
-    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(RendererState(*view).RowSegCacheList.empty());
     EXPECT_EQ(Get(0, 0, true), a);
 }
 
@@ -152,7 +152,7 @@ TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
     view->setiRowIsGroup(2, true);
     const fw::PictureRef picture = Get(2, 3);
     EXPECT_EQ(Get(2, 1), picture);
-    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+    EXPECT_EQ(RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
 }
 
 // Each part of a drop empties its caches and nothing else: the segment
@@ -178,7 +178,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
          true, true, true},
     };
     for (const Case& c : cases) {
-        auto state = grid_fixture::RendererState(*view);
+        auto& state = RendererState(*view);
         SegmentCacheRef* scrolled[] = {&state.mRenderedRows, &state.mRenderedRowsUnfocus, &state.mRenderedRowsInactive};
         SegmentCacheRef* locked[] = {&state.mRenderedLockedColumnRows, &state.mRenderedLockedColumnRowsUnfocus,
                                      &state.mRenderedLockedColumnRowsInactive};
@@ -203,7 +203,7 @@ TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     auto& renderer = *ViewState(*view).renderer_;
-    auto state = grid_fixture::RendererState(*view);
+    auto& state = RendererState(*view);
     const auto before = state.rendered_DraggingRows;
     before->emplace(1, nullptr);
     renderer.BeginRowDrag({2, 3}, 7);

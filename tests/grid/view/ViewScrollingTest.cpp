@@ -8,6 +8,8 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -40,7 +42,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->Resized = [&] { log.push_back("Resized"); };
     ViewState(*v).SetHelpTag("tip");
     ViewState(*v).coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
-    auto rows = grid_fixture::RendererState(*v).mRenderedRows;
+    auto rows = RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
@@ -52,7 +54,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     // lays out the cells it needs again).
     const auto planted = ViewState(*v).coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
     EXPECT_TRUE(planted == ViewState(*v).coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
-    EXPECT_NE(grid_fixture::RendererState(*v).mRenderedRows, rows);
+    EXPECT_NE(RendererState(*v).mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
 
@@ -68,11 +70,11 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
+    auto heading = HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading, heading);
     clock.AdvanceMs(1);
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
