@@ -48,7 +48,6 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -69,12 +68,12 @@ constexpr int kRowsBelow = 20;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        RenewHeadingCache();
+        ViewState(*this).RenewHeadingCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.

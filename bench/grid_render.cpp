@@ -56,7 +56,6 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
-#include "grid/view/ViewOperations.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -81,7 +80,7 @@ constexpr std::int64_t kScrolledRows = 10'000;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
 
@@ -103,7 +102,7 @@ public:
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        RenewHeadingCache();
+        ViewState(*this).RenewHeadingCache();
     }
 };
 
@@ -142,7 +141,7 @@ struct OpenedView {
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
     // The content position that puts `row` at the top.
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(view->RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
     // One page: the view's height below the heading.
     double Page() const {
         return static_cast<double>(kViewHeight - view->Calculate_HeadingSpace(true));
@@ -192,7 +191,7 @@ BENCHMARK(BM_View_FullFrameWarm_Row900000)->Unit(benchmark::kMillisecond);
 void BM_View_ScrollOnePage(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(v.view->RowTop(kRows - 1)) - page;
+    const double end = static_cast<double>(ViewState(*v.view).RowTop(kRows - 1)) - page;
     double y = 0;
     v.ScrollToRow(0);
     v.Paint();
@@ -210,7 +209,7 @@ BENCHMARK(BM_View_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_View_Scroll10000Rows(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(v.view->RowTop(kScrolledRows));
+    const double end = static_cast<double>(ViewState(*v.view).RowTop(kScrolledRows));
     for (auto _ : state) {
         state.PauseTiming();
         v.view->DropCaches();

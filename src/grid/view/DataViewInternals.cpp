@@ -57,10 +57,10 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { d_->ViewAdjustScrollerBounds(area); };
     ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
                                                        double oy) {
-        return Event_PaintScrollingLayer(g, area, s, ox, oy);
+        return d_->Event_PaintScrollingLayer(g, area, s, ox, oy);
     };
     ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
-                                                     double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
+                                                     double d3) { return d_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
     d_->InstallHitHook();
@@ -82,12 +82,12 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
     d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
 
-    DropRowCaches(RowCaches::Segments);
+    d_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
-    d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
+    d_->LiveResizeTimer = MakeTimer(DataViewInternalsPrivate::LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -108,8 +108,10 @@ DataViewInternals::~DataViewInternals() {
     }
 }
 
-const DataSource& DataViewInternals::Store() const { return RequiredStore(d_->iDataSource); }
-DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
+const DataSource& DataViewInternalsPrivate::Store() const { return RequiredStore(iDataSource); }
+DataSource& DataViewInternalsPrivate::MutableStore() { return RequiredStore(iDataSource); }
+const DataSource& DataViewInternals::Store() const { return d_->Store(); }
+DataSource& DataViewInternals::MutableStore() { return d_->MutableStore(); }
 
 void DataViewInternalsPrivate::ViewOpen() {
     // Dragged text, rows and cells may be dropped on the view.
@@ -148,20 +150,20 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!q->mInitialValue().empty()) LoadInitialValue();
-    q->setiUsesSystemHeaders(q->iUsesSystemHeaders());
+    if (!mInitialValue().empty()) LoadInitialValue();
+    q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    themeSubscription_ = fw::SystemColors::Subscription([this] { q->doRaiseThemechanged(); });
+    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
     setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
     ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
@@ -169,7 +171,7 @@ void DataViewInternalsPrivate::ViewOpen() {
 }
 
 void DataViewInternalsPrivate::ViewClose() {
-    q->seteditingCell(std::nullopt);
+    seteditingCell(std::nullopt);
     ZarvoRaise(q->CloseEvent);
 
     for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
@@ -214,17 +216,17 @@ void DataViewInternalsPrivate::ViewLostFocus() {
         q->SetFocus();
         return;
     }
-    if (!q->FocusIsChild()) {
-        q->AdjustContainers(-1000, -1000, false, false);
+    if (!FocusIsChild()) {
+        AdjustContainers(-1000, -1000, false, false);
         ZarvoRaise(q->LostFocus);
         q->Invalidate();
     }
 }
 
-void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
+void DataViewInternalsPrivate::ViewEnableMenuItems() { ZarvoRaise(q->EnableMenuItems); }
 
 bool DataViewInternalsPrivate::ViewPreRender() {
-    if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
+    if (animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
     if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
     return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
@@ -233,7 +235,7 @@ bool DataViewInternalsPrivate::ViewPreRender() {
 void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     if (!iDataSource) return;  // closed
     q->InvalidateAllCells();
-    q->DropRowCaches(RowCaches::RowPictures);
+    DropRowCaches(RowCaches::RowPictures);
     pictures.CheckboxCheckedPic.reset();
     pictures.CheckboxInactiveCheckedPic.reset();
     pictures.CheckboxUncheckedPic.reset();
@@ -242,7 +244,7 @@ void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     pictures.PopupCalImage.reset();
     columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(q->BackingScaleChanged, scale);
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -260,7 +262,7 @@ void DataViewInternals::Event_LostFocus() {
 }
 void DataViewInternals::Event_EnableMenuItems() {
     ZarvoScrollingCanvas::Event_EnableMenuItems();
-    ViewEnableMenuItems();
+    d_->ViewEnableMenuItems();
 }
 
 void DataViewInternalsPrivate::ReleaseHostReference() { hostAnchor_.reset(); }

@@ -112,10 +112,6 @@ struct DataViewInternalsPrivate;
 
 class DataViewInternals : public DataViewEvents, public DataSourceHost {
 public:
-    // Cached pictures of row segments, keyed by the row and the segment.
-    using SegmentCache = Internal::SegmentCache;
-    using SegmentCacheRef = Internal::SegmentCacheRef;
-    using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     using ContainerRef = std::shared_ptr<ZarvoDataView::CellContainer>;
 
 private:
@@ -133,39 +129,24 @@ public:
     // Construction, lifecycle, window and focus states (DataViewInternals.cpp)
     // =====================================================================
 
-    // The canvas's events, as the view handles them.
-    void ViewEnableMenuItems();
 
     // =====================================================================
     // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
     // =====================================================================
 
-    bool IsLiveResizing() const;
 
-    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
-    static constexpr double LiveResizeQuietMs = 300;
 
     // =====================================================================
     // Geometry: heading space, scroller area, cell rectangles, row tops
     // (ViewGeometry.cpp)
     // =====================================================================
 
-    // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
-    std::int64_t RowTop(std::int64_t row);
-    // The laid-out height of rows first .. last (RowLayout::RowsHeight).
-    std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
     void reset_rowtops(std::int64_t row);
-    std::int64_t RowFromY(std::int64_t y, bool clampToCount);
-    bool RowHasCellHeight(std::int64_t row) const;
     // The row at a point; `inView`: (x, y) are view points, else y is a row y.
     std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
 
     // Heading and locked-row space (scaled: zoomed, in view points).
     std::int64_t Calculate_HeadingSpace(bool scaled);
-    void AdjustScrollingLayerSize();
-    // The cell's rectangle in content points (display column).
-    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
-                                    bool toRightEdge = false);
     fw::Rect iViewRectFromCell(std::int64_t row, OwnerColumn column);
     void setiDefaultRowHeight(double height);
 
@@ -174,46 +155,15 @@ public:
     virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
                                                              std::int64_t width);
     const std::vector<std::int64_t>& ColumnWidths();
-    std::int64_t mColumnWidth(DisplayColumn column) const;
-    double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
-    double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
-    std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
     void setiDefaultColumnWidth(const std::string& expression);
     void setiDefaultMinColumnWidth(const std::string& expression);
-    // One step of a user resize: column's right edge to `x` (content points).
-    void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
-    std::int64_t ColumnResizingIndex() const;
-    void setColumnResizingIndex(std::int64_t column);
-    void Calculate_ColDragNewPos();
 
-    // Spans and overlaps (display columns).
-    void FindAllSpannedCells();
-    void FindSpannedCellsForCell(std::int64_t row, DisplayColumn column);
-    void Clear_SpansForCell(std::int64_t row, DisplayColumn column);
-    void FindAllCellOverlaps();
-    void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
-    fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    virtual void Add_GridRectToDict(std::int64_t row, std::int64_t column,
-                                    std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
-                                    double scale);
     void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
     void setiLockedColumnCount(std::int64_t count);
     void setiLockedRowCount(std::int64_t count);
 
 protected:
-    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
-    double iDefaultRowHeight() const;
-    std::string iColumnWidths() const;
-    void setiColumnWidths(const std::string& widths);
-    std::string iDefaultColumnWidth();
-    std::string iDefaultMinColumnWidth();
-    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
 
-    // Locked rows and columns.
-    std::int64_t iLockedColumnCount() const;
-    std::int64_t iLockedRowCount() const;
-    void iLockRows(std::int64_t count) { setiLockedRowCount(count); }
-    void iLockColumns(std::int64_t count) { setiLockedColumnCount(count); }
 
 public:
     // =====================================================================
@@ -224,18 +174,12 @@ public:
     void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
 
 protected:
-    void iScrollRowIntoView(std::int64_t row);
-    // The row at the top of the scrolled rows; setting scrolls it there.
-    std::int64_t iScrollPosition();
-    void setiScrollPosition(std::int64_t row);
 
 public:
     // =====================================================================
     // Column operations and column numbering (ViewColumns.cpp)
     // =====================================================================
 
-    // Owner's column -> display position, and back.
-    DisplayColumn mapColumn(OwnerColumn column) const;
     OwnerColumn mapColumnGet(DisplayColumn column) const;
 
     std::int64_t iColumnCount() const;
@@ -243,7 +187,6 @@ public:
     void iAddColumn(const std::string& heading, const std::string& fieldName);
     void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
     ListColumnRef iColumnDefaults();
-    static ListColumnRef CloneColumn(const ListColumnRef& record);
     ListColumnRef iColumn(OwnerColumn column) const;
     void setiColumn(OwnerColumn column, const ListColumnRef& record);
     void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
@@ -256,31 +199,9 @@ public:
     std::int64_t iColumnType(OwnerColumn column) const;
     void setiColumnType(OwnerColumn column, std::int64_t type);
 
-    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    void RenewHeadingCache();
 
 protected:
-    void setiColumnCount(std::int64_t n);
-    void iInsertColumn(OwnerColumn column, const std::string& heading);
-    void iRemoveColumn(OwnerColumn column);
-    void setiColumnDefaults(const ListColumnRef& record);
-    std::int64_t iColumnByFieldName(const std::string& name) const;
-    std::int64_t iColumnByTitle(const std::string& title) const;
 
-    // Column attributes: outside the grid getters read the default column, setters do nothing.
-    std::int64_t iColumnAlignment(OwnerColumn column) const;
-    std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
-    void setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset);
-    bool iColumnCheckAll(OwnerColumn column) const;
-    void setiColumnCheckAll(OwnerColumn column, bool on);
-    std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
-    void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
-    std::string iColumnFormatString(OwnerColumn column) const;
-    void setiColumnFormatString(OwnerColumn column, const std::string& format);
-    OptionListRef iColumnOptionList(OwnerColumn column) const;
-    void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
-    fw::Variant iColumnTag(OwnerColumn column) const;
-    void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
 
 public:
     // =====================================================================
@@ -297,17 +218,9 @@ public:
     std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
     void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
     std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
-    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
-                                          bool bold, bool italic, std::int64_t size);
-    std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
 protected:
-    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
 
-    // The same at a display position (what the view's own code calls once a column is mapped).
-    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
 public:
     // =====================================================================
@@ -325,45 +238,9 @@ public:
     fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
     fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
     fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
-    fw::Color RowBGColor(std::int64_t row);
 
 protected:
-    // Getters apply each attribute's fall-back; setters store and queue a repaint.
-    std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
-    void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
-    void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderLeft(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderRight(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderTop(std::int64_t row, OwnerColumn column, std::int64_t style);
-    // Border colours read 0 for a cell without one.
-    fw::Color iCellBorderColorBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorBottom(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorLeft(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
-    ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
-    void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
-    std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
-    void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    bool iCellItalic(std::int64_t row, OwnerColumn column) const;
-    void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
 
-    // The same at a display position.
-    std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
 
 public:
     // =====================================================================
@@ -417,50 +294,6 @@ public:
     void iPressHeader(OwnerColumn column);
 
 protected:
-    bool iColorIzedHeader() const;
-    void setiColorIzedHeader(bool on);
-    void setiDragDelay(double seconds) { iDragDelay(seconds); }
-    bool iFlatHeader() const;
-    void setiFlatHeader(bool on);
-    std::int64_t iGridLinesHorizontal() const;
-    fw::Color iGridLinesHorizontalColor() const;
-    void setiGridLinesHorizontalColor(fw::Color color);
-    std::int64_t iGridLinesVertical() const;
-    fw::Color iGridLinesVerticalColor() const;
-    void setiGridLinesVerticalColor(fw::Color color);
-    std::string iGroupShowText() const;
-    void setiGroupShowText(const std::string& text);
-    std::int64_t iHeaderOffset() const;
-    fw::Color iHeadingBGColor() const;
-    void setiHeadingBGColor(fw::Color color);
-    fw::Color iHeadingDisabledTextColor() const;
-    void setiHeadingDisabledTextColor(fw::Color color);
-    std::string iHeadingFont() const;
-    void setiHeadingFont(const std::string& font);
-    fw::Color iHeadingSelectedBGColor() const;
-    void setiHeadingSelectedBGColor(fw::Color color);
-    fw::Color iHeadingSelectedTextColor() const;
-    void setiHeadingSelectedTextColor(fw::Color color);
-    fw::Color iHeadingTextColor() const;
-    void setiHeadingTextColor(fw::Color color);
-    void setiListBackgroundColorA(fw::Color color);
-    fw::Color iListBackgroundColorB() const;
-    void setiListBackgroundColorB(fw::Color color);
-    void setiListDisabledHighlightColor(fw::Color color);
-    void setiListDisabledTextColor(fw::Color color);
-    void setiListHighlightedTextColor(fw::Color color);
-    bool iPaintEmptyRows() const;
-    void setiPaintEmptyRows(bool on);
-    bool iTextBold() const;
-    void setiTextBold(bool on);
-    bool iTextItalic() const;
-    void setiTextItalic(bool on);
-    bool iUsesAlternatingRowColors() const;
-    std::int64_t iVerticalAlignment() const;
-    void setiVerticalAlignment(std::int64_t alignment);
-    bool iAutomaticCheckBoxes() const;
-    const std::string& mInitialValue() const;
-    void iSort();
 
 public:
     // =====================================================================
@@ -473,12 +306,6 @@ public:
     void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
 
 protected:
-    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
-    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
-    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
-    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    void calculate_columnCheckAllState(DisplayColumn column);
 
 public:
     // =====================================================================
@@ -498,11 +325,7 @@ public:
     virtual void iCollapseRow(std::int64_t row);
 
     void doExpandRow(std::int64_t row);
-    void Render_ChildRows(std::int64_t row);
-    void doSort(TimerKRM* timer = nullptr);
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
-    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
-    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
 
     // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
     std::int64_t iListCount() const;
@@ -523,7 +346,6 @@ public:
     void iHierarchical(bool on);
 
 protected:
-    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
 
     virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
     virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
@@ -531,23 +353,9 @@ protected:
     virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                              const std::vector<fw::Variant>& values);
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
-    // The store's InsertChildRows, laid out once: row tops forgotten and
-    // row pictures dropped from `row` on, the row-complete pass armed.
-    void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-    void setiListCount(std::int64_t n);
-    std::int64_t iLastIndex() const;
-    bool iHasCellHeights() const;
-    bool iChildrenPersist() const;
-    void setiChildrenPersist(bool on);
-    void setiRowDepth(std::int64_t row, std::int64_t depth);
-    fw::ObjectRef iRowPicture(std::int64_t row) const;
-    void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
-    void setiRowTag(std::int64_t row, const fw::Variant& tag);
-    bool iRowIsVisible(std::int64_t row);
-    void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
 
 public:
     // =====================================================================
@@ -555,14 +363,9 @@ public:
     // =====================================================================
 
     std::int64_t iRowHeight(std::int64_t row) const;
-    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
-                                    const std::vector<std::int64_t>& widths, std::int64_t width);
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-    void HandleTimer_CellHeightAnimation();
 
 protected:
-    void setiRowHeight(std::int64_t row, std::int64_t height);
-    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
 
 public:
     // =====================================================================
@@ -576,12 +379,6 @@ public:
     virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
     virtual void iInvalidateCell(ViewCellKey key);
 
-    const DataSource* HostedDataSource() const override;
-    void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
-    void HandeDataSource_ColumnAdded(std::int64_t column) override;
-    void HandeDataSource_CountChanged() override;
-    void HandeDataSource_DataChanged() override;
-    void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
 
 protected:
     virtual void InvalidateRowImmediatly(std::int64_t row);
@@ -600,7 +397,6 @@ public:
 
 protected:
     virtual DataSourceRef MakeNewDataSource();
-    static std::string NormalizeLineEnds(const std::string& text);
 
 public:
     // =====================================================================
@@ -638,53 +434,20 @@ public:
     // Services of the painting code (ViewPaintServices.cpp)
     // =====================================================================
 
-    ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
-    // The key of a row segment in a segment cache (locked-column caches use segment 0).
-    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) { return SegmentCacheKey(row, segment); }
-    // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
-    virtual int FocusState() const;
-    // The renderer's caches of the current focus state (scrolled and locked columns).
-    const SegmentCacheRef& RenderedRows() const;
-    const SegmentCacheRef& RenderedLockedColumnRows() const;
-    void DropRowCaches(RowCaches which);
-    void iRerender();
-    void doRaiseThemechanged();
     void setiUsesSystemHeaders(bool on);
-    static double Calculate_EaseInOut(double elapsed, double duration);
-    static double Calculate_EaseInOutShort(double elapsed, double duration);
 
 protected:
-    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
-    void iRedraw();
-    bool iUsesSystemHeaders() const;
 
 public:
     // =====================================================================
     // Services of the editing code (ViewEditServices.cpp)
     // =====================================================================
 
-    // The cell being edited (row, display column).
-    OptionalCell editingCell() const;
-    void seteditingCell(OptionalCell cell);
-    bool FocusIsChild();
 
     // =====================================================================
     // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
     // renderer's ViewContentPaint.cpp, ViewRowCache.cpp)
     // =====================================================================
-    // Forwarders to the renderer (GridRenderer.h describes each rule).
-    virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
-                                         double height, std::int64_t first, std::int64_t last, double scale,
-                                         bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
-    fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                          double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
-    static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
-    static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                    bool left, bool right);
-    bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
-                                   double oy);
-    bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
-    fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
     virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
 
     // =====================================================================
@@ -693,44 +456,19 @@ public:
     // ViewControlImages.cpp)
     // =====================================================================
 
-    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
-    static fw::Color mhsv(double hue, double saturation, double value, double alpha);
 
     // Column -1 addresses every column.
     void setiHeaderType(OwnerColumn column, std::int64_t type);
     std::string iHeading(OwnerColumn column) const;
     void setiHeading(OwnerColumn column, const std::string& text);
 
-    // Native control images, forwarded to GridRenderer (GridRenderer.h describes the rules).
-    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
-    fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
-    fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
-    fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
 
     // ---- headings: drawing entries used by the content and overlay layers ----
-    void Draw_StaticHeader(fw::Graphics& g, bool headerViewMode);
-    // `flag` is not used.
-    void Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                           std::int64_t width, std::int64_t height, double scale, bool printing,
-                           bool opaqueBackground, std::int64_t row, bool flag);
-    void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
-    void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
 
     // ---- headings: strip, cells, backgrounds, column pictures ----
-    fw::PictureRef Render_HeaderSeg(double x, double width);
-    void StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x, double width,
-                                        double height);
-    fw::PictureRef Render_MacHeaderCell(double width, double height, bool pressed, std::int64_t direction);
-    void Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
-                             double height);
-    fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
-    static const std::array<std::uint8_t, 256>& maskArray();
     void iEnableVibrantHeader();
-    void AdjustVibrantHeader();
 
 protected:
-    bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
-                         NSVisualEffectMaterials material);
 
 public:
     // =====================================================================
@@ -739,81 +477,25 @@ public:
     // ViewAppearanceColours.cpp)
     // =====================================================================
 
-    // Forwarded to GridRenderer (GridRenderer.h describes the rules).
-    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                      int style, fw::Color color, std::int64_t width) const;
-    void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                        fw::Color color, double width, bool dotted) const;
 
-    // Colours (ViewAppearanceColours.cpp).
-    static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
-    struct SystemStripeColours {
-        fw::Color a = fw::Color::NoColor();
-        fw::Color b = fw::Color::NoColor();
-        std::vector<fw::Color> all;
-    };
-    static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
 
-    void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
-    static QString stringToNSString(std::string_view bytes, std::string_view encoding);
-    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
-    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                         bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                         bool wrapAll, bool dragLook = false);
 
     // ---- cells: painting by type, hierarchy, group rows, pictures, controls ----
-    static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                               std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
-    // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
-    using CellStringCall = TextPaintRequest;
-    // Draws one text of a cell (a subclass may watch what the cells draw).
-    virtual void DrawCellString(fw::Graphics& g, const CellStringCall& call);
 
     // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
-    void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
-                              std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
-                              std::int64_t top, fw::Color backColour, bool printing, double scale);
 
     // ---- text drawing ----
     void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
                     std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
                     bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode,
                     bool opaqueBg, std::int64_t padding);
-    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
-                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
-                             std::int64_t padding);
-    static std::string DecimalSeparator();
-    static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
-                                  std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,
-                                  std::int64_t sw, std::int64_t sh);
 
     // ---- grid lines and cell borders ----
-    // One painted cell handed to the grid-line pass: its index row x (column count + 1) + column and its
-    // rectangle in the target's units. Kept in the order the painter collected them.
-    using GridCellRect = Internal::GridCellRect;
-    using GridCellRects = Internal::GridCellRects;
-    bool GridlinePaintRequired() const;
-    void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
     void setiUsesSystemColors(bool on);
-    // The system font size in whole points; it cannot be set.
-    static std::int64_t SystemFontSize();
 
 protected:
-    void iCopySystemColors();
-    void iClearBorders();
 
     // ---- system fonts and native-look switches ----
-    // List colours from the system.
-    bool iUsesSystemColors() const;
-    // Sort indicators drawn the system's way; setting redraws everything.
-    bool iUsesSystemSortIndicators() const;
-    void setiUsesSystemSortIndicators(bool on);
 
 public:
     // =====================================================================
@@ -825,37 +507,22 @@ public:
     // The cell (row, display column) under a content point (unzoomed).
     // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
-    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
 
     // ---- navigation (ViewNavigation.cpp) ----
-    // The cell a keyboard move from `start` lands on (display columns).
-    GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    bool Find_ColumnIsVisible(DisplayColumn column) const;
 
     // ---- hover and wheel (ViewPointer.cpp) ----
-    // A wheel line is a row: a notch scrolls the desktop's lines of rows.
-    double WheelLineHeight() const override;
 
 protected:
-    static ViewCellKey DisclosureHitKey(std::int64_t row);
-    // Strict containment: left < x < right and top < y < bottom.
-    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
-        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
-    }
 
 public:
     // =====================================================================
     // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
     // =====================================================================
 
-    std::string SelectionAsText();
     void iCopy();
     void iCut();
     void iPaste();
 
-    static std::string NormalizePastedLineEnds(std::string_view text);
-    static std::vector<std::string_view> CutAt(std::string_view text, char separator);
 
     // =====================================================================
     // Mouse: routing of the press, drag and release levels, the press and the
@@ -876,12 +543,14 @@ public:
     // =====================================================================
 
     // ---- placement (ViewContainers.cpp) ----
-    ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
+
+    // What the cell containers ask of the grid they serve: the focused cell
+    // moved by a column step to the next cell that qualifies, and a cell
+    // activated (its container laid over it and handed the focus).
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
     // ---- the hit-test hook (ViewHitHook.cpp) ----
-    bool HitHookFilter(QObject* watched, QEvent* event);
     // =====================================================================
     // Editing: the in-place editor, cell focus, pop-up and date cells
     // (ViewEditing.cpp, ViewEditServices.cpp)
@@ -898,26 +567,10 @@ public:
     // ---- pop-up and date cells (ViewEditing.cpp) ----
     void iShowPopupMenu(std::int64_t row, OwnerColumn column);
 
-    // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
-    // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
-    using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
-                                                          std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
-    // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
-    using DatePickerPresenter = std::function<void(
-        const std::shared_ptr<fw::Date>& date,
-        std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> callback,
-        const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
-        const std::shared_ptr<fw::Date>& earliest, const std::shared_ptr<fw::Date>& latest, bool flag)>;
-    static PopupMenuPresenter& PopupMenuShower();
-    static DatePickerPresenter& DatePickerShower();
 
-    bool AutoExpandCellEditor() const;
     void setAutoExpandCellEditor(bool on);
 
 protected:
-    // The editor's current text control; null before the view has opened.
-    std::shared_ptr<fw::TextEdit> iActiveCell();
-    void iShowDatePicker(std::int64_t row, OwnerColumn column);
 
 public:
     // =====================================================================
@@ -926,18 +579,12 @@ public:
     // =====================================================================
 
     // ---- keys (ViewKeys.cpp) ----
-    // Forwarded to InputController (InputController.h describes the rules).
-    bool ViewKeyDown(const std::string& key);
 
     // =====================================================================
     // Drags, headings: the heading press, column reordering and resizing by
     // the pointer and their releases (ViewColumnDrag.cpp)
     // =====================================================================
 
-    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
-    bool ViewMouseDownHeading(double x, double y);
-    bool DragColumnStep(double x, double y);
-    bool DragResizeStep(double x, double y);
 
     // =====================================================================
     // Drags, out and in: the system drag of rows and cells, drag over, drop,
@@ -948,8 +595,6 @@ public:
     // ViewEdgeScroll true stops the canvas scrolling.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-    // Dropped "rows" and "cels" data larger than this are refused.
-    static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
 protected:
     virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
@@ -970,8 +615,6 @@ public:
     // ViewRenderer.cpp to the renderer's ViewDragImage.cpp)
     // =====================================================================
 
-    // Forwarders to the renderer (GridRenderer.h describes each rule).
-    virtual void Render_DraggingRows(bool forDragItem);
 
     // =====================================================================
     // Printing and PDF export (forwarded in ViewRenderer.cpp to the
@@ -983,6 +626,32 @@ public:
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
+
+protected:
+    // =====================================================================
+    // The view's own steps that a subclass may replace, and its answers to
+    // the store and the canvas
+    // =====================================================================
+
+    virtual void Add_GridRectToDict(std::int64_t row, std::int64_t column,
+                                    std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
+                                    double scale);
+    const DataSource* HostedDataSource() const override;
+    void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
+    void HandeDataSource_ColumnAdded(std::int64_t column) override;
+    void HandeDataSource_CountChanged() override;
+    void HandeDataSource_DataChanged() override;
+    void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
+    // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
+    virtual int FocusState() const;
+    virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
+                                         double height, std::int64_t first, std::int64_t last, double scale,
+                                         bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
+    // Draws one text of a cell (a subclass may watch what the cells draw).
+    virtual void DrawCellString(fw::Graphics& g, const TextPaintRequest& call);
+    // A wheel line is a row: a notch scrolls the desktop's lines of rows.
+    double WheelLineHeight() const override;
+    virtual void Render_DraggingRows(bool forDragItem);
 
 protected:
     // =====================================================================

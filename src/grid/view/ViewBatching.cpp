@@ -38,9 +38,9 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
     if (!d_->iDataSource) return;
     d_->SortRowsForLayout();
-    AdjustScrollingLayerSize();
-    FindAllCellOverlaps();
-    FindAllSpannedCells();
+    d_->AdjustScrollingLayerSize();
+    d_->FindAllCellOverlaps();
+    d_->FindAllSpannedCells();
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
@@ -53,8 +53,8 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     if (!iDataSource) return;
     SortRowsForLayout();
     q->Calculate_ColumnWidths();
-    q->FindAllCellOverlaps();
-    q->FindAllSpannedCells();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
     q->InvalidateAllCells();
     q->Invalidate();
     // Assigning the content size its own value re-clamps the scroll
@@ -108,7 +108,7 @@ void DataViewInternalsPrivate::doRaiseChangeEvent() { Arm(ChangeTimer); }
 void DataViewInternalsPrivate::SortRowsForLayout() {
     if (heading_->SortIndicator() < 0 || heading_->SortIndicator() >= q->iColumnCount()) return;
     if (StillSorted()) return;
-    q->doSort();
+    doSort();
 }
 
 bool DataViewInternalsPrivate::StillSorted() const {
@@ -130,10 +130,10 @@ bool DataViewInternalsPrivate::StillSorted() const {
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
 void DataViewInternalsPrivate::DropRowPictures() {
-    q->DropRowCaches(RowCaches::Segments);
+    DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(coverage_.gridLineRects);
-    q->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
+    DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
@@ -165,7 +165,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
     const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
     d_->Clear_CachedRow(row);
-    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(column));
+    fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
     // it lies the scroll position further down the content (content units).
@@ -177,7 +177,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
 // Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
     d_->Clear_CachedRow(row);
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0));
+    const fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(0));
     const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
     const std::int64_t height = iRowHeight(row);
     RefreshRectScrollingLayer(r.Left, r.Top - 2, width, height + 4);

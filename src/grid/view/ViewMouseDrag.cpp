@@ -26,7 +26,7 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 // A pointer movement of a press the content took (content points).
 void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
-    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternals::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
+    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternalsPrivate::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
     // A press on a check box or a disclosure triangle acts on the release.
     if (gesture_.LastClickedCheckbox || gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
@@ -40,18 +40,18 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(heading_->DragPointerX())) return;
     gesture_.DragY = Trunc(y);
     heading_->SetDragPointerX(Trunc(x));
-    q->AdjustContainers(-1000, -1000, false, false);
+    AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
     if (gesture_.DragCell) {
-        const fw::Rect rect = q->Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
+        const fw::Rect rect = Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
         ZarvoRaise(q->CellMouseDrag, gesture_.DragCell->row, q->mapColumnGet(DisplayColumn(gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;
     }
 
     // ---- a heading dragged among the columns ----
-    if (iAllowColumnReorder && q->DragColumnStep(x, y)) return;
+    if (iAllowColumnReorder && DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
     const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
@@ -80,7 +80,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- other drags: the pointer moved before the hold time ----
     HoldingTimer->setMode(0);
-    if (q->DragResizeStep(x, y)) return;
+    if (DragResizeStep(x, y)) return;
     if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
     if (mCellSelectionMode)
         DragSelectCells(x, y);
@@ -125,7 +125,7 @@ void DataViewInternalsPrivate::DragSelectCells(double x, double y) {
         if (rowByRow) q->InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        q->DropRowCaches(RowCaches::Segments);
+        DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     gesture_.LastDragCell = cell;
@@ -179,7 +179,7 @@ void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
         doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        q->DropRowCaches(RowCaches::Segments);
+        DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     q->fw::Canvas::Invalidate(true);

@@ -24,7 +24,7 @@ namespace ZarvoDataView::Internal {
 bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
 
 bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selected(row, c.value);
 }
@@ -46,7 +46,7 @@ void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
 }
 
 void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
     if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();
@@ -59,7 +59,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
 bool DataViewInternals::iSelectable(std::int64_t row) const { return Store().Selectable(row); }
 
 bool DataViewInternals::iSelectable(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selectable(row, c.value);
 }
@@ -70,7 +70,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, bool selectable) {
 }
 
 void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, bool selectable) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
 }
@@ -86,7 +86,7 @@ void DataViewInternals::iSelectAll() {
     for (std::int64_t row = 0; row < iListCount(); ++row) {
         if (d_->mCellSelectionMode) {
             for (std::int64_t column = 0; column < iColumnCount(); ++column) {
-                const DisplayColumn c = mapColumn(OwnerColumn(column));
+                const DisplayColumn c = d_->mapColumn(OwnerColumn(column));
                 if (store.Selected(row, c.value)) continue;
                 store.setSelected(row, c.value, true);
                 d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -198,7 +198,7 @@ void DataViewInternals::setiFocusedCell(OptionalCell cell) {
 }
 
 void DataViewInternals::iFocusCell(std::int64_t row, OwnerColumn column) {
-    setFocusedCell(GridCell{row, mapColumn(column).value});
+    setFocusedCell(GridCell{row, d_->mapColumn(column).value});
 }
 
 }  // namespace ZarvoDataView::Internal

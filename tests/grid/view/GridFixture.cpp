@@ -44,7 +44,7 @@ void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int
         v.setiHasHeading(true);
     }
     LayOutColumnsAfresh(v);
-    v.AdjustScrollingLayerSize();
+    ViewState(v).AdjustScrollingLayerSize();
 }
 
 void LayOutColumnsAfresh(DataViewInternals& v) {

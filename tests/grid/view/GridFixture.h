@@ -29,7 +29,6 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/ViewAnimations.h"
-#include "grid/view/ViewOperations.h"
 #include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
 
@@ -53,7 +52,7 @@ using ZarvoDataView::Internal::OwnerColumn;
 using ZarvoDataView::Internal::ViewAnimations;
 using ZarvoDataView::Internal::ViewCellKey;
 
-class GridView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class GridView : public DataViewInternals {
 public:
     int invalidates = 0;
     int refreshes = 0;

@@ -157,8 +157,8 @@ TEST_F(ViewBatchingTest, ANotificationWithScrollBringsTheCellIntoView) {
     view->store().RaiseCellChanged(9, 1, true);  // no such row
     view->store().RaiseCellChanged(1, 3, true);  // no such column
     ASSERT_EQ(view->scrolledTo.size(), 2u);
-    EXPECT_EQ(view->scrolledTo[0], view->Calculate_RectFromCell(2, DisplayColumn(0)));
-    EXPECT_EQ(view->scrolledTo[1], view->Calculate_RectFromCell(3, DisplayColumn(1)));
+    EXPECT_EQ(view->scrolledTo[0], ViewState(*view).Calculate_RectFromCell(2, DisplayColumn(0)));
+    EXPECT_EQ(view->scrolledTo[1], ViewState(*view).Calculate_RectFromCell(3, DisplayColumn(1)));
 }
 
 TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
@@ -239,7 +239,7 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
         SCOPED_TRACE(row);
         view->refreshedRects.clear();
         view->iInvalidateCell(ViewCellKey::Make(row, 2));
-        const fw::Rect cell = view->Calculate_RectFromCell(row, DisplayColumn(2));
+        const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(row, DisplayColumn(2));
         const std::int64_t shift = row < 2 ? 100 : 0;  // a locked row moves with the scroll position
         ASSERT_EQ(view->refreshedRects.size(), 1u);
         EXPECT_EQ(view->refreshedRects[0], fw::Rect(0, cell.Top + shift - 2, view->ScrollingLayerWidth(), cell.Height + 4));

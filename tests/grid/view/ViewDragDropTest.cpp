@@ -113,7 +113,7 @@ protected:
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
         v.reset_rowtops(0);
-        v.AdjustScrollingLayerSize();
+        ViewState(v).AdjustScrollingLayerSize();
     }
     static std::vector<std::string> Texts(GridView& v) {
         std::vector<std::string> texts;
@@ -443,7 +443,7 @@ TEST_F(CellDragTest, ACellFromAnotherGridIsCopiedAndItsGridDecides) {
 
 TEST_F(ViewDragDropTest, DroppedRowsThatDoNotReadAreRefusedWithoutAChange) {
     testing_support::RecordingErrorSink errors;
-    const std::string big(ZarvoDataView::Internal::DataViewInternals::kMaxDropDataBytes + 1, ' ');
+    const std::string big(ZarvoDataView::Internal::DataViewInternalsPrivate::kMaxDropDataBytes + 1, ' ');
     struct Case {
         const char* name;
         std::string data;

@@ -91,7 +91,7 @@ void FillGallery(GalleryView& v) {
     v.iColumn(kNote)->CueText = "Add a note";
     v.setiColumnType(kProgress, CellTypeCode(CellType::TextArea));  // drawn as a progress bar
     v.setiColumnType(kShell, CellTypeCode(CellType::PopUp));
-    v.setiColumnOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
+    ViewState(v).setiColumnOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
     v.setiColumnType(kLastUsed, CellTypeCode(CellType::Date));
     v.setiColumnType(kSecret, CellTypeCode(CellType::Password));
 

@@ -59,19 +59,19 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     Grid(*v, {"100", "150", "*"}, 10);
     ASSERT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 150, 150}));
 
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
-    EXPECT_EQ(v->iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
+    EXPECT_EQ(ViewState(*v).iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
 
     v->setiColumnSpan(3, 1, 2);
-    EXPECT_EQ(v->iColumnSpan(3, 1), 2);
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
+    EXPECT_EQ(ViewState(*v).iColumnSpan(3, 1), 2);
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
     EXPECT_EQ(ViewState(*v).coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
 
     v->lZoom = 1.5;
     v->mZoom = 1.5;
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
     ViewState(*v).settings.miHeaderOffset = 12;  // the content top lies under the heading space / zoom
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
@@ -79,8 +79,8 @@ TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     auto v = OpenView(400, 300);
     ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
-    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
-    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
 }
 
 TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
@@ -90,8 +90,8 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     ViewState(*v).iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
     EXPECT_EQ(ViewState(*v).RowHeightBase(2, false), 0);
-    EXPECT_EQ(v->RowTop(5), 80);
-    EXPECT_EQ(v->RowFromY(45, false), 3);
+    EXPECT_EQ(ViewState(*v).RowTop(5), 80);
+    EXPECT_EQ(ViewState(*v).RowFromY(45, false), 3);
     EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);
 }
 
@@ -106,7 +106,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
         EXPECT_EQ(ViewState(*v).iDataSource->DefaultRowHeight(), k.stored) << k.set;
-        EXPECT_EQ(v->RowTop(3), 3 * k.stored);
+        EXPECT_EQ(ViewState(*v).RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
     v->setiDefaultRowHeight(24);
@@ -127,8 +127,8 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         auto rows = RendererState(*v).mRenderedRows;
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
-        v->iLockRows(s.set);
-        EXPECT_EQ(v->iLockedRowCount(), s.stored);
+        ViewState(*v).iLockRows(s.set);
+        EXPECT_EQ(ViewState(*v).iLockedRowCount(), s.stored);
         EXPECT_EQ(RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
         // The pictures of the locked columns stay.
@@ -145,14 +145,14 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
     };
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
-        v->iLockColumns(k.count);
-        EXPECT_EQ(v->iLockedColumnCount(), k.count);
+        ViewState(*v).iLockColumns(k.count);
+        EXPECT_EQ(ViewState(*v).iLockedColumnCount(), k.count);
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
         EXPECT_NE(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
     auto locked = RendererState(*v).mRenderedLockedColumnRows;
-    v->iLockColumns(0);  // unchanged
+    ViewState(*v).iLockColumns(0);  // unchanged
     EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
 }
 
@@ -182,7 +182,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
-        v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
+        ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
         EXPECT_EQ(Expressions(*v), k.after) << k.what;
         EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
         EXPECT_EQ(HeadingState(*v).ColumnResizeLastAcceptedX, k.x) << k.what;
@@ -197,7 +197,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     Grid(*v, {"50%", "*"}, 40);
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
-    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
+    ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
     EXPECT_EQ(ViewState(*v).iDataSource->Column(0)->WidthExpression, "50%");
 }
 
@@ -215,10 +215,10 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
     v->reset_rowtops(0);
-    v->RowTop(999);
+    ViewState(*v).RowTop(999);
     ASSERT_EQ(ViewState(*v).rowLayout_.RowTops.size(), 1000u);
 
-    v->setColumnResizingIndex(0);
+    ViewState(*v).setColumnResizingIndex(0);
     ASSERT_NE(ViewState(*v).iDataSource, shown);
     EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, shown);
     EXPECT_EQ(ViewState(*v).iDataSource->Count(), 1000);
@@ -228,12 +228,12 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     v->reset_rowtops(0);  // kept while the store is parked
     EXPECT_EQ(ViewState(*v).rowLayout_.RowTops, tops);
 
-    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
-    v->setColumnResizingIndex(-1);
+    ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
+    ViewState(*v).setColumnResizingIndex(-1);
     EXPECT_EQ(ViewState(*v).iDataSource, shown);
     EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
-    EXPECT_EQ(v->ColumnResizingIndex(), -1);
+    EXPECT_EQ(ViewState(*v).ColumnResizingIndex(), -1);
 }
 
 }  // namespace
@@ -248,12 +248,12 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     closed->setiDefaultMinColumnWidth("30");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "80");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "30");
-    closed->setiColumnWidths("120");
+    ViewState(*closed).setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "120");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "40");
-    EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
+    EXPECT_EQ(ViewState(*closed).iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
     Grid(*open, {"*"}, 1);
@@ -261,17 +261,17 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     open->setiDefaultMinColumnWidth("20");
     EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->WidthExpression, "*");
     EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->MinWidthExpression, "0");
-    EXPECT_EQ(open->iDefaultColumnWidth(), "70");
-    EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
+    EXPECT_EQ(ViewState(*open).iDefaultColumnWidth(), "70");
+    EXPECT_EQ(ViewState(*open).iDefaultMinColumnWidth(), "20");
 }
 
 TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
-    v->setiColumnWidths("0, 100%, 0");
+    ViewState(*v).setiColumnWidths("0, 100%, 0");
     EXPECT_EQ(ViewState(*v).columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
-    EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
+    EXPECT_EQ(ViewState(*v).iColumnWidths(), "0,100%,0");
     EXPECT_EQ(ViewState(*v).columnLayout_.inspectorColumnWidths, "0, 100%, 0");
 }
 
@@ -282,7 +282,7 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     Grid(*v, {"50", "60", "70", "80"}, 1);
     HeadingState(*v).ColumnDraggingIndex = 0;
     HeadingState(*v).ColumnDragNewIndex = 2;
-    v->Calculate_ColDragNewPos();
+    ViewState(*v).Calculate_ColDragNewPos();
     EXPECT_EQ(HeadingState(*v).ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
 }
 

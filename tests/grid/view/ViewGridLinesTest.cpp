@@ -54,17 +54,17 @@ protected:
         ViewState(*v).settings.miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
         ViewState(*v).settings.miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
     }
-    DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
+    ZarvoDataView::Internal::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
         return {row * W + column, rect};
     }
     // The cell (row, column) in a grid of 100 x 20 cells.
-    DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column) const {
+    ZarvoDataView::Internal::GridCellRect Cell(std::int64_t row, std::int64_t column) const {
         return Cell(row, column, fw::Rect(column * 100, row * 20, 100, 20));
     }
-    std::vector<std::string> Pass(const DataViewInternals::GridCellRects& cells, double width = 1,
+    std::vector<std::string> Pass(const ZarvoDataView::Internal::GridCellRects& cells, double width = 1,
                                   std::int64_t shiftX = 0, std::int64_t eventShiftX = 0, std::int64_t shiftY = 0) {
         fw::RecordingGraphics g(400, 300);
-        v->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
+        ViewState(*v).drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
@@ -171,7 +171,7 @@ TEST_F(ViewGridLines, OwnerDrawnCellsHoldTheirEdges) {
         asked.emplace_back(row, column);
         return row == 1 && column == 1;
     };
-    DataViewInternals::GridCellRects cells;
+    ZarvoDataView::Internal::GridCellRects cells;
     for (std::int64_t r = 0; r < 3; ++r) {
         for (std::int64_t c = 0; c < 3; ++c) cells.push_back(Cell(r, c));
     }
@@ -194,7 +194,7 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     struct Case {
         const char* name;
         std::int64_t horizontal, vertical;
-        DataViewInternals::GridCellRects cells;
+        ZarvoDataView::Internal::GridCellRects cells;
         Lines onEdge;  // strokes that lie on the edge between the span and its neighbour
     };
     const std::vector<Case> cases = {
@@ -228,28 +228,28 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 }
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
-    EXPECT_TRUE(v->GridlinePaintRequired());  // on by default
+    EXPECT_TRUE(ViewState(*v).GridlinePaintRequired());  // on by default
     ViewState(*v).settings.mGridlinePaintEnabled = false;
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
             ViewState(*v).settings.miGridLinesHorizontal = h;
             ViewState(*v).settings.miGridLinesVertical = vert;
-            EXPECT_FALSE(v->GridlinePaintRequired());
+            EXPECT_FALSE(ViewState(*v).GridlinePaintRequired());
         }
     }
     ViewState(*v).settings.miGridLinesVertical = 2;
-    EXPECT_TRUE(v->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).GridlinePaintRequired());
     ViewState(*v).settings.miGridLinesVertical = 0;
     S().setCellBorderLeft(3, 2, 1);
-    EXPECT_TRUE(v->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
     ViewState(*v).settings.miGridLinesHorizontal = 3;
-    v->iClearBorders();
+    ViewState(*v).iClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
     EXPECT_EQ(ViewState(*v).settings.miGridLinesHorizontal, 3);
     ViewState(*v).settings.miGridLinesHorizontal = 0;
-    EXPECT_FALSE(v->GridlinePaintRequired());
+    EXPECT_FALSE(ViewState(*v).GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
@@ -257,10 +257,10 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     ViewState(*view).settings.mGridlinePaintEnabled = false;
     ViewState(*view).iDataSource = nullptr;
-    EXPECT_FALSE(view->GridlinePaintRequired());
-    EXPECT_NO_THROW(view->iClearBorders());
+    EXPECT_FALSE(ViewState(*view).GridlinePaintRequired());
+    EXPECT_NO_THROW(ViewState(*view).iClearBorders());
     ViewState(*view).settings.mGridlinePaintEnabled = true;
-    EXPECT_TRUE(view->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*view).GridlinePaintRequired());
 }
 
 }  // namespace

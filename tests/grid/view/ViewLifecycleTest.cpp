@@ -169,7 +169,7 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     ViewState(*v).editDrag.dateChooserCell.reset();
     ViewState(*v).ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
-    EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
+    EXPECT_EQ(lost, ViewState(*v).FocusIsChild() ? 0 : 1);
 }
 
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
@@ -204,7 +204,7 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     int themes = 0;
     v->ThemeChanged = [&] {
         ++themes;
-        v->doRaiseThemechanged();  // a nested re-application is ignored
+        ViewState(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
     ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
@@ -244,24 +244,24 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     ViewState(*v).LiveResizeStep(false);
-    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
 
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     ViewState(*v).LiveResizeStep(true);
-    EXPECT_TRUE(v->IsLiveResizing());
+    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
-    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
+    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
     ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
-    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
-    EXPECT_TRUE(v->IsLiveResizing());
+    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
+    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
-    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
 
     ViewState(*v).LiveResizeStep(true);
     ViewState(*v).LiveResizeButtonReleased();
-    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
     EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
 }
 
@@ -317,9 +317,9 @@ TEST(ViewPaintServices, EasingCurves) {
                                            {3, 1, 1, 1},  // past the end: finished
                                            {0.5, 0, 1, 1},  // no duration: finished, not NaN
                                            {0, 0, 1, 1}}) {
-        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
             << k.elapsed << " of " << k.duration;
-        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
             << k.elapsed << " of " << k.duration;
     }
 }
@@ -327,18 +327,18 @@ TEST(ViewPaintServices, EasingCurves) {
 TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
+    const std::vector<ZarvoDataView::Internal::SegmentCacheRef*> caches = {
         &RendererState(*v).mRenderedRows,           &RendererState(*v).mRenderedRowsUnfocus,           &RendererState(*v).mRenderedRowsInactive,
         &RendererState(*v).mRenderedLockedColumnRows, &RendererState(*v).mRenderedLockedColumnRowsUnfocus, &RendererState(*v).mRenderedLockedColumnRowsInactive};
     auto picture = fw::Picture::Create(2, 2);
     for (auto* cache : caches) {
         for (std::int64_t row : {3, 4})
-            for (std::int64_t seg : {0, 1}) (**cache)[DataViewInternals::SegmentKey(row, seg)] = picture;
+            for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(row, seg)] = picture;
     }
     ViewState(*v).Clear_CachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
-        EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
+        EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(4, 1)), 1u);
     }
     ViewState(*v).Clear_CachedRow(7);  // a row without pictures
     EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);
@@ -352,14 +352,14 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = HeadingState(*v).RenderedHeading;
-    v->iRedraw();
+    ViewState(*v).iRedraw();
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 
     heading = HeadingState(*v).RenderedHeading;
-    v->iRerender();
+    ViewState(*v).iRerender();
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -368,7 +368,7 @@ TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     auto v = OpenView(300, 200);
     ViewState(*v).SystemColorsDict.clear();
     auto heading = HeadingState(*v).RenderedHeading;
-    v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
+    v->setiUsesSystemHeaders(ViewState(*v).iUsesSystemHeaders());
     EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
@@ -380,7 +380,7 @@ TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
     bool seenBefore = true;
     v->ThemeChanged = [&] {
         ++themeChanges;
-        seenBefore = v->iUsesSystemHeaders();
+        seenBefore = ViewState(*v).iUsesSystemHeaders();
     };
     v->setiHasHeading(true);
     v->setiHeadingTextSize(20);

@@ -51,8 +51,8 @@ TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
-    EXPECT_EQ(view->Make_cellKey(2, 1, true), view->Make_cellKey(2, 1, false));
-    EXPECT_EQ(view->Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
+    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true), ViewState(*view).Make_cellKey(2, 1, false));
+    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
 }
 
 TEST(ViewEasingTest, CurvesFollowTheirTables) {
@@ -64,11 +64,11 @@ TEST(ViewEasingTest, CurvesFollowTheirTables) {
                           {1, 1, 1},           {1.25, 0.96875, 0.875}, {1.5, 0.5, 0.5}, {1.6, 1, 0.28},
                           {2, 1, 1}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
-        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
     }
-    EXPECT_EQ(DataViewInternals::Calculate_EaseInOut(5, 0), 1);
-    EXPECT_EQ(DataViewInternals::Calculate_EaseInOutShort(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(5, 0), 1);
 }
 
 // Four columns, 100 device pixels each: edges 0, 100, ..., 400.
@@ -115,7 +115,7 @@ protected:
         view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
     }
     fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {
-        return view->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
+        return ViewState(*view).Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
     }
 };
 
@@ -188,7 +188,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
         state.RowSegCacheList.assign(1, {1, 0});
         state.CachedLockedColRows.assign(1, 1);
 
-        view->DropRowCaches(c.which);
+        ViewState(*view).DropRowCaches(c.which);
         for (SegmentCacheRef* cache : scrolled) EXPECT_EQ((*cache)->empty(), c.scrolled) << static_cast<int>(c.which);
         for (SegmentCacheRef* cache : locked) EXPECT_EQ((*cache)->empty(), c.locked) << static_cast<int>(c.which);
         EXPECT_EQ(state.RowPictureCache.empty(), c.pictures) << static_cast<int>(c.which);
@@ -229,7 +229,7 @@ TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
     };
     const Case cases[] = {{120, 20, 120, 20}, {0, 20, 1, 20}, {120, 0, 120, 1}, {40000, 20, 32000, 20}};
     for (const Case& c : cases) {
-        const fw::PictureRef picture = view->Render_RowSeg(1, 0, c.width, c.height, 0, 2, 1, true, nullptr);
+        const fw::PictureRef picture = ViewState(*view).renderer_->Render_RowSeg({1, 0, c.width, c.height, 0, 2, 1, true, nullptr});
         EXPECT_EQ(picture->Width(), c.pictureWidth) << c.width;
         EXPECT_EQ(picture->Height(), c.pictureHeight) << c.height;
     }
@@ -259,7 +259,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     auto source = fw::Picture::Create(40, 20);
     source->Graphics()->SetForeColor(fw::Color::RGB(255, 0, 0));
     source->Graphics()->FillRect(0, 0, 40, 20);
-    const fw::PictureRef result = DataViewInternals::AddShadow(source, 30, true, true, true, true);
+    const fw::PictureRef result = ZarvoDataView::Internal::DataViewInternalsPrivate::AddShadow(source, 30, true, true, true, true);
     ASSERT_EQ(result->Width(), 40 + 45);
     ASSERT_EQ(result->Height(), 20 + 31);
     // Inside: the source as it is, no darkening by the shadow.
@@ -271,7 +271,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     EXPECT_LT(below.Alpha(), 255);
     EXPECT_GT(below.Alpha(), 0);
     EXPECT_EQ(source->Width(), 40);
-    EXPECT_THROW(DataViewInternals::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
+    EXPECT_THROW(ZarvoDataView::Internal::DataViewInternalsPrivate::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct RowDrag {
     }
     void Settle() {
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
-        v->AdjustScrollingLayerSize();
+        ViewState(*v).AdjustScrollingLayerSize();
     }
     static std::int64_t Y(std::int64_t row) { return 30 + 20 * row; }
     void PressAt(std::int64_t x, std::int64_t y) {
@@ -73,7 +73,7 @@ struct RowDrag {
     // The pointer y that puts the top of the dragged block `depth` points
     // into row r.
     std::int64_t YFor(std::int64_t row, std::int64_t depth) {
-        return v->RowTop(row) + 20 + depth + RendererState(*v).DragReorderYOffset;
+        return ViewState(*v).RowTop(row) + 20 + depth + RendererState(*v).DragReorderYOffset;
     }
     Texts Order() const {
         Texts texts;
@@ -270,7 +270,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     ASSERT_EQ(d.v->lZoom, 2);
     d.store.setSelected(1, true);
     const auto top = [&](std::int64_t row) {
-        return static_cast<double>(d.v->Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
+        return static_cast<double>(ViewState(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
     ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
     ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
@@ -520,14 +520,14 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
     }
     v->Settle();
-    v->AdjustScrollingLayerSize();
+    ViewState(*v).AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
     ASSERT_TRUE(RendererState(*v).DragReordering);
-    const std::int64_t to = v->RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
+    const std::int64_t to = ViewState(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);

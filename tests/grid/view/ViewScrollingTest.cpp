@@ -85,8 +85,8 @@ TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
         v->iScrollCellIntoView(row, column, 0);
         EXPECT_FALSE(v->ScrollTargetRect().has_value()) << row << ", " << column;
     }
-    v->iScrollRowIntoView(50);
-    v->setiScrollPosition(-1);
+    ViewState(*v).iScrollRowIntoView(50);
+    ViewState(*v).setiScrollPosition(-1);
     EXPECT_FALSE(v->ScrollTargetRect().has_value());
 }
 
@@ -105,7 +105,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    v->iLockRows(1);
+    ViewState(*v).iLockRows(1);
     v->setScrollPositionY(200);
     // Row 10 (200..220) lies under the locked row at this position.
     v->iScrollCellIntoView(10, 0, 0);
@@ -119,7 +119,7 @@ TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
-    v->iScrollRowIntoView(40);
+    ViewState(*v).iScrollRowIntoView(40);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionX(), 150);
     EXPECT_EQ(v->ScrollPositionY(), 820 - 300);
@@ -130,10 +130,10 @@ TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
     v->setScrollPositionY(600);
-    EXPECT_EQ(v->iScrollPosition(), 30);
+    EXPECT_EQ(ViewState(*v).iScrollPosition(), 30);
     // Setting it puts the row's top one point below the top of the area.
     v->setScrollPositionY(0);
-    v->setiScrollPosition(20);
+    ViewState(*v).setiScrollPosition(20);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 400 - 1);
 }
