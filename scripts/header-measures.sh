@@ -122,3 +122,62 @@ print(count)
 ')
 printf "public members of DataViewInternals: %d\n" "$public_members"
 printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 'd_' -- tests bench | wc -l)"
+
+# ---- one face for the view's state ----
+# How the tests and the view's files reach the view's state and its
+# collaborators, read from the sources:
+#   - the using-declarations of tests/grid/view/ViewOperations.h, the base that
+#     made the view's protected operations public for every test view (gone:
+#     the tests reach them through the probe);
+#   - one-line forwarders of the private class to the heading strip or the
+#     renderer (a member of DataViewInternalsPrivate whose body only calls
+#     heading_-> or renderer_->);
+#   - structs of references to the collaborators' fields that the grid
+#     fixture hands out (tests reach the renderer's and the strip's state
+#     through the probe's RendererState and HeadingState);
+#   - public names of DataViewInternals (from the syntax tree above) that none
+#     of the view's users names: the public control (src/grid/*), the
+#     application (src/windows, src/app, src/main.cpp), the accessible face
+#     (src/grid/view/GridAccessibility.cpp) and the cell containers (their
+#     calls on the grid they serve, grid-> and grid., in
+#     src/grid/view/ViewContainers.cpp).
+operations="$root/tests/grid/view/ViewOperations.h"
+usings=0
+[ -f "$operations" ] && usings=$(grep -cE '^\s*using\s+\w+::\w+;' "$operations" || true)
+printf "using-declarations in tests/grid/view/ViewOperations.h: %d\n" "$usings"
+forwarders=$( (git -C "$root" grep -hE 'DataViewInternalsPrivate::\w+\([^)]*\)\s*(const\s*)?\{\s*(return\s+)?(heading_|renderer_)->\w+\([^;]*\);\s*\}' -- src/grid/view || true) | wc -l)
+printf "one-line forwarders of the private class to the strip or the renderer: %d\n" "$forwarders"
+refs=$(grep -cE '^\s*struct\s+\w+Refs\b' "$root/tests/grid/view/GridFixture.h" || true)
+printf "structs of references the grid fixture hands out: %d\n" "$refs"
+unused=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
+  -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
+  -x c++ src/grid/view/DataViewInternals.h | python3 -c '
+import json, re, subprocess, sys
+text = "\n" + sys.stdin.read()
+decoder = json.JSONDecoder()
+record, i = None, 0
+while True:
+    i = text.find("\n{", i)
+    if i < 0:
+        break
+    node, i = decoder.raw_decode(text, i + 1)
+    if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
+        record = node
+names, access = set(), "private"
+for member in record["inner"]:
+    if member.get("kind") == "AccessSpecDecl":
+        access = member["access"]
+    elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
+        names.add(member.get("name", ""))
+names -= {"DataViewInternals", "~DataViewInternals", "ClassName", ""}
+def read(paths):
+    out = subprocess.run(["git", "ls-files", "--"] + paths, capture_output=True, text=True).stdout.split()
+    return "\n".join(open(p, errors="replace").read() for p in out)
+control = "\n".join(open(p).read() for p in subprocess.run(["git", "ls-files", "--", "src/grid"], capture_output=True,
+                    text=True).stdout.split() if re.fullmatch(r"src/grid/[^/]+\.(h|cpp)", p))
+users = control + read(["src/windows", "src/app", "src/main.cpp", "src/grid/view/GridAccessibility.cpp"])
+containers = " ".join(re.findall(r"\bgrid(?:->|\.)(\w+)\(", open("src/grid/view/ViewContainers.cpp").read()))
+unused = sorted(n for n in names if not re.search(r"\b%s\b" % re.escape(n), users) and n not in containers.split())
+print(len(unused), " ".join(unused))
+')
+printf "public names of DataViewInternals that neither the control, the application, the accessible face nor the cell containers use: %s\n" "$unused"

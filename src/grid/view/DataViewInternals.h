@@ -4,10 +4,9 @@
 // DataViewInternals turns the store's rows and columns into positions on
 // screen, answers the cell, column, row and selection operations that the
 // public control (ZarvoDataView::DataView, its subclass) forwards to it, and
-// raises the events that reach the control's owner. It declares the
-// operations the behaviour is described with, many of them one-line
-// forwarders to the collaborators that hold the work (docs/architecture.md,
-// "The grid stack"):
+// raises the events that reach the control's owner. It and its private
+// class hand work to collaborators (docs/architecture.md, "The grid
+// stack"):
 //
 //   ColumnLayout     column widths, edges, fitting, the widths text
 //   RowLayout        row tops and the row at a height
@@ -19,16 +18,21 @@
 //                    drag pictures, printing and PDF
 //
 // They read and change the view through one adapter of their host
-// interfaces (ViewHosts.h). The operations the behaviour is described with
-// that the public control, the collaborators' faces or other code call stay
-// here (as forwarding members where a collaborator holds the work), so each
-// rule can be found by its name. The view's state is behind one protected
+// interfaces (ViewHosts.h); the view's files that call a collaborator
+// include its header and call it. The view's state is behind one protected
 // pointer, d_: its fields, the plain-data records that group them, the
-// collaborators and the operations only the view's own files call are
-// declared in DataViewInternalsPrivate.h, which only the view's own files,
-// its collaborators and code that looks at the state include. Outside the
-// class (and the public control, its subclass) only the accessible face and
-// the tests' probe (ViewProbe) reach it.
+// collaborators and the operations that only the view's own files, the
+// public control and the tests call are declared in
+// DataViewInternalsPrivate.h, which only the view's own files,
+// its collaborators, the public control and the code that looks at the
+// state include. Outside the class (and the public control, its subclass)
+// only the accessible face and the tests' probe (ViewProbe) reach it.
+//
+// This header is the view's face: the operations the public control, the
+// application, the accessible face and the cell containers call, grouped by
+// what they are for, public; the steps a subclass may replace and the
+// view's answers to its store and canvas, protected. Everything else the
+// view does is an operation of its private class.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -49,8 +53,8 @@
 // kind fw::TypeMismatchException.
 //
 // The class is one unit spread over files by concern: DataViewInternals.cpp
-// and the View*.cpp files, each opening with what it holds (the sections
-// below name them; docs/architecture.md's code map lists them).
+// and the View*.cpp files, each opening with what it holds
+// (docs/architecture.md's code map lists them).
 //
 // Main thread only.
 
@@ -126,190 +130,16 @@ public:
     std::string ClassName() const override { return "DataViewInternals"; }
 
     // =====================================================================
-    // Construction, lifecycle, window and focus states (DataViewInternals.cpp)
+    // The store shown and its XML form
     // =====================================================================
 
+    virtual void iSetDataSource(const DataSourceRef& store);
+    virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
+                                                      bool withParents, bool withPictures) const;
+    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
 
     // =====================================================================
-    // Theme changes, live resizing, tool tips (ViewAppearance.cpp)
-    // =====================================================================
-
-
-
-    // =====================================================================
-    // Geometry: heading space, scroller area, cell rectangles, row tops
-    // (ViewGeometry.cpp)
-    // =====================================================================
-
-    void reset_rowtops(std::int64_t row);
-    // The row at a point; `inView`: (x, y) are view points, else y is a row y.
-    std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
-
-    // Heading and locked-row space (scaled: zoomed, in view points).
-    std::int64_t Calculate_HeadingSpace(bool scaled);
-    fw::Rect iViewRectFromCell(std::int64_t row, OwnerColumn column);
-    void setiDefaultRowHeight(double height);
-
-    // Columns as the layout sees them (display positions; ColumnLayout.h describes the rules).
-    const std::vector<std::int64_t>& Calculate_ColumnWidths();
-    virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
-                                                             std::int64_t width);
-    const std::vector<std::int64_t>& ColumnWidths();
-    void setiDefaultColumnWidth(const std::string& expression);
-    void setiDefaultMinColumnWidth(const std::string& expression);
-
-    void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
-    void setiLockedColumnCount(std::int64_t count);
-    void setiLockedRowCount(std::int64_t count);
-
-protected:
-
-
-public:
-    // =====================================================================
-    // Size, scroll and zoom changes (ViewScrolling.cpp)
-    // =====================================================================
-
-    // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
-    void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
-
-protected:
-
-public:
-    // =====================================================================
-    // Column operations and column numbering (ViewColumns.cpp)
-    // =====================================================================
-
-    OwnerColumn mapColumnGet(DisplayColumn column) const;
-
-    std::int64_t iColumnCount() const;
-    void iAddColumn(const ListColumnRef& record, std::int64_t position);
-    void iAddColumn(const std::string& heading, const std::string& fieldName);
-    void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
-    ListColumnRef iColumnDefaults();
-    ListColumnRef iColumn(OwnerColumn column) const;
-    void setiColumn(OwnerColumn column, const ListColumnRef& record);
-    void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
-    std::int64_t iColumnCheckAllState(OwnerColumn column) const;
-    bool iColumnHidden(OwnerColumn column) const;
-    void setiColumnHidden(OwnerColumn column, bool hidden);
-    // -1 means every column.
-    bool iColumnResizable(OwnerColumn column) const;
-    void setiColumnResizable(OwnerColumn column, bool resizable);
-    std::int64_t iColumnType(OwnerColumn column) const;
-    void setiColumnType(OwnerColumn column, std::int64_t type);
-
-
-protected:
-
-
-public:
-    // =====================================================================
-    // Cell text and values, the remaining accessors (ViewCells.cpp)
-    // =====================================================================
-
-    // Row -1 joins the column's texts (LF), column -1 the row's (tabs).
-    std::string iCell(std::int64_t row, OwnerColumn column) const;
-    void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
-    std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
-    std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
-    std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
-    void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
-    std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
-    void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
-
-protected:
-
-
-public:
-    // =====================================================================
-    // Cell attributes with their fall-back (ViewAttributes.cpp)
-    // =====================================================================
-
-    bool iCellBold(std::int64_t row, OwnerColumn column) const;
-    void setiCellBold(std::int64_t row, OwnerColumn column, bool bold);
-    std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
-    std::string iCellFont(std::int64_t row, OwnerColumn column) const;
-    std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
-    void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
-    OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
-    void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
-    fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
-    fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
-    fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
-
-protected:
-
-
-public:
-    // =====================================================================
-    // Configuration properties, sort state, heading press (ViewProperties.cpp)
-    // =====================================================================
-
-    // Settings: getters answer the value in effect, setters store what they are given.
-    std::int64_t iCellPadding() const;
-    void setiCellPadding(std::int64_t padding);
-    double iDragDelay() const;
-    void iDragDelay(double seconds);
-    void iEditDelay(double seconds);
-    void setiGridLinesHorizontal(std::int64_t style);
-    void setiGridLinesVertical(std::int64_t style);
-    std::string iGroupHideText() const;
-    void setiGroupHideText(const std::string& text);
-    bool iHasHeading() const;
-    void setiHasHeading(bool on);
-    void setiHeaderOffset(std::int64_t offset);
-    // 0 while the heading is hidden; -1 stored means the standard 20.
-    std::int64_t iHeadingHeight() const;
-    void setiHeadingHeight(std::int64_t height);
-    std::int64_t iHeadingTextSize() const;
-    void setiHeadingTextSize(std::int64_t size);
-    fw::Color iListBackgroundColorA() const;
-    fw::Color iListDisabledHighlightColor() const;
-    fw::Color iListDisabledTextColor() const;
-    fw::Color iListHighlightColor() const;
-    void setiListHighlightColor(fw::Color color);
-    fw::Color iListHighlightedTextColor() const;
-    fw::Color iTextColor() const;
-    void setiTextColor(fw::Color color);
-    std::string iTextFont() const;
-    void setiTextFont(const std::string& font);
-    double iTextSize() const;
-    void setiTextSize(double size);
-    std::int64_t iTextWrapMode() const;
-    void setiTextWrapMode(std::int64_t mode);
-    void setiUsesAlternatingRowColors(bool on);
-    void setiAutomaticCheckBoxes(bool on);
-    void setmInitialValue(const std::string& text);
-
-    // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
-    std::int64_t iColumnSortDirection(OwnerColumn column) const;
-    void setiColumnSortDirection(OwnerColumn column, std::int64_t direction);
-    // The sort column (owner's numbering); -1 none.
-    std::int64_t iSortColumn() const;
-    void setiSortColumn(OwnerColumn column);
-    bool mSortDesending() const;
-    void setmSortDesending(bool descending);
-    void iPressHeader(OwnerColumn column);
-
-protected:
-
-public:
-    // =====================================================================
-    // Check boxes and check states (ViewChecks.cpp)
-    // =====================================================================
-
-    bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
-    std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
-    void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
-    void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
-
-protected:
-
-public:
-    // =====================================================================
-    // Rows, folders, expanding, sorting, row attributes (ViewRows.cpp)
+    // Rows: adding, removing, folders, row attributes and heights
     // =====================================================================
 
     // Added rows are laid out once per burst (AddRowCompleteTimer).
@@ -323,10 +153,7 @@ public:
     void iAddFolder(const std::vector<std::string>& texts);
     virtual void iRemoveRow(std::int64_t row);
     virtual void iCollapseRow(std::int64_t row);
-
     void doExpandRow(std::int64_t row);
-    void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
-
     // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
     std::int64_t iListCount() const;
     std::int64_t iRowDepth(std::int64_t row) const;
@@ -344,66 +171,85 @@ public:
     bool iGroupSuppressShowHideText(std::int64_t row) const;
     bool iHierarchical() const;
     void iHierarchical(bool on);
-
-protected:
-
-    virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
-    virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
-    virtual void iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth);
-    virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
-                             const std::vector<fw::Variant>& values);
-    virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
-    virtual void iDeleteAllRows();
-    virtual void iUnhideAllRows();
-    virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
-
-public:
-    // =====================================================================
-    // Effective row heights, animated cell heights (ViewRowHeights.cpp)
-    // =====================================================================
-
     std::int64_t iRowHeight(std::int64_t row) const;
+    void setiDefaultRowHeight(double height);
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-
-protected:
-
-public:
-    // =====================================================================
-    // Batching timers, store notifications, invalidation (ViewBatching.cpp)
-    // =====================================================================
-
-    // The batching timers' actions: one firing for a burst of armings.
+    // The row layout pass (AddRowCompleteTimer's action): one firing for a
+    // burst of added rows.
     void HandleTimer_AddRowComplete(TimerKRM& t);
-    virtual void InvalidateAllCells();
-    virtual void iInvalidateRow(std::int64_t row);
-    virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
-    virtual void iInvalidateCell(ViewCellKey key);
 
-
-protected:
-    virtual void InvalidateRowImmediatly(std::int64_t row);
-
-    // ---- batching (ViewBatching.cpp) ----
-    virtual void RepaintQueuedRow(std::int64_t row);
-
-public:
     // =====================================================================
-    // Binding a store, the initial value, XML (ViewBinding.cpp)
+    // Columns: the owner's numbering, records, widths and locked columns
     // =====================================================================
 
-    virtual void iSetDataSource(const DataSourceRef& store);
-    virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
-                                                      bool withParents, bool withPictures) const;
+    OwnerColumn mapColumnGet(DisplayColumn column) const;
+    std::int64_t iColumnCount() const;
+    void iAddColumn(const ListColumnRef& record, std::int64_t position);
+    void iAddColumn(const std::string& heading, const std::string& fieldName);
+    void iAddColumn(const std::string& widthExpression, const std::string& heading, const std::string& fieldName);
+    ListColumnRef iColumnDefaults();
+    ListColumnRef iColumn(OwnerColumn column) const;
+    void setiColumn(OwnerColumn column, const ListColumnRef& record);
+    void setiColumnAlignment(OwnerColumn column, std::int64_t alignment);
+    std::int64_t iColumnCheckAllState(OwnerColumn column) const;
+    bool iColumnHidden(OwnerColumn column) const;
+    void setiColumnHidden(OwnerColumn column, bool hidden);
+    // -1 means every column.
+    bool iColumnResizable(OwnerColumn column) const;
+    void setiColumnResizable(OwnerColumn column, bool resizable);
+    std::int64_t iColumnType(OwnerColumn column) const;
+    void setiColumnType(OwnerColumn column, std::int64_t type);
+    void setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span);
+    // Columns as the layout sees them (display positions; ColumnLayout.h describes the rules).
+    const std::vector<std::int64_t>& Calculate_ColumnWidths();
+    virtual std::vector<std::int64_t> Calculate_ColumnWidths(const std::vector<std::int64_t>& columns,
+                                                             std::int64_t width);
+    const std::vector<std::int64_t>& ColumnWidths();
+    void setiDefaultColumnWidth(const std::string& expression);
+    void setiDefaultMinColumnWidth(const std::string& expression);
+    void setiLockedColumnCount(std::int64_t count);
+    void setiLockedRowCount(std::int64_t count);
 
-protected:
-    virtual DataSourceRef MakeNewDataSource();
-
-public:
     // =====================================================================
-    // Row and cell selection, the focused cell (ViewSelection.cpp)
+    // Cells: text, values and attributes
     // =====================================================================
 
-    // Public members take owner's columns; isCellSelected and RowHasSelection display columns.
+    // Row -1 joins the column's texts (LF), column -1 the row's (tabs).
+    std::string iCell(std::int64_t row, OwnerColumn column) const;
+    void setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value);
+    std::int64_t iCellTextSize(std::int64_t row, OwnerColumn column) const;
+    std::int64_t iCellTextWrapMode(std::int64_t row, OwnerColumn column) const;
+    std::int64_t iCellType(std::int64_t row, OwnerColumn column) const;
+    void setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type);
+    std::int64_t iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const;
+    void setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
+    std::int64_t iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width);
+    bool iCellBold(std::int64_t row, OwnerColumn column) const;
+    void setiCellBold(std::int64_t row, OwnerColumn column, bool bold);
+    std::string iCellCueText(std::int64_t row, OwnerColumn column) const;
+    std::string iCellFont(std::int64_t row, OwnerColumn column) const;
+    std::string iCellHelpTag(std::int64_t row, OwnerColumn column) const;
+    void setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text);
+    OptionListRef iCellOptionList(std::int64_t row, OwnerColumn column);
+    void setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list);
+    fw::ObjectRef iCellPicture(std::int64_t row, OwnerColumn column) const;
+    fw::Variant iCellTag(std::int64_t row, OwnerColumn column) const;
+    fw::Color iCellTextColor(std::int64_t row, OwnerColumn column) const;
+
+    // =====================================================================
+    // Check boxes and check states
+    // =====================================================================
+
+    bool iCellCheckEnabled(std::int64_t row, OwnerColumn column) const;
+    std::int64_t iCellState(std::int64_t row, OwnerColumn column) const;
+    void setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state);
+    void SetCellStateAt(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state);
+
+    // =====================================================================
+    // Selection and the focused cell
+    // =====================================================================
+
+    // Owner's columns, but for isCellSelected, which takes a display column.
     bool iSelected(std::int64_t row) const;
     bool iSelected(std::int64_t row, OwnerColumn column) const;
     void setiSelected(std::int64_t row, bool selected);
@@ -421,7 +267,6 @@ public:
     std::int64_t iListIndex() const;
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
-
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
     void setFocusedCell(OptionalCell cell);
@@ -431,197 +276,125 @@ public:
     void iFocusCell(std::int64_t row, OwnerColumn column);
 
     // =====================================================================
-    // Services of the painting code (ViewPaintServices.cpp)
+    // The heading and sorting
     // =====================================================================
 
-    void setiUsesSystemHeaders(bool on);
-
-protected:
-
-public:
-    // =====================================================================
-    // Services of the editing code (ViewEditServices.cpp)
-    // =====================================================================
-
-
-    // =====================================================================
-    // Content layer and row pictures (forwarded in ViewRenderer.cpp to the
-    // renderer's ViewContentPaint.cpp, ViewRowCache.cpp)
-    // =====================================================================
-    virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
-
-    // =====================================================================
-    // Headings: strip and cache, cells, captions and types (ViewHeading.cpp);
-    // native control images (forwarded in ViewRenderer.cpp to the renderer's
-    // ViewControlImages.cpp)
-    // =====================================================================
-
-
+    bool iHasHeading() const;
+    void setiHasHeading(bool on);
+    // 0 while the heading is hidden; -1 stored means the standard 20.
+    std::int64_t iHeadingHeight() const;
+    void setiHeadingHeight(std::int64_t height);
+    std::int64_t iHeadingTextSize() const;
+    void setiHeadingTextSize(std::int64_t size);
+    void setiHeaderOffset(std::int64_t offset);
     // Column -1 addresses every column.
     void setiHeaderType(OwnerColumn column, std::int64_t type);
     std::string iHeading(OwnerColumn column) const;
     void setiHeading(OwnerColumn column, const std::string& text);
-
-
-    // ---- headings: drawing entries used by the content and overlay layers ----
-
-    // ---- headings: strip, cells, backgrounds, column pictures ----
     void iEnableVibrantHeader();
+    void setiUsesSystemHeaders(bool on);
+    // Sort direction per column: 1 ascending, -1 descending, 0 not sortable; column -1 sets all.
+    std::int64_t iColumnSortDirection(OwnerColumn column) const;
+    void setiColumnSortDirection(OwnerColumn column, std::int64_t direction);
+    // The sort column (owner's numbering); -1 none.
+    std::int64_t iSortColumn() const;
+    void setiSortColumn(OwnerColumn column);
+    bool mSortDesending() const;
+    void setmSortDesending(bool descending);
+    void iPressHeader(OwnerColumn column);
 
-protected:
-
-public:
     // =====================================================================
-    // Cells, text, colours and lines (forwarded in ViewRenderer.cpp to the
-    // renderer's ViewCellPaint.cpp, ViewText.cpp, ViewLines.cpp; colours in
-    // ViewAppearanceColours.cpp)
+    // Appearance and behaviour settings
     // =====================================================================
 
-
-
-
-    // ---- cells: painting by type, hierarchy, group rows, pictures, controls ----
-
-    // ---- embedded containers drawn into cells (ViewCellContainers.cpp) ----
-
-    // ---- text drawing ----
-    void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
-                    std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                    bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode,
-                    bool opaqueBg, std::int64_t padding);
-
-    // ---- grid lines and cell borders ----
+    // Settings: getters answer the value in effect, setters store what they are given.
+    std::int64_t iCellPadding() const;
+    void setiCellPadding(std::int64_t padding);
+    void setiGridLinesHorizontal(std::int64_t style);
+    void setiGridLinesVertical(std::int64_t style);
+    std::string iGroupHideText() const;
+    void setiGroupHideText(const std::string& text);
+    fw::Color iListBackgroundColorA() const;
+    fw::Color iListDisabledHighlightColor() const;
+    fw::Color iListDisabledTextColor() const;
+    fw::Color iListHighlightColor() const;
+    void setiListHighlightColor(fw::Color color);
+    fw::Color iListHighlightedTextColor() const;
+    fw::Color iTextColor() const;
+    void setiTextColor(fw::Color color);
+    std::string iTextFont() const;
+    void setiTextFont(const std::string& font);
+    double iTextSize() const;
+    void setiTextSize(double size);
+    std::int64_t iTextWrapMode() const;
+    void setiTextWrapMode(std::int64_t mode);
+    void setiUsesAlternatingRowColors(bool on);
     void setiUsesSystemColors(bool on);
+    void setiAutomaticCheckBoxes(bool on);
+    void setmInitialValue(const std::string& text);
+    double iDragDelay() const;
+    void iDragDelay(double seconds);
+    void iEditDelay(double seconds);
+    double iEditDelay() const;
 
-protected:
-
-    // ---- system fonts and native-look switches ----
-
-public:
     // =====================================================================
-    // Input: gesture state, hit testing, navigation, hover and wheel
-    // (ViewHitTest.cpp, ViewNavigation.cpp, ViewPointer.cpp)
+    // Geometry and scrolling: rows and columns at a point, cell rectangles
     // =====================================================================
 
-    // ---- hit testing (ViewHitTest.cpp) ----
-    // The cell (row, display column) under a content point (unzoomed).
+    void reset_rowtops(std::int64_t row);
+    // The row at a point; `inView`: (x, y) are view points, else y is a row y.
+    std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
     // The owner's column under a point (view points with `inView`, else content points).
     virtual std::int64_t iColumnFromXY(std::int64_t x, std::int64_t y, bool inView);
-
-    // ---- navigation (ViewNavigation.cpp) ----
-
-    // ---- hover and wheel (ViewPointer.cpp) ----
-
-protected:
-
-public:
-    // =====================================================================
-    // Clipboard: selection as text, copy, cut and paste (ViewClipboard.cpp)
-    // =====================================================================
-
-    void iCopy();
-    void iCut();
-    void iPaste();
-
+    // Heading and locked-row space (scaled: zoomed, in view points).
+    std::int64_t Calculate_HeadingSpace(bool scaled);
+    fw::Rect iViewRectFromCell(std::int64_t row, OwnerColumn column);
+    // Brings the cell into the scroller area over `duration` s (-1 ScrollToDuration, 0 at once).
+    void iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration);
 
     // =====================================================================
-    // Mouse: routing of the press, drag and release levels, the press and the
-    // release on the content (ViewMouse.cpp)
+    // Repaints
     // =====================================================================
 
-protected:
-    // mouse: the framework's double-click notification (between the second
-    // press of a pair and its release) and key releases, passed through.
-    void Event_DoubleClick(std::int64_t x, std::int64_t y) override;
-    void Event_KeyUp(const std::string& key) override;
+    virtual void InvalidateAllCells();
+    virtual void iInvalidateRow(std::int64_t row);
+    virtual void iInvalidateCell(std::int64_t row, OwnerColumn column);
+    virtual void iInvalidateCell(ViewCellKey key);
 
-public:
     // =====================================================================
-    // =====================================================================
-    // Cell containers: placement over cells and the hit-test hook
-    // (ViewContainers.cpp, ViewHitHook.cpp)
+    // Editing, cell activation and what the cell containers ask
     // =====================================================================
 
-    // ---- placement (ViewContainers.cpp) ----
-
+    void iEditCell(std::int64_t row, OwnerColumn column);
+    void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
+    ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
+    void iShowPopupMenu(std::int64_t row, OwnerColumn column);
+    void setAutoExpandCellEditor(bool on);
     // What the cell containers ask of the grid they serve: the focused cell
     // moved by a column step to the next cell that qualifies, and a cell
     // activated (its container laid over it and handed the focus).
     void ContainerNavigate(std::int64_t columnStep);
     ContainerRef ContainerActivateCell(std::int64_t row, DisplayColumn column, bool keepFocus);
 
-    // ---- the hit-test hook (ViewHitHook.cpp) ----
     // =====================================================================
-    // Editing: the in-place editor, cell focus, pop-up and date cells
-    // (ViewEditing.cpp, ViewEditServices.cpp)
+    // The clipboard and drags
     // =====================================================================
 
-    // ---- in-place editing (ViewEditing.cpp) ----
-    void iEditCell(std::int64_t row, OwnerColumn column);
-    double iEditDelay() const;
-
-    // ---- cell focus and navigation (ViewEditing.cpp) ----
-    void iNavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep, bool wrap, double duration);
-    ContainerRef iActivateCell(std::int64_t row, OwnerColumn column, bool keepFocus);
-
-    // ---- pop-up and date cells (ViewEditing.cpp) ----
-    void iShowPopupMenu(std::int64_t row, OwnerColumn column);
-
-
-    void setAutoExpandCellEditor(bool on);
-
-protected:
-
-public:
-    // =====================================================================
-    // Keys and menus: the keyboard, the Edit menu's commands and contextual
-    // menus (ViewKeys.cpp, ViewMenus.cpp)
-    // =====================================================================
-
-    // ---- keys (ViewKeys.cpp) ----
-
-    // =====================================================================
-    // Drags, headings: the heading press, column reordering and resizing by
-    // the pointer and their releases (ViewColumnDrag.cpp)
-    // =====================================================================
-
-
-    // =====================================================================
-    // Drags, out and in: the system drag of rows and cells, drag over, drop,
-    // edge scrolling and the gap animation (ViewDragDrop.cpp)
-    // =====================================================================
-
-
-    // ViewEdgeScroll true stops the canvas scrolling.
+    void iCopy();
+    void iCut();
+    void iPaste();
+    // A drag left the view: the drop gap it opened closes.
     void Event_DragExit(const std::shared_ptr<fw::DragItem>& item, std::int64_t action) override;
 
-
-protected:
-    virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
-                                     std::int64_t action);
-
-public:
-
-private:
-    void RemoveDragOutRows();
-    void FinishDragOut(std::int64_t action, bool move);
-    void ClearDropPlaceholder();
-    void DropRowsData(const std::shared_ptr<fw::DragItem>& item);
-    void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);
-
-public:
     // =====================================================================
-    // Drags, pictures: the image of dragged rows and cells (forwarded in
-    // ViewRenderer.cpp to the renderer's ViewDragImage.cpp)
+    // Drawing, printing and PDF export
     // =====================================================================
 
-
-    // =====================================================================
-    // Printing and PDF export (forwarded in ViewRenderer.cpp to the
-    // renderer's ViewPrint.cpp; the document in ViewPdf.cpp)
-    // =====================================================================
-
-    // Forwarders to the renderer (GridRenderer.h describes each rule).
+    virtual fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
+    void DrawString(fw::Graphics& g, const std::string& text, std::int64_t x, std::int64_t y, std::int64_t w,
+                    std::int64_t h, std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                    bool italic, double size, fw::Color colour, bool printing, std::int64_t wrapMode,
+                    bool opaqueBg, std::int64_t padding);
     double iPrintPage(fw::Graphics& g, const PrintRequest& request);
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
     // Writes the rows to a PDF file at `path` as `info` says; true when written, else throws (ViewPdf.cpp).
@@ -629,19 +402,26 @@ public:
 
 protected:
     // =====================================================================
-    // The view's own steps that a subclass may replace, and its answers to
-    // the store and the canvas
+    // Steps a subclass may replace
     // =====================================================================
 
+    virtual void iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth);
+    virtual void iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth);
+    virtual void iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth);
+    virtual void iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
+                             const std::vector<fw::Variant>& values);
+    virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
+    virtual void iDeleteAllRows();
+    virtual void iUnhideAllRows();
+    virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
+    virtual void InvalidateRowImmediatly(std::int64_t row);
+    virtual void RepaintQueuedRow(std::int64_t row);
+    virtual DataSourceRef MakeNewDataSource();
+    virtual bool doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>& item, DataViewInternals* target,
+                                     std::int64_t action);
     virtual void Add_GridRectToDict(std::int64_t row, std::int64_t column,
                                     std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
                                     double scale);
-    const DataSource* HostedDataSource() const override;
-    void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
-    void HandeDataSource_ColumnAdded(std::int64_t column) override;
-    void HandeDataSource_CountChanged() override;
-    void HandeDataSource_DataChanged() override;
-    void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
     // The caches' focus state: 0 focused in an active window, 1 active window, focus elsewhere, 2 inactive.
     virtual int FocusState() const;
     virtual fw::PictureRef Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
@@ -649,11 +429,41 @@ protected:
                                          bool paintBackgrounds, fw::PictureRef target, bool dragLook = false);
     // Draws one text of a cell (a subclass may watch what the cells draw).
     virtual void DrawCellString(fw::Graphics& g, const TextPaintRequest& call);
-    // A wheel line is a row: a notch scrolls the desktop's lines of rows.
-    double WheelLineHeight() const override;
     virtual void Render_DraggingRows(bool forDragItem);
 
-protected:
+    // =====================================================================
+    // The view's answers to its store and its canvas
+    // =====================================================================
+
+    const DataSource* HostedDataSource() const override;
+    void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
+    void HandeDataSource_ColumnAdded(std::int64_t column) override;
+    void HandeDataSource_CountChanged() override;
+    void HandeDataSource_DataChanged() override;
+    void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
+    // A wheel line is a row: a notch scrolls the desktop's lines of rows.
+    double WheelLineHeight() const override;
+    // mouse: the framework's double-click notification (between the second
+    // press of a pair and its release) and key releases, passed through.
+    void Event_DoubleClick(std::int64_t x, std::int64_t y) override;
+    void Event_KeyUp(const std::string& key) override;
+    // The canvas's framework events the view handles, and the widget's
+    // resizes and button releases (live resizing).
+    void Event_Deactivate() override;
+    void Event_GotFocus() override;
+    void Event_LostFocus() override;
+    void Event_EnableMenuItems() override;
+    bool FilterEvent(QObject* watched, QEvent* event) override;
+
+    // =====================================================================
+    // The store shown
+    // =====================================================================
+
+    // The store shown, read only, and the same store for the code that
+    // changes it; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+    DataSource& MutableStore();
+
     // =====================================================================
     // State (DataViewInternalsPrivate.h)
     // =====================================================================
@@ -673,20 +483,12 @@ private:
     friend DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view);
     friend class ViewProbe;
 
-protected:
-    // ---- the canvas's framework events the view handles ----
-    void Event_Deactivate() override;
-    void Event_GotFocus() override;
-    void Event_LostFocus() override;
-    void Event_EnableMenuItems() override;
-
-    // ---- the widget's resizes and button releases (live resizing) ----
-    bool FilterEvent(QObject* watched, QEvent* event) override;
-
-    // The store shown, read only, and the same store for the code that
-    // changes it; fw::NilObjectException when there is none.
-    const DataSource& Store() const;
-    DataSource& MutableStore();
+    // The steps of a drag out of the grid and of a drop into it (ViewDragDrop.cpp).
+    void RemoveDragOutRows();
+    void FinishDragOut(std::int64_t action, bool move);
+    void ClearDropPlaceholder();
+    void DropRowsData(const std::shared_ptr<fw::DragItem>& item);
+    void DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid);
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -1,8 +1,12 @@
 #pragma once
 // The grid view's state: what DataViewInternals holds behind its d_ pointer.
 //
-// DataViewInternals.h declares the operations the view is described with;
-// this header holds the fields those operations work on, the plain-struct
+// DataViewInternals.h declares the view's face (what the public control,
+// the application, the accessible face and the cell containers call); this
+// header holds, as Qt's private classes do, the view's other operations
+// (called as d_->RowTop(row) by the view's files and the public control,
+// and as ViewState(view).RowTop(row) by the tests), the fields they work
+// on, the plain-struct
 // records that group them (d_->settings: ViewSettings, d_->sizing:
 // ColumnSizing, d_->animations: ViewAnimations, d_->editDrag: EditDragState,
 // d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
@@ -78,8 +82,6 @@ struct DataViewInternalsPrivate {
         fw::Color b = fw::Color::NoColor();
         std::vector<fw::Color> all;
     };
-    // One text drawing of the cell painter for DrawString (DrawStringTruncated when `truncated`); target pixels.
-    using CellStringCall = TextPaintRequest;
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
@@ -231,9 +233,9 @@ struct DataViewInternalsPrivate {
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
 
     // =====================================================================
-    // The view's operations that only its own files (and the tests, through
-    // their probe) call, by the file that defines them. They reach the
-    // view through q, the state directly.
+    // The view's operations that only its own files, the public control
+    // (through d_) and the tests (through their probe) call, by the file
+    // that defines them. They reach the view through q, the state directly.
     // =====================================================================
 
     // ---- DataViewInternals.cpp ----
