@@ -48,6 +48,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -73,7 +74,7 @@ public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        ViewState(*this).RenewHeadingCache();
+        ViewState(*this).heading_->RenewCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.

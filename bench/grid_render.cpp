@@ -102,7 +102,7 @@ public:
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        ViewState(*this).RenewHeadingCache();
+        ViewState(*this).heading_->RenewCache();
     }
 };
 

@@ -57,10 +57,10 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { d_->ViewAdjustScrollerBounds(area); };
     ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
                                                        double oy) {
-        return d_->Event_PaintScrollingLayer(g, area, s, ox, oy);
+        return d_->renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
     };
     ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
-                                                     double d3) { return d_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
+                                                     double d3) { return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
     d_->InstallHitHook();
@@ -82,7 +82,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
     d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
 
-    d_->DropRowCaches(RowCaches::Segments);
+    d_->renderer_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
@@ -235,7 +235,7 @@ bool DataViewInternalsPrivate::ViewPreRender() {
 void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     if (!iDataSource) return;  // closed
     q->InvalidateAllCells();
-    DropRowCaches(RowCaches::RowPictures);
+    renderer_->DropRowCaches(RowCaches::RowPictures);
     pictures.CheckboxCheckedPic.reset();
     pictures.CheckboxInactiveCheckedPic.reset();
     pictures.CheckboxUncheckedPic.reset();

@@ -381,10 +381,6 @@ struct DataViewInternalsPrivate {
     static std::string NormalizePastedLineEnds(std::string_view text);
 
     // ---- ViewColumnDrag.cpp ----
-    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
-    bool ViewMouseDownHeading(double x, double y);
-    bool DragColumnStep(double x, double y);
-    bool DragResizeStep(double x, double y);
     // ---- ViewColumns.cpp ----
     void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
     // The record to read at a display position: the stored one, or the
@@ -395,7 +391,6 @@ struct DataViewInternalsPrivate {
     DisplayColumn mapColumn(OwnerColumn column) const;
     static ListColumnRef CloneColumn(const ListColumnRef& record);
     ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    void RenewHeadingCache();
     void setiColumnCount(std::int64_t n);
     void iInsertColumn(OwnerColumn column, const std::string& heading);
     void iRemoveColumn(OwnerColumn column);
@@ -501,7 +496,6 @@ struct DataViewInternalsPrivate {
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
     // One step of a user resize: column's right edge to `x` (content points).
     void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
-    std::int64_t ColumnResizingIndex() const;
     void setColumnResizingIndex(std::int64_t column);
     void Calculate_ColDragNewPos();
     // Spans and overlaps (display columns).
@@ -525,24 +519,10 @@ struct DataViewInternalsPrivate {
     void iLockColumns(std::int64_t count) { q->setiLockedColumnCount(count); }
 
     // ---- ViewHeading.cpp ----
-    // Forwarded to HeadingStrip (HeadingStrip.h describes the rules).
-    static fw::Color mhsv(double hue, double saturation, double value, double alpha);
-    void Draw_StaticHeader(fw::Graphics& g, bool headerViewMode);
     // `flag` is not used.
     void Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
                            std::int64_t width, std::int64_t height, double scale, bool printing,
                            bool opaqueBackground, std::int64_t row, bool flag);
-    void Draw_DraggingColumns(fw::Graphics& g, double x, double y);
-    void Draw_ResizingCOlumns(fw::Graphics& g, double x, double y);
-    fw::PictureRef Render_HeaderSeg(double x, double width);
-    void StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x, double width,
-                                        double height);
-    fw::PictureRef Render_MacHeaderCell(double width, double height, bool pressed, std::int64_t direction);
-    void Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
-                             double height);
-    fw::PictureRef render_Column(std::int64_t column, bool translucent, std::int64_t width);
-    static const std::array<std::uint8_t, 256>& maskArray();
-    void AdjustVibrantHeader();
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
     // ---- ViewHitHook.cpp ----
@@ -566,7 +546,6 @@ struct DataViewInternalsPrivate {
     }
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
-    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
 
     // Forwarded to InputController (InputController.h describes the rules).
     bool ViewKeyDown(const std::string& key);
@@ -597,11 +576,8 @@ struct DataViewInternalsPrivate {
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
-    // Drops a row's segment pictures (all six segment caches).
-    void Clear_CachedRow(std::int64_t row);
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
-    void DropRowCaches(RowCaches which);
     void iRerender();
     static double Calculate_EaseInOut(double elapsed, double duration);
     void iRedraw();
@@ -676,31 +652,9 @@ struct DataViewInternalsPrivate {
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
-    void Render_ChildRows(std::int64_t row);
-    // The renderer's caches of the current focus state (scrolled and locked columns).
-    const SegmentCacheRef& RenderedRows() const;
-    const SegmentCacheRef& RenderedLockedColumnRows() const;
-    fw::PictureRef Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                          double rowHeight, std::int64_t first, std::int64_t last, bool forDrag);
-    static void CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color);
-    static fw::PictureRef AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                    bool left, bool right);
-    bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
-                                   double oy);
-    bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
-    fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
-    // Native control images, forwarded to GridRenderer (GridRenderer.h describes the rules).
-    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
-    fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
-    fw::PictureRef Render_PopupCalendar(std::int64_t width, std::int64_t height);
-    fw::PictureRef Render_ProgressBar(double value, std::int64_t width, std::int64_t height);
     // Forwarded to GridRenderer (GridRenderer.h describes the rules).
     void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                       int style, fw::Color color, std::int64_t width) const;
-    void DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                        fw::Color color, double width, bool dotted) const;
-    void Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift, double scale);
-    static QString stringToNSString(std::string_view bytes, std::string_view encoding);
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                        std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
@@ -709,19 +663,10 @@ struct DataViewInternalsPrivate {
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                          bool wrapAll, bool dragLook = false);
-    static void mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                               std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight);
     void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
                              std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
                              bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
                              std::int64_t padding);
-    static std::string DecimalSeparator();
-    static void DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx, std::int64_t dy,
-                                  std::int64_t dw, std::int64_t dh, std::int64_t sx, std::int64_t sy,
-                                  std::int64_t sw, std::int64_t sh);
-    bool GridlinePaintRequired() const;
-    void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
     void iClearBorders();
     // List colours from the system.
     bool iUsesSystemColors() const;

@@ -10,6 +10,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
@@ -88,7 +89,7 @@ void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
 // The repaint of one queued row: its pictures dropped (and, once the view
 // has embedded containers, those of the row placed again).
 void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
-    d_->Clear_CachedRow(row);
+    d_->renderer_->DropCachedRow(row);
     // The embedded cell containers of the row are placed over their cells
     // again here once the view has containers.
 }
@@ -130,10 +131,10 @@ bool DataViewInternalsPrivate::StillSorted() const {
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
 void DataViewInternalsPrivate::DropRowPictures() {
-    DropRowCaches(RowCaches::Segments);
+    renderer_->DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(coverage_.gridLineRects);
-    DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
+    renderer_->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
@@ -164,7 +165,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     // Both halves of the key are signed 32-bit numbers.
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
     const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
-    d_->Clear_CachedRow(row);
+    d_->renderer_->DropCachedRow(row);
     fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
@@ -176,7 +177,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
 
 // Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
-    d_->Clear_CachedRow(row);
+    d_->renderer_->DropCachedRow(row);
     const fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(0));
     const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
     const std::int64_t height = iRowHeight(row);

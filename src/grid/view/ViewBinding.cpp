@@ -2,6 +2,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 
 #include <string_view>
@@ -45,7 +46,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
         d_->DropRowPictures();
-        d_->DropRowCaches(RowCaches::RowPictures);
+        d_->renderer_->DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
         d_->heading_->RenewCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);

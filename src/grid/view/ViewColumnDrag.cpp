@@ -13,9 +13,6 @@ namespace ZarvoDataView::Internal {
 
 // ---- the operations, forwarded ----
 
-bool DataViewInternalsPrivate::ViewMouseDownHeading(double x, double y) { return heading_->ViewMouseDownHeading(x, y); }
-bool DataViewInternalsPrivate::DragColumnStep(double x, double y) { return heading_->DragColumnStep(x, y); }
-bool DataViewInternalsPrivate::DragResizeStep(double x, double y) { return heading_->DragResizeStep(x, y); }
 
 // ---- what a press tells the view ----
 

@@ -44,7 +44,6 @@ ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn col
 }
 
 // A new empty heading cache.
-void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
 
 // ---- adding, inserting, removing, counting ----
 
@@ -58,7 +57,7 @@ void DataViewInternalsPrivate::setiColumnCount(std::int64_t n) {
     while (store.ColumnCount() < n) store.AddColumn(CloneColumn(q->iColumnDefaults()), -1);
     store.setColumnCount(n);
     columnLayout_.CachedColumnWidths.clear();
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->Invalidate();
 }
 
@@ -66,7 +65,7 @@ void DataViewInternalsPrivate::setiColumnCount(std::int64_t n) {
 void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
     DataSource& store = MutableStore();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     store.AddColumn(record, position);
 }
 
@@ -74,7 +73,7 @@ void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t pos
 // (and width expression).
 void DataViewInternals::iAddColumn(const std::string& heading, const std::string& fieldName) {
     DataSource& store = MutableStore();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     store.AddColumn(iColumnDefaults(), -1);
     const ListColumnRef& last = store.Columns().back();
     last->Heading = heading;
@@ -97,7 +96,7 @@ void DataViewInternalsPrivate::iInsertColumn(OwnerColumn column, const std::stri
     if (m.value < 0) position = 0;
     if (m.value > count - 1) position = count;
     // The headings move along with the new column.
-    RenewHeadingCache();
+    heading_->RenewCache();
     store.AddColumn(q->iColumnDefaults(), position);
     store.Columns()[static_cast<std::size_t>(position)]->Heading = heading;
 }
@@ -107,7 +106,7 @@ void DataViewInternalsPrivate::iRemoveColumn(OwnerColumn column) {
     DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     store.RemoveColumn(m.value);
     AddColumnCompleteTimer->setMode(1);
 }
@@ -145,7 +144,7 @@ void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& reco
     if (!record) throw fw::NilObjectException("The column record is nil.");
     store.setColumn(m.value, record);
     d_->columnLayout_.CachedColumnWidths.clear();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
     Invalidate();
 }
@@ -178,7 +177,7 @@ void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t ali
     if (!record) return;
     record->Alignment = alignment;
     record->HeadingAlignment = alignment;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
 }
 
@@ -190,7 +189,7 @@ void DataViewInternalsPrivate::setiColumnAlignmentOffset(OwnerColumn column, std
     DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setColumnAlignmentOffset(mapColumn(column).value, offset);
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->InvalidateAllCells();
 }
 
@@ -202,7 +201,7 @@ void DataViewInternalsPrivate::setiColumnCheckAll(OwnerColumn column, bool on) {
     const ListColumnRef record = ColumnRecordAt(mapColumn(column));
     if (!record) return;
     record->HasCheckAllCheckBox = on;
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->Invalidate();
 }
 
@@ -214,7 +213,7 @@ void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::
     const ListColumnRef record = ColumnRecordAt(mapColumn(column));
     if (!record) return;
     record->CheckAllCheckBoxState = state;
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->Invalidate();
 }
 
@@ -247,7 +246,7 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
     const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
     if (!record) return;
     record->Hidden = hidden;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
@@ -275,7 +274,7 @@ void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) 
         if (!record) return;
         record->UserResizable = resizable;
     }
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 

@@ -10,6 +10,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
@@ -74,7 +75,7 @@ void DataViewInternalsPrivate::seteditingCell(OptionalCell cell) {
     if (!opens) {
         if (old && old->column == heading_->SortIndicator() && store) doSort();
         editDrag.LastEditingRow = -1;
-        if (old) Clear_CachedRow(old->row);
+        if (old) renderer_->DropCachedRow(old->row);
         q->Invalidate();
         Edit->setTop(-1000);
         Edit->setVisible(false);

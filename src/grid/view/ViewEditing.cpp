@@ -92,7 +92,7 @@ DataViewInternalsPrivate::DatePickerPresenter& DataViewInternalsPrivate::DatePic
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = d_->mapColumn(column);
     if (d_->editDrag.meditingCell && d_->Edit) {
-        d_->Clear_CachedRow(row);
+        d_->renderer_->DropCachedRow(row);
         fw::Variant value = d_->Edit->Value();
         std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
@@ -180,7 +180,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
     fw::SecretGuard wipeText(text);
 
     if (code == 13 || code == 10 || code == 3) {
-        Clear_CachedRow(cell.row);
+        renderer_->DropCachedRow(cell.row);
         if (HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 0)) {
             seteditingCell(std::nullopt);
             q->SetFocus();
@@ -190,7 +190,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         return true;
     }
     if (code == 27) {
-        Clear_CachedRow(cell.row);
+        renderer_->DropCachedRow(cell.row);
         HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 3);
         seteditingCell(std::nullopt);
         q->SetFocus();

@@ -19,6 +19,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
@@ -192,7 +193,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
-    d_->DropRowCaches(RowCaches::RowPictures);
+    d_->renderer_->DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);
 }
 
@@ -487,7 +488,7 @@ void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
     d_->mLockedColumnCount = count;
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    d_->DropRowCaches(RowCaches::LockedSegments);
+    d_->renderer_->DropRowCaches(RowCaches::LockedSegments);
 }
 
 void DataViewInternals::setiLockedRowCount(std::int64_t count) {
@@ -498,7 +499,7 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     d_->AdjustScrollingLayerSize();
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    d_->DropRowCaches(RowCaches::ScrolledSegments);
+    d_->renderer_->DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
 }
 
@@ -549,7 +550,6 @@ fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64
     return view.d_->Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternalsPrivate::ColumnResizingIndex() const { return heading_->ResizingColumn(); }
 std::int64_t DataViewInternalsPrivate::iLockedColumnCount() const { return mLockedColumnCount; }
 std::int64_t DataViewInternalsPrivate::iLockedRowCount() const { return mLockedRowCount; }
 

@@ -19,15 +19,8 @@ namespace ZarvoDataView::Internal {
 
 // ---- the heading's operations, forwarded ----
 
-fw::Color DataViewInternalsPrivate::mhsv(double hue, double saturation, double value, double alpha) {
-    return HeadingPlan::mhsv(hue, saturation, value, alpha);
-}
 
-const std::array<std::uint8_t, 256>& DataViewInternalsPrivate::maskArray() { return HeadingPlan::maskArray(); }
 
-void DataViewInternalsPrivate::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
-    heading_->Draw_StaticHeader(g, headerViewMode);
-}
 
 void DataViewInternalsPrivate::Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column,
                                           std::int64_t x, std::int64_t width, std::int64_t height, double scale,
@@ -35,40 +28,15 @@ void DataViewInternalsPrivate::Render_HeaderCell(fw::Graphics& g, const std::str
     heading_->Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
 }
 
-void DataViewInternalsPrivate::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
-    heading_->Draw_DraggingColumns(g, x, y);
-}
 
-void DataViewInternalsPrivate::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
-    heading_->Draw_ResizingCOlumns(g, x, y);
-}
 
-fw::PictureRef DataViewInternalsPrivate::Render_HeaderSeg(double x, double width) {
-    return heading_->Render_HeaderSeg(x, width);
-}
 
-void DataViewInternalsPrivate::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x,
-                                                       double width, double height) {
-    heading_->StandardHeadingBackgroundPaint(g, column, x, width, height);
-}
 
-fw::PictureRef DataViewInternalsPrivate::Render_MacHeaderCell(double width, double height, bool pressed,
-                                                       std::int64_t direction) {
-    return heading_->Render_MacHeaderCell(width, height, pressed, direction);
-}
 
-void DataViewInternalsPrivate::Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
-                                            double height) {
-    heading_->Render_SortTriangle(g, pointsUp, left, top, width, height);
-}
 
-fw::PictureRef DataViewInternalsPrivate::render_Column(std::int64_t column, bool translucent, std::int64_t width) {
-    return heading_->render_Column(column, translucent, width);
-}
 
 void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHeader(); }
 
-void DataViewInternalsPrivate::AdjustVibrantHeader() { heading_->AdjustVibrantHeader(); }
 
 // Switches the canvas's translucent background (its first flag is always
 // false here) and applies the theme colours again; the canvas's answer.
@@ -101,7 +69,7 @@ void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
             throw fw::OutOfBoundsException("Column index out of bounds");
         if (columns[static_cast<std::size_t>(d.value)]) apply(*columns[static_cast<std::size_t>(d.value)]);
     }
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
@@ -130,7 +98,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
         store.setColumnHeading(d_->mapColumn(column).value, text);
     }
     d_->settings.HeadingWasSet = true;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
@@ -215,12 +183,12 @@ void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const TextPai
 }
 
 fw::PictureRef DataViewInternals::Hosts::HeadingCheckBox(std::int64_t state) {
-    return view.d_->Render_CheckBox(state, true);
+    return view.d_->renderer_->Render_CheckBox(state, true);
 }
 
 // The shadow on the left and right, at the canvas's resolution.
 fw::PictureRef DataViewInternals::Hosts::HeadingDragPicture(const fw::PictureRef& column) {
-    fw::PictureRef picture = DataViewInternalsPrivate::AddShadow(column, 10, false, false, true, true);
+    fw::PictureRef picture = GridRenderer::AddShadow(column, 10, false, false, true, true);
     if (picture) {
         const auto dpi = static_cast<int>(72 * view.mBackingScale);
         picture->SetHorizontalResolution(dpi);
@@ -266,7 +234,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     };
     std::unordered_map<std::int64_t, fw::Rect> lockedRects, rects;
     std::vector<Placed> lockedRows, otherRows;
-    const bool gridLines = view.d_->GridlinePaintRequired();
+    const bool gridLines = view.d_->renderer_->GridlinePaintRequired();
     const double columnLeft = static_cast<std::size_t>(column) < view.d_->columnLayout_.colx.size() && column >= 0
                                   ? view.d_->columnLayout_.colx[static_cast<std::size_t>(column)]
                                   : (view.d_->columnLayout_.colx.empty() ? 0.0 : view.d_->columnLayout_.colx.back());
@@ -310,10 +278,10 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     };
     for (const Placed& p : otherRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) view.d_->drawGridLines(g, toCells(rects), 0, 0, 0, s);
+    if (gridLines) view.d_->renderer_->drawGridLines(g, toCells(rects), 0, 0, 0, s);
     for (const Placed& p : lockedRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) view.d_->drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
+    if (gridLines) view.d_->renderer_->drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
     return picture;
 }
 

@@ -124,7 +124,7 @@ void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn
     view.SetCellStateAt(row, column, cascade, state);
 }
 void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
-    view.d_->Clear_CachedRowsBetween(top, bottom);
+    view.d_->renderer_->DropCachedRows(top, bottom);
     view.d_->doRaiseChangeEvent();
     view.Invalidate();
 }

@@ -158,7 +158,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (settings.miHasHeading && 0 < x && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(q->iHeadingHeight())) {
         // Sorting, resizing and dragging columns, the check-all box.
-        return ViewMouseDownHeading(x, y);
+        return heading_->ViewMouseDownHeading(x, y);
     }
 
     // ---- the cell area ----
@@ -236,7 +236,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) q->iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    DropRowCaches(RowCaches::Segments);
+                    renderer_->DropRowCaches(RowCaches::Segments);
                     q->Invalidate();
                 }
             } else if (selected) {
@@ -264,7 +264,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) q->iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    DropRowCaches(RowCaches::Segments);
+                    renderer_->DropRowCaches(RowCaches::Segments);
                     q->Invalidate();
                 }
                 doRaiseChangeEvent();
@@ -371,7 +371,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         ReleaseRowReorder(x, y);
         return;
     }
-    if (ColumnResizingIndex() > -1) {
+    if (heading_->ResizingColumn() > -1) {
         heading_->ReleaseColumnResize();
         return;
     }

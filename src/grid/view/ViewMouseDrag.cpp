@@ -51,7 +51,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     }
 
     // ---- a heading dragged among the columns ----
-    if (iAllowColumnReorder && DragColumnStep(x, y)) return;
+    if (iAllowColumnReorder && heading_->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
     const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
@@ -80,7 +80,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- other drags: the pointer moved before the hold time ----
     HoldingTimer->setMode(0);
-    if (DragResizeStep(x, y)) return;
+    if (heading_->DragResizeStep(x, y)) return;
     if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
     if (mCellSelectionMode)
         DragSelectCells(x, y);
@@ -125,7 +125,7 @@ void DataViewInternalsPrivate::DragSelectCells(double x, double y) {
         if (rowByRow) q->InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
+        renderer_->DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     gesture_.LastDragCell = cell;
@@ -179,7 +179,7 @@ void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
         doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        DropRowCaches(RowCaches::Segments);
+        renderer_->DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     q->fw::Canvas::Invalidate(true);

@@ -35,13 +35,8 @@ int DataViewInternals::FocusState() const {
 }
 
 // Replaces the six row-segment caches with new empty ones.
-void DataViewInternalsPrivate::DropRowCaches(RowCaches which) { renderer_->DropRowCaches(which); }
 
-void DataViewInternalsPrivate::Clear_CachedRow(std::int64_t row) { renderer_->DropCachedRow(row); }
 
-void DataViewInternalsPrivate::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    renderer_->DropCachedRows(top, bottom);
-}
 
 void DataViewInternalsPrivate::iRedraw() {
     columnLayout_.CachedColumnWidths.clear();

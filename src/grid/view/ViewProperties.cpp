@@ -74,7 +74,7 @@ std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(d_->se
 
 void DataViewInternals::setiCellPadding(std::int64_t padding) {
     d_->settings.miCellPadding = padding;
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
 }
 
@@ -212,7 +212,7 @@ void DataViewInternalsPrivate::setiGroupShowText(const std::string& text) { sett
 // ---- heading ----
 
 void DataViewInternalsPrivate::setiColorIzedHeader(bool on) {
-    RenewHeadingCache();
+    heading_->RenewCache();
     settings.mColorIzedHeader = on;
     q->Invalidate();
 }
@@ -223,7 +223,7 @@ void DataViewInternals::setiHasHeading(bool on) {
     if (on == d_->settings.miHasHeading) return;
     d_->settings.miHasHeading = on;
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     d_->AdjustScrollingLayerSize();
     d_->iRerender();
 }
@@ -249,7 +249,7 @@ void DataViewInternals::setiHeadingHeight(std::int64_t height) {
     AdjustNSScrollers();
     d_->AdjustScrollingLayerSize();
     d_->iRerender();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     fw::Canvas::Invalidate(true);
 }
 
@@ -374,7 +374,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     if (d_->ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->heading_->SetSortIndicator(m.value);
     d_->SortRowsNow();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 

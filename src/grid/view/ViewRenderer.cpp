@@ -17,6 +17,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -115,7 +116,7 @@ RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     motion.folder.childRows = d.animations.ChildRowsImage;
     motion.draggedRows = d.editDrag.DraggingRowsImage;
     FrameColumnGestures(motion);
-    motion.columnResizing = view.d_->ColumnResizingIndex() >= 0;
+    motion.columnResizing = view.d_->heading_->ResizingColumn() >= 0;
     motion.liveResizing = view.d_->IsLiveResizing();
     return motion;
 }
@@ -370,55 +371,18 @@ void DataViewInternals::Hosts::RendererDropLayoutCaches(bool rowTops) {
 
 // ---- content layer and row pictures ----
 
-bool DataViewInternalsPrivate::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
-                                                  double ox, double oy) {
-    return renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
-}
-bool DataViewInternalsPrivate::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    return renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
-}
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
                                                 bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
     return d_->renderer_->Render_RowSeg(
         {row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target), dragLook});
 }
-fw::PictureRef DataViewInternalsPrivate::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                                         double rowHeight, std::int64_t first, std::int64_t last,
-                                                         bool forDrag) {
-    return renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
-}
-fw::PictureRef DataViewInternalsPrivate::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
-    return renderer_->Render_Row(row, offset, unused);
-}
 fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
     return d_->renderer_->iRenderCell(row, column, paintBackground);
-}
-void DataViewInternalsPrivate::Render_ChildRows(std::int64_t row) { renderer_->Render_ChildRows(row); }
-void DataViewInternalsPrivate::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
-    GridRenderer::CGSetShadow(g, dx, dy, blur, color);
-}
-fw::PictureRef DataViewInternalsPrivate::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                            bool left, bool right) {
-    return GridRenderer::AddShadow(source, size, above, below, left, right);
-}
-const SegmentCacheRef& DataViewInternalsPrivate::RenderedRows() const {
-    return renderer_->CurrentRowCache();
-}
-const SegmentCacheRef& DataViewInternalsPrivate::RenderedLockedColumnRows() const {
-    return renderer_->CurrentLockedRowCache();
 }
 
 // ---- cells ----
 
-void DataViewInternalsPrivate::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
-                                      double scale) {
-    renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
-}
-void DataViewInternalsPrivate::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                                       std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
-    GridRenderer::mFillRoundRect(g, x, y, width, height, arcWidth, arcHeight);
-}
 void DataViewInternalsPrivate::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                                       std::int64_t y, bool printing, double pageScale, bool dragLook) {
@@ -471,15 +435,6 @@ const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystem
 
 // ---- text ----
 
-QString DataViewInternalsPrivate::stringToNSString(std::string_view bytes, std::string_view encoding) {
-    return GridRenderer::stringToNSString(bytes, encoding);
-}
-std::string DataViewInternalsPrivate::DecimalSeparator() { return GridRenderer::DecimalSeparator(); }
-void DataViewInternalsPrivate::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
-                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
-                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
-    GridRenderer::DrawPictureNative(g, picture, dx, dy, dw, dh, sx, sy, sw, sh);
-}
 
 namespace {
 
@@ -517,15 +472,6 @@ void DataViewInternalsPrivate::DrawGridLine(fw::Graphics& g, std::int64_t x1, st
                                      std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
     renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
 }
-void DataViewInternalsPrivate::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                       std::int64_t y2, fw::Color color, double width, bool dotted) const {
-    renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
-}
-bool DataViewInternalsPrivate::GridlinePaintRequired() const { return renderer_->GridlinePaintRequired(); }
-void DataViewInternalsPrivate::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
-}
 
 // Removes every cell border from the store and repaints the view; does
 // nothing when the view shows no store.
@@ -537,18 +483,6 @@ void DataViewInternalsPrivate::iClearBorders() {
 
 // ---- native control images ----
 
-fw::PictureRef DataViewInternalsPrivate::Render_CheckBox(std::int64_t state, bool enabled) {
-    return renderer_->Render_CheckBox(state, enabled);
-}
-fw::PictureRef DataViewInternalsPrivate::Render_PopupMenu(std::int64_t width, std::int64_t height) {
-    return renderer_->Render_PopupMenu(width, height);
-}
-fw::PictureRef DataViewInternalsPrivate::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
-    return renderer_->Render_PopupCalendar(width, height);
-}
-fw::PictureRef DataViewInternalsPrivate::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    return renderer_->Render_ProgressBar(value, width, height);
-}
 
 // ---- the dragged rows' picture, printing ----
 

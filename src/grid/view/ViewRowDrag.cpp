@@ -83,7 +83,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         }
     }
 
-    if (!renderer.DragRows().empty()) Clear_CachedRowsBetween(renderer.DragRows().front(), renderer.DragRows().back());
+    if (!renderer.DragRows().empty()) renderer_->DropCachedRows(renderer.DragRows().front(), renderer.DragRows().back());
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.

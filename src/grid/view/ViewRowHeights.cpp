@@ -9,6 +9,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
@@ -143,7 +144,7 @@ void DataViewInternalsPrivate::setiCellHeight(std::int64_t row, OwnerColumn colu
     }
     s.setCellHeight(row, c.value, height);
     FindOverlapsForCell(row, c);
-    Clear_CachedRow(row);
+    renderer_->DropCachedRow(row);
     q->RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
 }
 

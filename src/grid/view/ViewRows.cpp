@@ -220,7 +220,7 @@ void DataViewInternals::iDeleteAllRows() {
 // Collapses a folder (no animation; the disclosure click animates).
 void DataViewInternals::iCollapseRow(std::int64_t row) {
     DataSource& store = MutableStore();
-    d_->Render_ChildRows(row);
+    d_->renderer_->Render_ChildRows(row);
     // A focused descendant is hidden by the collapse, or removed with the
     // children when they do not persist (its index then names another row).
     const OptionalCell focus = FocusedCell();
@@ -255,7 +255,7 @@ void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
         q->InvalidateAllCells();
         return;
     }
-    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) Clear_CachedRow(r);
+    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) renderer_->DropCachedRow(r);
 }
 
 // ---- Expanding folders ------------------------------------------------------------------
@@ -568,7 +568,7 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
     d_->FindSpannedCellsForCell(row, c);
     d_->FindOverlapsForCell(row, c);
-    d_->Clear_CachedRow(row);
+    d_->renderer_->DropCachedRow(row);
     d_->coverage_.gridLineRects.clear();
 }
 

@@ -12,6 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
@@ -43,7 +44,7 @@ void DataViewInternalsPrivate::ViewResizing() {
     AdjustContainers(-1000, -1000, false, false);
     heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
@@ -51,7 +52,7 @@ void DataViewInternalsPrivate::ViewResized() {
     if (!iDataSource) return;
     heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
     ZarvoRaise(q->Resized);
 }
@@ -83,7 +84,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
     heading_->RenewCache();
     q->InvalidateAllCells();
     Calculate_cacheRowCount();
-    DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     editDrag.DraggingRowsImage.reset();
     q->Calculate_ColumnWidths();
     ZarvoRaise(q->ScrollingLayerSizeChanged);

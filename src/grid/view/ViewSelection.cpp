@@ -8,6 +8,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/InputControllerHost.h"
 
 #include "grid/store/DataSource.h"
@@ -114,7 +115,7 @@ void DataViewInternals::iClearSelections() {
         rows = store.SelectedRows(false);
     }
     store.ClearSelections();
-    for (std::int64_t row : rows) d_->Clear_CachedRow(row);
+    for (std::int64_t row : rows) d_->renderer_->DropCachedRow(row);
     Invalidate();
 }
 

@@ -70,7 +70,7 @@ protected:
     // Paints the content layer as the canvas does for the unscrolled view.
     static bool PaintContent(LayerView& view, fw::Graphics& g) {
         const double z = view.lZoom;
-        return ViewState(view).Event_PaintScrollingLayer(
+        return ViewState(view).renderer_->Event_PaintScrollingLayer(
             g,
             DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z, static_cast<double>(view.Width()) / z,
                        static_cast<double>(view.Height()) / z),
@@ -124,7 +124,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
     // Below the last row nothing is painted by the rows.
-    EXPECT_EQ(ViewState(*view).RenderedRows()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
+    EXPECT_EQ(ViewState(*view).renderer_->CurrentRowCache()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
 }
 
 TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
@@ -208,7 +208,7 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
     PaintContent(*view, g);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
     EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + ViewState(*view).RowTop(1), H + ViewState(*view).RowTop(0)}));
-    const auto& cache = *ViewState(*view).RenderedRows();
+    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(1, 0));
     ASSERT_NE(found, cache.end());
     const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
@@ -241,7 +241,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     ViewState(*view).iRerender();
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *ViewState(*view).RenderedRows();
+    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
     EXPECT_TRUE(Same(Pixel(found->second, 190, 3), ViewState(*view).RowBGColor(0)));
@@ -500,7 +500,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
 
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *ViewState(*view).RenderedLockedColumnRows();
+    const auto& cache = *ViewState(*view).renderer_->CurrentLockedRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
     const fw::PictureRef locked = found->second;
@@ -592,7 +592,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
-        EXPECT_EQ(ViewState(*view).Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
+        EXPECT_EQ(ViewState(*view).renderer_->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
         EXPECT_EQ(ownerPaints, c.owner) << c.name;
         EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
         pictures[c.name] = g.Lines("DrawPicture").size();
@@ -626,7 +626,7 @@ TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
 TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 2, std::vector<std::string>(12, "r"));
-    auto get = [&](std::int64_t row) { return ViewState(*view).Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
+    auto get = [&](std::int64_t row) { return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
     view->state = 0;
     const fw::PictureRef focused = get(1);
     view->state = 2;
@@ -651,13 +651,13 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     Rows(view->store(), 3, {"a", "b"});
     std::vector<std::int64_t> rendered;
     view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
-    const fw::PictureRef row = ViewState(*view).Render_Row(1, 0);
+    const fw::PictureRef row = ViewState(*view).renderer_->Render_Row(1, 0);
     EXPECT_EQ(row->Width(), 300);
     EXPECT_EQ(row->Height(), view->store().RowHeight(1));
 
     GridView unopened;
     unopened.RowWillRender = [&](std::int64_t r) { rendered.push_back(r + 100); };
-    const fw::PictureRef none = ViewState(unopened).Render_Row(0, 0);
+    const fw::PictureRef none = ViewState(unopened).renderer_->Render_Row(0, 0);
     EXPECT_EQ(none->Width(), 1);
     EXPECT_EQ(none->Height(), 1);
     EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
@@ -698,13 +698,13 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     const std::int64_t h = store.RowHeight(1);
 
     ViewState(*view).animations.FolderAnimationMax = 7;
-    ViewState(*view).Render_ChildRows(11);
+    ViewState(*view).renderer_->Render_ChildRows(11);
     ASSERT_TRUE(ViewState(*view).animations.ChildRowsImage);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Width(), 300);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), 1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 7);
 
-    ViewState(*view).Render_ChildRows(0);
+    ViewState(*view).renderer_->Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
@@ -715,7 +715,7 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
-    ViewState(*view).Render_ChildRows(0);
+    ViewState(*view).renderer_->Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 9 * h);
 }
 

@@ -67,13 +67,13 @@ TEST(ViewHeading, LockedWidthSumsZoomedWidthsOfTheLockedColumns) {
 }
 
 TEST(ViewHeading, ShadedColoursLimitTheirComponents) {
-    fw::Color c = ZarvoDataView::Internal::DataViewInternalsPrivate::mhsv(0, 0, 1.3, 350);
+    fw::Color c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 0, 1.3, 350);
     EXPECT_EQ(c.Red(), 255);
     EXPECT_EQ(c.Alpha(), 255);
-    c = ZarvoDataView::Internal::DataViewInternalsPrivate::mhsv(0, 1.2, -0.5, -4);
+    c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 1.2, -0.5, -4);
     EXPECT_EQ(c.Red(), 0);
     EXPECT_EQ(c.Alpha(), 0);
-    c = ZarvoDataView::Internal::DataViewInternalsPrivate::mhsv(0, 1, 1, 120);
+    c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 1, 1, 120);
     EXPECT_EQ(c.Red(), 255);
     EXPECT_EQ(c.Green(), 0);
     EXPECT_EQ(c.Alpha(), 120);

@@ -115,7 +115,7 @@ protected:
         view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
     }
     fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {
-        return ViewState(*view).Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
+        return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
     }
 };
 
@@ -188,7 +188,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
         state.RowSegCacheList.assign(1, {1, 0});
         state.CachedLockedColRows.assign(1, 1);
 
-        ViewState(*view).DropRowCaches(c.which);
+        ViewState(*view).renderer_->DropRowCaches(c.which);
         for (SegmentCacheRef* cache : scrolled) EXPECT_EQ((*cache)->empty(), c.scrolled) << static_cast<int>(c.which);
         for (SegmentCacheRef* cache : locked) EXPECT_EQ((*cache)->empty(), c.locked) << static_cast<int>(c.which);
         EXPECT_EQ(state.RowPictureCache.empty(), c.pictures) << static_cast<int>(c.which);
@@ -259,7 +259,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     auto source = fw::Picture::Create(40, 20);
     source->Graphics()->SetForeColor(fw::Color::RGB(255, 0, 0));
     source->Graphics()->FillRect(0, 0, 40, 20);
-    const fw::PictureRef result = ZarvoDataView::Internal::DataViewInternalsPrivate::AddShadow(source, 30, true, true, true, true);
+    const fw::PictureRef result = ZarvoDataView::Internal::GridRenderer::AddShadow(source, 30, true, true, true, true);
     ASSERT_EQ(result->Width(), 40 + 45);
     ASSERT_EQ(result->Height(), 20 + 31);
     // Inside: the source as it is, no darkening by the shadow.
@@ -271,7 +271,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     EXPECT_LT(below.Alpha(), 255);
     EXPECT_GT(below.Alpha(), 0);
     EXPECT_EQ(source->Width(), 40);
-    EXPECT_THROW(ZarvoDataView::Internal::DataViewInternalsPrivate::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
+    EXPECT_THROW(ZarvoDataView::Internal::GridRenderer::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
 }
 
 }  // namespace

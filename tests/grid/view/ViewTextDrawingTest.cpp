@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -143,7 +144,7 @@ TEST_F(ViewTextDrawing, OneLineIsPlacedByItsCodesOnScreen) {
 }
 
 TEST_F(ViewTextDrawing, DecimalAlignmentLinesUpTheSeparator) {
-    ASSERT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::DecimalSeparator(), ".");
+    ASSERT_EQ(ZarvoDataView::Internal::GridRenderer::DecimalSeparator(), ".");
     const double x = 10, w = 100;
     for (const std::string& text : {std::string("123.45"), std::string("7.5"), std::string("12345.678")}) {
         SCOPED_TRACE(text);
@@ -437,9 +438,9 @@ TEST_F(ViewTextWrapping, PrintedWrappedTextUsesTheGraphicsWrapping) {
 TEST(ViewTextPictures, PictureIsDrawnFromItsSourceRectangle) {
     fw::RecordingGraphics g(100, 100);
     const auto picture = fw::Picture::Create(40, 20);
-    ZarvoDataView::Internal::DataViewInternalsPrivate::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
+    ZarvoDataView::Internal::GridRenderer::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 1 2 30 40 5 6 7 8"}));
-    EXPECT_THROW(ZarvoDataView::Internal::DataViewInternalsPrivate::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
+    EXPECT_THROW(ZarvoDataView::Internal::GridRenderer::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
 }
 
 // ---- a picture for review ----
