@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QScreen>
-#include <QThread>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/widgets/App.h"
@@ -141,15 +140,6 @@ public:
     }
 };
 
-void RunEventsFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
 // What `top` shows (its backing store) and what a whole repaint of it draws.
 QImage Shown(QWidget& top) {
     auto* shown = dynamic_cast<QImage*>(top.backingStore()->paintDevice());
@@ -165,23 +155,31 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
     button->setLockTop(false);
     button->setLockBottom(true);
-    w->Show();
-    RunEventsFor(150);
     QWidget* top = w->NativeWidget();
+    // The window's own paints, and how many there were at the last frame of
+    // its resize: a frame has reached the window once it was painted since.
+    PaintCount painted;
+    int paintedAtFrame = 0;
+    top->installEventFilter(&painted);
+    w->Show();
+    testing_support::WaitFor([&] { return painted.paints > 0; });
     PaintCount stays;
     PaintCount moves;
     box->NativeWidget()->installEventFilter(&stays);
     inBox->NativeWidget()->installEventFilter(&stays);
     button->NativeWidget()->installEventFilter(&moves);
     int frames = 0;
-    w->OnResized = [&](fw::Window&) { ++frames; };
+    w->OnResized = [&](fw::Window&) {
+        ++frames;
+        paintedAtFrame = painted.paints;
+    };
     w->setSizeAnimated(300, 420, 300);
     // Halfway, what the window shows is what a whole repaint draws.
-    RunEventsFor(150);
+    testing_support::WaitFor([&] { return w->Height() > 200; });
     auto* animation = top->findChild<QVariantAnimation*>();
     ASSERT_NE(animation, nullptr);
     animation->pause();
-    RunEventsFor(50);
+    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; });
     EXPECT_GT(w->Height(), 200);
     EXPECT_LT(w->Height(), 420);
     // (the whole repaint, into a picture of its own, paints every control)
@@ -191,7 +189,9 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     const int staysDrawn = stays.paints;
     const int movesDrawn = moves.paints;
     animation->resume();
-    RunEventsFor(450);
+    testing_support::WaitFor([&] {
+        return w->Height() == 420 && top->findChild<QVariantAnimation*>() == nullptr && painted.paints > paintedAtFrame;
+    });
     stays.paints = staysHalfway + stays.paints - staysDrawn;
     moves.paints = movesHalfway + moves.paints - movesDrawn;
     ASSERT_EQ(w->Height(), 420);
