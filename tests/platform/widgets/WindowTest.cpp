@@ -131,22 +131,6 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
 }
 
 // Counts the paint events of the widgets it watches.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-// What `top` shows (its backing store) and what a whole repaint of it draws.
-QImage Shown(QWidget& top) {
-    auto* shown = dynamic_cast<QImage*>(top.backingStore()->paintDevice());
-    return shown != nullptr ? shown->copy(top.rect()).convertToFormat(QImage::Format_RGB32) : QImage();
-}
-QImage Drawn(QWidget& top) { return top.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
 TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheControlsThatStay) {
     auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
     auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
@@ -158,13 +142,13 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     QWidget* top = w->NativeWidget();
     // The window's own paints, and how many there were at the last frame of
     // its resize: a frame has reached the window once it was painted since.
-    PaintCount painted;
+    testing_support::PaintCount painted;
     int paintedAtFrame = 0;
     top->installEventFilter(&painted);
     w->Show();
     testing_support::WaitFor([&] { return painted.paints > 0; });
-    PaintCount stays;
-    PaintCount moves;
+    testing_support::PaintCount stays;
+    testing_support::PaintCount moves;
     box->NativeWidget()->installEventFilter(&stays);
     inBox->NativeWidget()->installEventFilter(&stays);
     button->NativeWidget()->installEventFilter(&moves);
@@ -185,7 +169,7 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     // (the whole repaint, into a picture of its own, paints every control)
     const int staysHalfway = stays.paints;
     const int movesHalfway = moves.paints;
-    EXPECT_EQ(Shown(*top), Drawn(*top));
+    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
     const int staysDrawn = stays.paints;
     const int movesDrawn = moves.paints;
     animation->resume();
@@ -202,7 +186,7 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     EXPECT_GE(moves.paints, 4);
     EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
     // At the end too.
-    EXPECT_EQ(Shown(*top), Drawn(*top));
+    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
 }
 
 // Whether `control` shows inside the window's area on the screen.
