@@ -338,11 +338,6 @@ public:
     // One line, shortened with an ellipsis by alignment, or placed by its
     // decimal separator (Alignment::Decimal); the box as it is.
     void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
-    // Wrapped text within the box (reached through DrawString, never with
-    // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
-    // above at any character; when the text does not fit, the last visible
-    // line carries the rest of the text cut at its end with an ellipsis.
-    void DrawStringMultiline(fw::Graphics& g, const TextPaintRequest& text);
     // A cell painter's text, as DrawCellString draws it: a truncated text's
     // box as it is, any other through DrawString.
     void DrawCellString(fw::Graphics& g, const TextPaintRequest& text);
@@ -497,7 +492,10 @@ private:
     void PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
     void PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
     // DrawString's two steps with the box and size as drawn: one line, and
-    // wrapped text (printing from the request).
+    // wrapped text (printing from the request; never with decimal alignment
+    // or a wrap mode below 1): 1 breaks at words, 2 and above at any
+    // character; when the text does not fit, the last visible line carries
+    // the rest of the text cut at its end with an ellipsis.
     void DrawTextLine(fw::Graphics& g, const TextPaintRequest& text, double x, double y, double w, double h,
                       double size, bool printing);
     void DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& text, std::int64_t x, std::int64_t y,
