@@ -10,11 +10,8 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
-using input_testing::DisplayColumn;
-using input_testing::GridCell;
-using input_testing::Grid;
-using input_testing::GridView;
-using input_testing::OpenInputView;
+// The input tests' fixture under the names these tests use (ViewInputTesting.h).
+using namespace input_testing;
 
 namespace {
 

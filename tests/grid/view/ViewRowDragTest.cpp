@@ -64,6 +64,14 @@ struct RowDrag {
         PressAt(150, Y(row));
         ReleaseAt(150, Y(row));
     }
+    // A click on the row with Shift held (the selection extended to it).
+    void ShiftClick(std::int64_t row) {
+        struct Held {
+            Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
+            ~Held() { fw::Keyboard::Reset(); }
+        } shift;
+        Click(row);
+    }
     // A press on the row and a first small movement: picks the selection (or
     // a pressed group row) up.
     void PickUp(std::int64_t row) {
@@ -165,13 +173,7 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
     d.Click(1);
-    {
-        struct Held {
-            Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
-            ~Held() { fw::Keyboard::Reset(); }
-        } shift;
-        d.Click(2);
-    }
+    d.ShiftClick(2);
     d.PickUp(2);
     EXPECT_TRUE(RendererState(*d.v).DragReordering);
     EXPECT_EQ(ViewState(*d.v).HoldingTimer->Mode(), 0);
@@ -476,13 +478,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
         SCOPED_TRACE(c.name);
         RowDrag d({"r0", "r1", "r2", "r3", "r4"});
         d.Click(1);
-        {
-            struct Held {
-                Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
-                ~Held() { fw::Keyboard::Reset(); }
-            } shift;
-            d.Click(2);
-        }
+        d.ShiftClick(2);
         d.PickUp(2);
         ASSERT_TRUE(RendererState(*d.v).DragReordering);
         const std::int64_t x = c.y == -1 ? -20 : 150;

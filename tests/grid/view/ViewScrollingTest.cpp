@@ -15,11 +15,8 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Picture.h"
 
-using grid_view_testing::DataViewInternals;
-using grid_view_testing::DisplayColumn;
-using grid_view_testing::Grid;
-using grid_view_testing::OpenView;
-using grid_view_testing::GridView;
+// The grid view's fixture under the names these tests use (OpenGridView.h).
+using namespace grid_view_testing;
 
 namespace {
 
