@@ -637,7 +637,8 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
 }
 
 // A row of every kind of cell painted into a picture, light and dark, saved
-// for review (grid-cells-<look>.png in the build folder).
+// to look at (grid-cells-<look>.png in the build folder), and drawn where the
+// progress bar, the check box and the coloured text fall.
 TEST(ViewCellText, EveryKindOfCellInOneRow) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark);

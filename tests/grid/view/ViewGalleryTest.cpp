@@ -1,5 +1,6 @@
-// Pictures of the grid for review, painted through the canvas's paint entry
-// (content and overlay layers) in a fixed light and a fixed dark palette:
+// Pictures of the grid, saved to look at and checked as below, painted
+// through the canvas's paint entry (content and overlay layers) in a fixed
+// light and a fixed dark palette:
 //
 //   grid-gallery-{light,dark}.png    every kind of cell, an open folder with
 //                                    indented children and a closed one, a

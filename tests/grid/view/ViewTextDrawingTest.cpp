@@ -1,6 +1,7 @@
 // Drawing cell and heading text: one line shortened or aligned on its
 // decimal separator, wrapped text whose last visible line is cut, the
-// printed renderer, and a picture of a few texts for review.
+// printed renderer, and a picture of a few texts, saved to look at, whose
+// ink lies where each text's box and alignment put it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -443,7 +444,7 @@ TEST(ViewTextPictures, PictureIsDrawnFromItsSourceRectangle) {
     EXPECT_THROW(ZarvoDataView::Internal::GridRenderer::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
 }
 
-// ---- a picture for review ----
+// ---- a picture of a few texts ----
 
 int InkIn(const QImage& image, int x0, int y0, int x1, int y1) {
     int n = 0;
