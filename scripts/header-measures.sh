@@ -129,9 +129,9 @@ printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 
 #   - the using-declarations of tests/grid/view/ViewOperations.h, the base that
 #     made the view's protected operations public for every test view (gone:
 #     the tests reach them through the probe);
-#   - one-line forwarders of the private class to the heading strip or the
-#     renderer (a member of DataViewInternalsPrivate whose body only calls
-#     heading_-> or renderer_->);
+#   - forwarders of the private class to the heading strip or the renderer
+#     (a member of DataViewInternalsPrivate whose body is one call through
+#     heading_-> or renderer_-> that passes its own parameters on);
 #   - structs of references to the collaborators' fields that the grid
 #     fixture hands out (tests reach the renderer's and the strip's state
 #     through the probe's RendererState and HeadingState);
@@ -145,8 +145,29 @@ operations="$root/tests/grid/view/ViewOperations.h"
 usings=0
 [ -f "$operations" ] && usings=$(grep -cE '^\s*using\s+\w+::\w+;' "$operations" || true)
 printf "using-declarations in tests/grid/view/ViewOperations.h: %d\n" "$usings"
-forwarders=$( (git -C "$root" grep -hE 'DataViewInternalsPrivate::\w+\([^)]*\)\s*(const\s*)?\{\s*(return\s+)?(heading_|renderer_)->\w+\([^;]*\);\s*\}' -- src/grid/view || true) | wc -l)
-printf "one-line forwarders of the private class to the strip or the renderer: %d\n" "$forwarders"
+forwarders=$(cd "$root" && git ls-files -z -- 'src/grid/view/*.cpp' 'src/grid/view/*.h' | xargs -0 python3 -c '
+import re, sys
+count = 0
+for path in sys.argv[1:]:
+    text = open(path).read()
+    for m in re.finditer(r"(?:DataViewInternalsPrivate::)?(\w+)\(([^;{}]*)\)\s*(?:const\s*)?\{", text):
+        if "DataViewInternalsPrivate" not in path and "DataViewInternalsPrivate::" not in m.group(0):
+            continue
+        depth, i = 1, m.end()
+        while depth and i < len(text):
+            depth += {"{": 1, "}": -1}.get(text[i], 0)
+            i += 1
+        body = " ".join(text[m.end():i - 1].split())
+        call = re.fullmatch(r"(?:return )?(?:heading_|renderer_)->\w+\((.*)\);", body)
+        if not call:
+            continue
+        params = [re.sub(r"=.*", "", p).split()[-1].strip("&*") for p in m.group(2).split(",") if p.split()]
+        args = [a.strip() for a in call.group(1).split(",") if a.strip()]
+        if args == params[:len(args)]:
+            count += 1
+print(count)
+')
+printf "forwarders of the private class to the strip or the renderer (a body that only passes its arguments on to one): %d\n" "$forwarders"
 refs=$(grep -cE '^\s*struct\s+\w+Refs\b' "$root/tests/grid/view/GridFixture.h" || true)
 printf "structs of references the grid fixture hands out: %d\n" "$refs"
 unused=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \

@@ -519,10 +519,6 @@ struct DataViewInternalsPrivate {
     void iLockColumns(std::int64_t count) { q->setiLockedColumnCount(count); }
 
     // ---- ViewHeading.cpp ----
-    // `flag` is not used.
-    void Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column, std::int64_t x,
-                           std::int64_t width, std::int64_t height, double scale, bool printing,
-                           bool opaqueBackground, std::int64_t row, bool flag);
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
     // ---- ViewHitHook.cpp ----

@@ -22,19 +22,6 @@ namespace ZarvoDataView::Internal {
 
 
 
-void DataViewInternalsPrivate::Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column,
-                                          std::int64_t x, std::int64_t width, std::int64_t height, double scale,
-                                          bool printing, bool opaqueBackground, std::int64_t row, bool) {
-    heading_->Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
-}
-
-
-
-
-
-
-
-
 void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHeader(); }
 
 

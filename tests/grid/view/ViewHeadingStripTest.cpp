@@ -225,9 +225,9 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     ViewState(*v).settings.miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
-    ViewState(*v).Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1, false);
-    ViewState(*v).Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1, false);
-    ViewState(*v).Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1);
+    ViewState(*v).heading_->Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1);
     EXPECT_EQ(backgrounds, (std::vector<std::int64_t>{0, 1, -1}));
     ASSERT_EQ(captions.size(), 3u);
     // Text x and width in points: inset 3, width (100 - 12) / 2, and 10 units
@@ -252,7 +252,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         return true;
     };
     captions.clear();
-    ViewState(*v).Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1);
     EXPECT_EQ(cellEvents, 1);
     EXPECT_EQ(cellRow, -1);
     EXPECT_TRUE(captions.empty());
@@ -274,7 +274,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     ViewState(*v).settings.mUsesSystemSortIndicators = false;
     ViewState(*v).settings.miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
-    ViewState(*v).Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1);
     const auto polygons = Named(flat, "FillPolygon");
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
@@ -327,7 +327,7 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
         textX = x;
         return true;
     };
-    ViewState(*v).Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1);
     // Gap 2 x 2 + 2 x 2 = 8, box 36: drawn at 10 + 8, (44 - 36) / 2.
     EXPECT_EQ(Named(g, "DrawPicture").back(), "DrawPicture 18 4 36 36");
     EXPECT_EQ(textX, (4 + 8 + 36 + 4) / 2);
