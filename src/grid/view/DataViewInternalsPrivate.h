@@ -542,9 +542,6 @@ struct DataViewInternalsPrivate {
     }
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
-
-    // Forwarded to InputController (InputController.h describes the rules).
-    bool ViewKeyDown(const std::string& key);
     // ---- ViewMenus.cpp ----
     bool EditCopy_Action();
     bool EditCut_Action();
@@ -648,7 +645,8 @@ struct DataViewInternalsPrivate {
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
-    // Forwarded to GridRenderer (GridRenderer.h describes the rules).
+    // One grid line or cell border in a line style given by the owner's number
+    // (GridRenderer::DrawGridLine describes the styles).
     void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                       int style, fw::Color color, std::int64_t width) const;
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,

@@ -138,20 +138,20 @@ void DataViewInternalsPrivate::setiCellTextColor(std::int64_t row, OwnerColumn c
 
 // ---- borders ----
 
-#define MARQUELL_BORDER_ACCESSORS(Side)                                                                      \
-    std::int64_t DataViewInternalsPrivate::iCellBorder##Side(std::int64_t row, OwnerColumn column) const {          \
-        return Store().CellBorder##Side(row, q->d_->mapColumn(column).value);                                       \
-    }                                                                                                        \
-    void DataViewInternalsPrivate::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) { \
-        MutableStore().setCellBorder##Side(row, q->d_->mapColumn(column).value, style);                                    \
-        q->iInvalidateCell(row, column);                                                                     \
-    }                                                                                                        \
-    fw::Color DataViewInternalsPrivate::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {        \
-        return Store().CellBorderColor##Side(row, q->d_->mapColumn(column).value, fw::Color::FromPacked(0));        \
-    }                                                                                                        \
+#define MARQUELL_BORDER_ACCESSORS(Side)                                                                               \
+    std::int64_t DataViewInternalsPrivate::iCellBorder##Side(std::int64_t row, OwnerColumn column) const {            \
+        return Store().CellBorder##Side(row, mapColumn(column).value);                                                \
+    }                                                                                                                 \
+    void DataViewInternalsPrivate::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) {   \
+        MutableStore().setCellBorder##Side(row, mapColumn(column).value, style);                                      \
+        q->iInvalidateCell(row, column);                                                                              \
+    }                                                                                                                 \
+    fw::Color DataViewInternalsPrivate::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {          \
+        return Store().CellBorderColor##Side(row, mapColumn(column).value, fw::Color::FromPacked(0));                 \
+    }                                                                                                                 \
     void DataViewInternalsPrivate::setiCellBorderColor##Side(std::int64_t row, OwnerColumn column, fw::Color color) { \
-        MutableStore().setCellBorderColor##Side(row, q->d_->mapColumn(column).value, color);                               \
-        q->iInvalidateCell(row, column);                                                                     \
+        MutableStore().setCellBorderColor##Side(row, mapColumn(column).value, color);                                 \
+        q->iInvalidateCell(row, column);                                                                              \
     }
 
 MARQUELL_BORDER_ACCESSORS(Bottom)

@@ -1,7 +1,7 @@
 // The keyboard over the grid: the canvas's key and contextual-menu slots and
-// the Edit menu's commands bound, the key operations forwarded to the input
-// controller (InputController.h), and what the controller reads and changes
-// of the view (InputControllerHost).
+// the Edit menu's commands bound, the keys handed to the input controller
+// (InputController.h), and what the controller reads and changes of the view
+// (InputControllerHost).
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,7 @@ namespace ZarvoDataView::Internal {
 // Fills the canvas's key slot and the contextual-menu slots of the
 // scrolling level, and binds the Edit menu's commands.
 void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
-    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return ViewKeyDown(key); };
+    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return input_->ViewKeyDown(key); };
     q->ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
         [this](const std::shared_ptr<fw::MenuItem>& base, double x, double y) {
             return ViewConstructContextualMenuScrollingLayer(base, x, y);
@@ -34,11 +34,6 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
     q->AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
     q->AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
 }
-
-// ---- the key operations, forwarded ----
-
-bool DataViewInternalsPrivate::ViewKeyDown(const std::string& key) { return input_->ViewKeyDown(key); }
-
 
 // ---- InputControllerHost ----
 
