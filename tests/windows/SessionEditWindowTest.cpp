@@ -622,6 +622,13 @@ TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
 // what it shows is what a whole repaint of it draws.
 TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDraws) {
     SessionEditWindow::ResizeDurationMs() = 200;
+    // The focused field's caret stays lit, so that what the editor shows does
+    // not change between the two readings.
+    struct SteadyCaret {
+        const int flash = QApplication::cursorFlashTime();
+        SteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~SteadyCaret() { QApplication::setCursorFlashTime(flash); }
+    } steady;
     auto editor = Open(Record({{"Protocol", "SSH"}}));
     editor->Protocol()->setListIndex(4);
     ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000));

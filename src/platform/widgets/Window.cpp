@@ -687,9 +687,16 @@ public:
     // the controls that changed (except those of `background`, the content
     // the controls stand on, which grows with the window) are painted into
     // the picture, which is shown.
+    // The focused control that takes text is painted anew at each frame too
+    // (its caret, what is typed); any other control's own changes show when
+    // the growth ends.
     void Repaint(QWidget* top, const QWidget* background) {
         const Places now = ShownPlaces(top);
-        Paint(top, QRegion(top->rect()) - QRect(QPoint(0, 0), pictured_) + ChangedPlaces(places_, now, background));
+        QRegion region = QRegion(top->rect()) - QRect(QPoint(0, 0), pictured_) + ChangedPlaces(places_, now, background);
+        if (const QWidget* focused = top->focusWidget();
+            focused != nullptr && focused->isVisible() && focused->testAttribute(Qt::WA_InputMethodEnabled))
+            region += QRect(focused->mapTo(top, QPoint(0, 0)), focused->size());
+        Paint(top, region);
         places_ = now;
         pictured_ = top->size();
     }
@@ -710,18 +717,21 @@ private:
             picture_ = std::move(grown);
         }
         setGeometry(top->rect());
-        const QRegion painted = region & top->rect();
-        if (!painted.isEmpty()) {
-            // The window's own drawing of the region, this picture left out
-            // (not opaque, it hides nothing beneath it, and it paints nothing).
-            setAttribute(Qt::WA_OpaquePaintEvent, false);
-            rendering_ = true;
-            top->render(&picture_, painted.boundingRect().topLeft(), painted,
-                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
-            rendering_ = false;
-            setAttribute(Qt::WA_OpaquePaintEvent, true);
-        }
+        Render(top, region & top->rect());
         update();
+    }
+
+    // The window's own drawing of `region` into the picture, this picture
+    // left out (not opaque, it hides nothing beneath it, and it paints
+    // nothing).
+    void Render(QWidget* top, const QRegion& region) {
+        if (region.isEmpty()) return;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        rendering_ = true;
+        top->render(&picture_, region.boundingRect().topLeft(), region,
+                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        rendering_ = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
 
     QImage picture_;
