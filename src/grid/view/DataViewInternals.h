@@ -135,6 +135,8 @@ public:
     // =====================================================================
 
     virtual void iSetDataSource(const DataSourceRef& store);
+    // The store shown, or null while there is none.
+    const DataSource* HostedDataSource() const override;
     virtual std::unique_ptr<pugi::xml_document> toXML(const std::vector<std::int64_t>& rows, bool withColumns,
                                                       bool withParents, bool withPictures) const;
     void fromXML(const pugi::xml_document& document, std::int64_t insertAt);
@@ -172,10 +174,6 @@ public:
     bool iGroupSuppressShowHideText(std::int64_t row) const;
     bool iHierarchical() const;
     void iHierarchical(bool on);
-    // Effective row heights, animated cell heights (ViewRowHeights.cpp)
-    // =====================================================================
-
-=======
     std::int64_t iRowHeight(std::int64_t row) const;
     void setiDefaultRowHeight(double height);
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
@@ -443,7 +441,6 @@ protected:
     // The view's answers to its store and its canvas
     // =====================================================================
 
-    const DataSource* HostedDataSource() const override;
     void HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) override;
     void HandeDataSource_ColumnAdded(std::int64_t column) override;
     void HandeDataSource_CountChanged() override;

@@ -265,7 +265,7 @@ TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
         auto view = OpenView(300, 200);
         if (tree) {
             view->iHierarchical(true);
-            view->setiChildrenPersist(true);
+            ViewState(*view).setiChildrenPersist(true);
         }
         Grid(*view, {"*", "60"}, 0, true);
         view->setiHeading(OwnerColumn(0), "Name");
