@@ -634,6 +634,35 @@ TEST(PreferencesBackgroundSave, QuickSavesReachTheFileInOrderAndTheStoreAtOnce) 
     EXPECT_TRUE(sink.notices.empty());
 }
 
+// Saves that each follow a removal, asked for while the save before is still
+// being written: the writer thread reads the stored table of that save while
+// the next one is made from it, which must leave it as it is (the
+// ThreadSanitizer run, scripts/tsan.sh, holds it to that). The table is
+// large enough that the first write is still under way.
+TEST(PreferencesBackgroundSave, ASaveAfterARemovalLeavesTheTableBeingWrittenAlone) {
+    constexpr int kSessions = 50'000;
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(kSessions);
+    Globals::SavePrefs();
+    for (int i = 0; i < 2; ++i) {
+        Globals::sessions->Remove(Variant(std::to_string(1000 + kSessions / 2 + i)));
+        sessions_testing::Relabel(std::to_string(1000 + i), "after removal " + std::to_string(i));
+        if (i > 0) {
+            EXPECT_TRUE(Preferences::MyPref->BackgroundSavePending()) << "the save before is written already";
+        }
+        Globals::SavePrefsInBackground();
+    }
+    Preferences::MyPref->WaitForBackgroundSaves();
+    const DictionaryRef onDisk = prefs.OnDisk("Sessions");
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->Count(), kSessions - 2);
+    EXPECT_EQ(fw::WritePropertyList(*onDisk), fw::WritePropertyList(*Globals::dictToCFDict(Globals::sessions)));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
 // The stored record the store holds for session `key` (null when none).
 const fw::Object* StoredRecord(const std::string& key) {
     const fw::Variant* stored = Preferences::MyPref->Find("Sessions");

@@ -198,7 +198,11 @@ Dictionary::~Dictionary() = default;
 
 Dictionary::Storage& Dictionary::Unshared() const {
     if (data_.use_count() != 1) {
-        data_ = std::make_shared<Storage>(*data_);
+        // The entries another dictionary (perhaps on another thread) still
+        // reads stay as they are; the copy leaves their gaps behind.
+        auto copy = std::make_shared<Storage>(*data_);
+        if (copy->dead != 0) CompactItems(*copy);
+        data_ = std::move(copy);
     } else {
         TakeBack(data_);
     }
@@ -214,8 +218,10 @@ Dictionary::Storage& Dictionary::Writable() {
 }
 
 Dictionary::StorageRef Dictionary::SharedData() const {
+    // A copy reads this dictionary and writes nothing into it: its gaps are
+    // left where they are (another thread may be reading these entries), and
+    // whichever of the two changes first leaves them behind (Unshared).
     Own();
-    if (data_->dead != 0) Compact();
     return data_;
 }
 
@@ -607,8 +613,10 @@ void Dictionary::CompactItems(Storage& data) {
 }
 
 void Dictionary::Compact() const {
-    // Every caller has run Own() first: no nested copies are pending.
-    CompactItems(Unshared());
+    // Every caller has run Own() first: no nested copies are pending. Entries
+    // shared with a copy are left alone: Unshared leaves their gaps behind.
+    Storage& data = Unshared();
+    if (data.dead != 0) CompactItems(data);
 }
 
 const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {

@@ -17,7 +17,9 @@
 // Cost: lookups, assignments and removals take constant time on average.
 // Removal leaves a gap that the next access by position closes (one pass
 // over the entries), so reading by position after each of many removals is
-// linear each time; iteration with begin()/end() never compacts.
+// linear each time; iteration with begin()/end() never compacts, nor does a
+// copy (the gaps stay with the entries it shares until one of the two
+// changes, which leaves them behind).
 //
 // Memory: a dictionary of a few entries (most of a preferences file's) takes
 // its object, one block for its entries' bookkeeping and its entries; only
@@ -48,7 +50,11 @@
 // Not thread-safe; like everything in the application it belongs to the
 // main thread. Two dictionaries that share entries may each be used by one
 // thread of its own (a change copies what is shared first and never writes
-// into shared entries).
+// into shared entries; a copy writes nothing into its source). A dictionary
+// that nobody changes any more (a stored value) may also be read by several
+// threads at once, by lookups, iteration and copies, unless it is a lazy
+// deep copy (which takes in its nested copies as it is read); reading it by
+// position closes its gaps in place, so that is for one thread alone.
 
 #include <cstddef>
 #include <cstdint>

@@ -317,6 +317,32 @@ TEST(Dictionary, CopiesAreIndependentOnceEitherChanges) {
     EXPECT_EQ(assigned.Count(), 26);
 }
 
+// A copy writes nothing into its source, gaps and all: another thread may be
+// reading the source's entries meanwhile (the preferences store's writer reads
+// the stored table that the next save is copied from). The copy, or the
+// source, leaves the gaps behind when it first changes.
+TEST(Dictionary, ACopyOfADictionaryWithGapsLeavesItsEntriesWhereTheyAre) {
+    for (const int size : {6, 40, 5000}) {
+        SCOPED_TRACE(size);
+        auto d = std::make_shared<Dictionary>();
+        for (int i = 0; i < size; ++i) d->Set(i, i);
+        for (int i = 0; i < size / 2; i += 2) d->Remove(i);
+        const Dictionary::Entry* first = &*d->begin();
+        const DictionaryRef clone = d->Clone();
+        const DictionaryRef lazy = d->LazyDeepCopy();
+        const Dictionary assigned = *d;
+        EXPECT_EQ(&*d->begin(), first) << "the source's entries were moved";
+        clone->Set(size, size);
+        EXPECT_EQ(&*d->begin(), first);
+        EXPECT_EQ(clone->Key(0).AsInt64(), 1);
+        EXPECT_EQ(clone->Key(clone->Count() - 1).AsInt64(), size);
+        EXPECT_EQ(lazy->Key(0).AsInt64(), 1);
+        EXPECT_EQ(assigned.Count(), d->Count());
+        EXPECT_EQ(d->Key(0).AsInt64(), 1);
+        EXPECT_EQ(d->Count(), size - (size / 2 + 1) / 2);
+    }
+}
+
 // Giving back the room for more entries keeps what a dictionary holds, its
 // order and its version, and leaves a copy that shares the entries alone.
 TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
