@@ -9,6 +9,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/Steps.h"
 #include "platform/core/Text.h"
 #include "sessions/FreeKeys.h"
 
@@ -99,6 +100,7 @@ std::optional<std::int64_t> DecimalKey(const fw::Variant& key) {
 std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first) {
     const auto count = static_cast<std::uint64_t>(table.Count());
     std::vector<bool> taken(count + 1, false);
+    fw::Steps::Count(count);
     for (const fw::Dictionary::Entry& entry : table) {
         const std::optional<std::int64_t> value = DecimalKey(entry.key);
         if (!value || *value < first) continue;
@@ -121,7 +123,11 @@ std::string FreeKeys::Next() {
         return std::to_string(candidate_);
     }
     std::string key = std::to_string(candidate_);
-    while (table_.HasKey(fw::Variant(key))) key = std::to_string(++candidate_);
+    fw::Steps::Count();
+    while (table_.HasKey(fw::Variant(key))) {
+        key = std::to_string(++candidate_);
+        fw::Steps::Count();
+    }
     return key;
 }
 

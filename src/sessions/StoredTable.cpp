@@ -5,6 +5,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Steps.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 
@@ -112,7 +113,8 @@ fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
     // values with no text form (arrays, data) could never be saved.
     if (!InStoredForm(*record, 1)) return RecordFromStored(*record);
     fw::DictionaryRef copy = record->LazyDeepCopy();
-    adopted_.push_back(Known{copy, copy->DeepVersion(), fw::Variant(record)});
+    const fw::Dictionary* address = copy.get();
+    adopted_.insert_or_assign(address, Known{copy, copy->DeepVersion(), fw::Variant(record)});
     return copy;
 }
 
@@ -126,13 +128,13 @@ StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
 }
 
 StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
+    fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
         const std::uint64_t version = record->DeepVersion();
-        if (const auto found = known_.find(record); found != known_.end() && found->second.version == version) {
-            return found->second;
-        }
-        for (const Known& adopted : adopted_) {
-            if (adopted.record.get() == record && adopted.version == version) return adopted;
+        for (const KnownRecords* kept : {&known_, &adopted_}) {
+            if (const auto found = kept->find(record); found != kept->end() && found->second.version == version) {
+                return found->second;
+            }
         }
     }
     return Convert(value);

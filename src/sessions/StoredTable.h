@@ -77,7 +77,7 @@ private:
     fw::DictionaryRef table_;
     KnownRecords known_;  // the table's records as last stored
     fw::DictionaryRef stored_;  // the stored table; null when it must be made again
-    std::vector<Known> adopted_;  // records made by Adopt since the last Update
+    KnownRecords adopted_;  // records made by Adopt since the last Update
     // The changes of table_ since the last Update, while `following_`.
     fw::TableChanges changes_;
     bool following_ = false;

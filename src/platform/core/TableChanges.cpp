@@ -4,6 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/core/Steps.h"
+
 namespace fw {
 
 namespace {
@@ -151,6 +153,7 @@ void TableChanges::Reset(const DictionaryRef& table) {
     d.recordOfKey.reserve(static_cast<std::size_t>(table->Count()));
     d.keyOfRecord.reserve(static_cast<std::size_t>(table->Count()));
     for (const auto& entry : *table) {
+        Steps::Count();
         DictionaryRef held = entry.value.AsObject<Dictionary>();
         const Dictionary* record = held.get();
         d.recordOfKey.emplace(entry.key, std::move(held));
@@ -185,6 +188,7 @@ std::optional<TableChanges::Changes> TableChanges::Take(const DictionaryRef& tab
     };
     std::vector<const Dictionary*> unmapped;
     std::vector<const Dictionary*> records;
+    Steps::Count(entries.size());
     for (const DictionaryJournal::Entry& entry : entries) {
         if (entry.dictionary == d.table.get()) {
             switch (entry.change) {
