@@ -16,7 +16,9 @@
 //                              whether each save follows an edit of one
 //                              session (its label, and a group membership
 //                              added in place, as the editor's Save and the
-//                              contextual menu do) or of no session
+//                              contextual menu do) or of no session; at
+//                              200,000 sessions after an edit of one (goal:
+//                              <= 2 ms)
 //   BM_StoredForm, BM_Document, BM_FileWrite
 //                              the parts of a save: the tables' stored form,
 //                              the property-list document, the atomic write
@@ -185,6 +187,13 @@ BENCHMARK(BM_SaveTablesInBackground)
     ->ArgsProduct({{5000, 50000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+// One session edited at 200,000 (goal: the main thread held <= 2 ms per
+// save); a fixed count of saves, each written before the next.
+BENCHMARK(BM_SaveTablesInBackground)
+    ->Args({200000, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // One part of a save, timed alone.
 void MeasurePart(benchmark::State& state,
@@ -244,7 +253,7 @@ int main(int argc, char** argv) {
     prepared_sessions::RemovePreparedFolders();
 
     std::printf(
-        "tables_save: saving the session and group tables (5,000 and 50,000 SSH sessions, %d groups) to a private\n"
+        "tables_save: saving the session and group tables (5,000, 50,000 and 200,000 SSH sessions, %d groups) to a private\n"
         "preferences folder under %s; real time. BM_SaveTablesInBackground's time is what the main thread is\n"
         "held per save (after an edit of no session, /0, or of one, /1); written_ms is until the file is written.\n",
         kGroups, std::filesystem::temp_directory_path().c_str());

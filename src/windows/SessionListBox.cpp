@@ -106,12 +106,10 @@ private:
 namespace {
 
 // A session as the list knows it from the last Load: its record (held, so
-// that its address names it while the list knows it), the record's
-// DeepVersion then, its key, its label and the label folded, and its place
-// in the session table.
+// that its address names it while the list knows it), its key, its label and
+// the label folded, and its place in the session table.
 struct SessionEntry {
     fw::DictionaryRef record;
-    std::uint64_t version = 0;
     std::string key;
     std::string label;
     std::string folded;
@@ -231,21 +229,17 @@ public:
     std::optional<std::vector<Change>> Changes() {
         if (loose_) return std::nullopt;
         ++pass_;
-        // The records changed inside, as the table's changes tell them (the
-        // record now under each key they name); when they cannot tell, each
-        // record's version is read, and they follow the table from here.
+        // The records changed inside, as the table's changes tell them (and
+        // the record now under each key they name); when they cannot tell,
+        // the list is read afresh (Reset).
         const std::optional<fw::TableChanges::Changes> told = changes_.Take(Globals::sessions);
-        std::unordered_set<const fw::Object*> changedRecords;
-        if (told) {
-            for (const fw::Variant& key : told->keys) {
-                if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
-            }
-        } else {
-            changes_.Reset(Globals::sessions);
+        if (!told) return std::nullopt;
+        std::unordered_set<const fw::Object*> changedRecords(told->changed.begin(), told->changed.end());
+        for (const fw::Variant& key : told->keys) {
+            if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
         }
         const auto changedInside = [&](const SessionEntry& known) {
-            return told ? changedRecords.count(ObjectOf(known.record)) != 0
-                        : known.record->DeepVersion() != known.version;
+            return changedRecords.count(ObjectOf(known.record)) != 0;
         };
         std::vector<Change> changes;
         std::vector<SessionEntry*> order;
@@ -405,7 +399,6 @@ private:
     static std::unique_ptr<SessionEntry> Make(const fw::Dictionary::Entry& entry, std::int64_t place) {
         auto made = std::make_unique<SessionEntry>();
         made->record = RecordOf(entry.value);
-        made->version = made->record != nullptr ? made->record->DeepVersion() : 0;
         made->key = entry.key.ToString();
         made->label = Globals::ReadText(made->record, Globals::Keys::SessionLabel);
         made->folded = fw::Fold(made->label);
