@@ -29,7 +29,11 @@
 // Sharing: a copy (the copy constructor, Clone, LazyDeepCopy) shares the
 // entries of its source until either of them changes, which copies them
 // first; so a copy costs constant time, and a dictionary that only shares
-// entries with others takes no memory for them.
+// entries with others takes no memory for them. A large dictionary (from
+// 4,096 entries) keeps its entries and its index in pages, which its copies
+// share page by page: a change of one of them copies the pages it writes
+// into, not every entry, so a table of 200,000 entries copied and changed in
+// one entry costs about a thousand entries' copying.
 //
 // Versions: every dictionary has a version, a number taken from one
 // process-wide counter whenever it is made or changed; DeepVersion() is the

@@ -95,7 +95,8 @@ public:
             }
         }
         // The records still out of the table are gone.
-        for (auto& [record, held] : outside) {
+        for (const auto& out : outside) {
+            const Dictionary* record = out.first;
             UnmapNested(record);
             ForEachReader([&](Private& r) { r.Gone(record); });
         }
