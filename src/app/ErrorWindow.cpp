@@ -91,15 +91,30 @@ void DefaultEnd(int code) {
     ::_exit(code);
 }
 
-// The notices waiting while they are held (ErrorWindow::HoldNotices).
+// The notices waiting while they are held (ErrorWindow::HoldNotices), how
+// many are shown, and what waits until none is (ErrorWindow::AfterNotices).
 struct HeldNotices {
     bool holding = false;
     std::vector<QString> texts;
+    int shown = 0;
+    std::vector<std::function<void()>> afterwards;
 };
 
 HeldNotices& Held() {
     static HeldNotices held;
     return held;
+}
+
+// Runs what waited for the notices, once none is shown or held (from the
+// event loop: the last notice is still closing).
+void RunAfterNotices() {
+    QTimer::singleShot(0, qApp, [] {
+        HeldNotices& held = Held();
+        if (held.shown > 0 || held.holding || !held.texts.empty()) return;
+        std::vector<std::function<void()>> waiting = std::move(held.afterwards);
+        held.afterwards.clear();
+        for (auto& then : waiting) fw::Guard("ErrorWindow.AfterNotices", then);
+    });
 }
 
 void ShowNotice(const QString& text) {
@@ -115,6 +130,11 @@ void ShowNotice(const QString& text) {
                                 QMessageBox::Ok, over);
     fw::SetPlainMessageTexts(*box, text);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    ++Held().shown;
+    QObject::connect(box, &QObject::destroyed, qApp, [] {
+        --Held().shown;
+        RunAfterNotices();
+    });
     // The notice is answered before the window it stands over takes keys
     // again (a modal window shown before it, such as a sheet over that
     // window, waits behind it), without waiting here; it takes the keyboard
@@ -191,6 +211,12 @@ void ErrorWindow::ShowHeldNotices() {
     const std::vector<QString> texts = std::move(Held().texts);
     Held().texts.clear();
     for (const QString& text : texts) ShowNotice(text);
+    RunAfterNotices();
+}
+
+void ErrorWindow::AfterNotices(std::function<void()> then) {
+    Held().afterwards.push_back(std::move(then));
+    RunAfterNotices();
 }
 
 ErrorWindow::ErrorWindow() : Window(Frame::ModalDialog, 600, 400) {

@@ -95,6 +95,11 @@ public:
     // held: it shows at once, centred on the screen.
     static void HoldNotices();
     static void ShowHeldNotices();
+    // Runs `then` once no notice is shown (and none is held): at once when
+    // none is, else after the last is answered. The start-up's offer to
+    // install telnet waits so for the notices of the start, so that each
+    // comes in front and is answered from the keyboard in its turn.
+    static void AfterNotices(std::function<void()> then);
 
     ErrorWindow();
     std::string ClassName() const override { return "ErrorWindow"; }

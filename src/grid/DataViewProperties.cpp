@@ -148,7 +148,7 @@ std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
 
 std::int64_t DataView::SelectionType() const { return d_->settings.mSelectionType; }
 void DataView::setSelectionType(std::int64_t value) { d_->settings.mSelectionType = value; }
-bool DataView::CellSelectionMode() const { return d_->mCellSelectionMode; }
+bool DataView::CellSelectionMode() const { return iCellSelectionMode(); }
 void DataView::setCellSelectionMode(bool value) { d_->mCellSelectionMode = value; }
 bool DataView::RequiresSelection() const { return d_->settings.IRequiresSelection; }
 void DataView::setRequiresSelection(bool value) { d_->settings.IRequiresSelection = value; }

@@ -40,8 +40,8 @@ void DataView::InsertRows(std::int64_t row, const std::vector<std::string>& text
 void DataView::InsertFolder(std::int64_t row, const std::string& text, std::int64_t indent) {
     iInsertFolder(row, text, indent);
 }
-void DataView::InsertChildRows(std::int64_t parent, std::int64_t row, const Internal::ChildRows& rows) {
-    iInsertChildRows(parent, row, rows);
+void DataView::InsertChildRows(std::int64_t parent, std::int64_t row, Internal::ChildRows rows) {
+    iInsertChildRows(parent, row, std::move(rows));
 }
 void DataView::RemoveRow(std::int64_t row) { iRemoveRow(row); }
 void DataView::DeleteAllRows() { iDeleteAllRows(); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -620,7 +621,7 @@ void SessionList::Update() {
                 for (std::size_t i = 0; i < coming.size(); ++i) {
                     ZarvoDataView::Internal::ChildRows row;
                     AddSessionRow(row, *coming[i]);
-                    InsertChildRows(at, at + 1 + places[i], row);
+                    InsertChildRows(at, at + 1 + places[i], std::move(row));
                 }
                 folder.shownRows += static_cast<std::int64_t>(coming.size());
                 counts_.rowsAdded += static_cast<std::int64_t>(coming.size());
@@ -680,7 +681,8 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         // cache from building it (they lie where the table's order put them,
         // not in the folder's). Within a block each entry is asked for from
         // memory some rows ahead, its record (whose count the row's cell tag
-        // raises) a few rows ahead. An empty folder gets one empty block.
+        // raises) and its label's bytes (which the grid copies) a few rows
+        // ahead. An empty folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
         constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
@@ -693,10 +695,14 @@ void SessionList::HandleExpandRow(std::int64_t row) {
             rows.cellTags.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
                 if (i + kAhead < end) __builtin_prefetch(members.rows[i + kAhead]);
-                if (i + kAhead / 2 < end) __builtin_prefetch(members.rows[i + kAhead / 2]->record.get());
+                if (i + kAhead / 2 < end) {
+                    const SessionEntry& ahead = *members.rows[i + kAhead / 2];
+                    __builtin_prefetch(ahead.record.get());
+                    __builtin_prefetch(ahead.label.data());
+                }
                 AddSessionRow(rows, *members.rows[i]);
             }
-            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), rows);
+            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), std::move(rows));
             first = end;
         } while (first < count);
         counts_.rowsAdded += static_cast<std::int64_t>(members.rows.size());

@@ -27,8 +27,8 @@
 // collaborators and the operations only the view's own files call are
 // declared in DataViewInternalsPrivate.h, which only the view's own files,
 // its collaborators and code that looks at the state include. Outside the
-// class (and the public control, its subclass) only the accessible face and
-// the tests' probe (ViewProbe) reach it.
+// class (and the public control, its subclass) only the tests' probe
+// (ViewProbe) reaches it; the accessible face asks the view's operations.
 //
 // The store's notifications (DataSourceHost) are the only channel from the
 // store to the view. Work that a burst of changes needs once (a row layout,
@@ -533,7 +533,7 @@ protected:
     virtual void iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth);
     // The store's InsertChildRows, laid out once: row tops forgotten and
     // row pictures dropped from `row` on, the row-complete pass armed.
-    void iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows);
+    void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
     virtual void iDeleteAllRows();
     virtual void iUnhideAllRows();
     virtual std::int64_t get_cellWrap(std::int64_t row, DisplayColumn column) const;
@@ -625,6 +625,8 @@ public:
     std::int64_t iListIndex() const;
     void setiListIndex(std::int64_t row);
     bool isCellSelected(std::int64_t row, DisplayColumn column) const;
+    // Whether cells, not rows, are selected.
+    bool iCellSelectionMode() const;
 
     // The focused cell as the store keeps it: (row, display column).
     OptionalCell FocusedCell() const;
@@ -996,12 +998,10 @@ protected:
     const std::unique_ptr<DataViewInternalsPrivate> d_;
 
 private:
-    // The state for the two friends outside the view's class: the accessible
-    // face's (GridAccessibility.cpp) and the tests' probe (ViewProbe,
-    // tests/grid/view/ViewProbe.h). Like d_, it hands the state out for
-    // changing from a const view.
+    // The state for the one friend outside the view's class, the tests'
+    // probe (ViewProbe, tests/grid/view/ViewProbe.h). Like d_, it hands the
+    // state out for changing from a const view.
     DataViewInternalsPrivate* d_func() const { return d_.get(); }
-    friend DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view);
     friend class ViewProbe;
 
 protected:

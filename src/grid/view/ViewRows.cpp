@@ -147,8 +147,8 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
     d_->Clear_CachedRowsAfter(row);
 }
 
-void DataViewInternals::iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows) {
-    MutableStore().InsertChildRows(parent, row, rows);
+void DataViewInternals::iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows) {
+    MutableStore().InsertChildRows(parent, row, std::move(rows));
     d_->AddRowCompleteTimer->setMode(1);
     reset_rowtops(row);
     d_->Clear_CachedRowsAfter(row);

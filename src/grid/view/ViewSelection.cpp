@@ -152,6 +152,8 @@ bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) c
     return CellIsSelected(Store(), d_->mCellSelectionMode, row, column);
 }
 
+bool DataViewInternals::iCellSelectionMode() const { return d_->mCellSelectionMode; }
+
 bool DataViewInternalsPrivate::RowHasSelection(std::int64_t row) const {
     const DataSource& store = q->Store();
     if (!mCellSelectionMode) return store.Selected(row);

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/widgets/App.h"
+#include "platform/widgets/ControlAccessibility.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
@@ -57,7 +58,9 @@ std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
 
 Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(frame) {
     detail::EnsureInputTracking();
+    detail::InstallControlAccessibility();
     top_ = new QWidget(nullptr);
+    top_->setProperty(detail::kWindowFrameProperty, static_cast<int>(frame));
     content_ = new QWidget(top_);
     content_->setMouseTracking(true);
     bridge_ = new detail::EventBridge<Window>(this);
@@ -310,6 +313,7 @@ void Window::ApplyFlags() {
             if (maximizeButton_ && resizable_) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
+    if (keptInFront_) flags |= Qt::WindowStaysOnTopHint;
     if (top_->windowFlags() != flags) {
         // Qt puts a placed window back with move() after new flags, which
         // makes its position a frame position: a window manager would then
@@ -1057,6 +1061,12 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
     auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
     if (focused != nullptr && focused->IsClosed()) focused.reset();
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    // Ctrl+Tab and Ctrl+Shift+Tab move the focus on even from a control that
+    // takes Tab itself (a grid moving between its cells), as in Qt's widgets.
+    if (tab && (event.modifiers() & Qt::ControlModifier) != 0) {
+        const bool backwards = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0;
+        return MoveFocusOn(detail::FocusWidgetAround(target), backwards);
+    }
     bool handled = false;
     if (focused != nullptr) {
         if (!tab || focused->AcceptTabs()) {
@@ -1076,7 +1086,10 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
     if (handled) return true;
     const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     if (returnKey && (focused == nullptr || !focused->WantsReturnKey())) {
-        auto button = top->DefaultButton();
+        // The focused push button, as in the desktop's dialogs, else the
+        // window's default button.
+        auto button = std::dynamic_pointer_cast<PushButton>(focused);
+        if (button == nullptr || !button->IsShown() || !button->IsEnabled()) button = top->DefaultButton();
         if (button != nullptr && button->IsShown() && button->IsEnabled()) {
             button->Push();
             return true;
@@ -1088,6 +1101,30 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
             button->Push();
             return true;
         }
+    }
+    return false;
+}
+
+bool Window::MoveFocusOn(QWidget* from, bool backwards) {
+    if (from == nullptr) return false;
+    QWidget* root = from->window();
+    // The next (previous) widget of the focus chain that Tab can focus and
+    // that is not inside the control the focus leaves: the outermost control
+    // around the focus that takes Tab itself (a cell's editor sits in its
+    // grid), else the focused widget.
+    QWidget* control = from;
+    for (QWidget* w = from; w != nullptr && w != root; w = w->parentWidget()) {
+        const auto around = fw::Control::FromWidget(w);
+        if (around != nullptr && around->NativeWidget() == w && around->AcceptTabs()) control = w;
+    }
+    QWidget* candidate = backwards ? from->previousInFocusChain() : from->nextInFocusChain();
+    for (int guard = 0; guard < 10000 && candidate != nullptr && candidate != from;
+         ++guard, candidate = backwards ? candidate->previousInFocusChain() : candidate->nextInFocusChain()) {
+        if (candidate == control || control->isAncestorOf(candidate)) continue;
+        if (candidate->window() != root || !candidate->isVisibleTo(root) || !candidate->isEnabled()) continue;
+        if ((candidate->focusPolicy() & Qt::TabFocus) == 0) continue;
+        candidate->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
     }
     return false;
 }
