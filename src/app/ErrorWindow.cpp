@@ -358,37 +358,15 @@ std::string ErrorWindow::MailLink(std::string_view description, std::string_view
 }
 
 std::string ErrorWindow::KeepUnsavedTables() {
-    try {
-        QuietSink quiet;
-        const std::shared_ptr<fw::PreferencesStore> store = Preferences::MyPref;
-        if (!store || !Globals::sessions || !Globals::groups) return {};
-        const fw::DictionaryRef groups = Globals::dictToCFDict(Globals::groups);
-        const fw::DictionaryRef sessions = groups ? Globals::dictToCFDict(Globals::sessions) : nullptr;
-        if (!groups || !sessions) return {};
-        fw::Dictionary memory;
-        memory.Set("AllSessionsExpanded", fw::Variant(Globals::AllSessionsExpanded));
-        memory.Set("Groups", fw::Variant(groups));
-        memory.Set("Sessions", fw::Variant(sessions));
-        fw::Dictionary stored;
-        for (const char* key : {"AllSessionsExpanded", "Groups", "Sessions"}) {
-            fw::Variant value = store->CopyValue(key);
-            if (!value.IsNil()) stored.Set(key, std::move(value));
-        }
-        if (fw::WritePropertyList(memory) == fw::WritePropertyList(stored)) return {};
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        const std::filesystem::path file = store->FilePath().string() + ".unsaved-" + stamp;
-        fw::WritePropertyListFile(file, memory, 0600);
+    QuietSink quiet;
+    std::string why;
+    const std::filesystem::path file = Globals::KeepUnsavedPrefs(&why);
+    if (!file.empty()) {
         std::fprintf(stderr, "The session tables not yet saved were kept in %s\n", file.c_str());
-        return file.string();
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "The session tables not yet saved could not be kept.\n");
-    } catch (...) {
+    } else if (!why.empty()) {
+        std::fprintf(stderr, "The session tables not yet saved could not be kept (%s).\n", why.c_str());
     }
-    return {};
+    return file.string();
 }
 
 void ErrorWindow::DoError(const std::exception_ptr& error, std::string_view location) {

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
+#include <QVariantAnimation>
 
 #include <filesystem>
 #include <fstream>
@@ -614,6 +615,45 @@ TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
     testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000);
     EXPECT_EQ(editor->Height(), 364);
     EXPECT_EQ(editor->CancelButton()->Top(), 326);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// While the editor grows to show the fields of SSH, and once it has grown,
+// what it shows is what a whole repaint of it draws.
+TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDraws) {
+    SessionEditWindow::ResizeDurationMs() = 200;
+    // The focused field's caret stays lit, so that what the editor shows does
+    // not change between the two readings.
+    struct SteadyCaret {
+        const int flash = QApplication::cursorFlashTime();
+        SteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~SteadyCaret() { QApplication::setCursorFlashTime(flash); }
+    } steady;
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    editor->Protocol()->setListIndex(4);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000));
+    QWidget* top = editor->NativeWidget();
+    testing_support::PaintCount painted;
+    int paintedAtFrame = 0;
+    top->installEventFilter(&painted);
+    editor->OnResized = [&](fw::Window&) { paintedAtFrame = painted.paints; };
+    editor->Protocol()->setListIndex(0);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() > 364; }, 3000));
+    auto* animation = top->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    animation->pause();
+    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; }, 3000);
+    EXPECT_LT(editor->Height(), 590);
+    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
+    animation->resume();
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            return editor->Height() == 590 && top->findChild<QVariantAnimation*>() == nullptr &&
+                   painted.paints > paintedAtFrame;
+        },
+        3000));
+    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
+    top->removeEventFilter(&painted);
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -302,8 +302,14 @@ private:
     // a content of width x height, when that is larger than it is now.
     void ReserveBackingStore(std::int64_t width, std::int64_t height);
     // One frame of an animated resize to a content of width x height (see
-    // there for what a growing frame repaints).
+    // there for what a growing frame repaints), and the end of the frames.
     void ResizeFrame(std::int64_t width, std::int64_t height);
+    void EndResizeFrames();
+    // Whether a growing frame can show the window's picture (shown, updates
+    // on, its content not scrolled, at a backing scale of 1), and the
+    // picture made when there is none yet.
+    bool GrowthKeepsPicture() const;
+    void StartGrowthPicture();
     void LayoutTop();
     int RoomForContent() const;
     void ScrollContent(bool scroll);
@@ -328,6 +334,11 @@ private:
     // Holds the content of a window of fixed size taller than the screen's
     // room, which scrolls there (null otherwise).
     QPointer<QScrollArea> scroller_;
+    // While a shown window grows in an animated resize: the picture it shows
+    // over its controls (Window.cpp, ResizeFrame), null otherwise.
+    QPointer<QWidget> growthPicture_;
+    // The window's size at the end of its animated resize.
+    QSize growthSize_;
     detail::EventBridge<Window>* bridge_ = nullptr;
     std::int64_t handle_ = 0;
     bool opened_ = false;

@@ -23,6 +23,7 @@
 #include "common/Testing.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using namespace view_testing;
@@ -112,7 +113,7 @@ TEST_F(ViewAccessibilityTest, ATableWithoutRowsStillGivesItsColumnsHeaders) {
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->cellAt(0, 0), nullptr);
     EXPECT_EQ(table->cellAt(0, 0)->role(), QAccessible::Cell) << "with rows the place is the first row's cell";
-    view->iDeleteAllRows();
+    view->store().DeleteAllRows();
     Settle(*view);
     ASSERT_EQ(table->rowCount(), 0);
     for (int column = 0; column < 3; ++column) {
@@ -194,7 +195,7 @@ TEST_F(ViewAccessibilityTest, PopUpCellsTellTheirOptionAsValueAndHiddenRowsAndCo
 TEST_F(ViewAccessibilityTest, AHierarchicalGridIsATreeWhoseFoldersExpandAndCollapse) {
     auto view = OpenView(300, 200);
     view->iHierarchical(true);
-    view->setiChildrenPersist(true);
+    ViewState(*view).setiChildrenPersist(true);
     Grid(*view, {"*"}, 0, false);
     view->iAddFolder({"Servers"});
     view->iAddChildRow(0, std::string("web"));
@@ -242,7 +243,7 @@ TEST_F(ViewAccessibilityTest, FiftyThousandRowsBuildOnlyTheCellsAskedForAndLetGo
     Grid(*view, {"*", "60"}, 0, false);
     std::vector<std::string> texts;
     for (int i = 0; i < 50000; ++i) texts.push_back("row " + std::to_string(i));
-    view->iAddRows(texts, std::vector<fw::Variant>(texts.size()));
+    ViewState(*view).iAddRows(texts, std::vector<fw::Variant>(texts.size()));
     view->setiRowHidden(10, true);
     Settle(*view);
     QAccessibleInterface* grid = Of(*view);
@@ -293,7 +294,7 @@ TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
         auto view = OpenView(300, 200);
         if (tree) {
             view->iHierarchical(true);
-            view->setiChildrenPersist(true);
+            ViewState(*view).setiChildrenPersist(true);
         }
         Grid(*view, {"*", "60"}, 0, true);
         view->setiHeading(OwnerColumn(0), "Name");

@@ -150,20 +150,24 @@ TEST_F(TerminalAccessibility, AScreenReaderReadsTheTabsTextCaretAndOutput) {
 
     ASSERT_TRUE(reader.WaitForLine(QStringLiteral("LISTENING")).has_value()) << reader.All();
     view->Type("echo OUT''PUT-$((6*7))\r");
-    std::optional<QString> inserted;
-    ASSERT_TRUE(WaitFor([&] {
-        reader.WaitForLine(QStringLiteral("INSERTED "), 100);
-        for (const QString& line : reader.Lines()) {
-            if (line.startsWith(QStringLiteral("INSERTED ")) && line.contains(QStringLiteral("OUTPUT-42"))) {
-                inserted = line;
-            }
-        }
-        return inserted.has_value();
-    }, 30000)) << "the output was never told: " << reader.All();
     // Told as text inserted after what was there: the echoed command, the
-    // output and the next prompt.
-    const QString insertedText = FromJson(inserted->section(QLatin1Char(' '), 2));
-    EXPECT_TRUE(insertedText.contains(QStringLiteral("\nOUTPUT-42\nREADY> "))) << insertedText.toStdString();
+    // output and the next prompt, in one insertion or, when the prompt comes
+    // after the next telling (a loaded machine), in two.
+    std::optional<QString> inserted;
+    QString told;
+    const bool toldAll = WaitFor([&] {
+        reader.WaitForLine(QStringLiteral("INSERTED "), 100);
+        inserted.reset();
+        told.clear();
+        for (const QString& line : reader.Lines()) {
+            if (!line.startsWith(QStringLiteral("INSERTED "))) continue;
+            told += FromJson(line.section(QLatin1Char(' '), 2));
+            if (!inserted && line.contains(QStringLiteral("OUTPUT-42"))) inserted = line;
+        }
+        return inserted.has_value() && told.contains(QStringLiteral("\nOUTPUT-42\nREADY> "));
+    }, 30000);
+    ASSERT_TRUE(inserted.has_value()) << "the output was never told: " << reader.All();
+    EXPECT_TRUE(toldAll) << told.toStdString();
     EXPECT_GE(inserted->section(QLatin1Char(' '), 1, 1).toInt(), text.size() - 1) << inserted->toStdString();
 
     // A flood in 40 bursts over a second or more: a few events, however many

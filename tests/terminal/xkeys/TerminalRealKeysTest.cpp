@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QWindow>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,18 @@ namespace {
 std::string skipReason;
 
 using testing_support::WaitFor;
+
+// Whether a process runs the program at `path` (the stand-in handler, a
+// script: its path is an argument of the shell that runs it).
+bool HandlerRuns(const std::filesystem::path& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (line.find(path.string()) != std::string::npos) return true;
+    }
+    return false;
+}
 
 class TerminalRealKeys : public ::testing::Test {
 protected:
@@ -349,24 +363,31 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     // Ctrl held over the hyperlink underlines it, and only it.
     const QPoint over = CellOnScreen(4, row + 1);
     input.MoveTo(over.x(), over.y());
-    WaitFor([] { return false; }, 100);
+    // The view has seen the pointer arrive over the hyperlink.
+    WaitFor([&] { return QCursor::pos() == over && view->viewport()->underMouse(); }, 5000);
     const xtest::XPointer::Pixels before = input.Screenshot();
     input.KeyHold("Control_L", true);
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::PointingHandCursor; }, 5000));
-    WaitFor([] { return false; }, 100);
-    const xtest::XPointer::Pixels held = input.Screenshot();
+    // The underline has reached the screen: the hyperlink's cells show otherwise than before.
+    xtest::XPointer::Pixels held;
+    const auto changedIn = [&](const xtest::XPointer::Pixels& now, int col) {
+        const QPoint top = CellOnScreen(col, row + 1) - QPoint(0, static_cast<int>(view->CellSize().height() / 2));
+        for (int y = top.y(); y < top.y() + static_cast<int>(view->CellSize().height()); ++y) {
+            const auto at = static_cast<std::size_t>(y * before.width + top.x());
+            if (before.argb[at] != now.argb[at]) return true;
+        }
+        return false;
+    };
+    WaitFor([&] {
+        held = input.Screenshot();
+        return held.argb.size() == before.argb.size() && !before.argb.empty() && changedIn(held, 0) &&
+               changedIn(held, 4) && changedIn(held, 8);
+    }, 5000);
     input.KeyHold("Control_L", false);
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::IBeamCursor; }, 5000));
     ASSERT_FALSE(before.argb.empty());
     ASSERT_EQ(before.argb.size(), held.argb.size());
-    const auto changed = [&](int col) {
-        const QPoint top = CellOnScreen(col, row + 1) - QPoint(0, static_cast<int>(view->CellSize().height() / 2));
-        for (int y = top.y(); y < top.y() + static_cast<int>(view->CellSize().height()); ++y) {
-            const auto at = static_cast<std::size_t>(y * before.width + top.x());
-            if (before.argb[at] != held.argb[at]) return true;
-        }
-        return false;
-    };
+    const auto changed = [&](int col) { return changedIn(held, col); };
     for (const int col : {0, 4, 8}) EXPECT_TRUE(changed(col)) << "column " << col << " is underlined";
     for (const int col : {10, 20, 34}) EXPECT_FALSE(changed(col)) << "column " << col << " is not";
 
@@ -379,7 +400,10 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     CtrlClick(25, row + 2);
     CtrlClick(6, row);
     ASSERT_TRUE(WaitFor([&] { return openedLines().size() >= 3; }, 10000));
-    WaitFor([] { return false; }, 500);
+    // Every handler the clicks started has ended (each was started before
+    // the last one, whose address is written), so a wrong one would have
+    // written its address by now.
+    WaitFor([&] { return !HandlerRuns(bin / "xdg-open"); }, 10000);
     EXPECT_EQ(openedLines(), (std::vector<std::string>{"https://example.org/plain", "https://example.org/osc-8",
                                                        "https://example.org/plain"}));
 }
