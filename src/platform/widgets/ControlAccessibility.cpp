@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QValidator>
 #include <QVariant>
@@ -381,6 +382,13 @@ public:
         return AccessibleAnswer("Window.state", QAccessible::State(), [&] {
             QAccessible::State s = QAccessibleWidget::state();
             if (role() == QAccessible::Dialog && widget() != nullptr && widget()->isModal()) s.modal = true;
+            // Once the keyboard has left the application (another program's
+            // window took it) no window of it is active, though Qt still
+            // names the window it left as the active one while it tells of
+            // the focus leaving: told as active then, the window would read
+            // as activated after the other program's window, and a reader
+            // would follow it instead of the window in use.
+            if (QGuiApplication::focusWindow() == nullptr) s.active = false;
             return s;
         });
     }

@@ -25,7 +25,9 @@
 //
 // A window's top-level widget answers as a frame, or as a dialog for the
 // windows that stand over another or wait for an answer (sheets, modal and
-// movable modal dialogs), named by its title.
+// movable modal dialogs), named by its title; it is active only while the
+// keyboard is in the application, so that a reader hears the window the
+// keyboard left only as deactivated when another program's window takes it.
 //
 // Every answer holds at any moment of the control's life (AccessibleAnswer.h).
 //

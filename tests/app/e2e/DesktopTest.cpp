@@ -1297,6 +1297,67 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
     EXPECT_TRUE(app->Quit());
 }
 
+// A screen reader follows the keyboard from the sessions window into the
+// Terminal a launch opens, and back: over the AT-SPI bus
+// (tests/app/e2e/atspi_activations.py hears each window's activation and
+// deactivation, by which Orca follows the window in use) the last window told
+// as activated is the one that has the keyboard, the window the keyboard left
+// told only as deactivated.
+TEST_F(DesktopTest, AScreenReaderFollowsTheKeyboardIntoALaunchedTerminalAndBack) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    std::string window;
+    auto app = StartReadable(window);
+    ASSERT_FALSE(window.empty());
+    Step("window activations heard over the AT-SPI bus while a session is launched");
+    Background listener(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_activations.py"},
+                        desktop().Environment(), true);
+    std::string heard;
+    const auto hear = [&] {
+        listener.Process().waitForReadyRead(20);
+        heard += listener.Process().readAll().toStdString();
+        return heard;
+    };
+    // The window last told as activated, and whether any other was told so
+    // after the activation of `window`.
+    const auto lastActivated = [&] {
+        std::string last;
+        for (const std::string& line : Lines(hear()))
+            if (line.rfind("activate ", 0) == 0) last = line.substr(9);
+        return last;
+    };
+    const auto activatedSince = [&](const std::string& was) {
+        const std::vector<std::string> lines = Lines(hear());
+        const auto from = std::find(lines.rbegin(), lines.rend(), "activate " + was);
+        std::string others;
+        for (auto line = lines.rbegin(); line != from; ++line)
+            if (line->rfind("activate ", 0) == 0) others += *line + "\n";
+        return others;
+    };
+    ASSERT_TRUE(WaitFor([&] { return Shows(hear(), "listening\n"); }, 20000)) << "the listener did not start: " << heard;
+    ASSERT_TRUE(Activate(desktop(), window));
+    Drawn();
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "space"});  // "web", Launch
+    ASSERT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "web").has_value(); }, 30000))
+        << "the Terminal's window of \"web\" did not open";
+    EXPECT_TRUE(WaitFor([&] { return lastActivated() == "Terminal | web"; }, 20000))
+        << "the Terminal's window was not told as activated:\n" << heard;
+    Drawn();
+    Shot(x, "18-launched-terminal-in-use.png");
+    EXPECT_EQ(lastActivated(), "Terminal | web") << heard;
+    EXPECT_EQ(activatedSince("Terminal | web"), "") << "told as activated after the Terminal's window:\n" << heard;
+
+    Step("window activations heard as the keyboard goes back to the sessions window");
+    ASSERT_TRUE(Activate(desktop(), window));
+    EXPECT_TRUE(WaitFor([&] { return lastActivated().rfind("Marquell | ", 0) == 0; }, 20000))
+        << "the sessions window was not told as activated:\n" << heard;
+    const std::string sessions = lastActivated();
+    Drawn();
+    EXPECT_EQ(lastActivated(), sessions) << heard;
+    EXPECT_EQ(activatedSince(sessions), "") << "told as activated after the sessions window:\n" << heard;
+    EXPECT_TRUE(app->Quit());
+}
+
 // At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
 // sessions window restored at a height in points taller than the screen
 // stands inside it, and the session editor that New (Ctrl+N) opens stands
