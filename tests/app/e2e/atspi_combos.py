@@ -14,7 +14,7 @@ import sys
 import pyatspi
 
 sys.dont_write_bytecode = True  # nothing written beside the scripts
-from atspi_window import label_of, wait_for_window  # noqa: E402
+from atspi_window import label_of, window_of_arguments  # noqa: E402
 
 
 def text_of(node):
@@ -71,11 +71,8 @@ def combos(node, depth=0):
 
 
 def main():
-    name, title = sys.argv[1], sys.argv[2]
-    patience = float(sys.argv[3]) if len(sys.argv) > 3 else 20
-    frame = wait_for_window(name, title, patience)
+    frame = window_of_arguments(sys.argv)
     if frame is None:
-        print("no window %s" % title)
         return 1
     for combo in combos(frame):
         print("%s = %s (selected item: %s)" % (label_of(combo), combo_value(combo), selected_item(combo)))

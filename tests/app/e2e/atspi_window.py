@@ -36,3 +36,13 @@ def wait_for_window(name, title, patience):
         time.sleep(0.25)
         frame = shown_window(name, title)
     return frame
+
+
+def window_of_arguments(argv):
+    """The window named by a reader's arguments (<application name> <window title> [seconds, 20 unless given]),
+    waited for; None, said on standard output, when it did not show."""
+    name, title = argv[1], argv[2]
+    frame = wait_for_window(name, title, float(argv[3]) if len(argv) > 3 else 20)
+    if frame is None:
+        print("no window %s" % title)
+    return frame
