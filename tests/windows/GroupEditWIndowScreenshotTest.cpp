@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/DesktopLook.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -117,19 +118,14 @@ int ExpectTheBoundsWhole(GroupEditWIndow& window, const QImage& image) {
 // in proportion to it, each whole inside its row or its control; the rows
 // grow with a larger font and keep their laid-out height with a smaller one.
 TEST_F(GroupEditWIndowScreenshot, TheRowsAndTheBoundsFollowTheDesktopsFont) {
-    const QFont before = QApplication::font();
-    const QPalette previous = QApplication::palette();
     using testing_support::AreaOf;
     using testing_support::InkBounds;
     for (const auto& [palette, look] : {std::pair{fw::SystemColors::LightPalette(), std::string("light")},
                                         std::pair{fw::SystemColors::DarkPalette(), std::string("dark")}}) {
         std::map<int, int> rowHeight, nameInk, labelInk;
-        for (const int size : {9, 13, 16}) {
+        for (const int size : testing_support::kDesktopFontSizes) {
             SCOPED_TRACE(look + " at " + std::to_string(size) + " points");
-            QFont font = before;
-            font.setPointSize(size);
-            QApplication::setFont(font);
-            QApplication::setPalette(palette);
+            const testing_support::DesktopLook desktop(size, palette);
             ThreeGroups();
             auto window = GroupEditWIndow::Instance();
             auto& grid = *window->Listbox1();
@@ -164,8 +160,6 @@ TEST_F(GroupEditWIndowScreenshot, TheRowsAndTheBoundsFollowTheDesktopsFont) {
         EXPECT_EQ(rowHeight[13], 18);
         EXPECT_GT(rowHeight[16], 18);
     }
-    QApplication::setFont(before);
-    QApplication::setPalette(previous);
     EXPECT_TRUE(sink.reports.empty());
 }
 
@@ -173,12 +167,9 @@ TEST_F(GroupEditWIndowScreenshot, TheRowsAndTheBoundsFollowTheDesktopsFont) {
 // box's labels and fields whole (its least size grows as much as the window
 // grew to fit its texts) and room for two of the list's rows.
 TEST_F(GroupEditWIndowScreenshot, AtItsLeastSizeTheBoundsShowWhole) {
-    const QFont before = QApplication::font();
-    for (const int size : {9, 13, 16}) {
+    for (const int size : testing_support::kDesktopFontSizes) {
         SCOPED_TRACE(std::to_string(size) + " points");
-        QFont font = before;
-        font.setPointSize(size);
-        QApplication::setFont(font);
+        const testing_support::DesktopLook desktop(size);
         ThreeGroups();
         auto window = GroupEditWIndow::Instance();
         window->Listbox1()->setListIndex(0);
@@ -193,7 +184,6 @@ TEST_F(GroupEditWIndowScreenshot, AtItsLeastSizeTheBoundsShowWhole) {
         EXPECT_GE(window->Listbox1()->fw::Control::Height(), 2 * window->Listbox1()->DefaultRowHeight());
         window->Close();
     }
-    QApplication::setFont(before);
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DesktopLook.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -334,12 +335,9 @@ TEST_F(ManWinTest, TheSharedBrowserIsOneWindowUntilClosed) {
 // lines and scrolls across when one is wider than the view.
 TEST_F(ManWinTest, TheFirstSentenceShowsWholeInALargeFont) {
     folder.Page("hello.1", "hello", "greets the world");
-    const QFont before = QApplication::font();
     for (const int size : {13, 16}) {
         SCOPED_TRACE(size);
-        QFont font = before;
-        font.setPointSize(size);
-        QApplication::setFont(font);
+        const testing_support::DesktopLook desktop(size);
         window = manwin::OpenNew(folder.Path());
         window->Show();
         QApplication::processEvents();
@@ -353,7 +351,6 @@ TEST_F(ManWinTest, TheFirstSentenceShowsWholeInALargeFont) {
         EXPECT_EQ(edit->lineWrapMode(), QTextEdit::NoWrap) << "a page keeps its own lines";
         window->Close();
     }
-    QApplication::setFont(before);
     EXPECT_TRUE(sink.reports.empty());
 }
 

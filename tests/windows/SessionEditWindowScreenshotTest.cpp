@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "common/DesktopLook.h"
 #include "common/Pictures.h"
 #include "platform/draw/SystemColors.h"
 #include "windows/SessionEditWindowTesting.h"
@@ -93,13 +94,10 @@ TEST_F(SessionEditWindowScreenshot, AnSshSessionInLight) {
 // headings and its rows' texts are drawn in proportion to it, each whole
 // inside the heading or its row, and the rows grow with a larger font.
 TEST_F(SessionEditWindowScreenshot, TheForwardingListFollowsTheDesktopsFont) {
-    QApplication::setPalette(fw::SystemColors::LightPalette());
     std::map<int, int> headingInk, rowInk, rowHeight;
-    for (const int size : {9, 13, 16}) {
+    for (const int size : testing_support::kDesktopFontSizes) {
         SCOPED_TRACE(std::to_string(size) + " points");
-        QFont font = previousFont_;
-        font.setPointSize(size);
-        QApplication::setFont(font);
+        const testing_support::DesktopLook desktop(size, fw::SystemColors::LightPalette());
         auto record = Record({{"SessionLabel", "web"},
                               {"Protocol", "SSH"},
                               {"Address", "web.example.org"},

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/DesktopLook.h"
 #include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
@@ -154,7 +155,6 @@ TEST_F(ShortcutListWindowScreenshot, TheFocusRingShowsInLightAndDark) {
 // bar above the list grow with a larger font and keep their laid-out sizes
 // with a smaller one.
 TEST_F(ShortcutListWindowScreenshot, TheListAndTheButtonsFollowTheDesktopsFont) {
-    const QFont before = QApplication::font();
     struct Shown {
         int rowHeight = 0;
         int buttonHeight = 0;
@@ -165,12 +165,9 @@ TEST_F(ShortcutListWindowScreenshot, TheListAndTheButtonsFollowTheDesktopsFont) 
     for (const auto& [palette, look] : {std::pair{fw::SystemColors::LightPalette(), std::string("light")},
                                         std::pair{fw::SystemColors::DarkPalette(), std::string("dark")}}) {
         std::map<int, Shown> shown;
-        for (const int size : {9, 13, 16}) {
+        for (const int size : testing_support::kDesktopFontSizes) {
             SCOPED_TRACE(look + " at " + std::to_string(size) + " points");
-            QFont font = before;
-            font.setPointSize(size);
-            QApplication::setFont(font);
-            QApplication::setPalette(palette);
+            const testing_support::DesktopLook desktop(size, palette);
             auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
             SessionList& list = *window->SessionListBox();
             // A session selected: every button enabled, its caption in the text colour.
@@ -230,7 +227,6 @@ TEST_F(ShortcutListWindowScreenshot, TheListAndTheButtonsFollowTheDesktopsFont) 
         EXPECT_EQ(shown[13].buttonHeight, 15);
         EXPECT_GT(shown[16].buttonHeight, 15);
     }
-    QApplication::setFont(before);
     EXPECT_TRUE(sink.reports.empty());
 }
 
