@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+#include "platform/draw/SystemColors.h"
 #include "sessions/Globals.h"
 #include "sessions/Import.h"
 #include "sessions/Preferences.h"
@@ -14,12 +15,16 @@
 #include "windows/WindowServices.h"
 
 fw::PictureRef MQ3Icon() {
-    static fw::PictureRef cache;
-    if (cache == nullptr) {
-        const QImage image = StatusIcon::Render(128, QColor(40, 44, 52));
-        if (!image.isNull()) cache = fw::Picture::FromQImage(image);
+    // Dark on a light palette, light on a dark one: the ">_" cut out of it
+    // shows the window's colour, so the body stands against it either way.
+    static fw::PictureRef cache[2];
+    const bool dark = fw::SystemColors::IsDarkMode();
+    fw::PictureRef& picture = cache[dark ? 1 : 0];
+    if (picture == nullptr) {
+        const QImage image = StatusIcon::Render(128, dark ? QColor(222, 226, 232) : QColor(40, 44, 52));
+        if (!image.isNull()) picture = fw::Picture::FromQImage(image);
     }
-    return cache;
+    return picture;
 }
 
 App::App() = default;

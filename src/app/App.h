@@ -19,8 +19,9 @@
 #include "platform/widgets/App.h"
 #include "platform/widgets/Window.h"
 
-// The application's icon as a picture (drawn once, then kept); null when it
-// cannot be drawn.
+// The application's icon as a picture in the colour that stands against the
+// palette now: dark on a light palette, light on a dark one (each drawn
+// once, then kept); null when it cannot be drawn.
 fw::PictureRef MQ3Icon();
 
 class App : public fw::App {

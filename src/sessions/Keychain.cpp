@@ -248,8 +248,9 @@ void OnSearched(GObject* /*source*/, GAsyncResult* result, gpointer data) {
             return;
         }
         SecretItem* item = SECRET_ITEM(found.items->data);
-        // The search unlocks what it found; an item still locked is one
-        // whose unlock prompt the user dismissed.
+        // The search unlocks what it found when asked to; an item still
+        // locked is one whose unlock prompt the user dismissed, or one of a
+        // locked keyring the search did not ask to unlock.
         if (secret_item_get_locked(item) != FALSE) {
             answer.outcome = LookupOutcome::Locked;
             return;
@@ -301,7 +302,7 @@ void OnStored(GObject* /*source*/, GAsyncResult* result, gpointer data) {
 
 std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std::string_view login,
                                              std::string_view address, std::int64_t port,
-                                             std::function<void(PasswordAnswer&)> done) {
+                                             std::function<void(PasswordAnswer&)> done, UnlockPrompt unlock) {
     return fw::GuardOr<std::unique_ptr<KeychainRequest>>("Globals.getpassword", nullptr, [&] {
         auto operation = std::make_shared<KeychainRequest::Operation>(ItemForProtocol(protocolName, login, address, port));
         operation->lookedUp = std::move(done);
@@ -312,9 +313,11 @@ std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std:
             return request;
         }
         Started();
+        // Secrets are loaded for the items found unlocked; without the
+        // unlock, an item of a locked keyring comes back locked.
+        const int flags = SECRET_SEARCH_LOAD_SECRETS | (unlock == UnlockPrompt::Ask ? SECRET_SEARCH_UNLOCK : 0);
         secret_service_search(nullptr, Keychain::Schema(), operation->attributes.table,
-                              static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-                              nullptr, OnSearched, Hold(operation));
+                              static_cast<SecretSearchFlags>(flags), nullptr, OnSearched, Hold(operation));
         return request;
     });
 }

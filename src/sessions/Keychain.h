@@ -106,17 +106,25 @@ private:
     std::shared_ptr<Operation> operation_;
 };
 
+// Whether a lookup asks the user to unlock the keyring that holds the item.
+enum class UnlockPrompt {
+    Ask,       // the keyring daemon asks the user to unlock it
+    DoNotAsk,  // an item in a locked keyring gives Locked at once
+};
+
 // Looks up the stored password of a session: `protocolName` is its
 // `Protocol`, `port` its port (-1 when it has none). `done` is called from
 // the event loop with the answer, never before this returns; a password
 // stored empty is found empty. The lookup unlocks the keyring that holds the
-// item (the keyring daemon asks the user); a dismissed unlock gives Locked,
-// for the caller to tell. A keyring that cannot be read, and any other
-// failure (reported with "Globals.getpassword"), give Failed; nullptr, with
-// `done` never called, when the lookup could not even start (reported).
+// item (the keyring daemon asks the user) unless told not to ask; a
+// dismissed unlock, or a locked keyring not asked, gives Locked, for the
+// caller to tell. A keyring that cannot be read, and any other failure
+// (reported with "Globals.getpassword"), give Failed; nullptr, with `done`
+// never called, when the lookup could not even start (reported).
 std::unique_ptr<KeychainRequest> getpassword(std::string_view protocolName, std::string_view login,
                                              std::string_view address, std::int64_t port,
-                                             std::function<void(PasswordAnswer&)> done);
+                                             std::function<void(PasswordAnswer&)> done,
+                                             UnlockPrompt unlock = UnlockPrompt::Ask);
 
 // Asks for a password with `prompt` (modally) and stores it for the item of
 // ItemForCode, replacing the one stored there; `done`, when given, is called

@@ -165,6 +165,21 @@ std::string RefusalNotice(const std::vector<Refusal>& refused) {
     return text;
 }
 
+std::string UntypedNotice(const std::vector<std::string>& titles) {
+    if (titles.empty()) return {};
+    static constexpr std::string_view kNotUnlocked = "The keyring was not unlocked: ";
+    if (titles.size() == 1) {
+        return std::string(kNotUnlocked) + "the password of " + Quoted(titles.front()) +
+               " is not typed. Type it when the session asks for it.";
+    }
+    std::string text = std::string(kNotUnlocked) + "the passwords of " + std::to_string(titles.size()) +
+                       " sessions are not typed. Type each when its session asks for it:";
+    const std::size_t listed = std::min(titles.size(), kRefusalsListed);
+    for (std::size_t i = 0; i < listed; ++i) text += "\n" + Quoted(titles[i]);
+    if (titles.size() > listed) text += "\nand " + std::to_string(titles.size() - listed) + " more.";
+    return text;
+}
+
 std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw::DictionaryRef& group) {
     const fw::Dictionary* chosen = session.get();
     if (group && group->HasKey(fw::Variant(Keys::XPosition)) && !Globals::ReadText(group, Keys::XPosition).empty()) {
@@ -292,6 +307,8 @@ public:
         steps.clear();
         GiveUpWaiting();
         refused.clear();
+        untyped.clear();
+        keyring = KeyringInRun::Asked;
         stopReason.reset();
         notOpened = 0;
         progress = LaunchProgress{};
@@ -365,11 +382,17 @@ private:
             return;
         }
         launch->command = std::move(made.line);
-        if (autoPassword) {
+        // A keyring that could not be read is not asked again in this run
+        // (its notice was told once); one the user did not unlock is asked
+        // without the unlock prompt, which the user answered already.
+        if (autoPassword && keyring != KeyringInRun::Unreachable) {
             // The launch goes on when the keyring answers; the steps asked
             // for meanwhile wait for it.
-            lookup = Globals::getpassword(launch->protocol, launch->login, address, port,
-                                          [this, launch](Globals::PasswordAnswer& answer) { Answered(launch, answer); });
+            const Globals::UnlockPrompt unlock =
+                keyring == KeyringInRun::NotUnlocked ? Globals::UnlockPrompt::DoNotAsk : Globals::UnlockPrompt::Ask;
+            lookup = Globals::getpassword(
+                launch->protocol, launch->login, address, port,
+                [this, launch](Globals::PasswordAnswer& answer) { Answered(launch, answer); }, unlock);
             if (lookup != nullptr) {
                 Wait(launch, LaunchState::WaitingForPassword);
                 return;
@@ -383,11 +406,16 @@ private:
         if (waiting != launch) return;
         lookup.reset();
         waiting.reset();
-        if (answer.outcome == Globals::LookupOutcome::Locked) {
-            fw::ReportNotice("The keyring was not unlocked: the password of \"" + fw::DisplayLabel(launch->title) +
-                             "\" is not typed. Type it when the session asks for it.");
+        switch (answer.outcome) {
+            case Globals::LookupOutcome::Found: launch->password = std::move(answer.password); break;
+            case Globals::LookupOutcome::Locked:
+                // Told once, when the run ends, for every session of it.
+                keyring = KeyringInRun::NotUnlocked;
+                untyped.push_back(launch->title);
+                break;
+            case Globals::LookupOutcome::Failed: keyring = KeyringInRun::Unreachable; break;
+            case Globals::LookupOutcome::NotStored: break;
         }
-        if (answer.outcome == Globals::LookupOutcome::Found) launch->password = std::move(answer.password);
         Resume(launch, [&] { Ready(launch); });
     }
 
@@ -528,9 +556,14 @@ private:
         } else {
             notice = RefusalNotice(refused);
         }
+        if (const std::string keyringNotice = UntypedNotice(untyped); !keyringNotice.empty()) {
+            notice = notice.empty() ? keyringNotice : keyringNotice + "\n\n" + notice;
+        }
         refused.clear();
         stopReason.reset();
         notOpened = 0;
+        untyped.clear();
+        keyring = KeyringInRun::Asked;
         progress = LaunchProgress{};
         Tell();
         if (!notice.empty()) fw::ReportNotice(notice);
@@ -556,6 +589,12 @@ private:
     QPointer<QTimer> startPoll;
     // What the launches since the queue was last idle did not open.
     std::vector<Refusal> refused;
+    // The keyring in this run: asked as usual, not unlocked by the user (the
+    // run's later lookups do not ask again), or not reachable (not asked
+    // again); and the sessions whose passwords a locked keyring kept.
+    enum class KeyringInRun { Asked, NotUnlocked, Unreachable };
+    KeyringInRun keyring = KeyringInRun::Asked;
+    std::vector<std::string> untyped;
     std::optional<std::string> stopReason;
     std::size_t notOpened = 0;  // sessions dropped by a stop
 };

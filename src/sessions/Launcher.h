@@ -27,7 +27,11 @@
 // (without a window of its own: the launch opens its window) and waits for it
 // to answer, both with the event loop running; the steps asked for meanwhile
 // wait behind it. When the user does not unlock the keyring the launch goes on
-// without the password and says so, so that the user can type it. A program
+// without the password, the later launches of the run ask the keyring without
+// its unlock prompt (the user answered it once), and one notice names the
+// sessions whose passwords are not typed when the queue is idle again, so that
+// the user can type them; a keyring that cannot be read is told once (by the
+// lookup) and not asked again until then. A program
 // without an application (no event loop to wait in) has every step carried
 // out before Launch returns, the Terminal started and waited for by the
 // launch script's client.
@@ -199,6 +203,13 @@ struct Refusal {
 };
 inline constexpr std::size_t kRefusalsListed = 5;
 std::string RefusalNotice(const std::vector<Refusal>& refused);
+
+// The one notice of a launch for the sessions whose passwords a locked
+// keyring kept (the user did not unlock it): for one, "The keyring was not
+// unlocked: the password of \"<label>\" is not typed. Type it when the
+// session asks for it."; for several, their count and the first
+// kRefusalsListed labels, then "and N more.". Empty for none.
+std::string UntypedNotice(const std::vector<std::string>& titles);
 
 // What a new tab does after a refusal: shows the accessibility-permission
 // window. Until that window exists the default shows a modal message

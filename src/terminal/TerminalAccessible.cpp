@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -115,11 +116,27 @@ private:
     }
 };
 
+// A window: a frame, active only while the keyboard is in the Terminal (Qt
+// still names the window the keyboard left as the active one while it tells
+// of the focus leaving for another program's window; told as active then, a
+// screen reader would follow this window instead of the one in use).
+class TerminalWindowAccessible final : public QAccessibleWidget {
+public:
+    explicit TerminalWindowAccessible(TerminalWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QAccessible::State state() const override {
+        return fw::GuardOr("Terminal.Accessible.WindowState", QAccessible::State(), [&] {
+            QAccessible::State s = QAccessibleWidget::state();
+            if (QGuiApplication::focusWindow() == nullptr) s.active = false;
+            return s;
+        });
+    }
+};
+
 // The views, and the windows that hold them as the frames screen readers
 // look for (a plain top-level widget reads as a filler).
 QAccessibleInterface* TerminalViewFactory(const QString&, QObject* object) {
     if (auto* view = qobject_cast<TerminalView*>(object)) return new TerminalViewAccessible(view);
-    if (auto* window = qobject_cast<TerminalWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+    if (auto* window = qobject_cast<TerminalWindow*>(object)) return new TerminalWindowAccessible(window);
     return nullptr;
 }
 

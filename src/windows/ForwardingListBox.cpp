@@ -1,10 +1,13 @@
 #include "windows/ForwardingListBox.h"
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
+#include "platform/draw/SystemColors.h"
 #include "undo/Morvane.h"
 
 namespace {
@@ -50,8 +53,13 @@ ForwardingListBox::ForwardingListBox() {
 void ForwardingListBox::ApplyLayout() {
     setHasHeading(true);
     setColumnCount(kColumns);
-    setColumnWidths("35,*,32,*,32");
-    setTextSize(11);
+    // The text is the layout's 11 points in proportion to the desktop's
+    // font; the fixed columns and the rows (the grid's standard height) grow
+    // with a larger one.
+    const auto grown = [](double size) { return std::to_string(std::lround(fw::SystemFonts::GrownForSystemSize(size))); };
+    setColumnWidths(grown(35) + ",*," + grown(32) + ",*," + grown(32));
+    setTextSize(std::lround(fw::SystemFonts::ForSystemSize(11)));
+    setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(DefaultRowHeight())));
     setSelectionType(0);
     setUsesSystemColors(true);
     setUsesAlternatingBackgroundColors(true);

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 #include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -46,6 +49,10 @@ std::shared_ptr<T> AddToBox(const std::shared_ptr<fw::GroupBox>& box, const char
     control->setLockRight(true);
     return control;
 }
+
+// A text size of the layout (made for the system size of 13 points) for the
+// desktop's font.
+double LayoutPoints(double points) { return fw::SystemFonts::ForSystemSize(points); }
 
 }  // namespace
 
@@ -116,6 +123,8 @@ void GroupEditWIndow::Build() {
     grid.setTextSize(0);
     grid.setCellPadding(5);
     grid.setDefaultRowHeight(-1);
+    // The grid's standard rows, as high as the desktop's font makes the labels.
+    grid.setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(grid.DefaultRowHeight())));
     // White empty rows below the last group: the list reads as one area.
     grid.setPaintEmptyRows(true);
     grid.ScrollBarVertical = true;
@@ -123,7 +132,8 @@ void GroupEditWIndow::Build() {
     grid.setUseNativeScrollers(false);
     grid.setScrollBarSize(10);
     grid.setBordered(false);
-    grid.setUseFocusRing(false);
+    // The ring shows when the list has the keyboard.
+    grid.setUseFocusRing(true);
     grid.Place(self, "Listbox1", {8, 14, 327, 229});
     grid.setLockRight(true);
     grid.setLockBottom(true);
@@ -145,7 +155,7 @@ void GroupEditWIndow::Build() {
     addButton_->setAccessibleName("Add Group");
     deleteButton_->setAccessibleName("Delete Group");
     for (const auto& button : {addButton_, deleteButton_}) {
-        button->setTextSize(12);
+        button->setTextSize(LayoutPoints(12));
         button->setLockTop(false);
         button->setLockBottom(true);
     }
@@ -170,8 +180,8 @@ void GroupEditWIndow::Build() {
     label1_->setAlignment(fw::TextAlignment::Right);
     // The labels' boxes are narrow for the desktop's wider default font:
     // smaller text keeps each one whole inside its box.
-    label1_->setTextSize(11);
-    for (const auto& label : {label4_, label3_, label5_, label2_}) label->setTextSize(10);
+    label1_->setTextSize(LayoutPoints(11));
+    for (const auto& label : {label4_, label3_, label5_, label2_}) label->setTextSize(LayoutPoints(10));
     // Each position field is named by its letter's label and described by
     // the box's label.
     label2_->setBuddy(xPosition_);
@@ -179,7 +189,7 @@ void GroupEditWIndow::Build() {
     label5_->setBuddy(wPosition_);
     label4_->setBuddy(hPosition_);
     for (const auto& field : {hPosition_, yPosition_, wPosition_, xPosition_}) {
-        field->setTextSize(10);
+        field->setTextSize(LayoutPoints(10));
         field->setHasBorder(true);
         field->setAccessibleDescription(label1_->Text());
     }
@@ -222,12 +232,17 @@ void GroupEditWIndow::Listbox1_Open() {
         auto& grid = *listbox1_;
         grid.setColumnType(kTabbedColumn, 2);
         grid.setColumnWidths("100,*,0");
+        // How much the window grew as it opened to fit its texts (a larger
+        // desktop font): the least size grows as much, so that the bounds
+        // box keeps room for "Window Position:" and its fields.
+        const double across = std::max(1.0, static_cast<double>(Width()) / kLaidOutWidth);
+        const double down = std::max(1.0, static_cast<double>(Height()) / kLaidOutHeight);
         setWidth(Width() + kWidening);
         // The control's own height (the canvas's Height() is the size of
         // its last paint).
         grid.setHeight(grid.fw::Control::Height() - groupBox1_->Height());
         groupBox1_->setVisible(true);
-        setMinSize(kLaidOutWidth, kLeastListHeight + kBelowTheList);
+        setMinSize(std::lround(kLaidOutWidth * across), std::lround((kLeastListHeight + kBelowTheList) * down));
         Morvane::IgnoreUndos(listbox1_, true);
         grid.setColumnType(kLabelColumn, 3);
 

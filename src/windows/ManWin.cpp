@@ -151,7 +151,9 @@ void manwin::Build() {
     view_->setStyled(false);
     view_->setReadOnly(true);
     view_->setHasBorder(false);
-    view_->setScrollbarHorizontal(true);
+    // The first text is a sentence, wrapped to the view (a larger font makes
+    // it wider than the view); a page keeps its own lines (showmodule).
+    view_->setScrollbarHorizontal(false);
     view_->setScrollbarVertical(true);
     // Manual pages are laid out in columns of characters.
     view_->setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
@@ -231,6 +233,7 @@ int manwin::PageColumns() const {
 void manwin::showmodule(const std::string& name) {
     const auto* file = PageFile(name);
     if (file == nullptr) return;
+    view_->setScrollbarHorizontal(true);
     view_->setText(ManPages::FormatPage(*file, PageColumns()));
     view_->setScrollPosition(0);
 }

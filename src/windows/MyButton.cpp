@@ -14,10 +14,11 @@
 
 namespace {
 
+// The caption's size in the layout (for the system size of 13 points).
 constexpr double kCaptionSize = 10;
 // The least room between the caption's ink and the capsule's outline.
 constexpr double kCaptionClearance = 1;
-// The smallest share of kCaptionSize a caption is shrunk to.
+// The smallest share of the caption's size a caption is shrunk to.
 constexpr double kSmallestCaptionShare = 0.5;
 
 // The caption's baseline in a button `height` high, for a caption whose
@@ -26,14 +27,15 @@ double CaptionBaseline(double lineHeight, double height) { return lineHeight / 2
 
 // The text size at which `text`, centred on its advance in a capsule `width`
 // by `height` (semicircular ends of radius height / 2), keeps its ink
-// kCaptionClearance inside the outline on every row it covers:
-// kCaptionSize when it fits, less when its ends would reach into the rounded
-// ends or beyond. Measured in points, so the same at every scale. `g` is
-// left at kCaptionSize. `highlight`: a copy is drawn one point lower.
-double FittedCaptionSize(fw::Graphics& g, const std::string& text, double width, double height, bool highlight) {
-    g.SetTextSize(kCaptionSize);
+// kCaptionClearance inside the outline on every row it covers: `size` when
+// it fits, less when its ends would reach into the rounded ends or beyond.
+// Measured in points, so the same at every scale. `g` is left at `size`.
+// `highlight`: a copy is drawn one point lower.
+double FittedCaptionSize(fw::Graphics& g, const std::string& text, double size, double width, double height,
+                         bool highlight) {
+    g.SetTextSize(size);
     const QRectF ink = g.TextInkBounds(text);
-    if (ink.isEmpty()) return kCaptionSize;
+    if (ink.isEmpty()) return size;
     const double advance = g.StringWidth(text);
     const double baseline = CaptionBaseline(g.StringHeight(text, 10000), height);
     // How far the outline is inset from the button's ends on the ink's
@@ -45,9 +47,9 @@ double FittedCaptionSize(fw::Graphics& g, const std::string& text, double width,
     const double inset = radius - std::sqrt(radius * radius - offMiddle * offMiddle);
     const double room = width / 2 - inset - kCaptionClearance;
     const double reach = std::max(advance / 2 - ink.left(), ink.right() - advance / 2);
-    if (reach <= room) return kCaptionSize;
+    if (reach <= room) return size;
     // Ink scales with the size, and a smaller caption covers fewer rows.
-    return kCaptionSize * std::max(kSmallestCaptionShare, room / reach);
+    return size * std::max(kSmallestCaptionShare, room / reach);
 }
 
 }  // namespace
@@ -83,15 +85,26 @@ int myButton::FillTransparency() const {
     return PointerOver() ? kHoverTransparency : kNormalTransparency;
 }
 
+double myButton::CaptionSize() { return fw::SystemFonts::ForSystemSize(kCaptionSize); }
+
+QSizeF myButton::TextFitScale() const {
+    if (IsClosed()) return {1, 1};
+    // The bar is laid out for captions at kCaptionSize: captions in a larger
+    // desktop font need buttons as much larger.
+    const double grown = std::max(1.0, CaptionSize() / kCaptionSize);
+    return {grown, grown};
+}
+
 void myButton::PaintInto(fw::Graphics& g) {
-    g.SetTextSize(kCaptionSize);
+    const double size = CaptionSize();
+    g.SetTextSize(size);
     const double width = g.Width();
     const double height = g.Height();
     g.SetForeColor(fw::Color::RGB(136, 136, 136, FillTransparency()));
     g.FillRoundRect(0, 0, width, height, height, height);
     if (Text.empty()) return;
 
-    g.SetTextSize(FittedCaptionSize(g, Text, width, height, Enabled()));
+    g.SetTextSize(FittedCaptionSize(g, Text, size, width, height, Enabled()));
     const double w = g.StringWidth(Text);
     const double h = g.StringHeight(Text, 10000);
     const double x = width / 2 - w / 2;

@@ -34,8 +34,8 @@ public:
 
     // The caption.
     std::string Text;
-    // Kept as the window sets it; painting uses 10, or less where a caption
-    // at 10 would not fit inside the capsule (see PaintInto).
+    // Kept as the window sets it; painting uses CaptionSize, or less where
+    // such a caption would not fit inside the capsule (see PaintInto).
     std::int64_t TextSize = 0;
     // From a press on the button until the release, until the pointer leaves
     // the button or a drag moves the pointer out of it.
@@ -56,8 +56,12 @@ public:
     // position against the button's rectangle in the window).
     bool PointerOver() const;
 
+    // The caption's size: 10 points for the system size of 13, in
+    // proportion to the desktop's font.
+    static double CaptionSize();
+
     // The look drawn into any graphics of the button's size. The caption is
-    // drawn at 10 points, or at the size that keeps its ink a point inside
+    // drawn at CaptionSize, or at the size that keeps its ink a point inside
     // the capsule's outline (the rounded ends included) when it is wider, as
     // "Launch" is in a 36-point button: laid out in points, so the same at
     // every scale.
@@ -73,6 +77,11 @@ public:
     void Event_KeyUp(const std::string& key) override;
     void Event_LostFocus() override;
     void DrawFocusRing(fw::Graphics& g) override;
+
+    // Buttons laid out for the captions at the system size of 13 points
+    // need as much more room as a larger desktop font makes their captions
+    // larger (the window grows with it).
+    QSizeF TextFitScale() const override;
 
     AccessibleRole AccessibleKind() const override { return AccessibleRole::PushButton; }
     std::string AccessibleCaption() const override { return Text; }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/Errors.h"
+#include "platform/draw/SystemColors.h"
 #include "sessions/TerminalAccess.h"
 #include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
@@ -33,13 +34,9 @@ constexpr fw::Point kSessionAt{20, 15};
 constexpr fw::Point kLowerAt{20, 251};
 constexpr fw::Point kForwardAt{20, 423};
 
-// A text size of the layout, given for a system text size of 13 points, for
-// the application's own text size (the layout's sizes keep their proportion
-// to the controls' text).
-double Points(double layoutPoints) {
-    const double system = QApplication::font().pointSizeF();
-    return system > 0 ? layoutPoints * system / 13.0 : layoutPoints;
-}
+// A text size of the layout for the application's own text size (the
+// layout's sizes keep their proportion to the controls' text).
+double Points(double layoutPoints) { return fw::SystemFonts::ForSystemSize(layoutPoints); }
 
 fw::Rect In(const fw::Point& box, std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
     return {box.X + left, box.Y + top, width, height};

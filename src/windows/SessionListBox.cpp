@@ -790,6 +790,10 @@ bool SessionList::HandleCellBackgroundPaint(fw::Graphics& g, std::int64_t row, s
 
 namespace {
 
+// The texts' sizes in the layout (for the system size of 13 points).
+constexpr double kLabelTextSize = 13;
+constexpr double kCommandTextSize = 9;
+
 // The command line as it is drawn, each word isolated as labels are (an
 // override in one value cannot reverse the words after it); when it was
 // shortened the ellipsis stands after the last word's isolate.
@@ -815,10 +819,12 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
             }
         }
         g.SetTextUnit(fw::TextUnit::Pixel);
+        // The texts keep the layout's sizes in proportion to the desktop's font.
+        const double labelSize = fw::SystemFonts::ForSystemSize(kLabelTextSize);
         // Labels are drawn as labels are shown everywhere: on one line (a line
         // break would run over the next row), isolated from the command line.
         if (IsFolderRow(row)) {
-            g.SetTextSize(13);
+            g.SetTextSize(labelSize);
             DrawLabel(g, Cell(row, 0), static_cast<double>(x), static_cast<double>(y));
             return true;
         }
@@ -832,7 +838,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         const TerminalAccess::SessionCommand& command = commands_->Of(record);
         const std::string_view cmd = command.Launchable() ? std::string_view(command.line) : kNotLaunchable;
 
-        g.SetTextSize(13);
+        g.SetTextSize(labelSize);
         // A stored text is read where it is kept, not copied (it may be long).
         const fw::Variant* stored = record->Find(fw::Variant(Globals::Keys::SessionLabel));
         const std::string converted =
@@ -841,7 +847,7 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
         const double drawn = DrawLabel(g, label, static_cast<double>(x), static_cast<double>(y - 1));
         const auto w = static_cast<std::int64_t>(std::trunc(drawn));
 
-        g.SetTextSize(9);
+        g.SetTextSize(labelSize * kCommandTextSize / kLabelTextSize);
         const double cellWidth = PointsWide(g);
         const double room = cellWidth - static_cast<double>(x) - static_cast<double>(w) - 8;
         if (room > 0) {

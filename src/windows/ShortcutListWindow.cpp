@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -206,6 +207,8 @@ void ShortcutListWindow::Build() {
     list_->setColumnCount(2);
     list_->setColumnWidths("100%,0");
     list_->setDefaultRowHeight(-1);
+    // The grid's standard rows, as high as the desktop's font makes the labels.
+    list_->setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(list_->DefaultRowHeight())));
     list_->setHierarchical(true);
     list_->setSelectionType(1);
     list_->setDrawsCellRect(false);
@@ -220,14 +223,14 @@ void ShortcutListWindow::Build() {
     dropList_ = std::make_shared<DropList>();
     ApplyCommonListSettings(*dropList_);
     dropList_->setColumnCount(1);
-    dropList_->setDefaultRowHeight(25);
+    dropList_->setDefaultRowHeight(std::lround(fw::SystemFonts::GrownForSystemSize(25)));
     dropList_->setHierarchical(false);
     dropList_->setSelectionType(0);
     dropList_->setDrawsCellRect(true);
     dropList_->setGridLinesHorizontal(0);
     dropList_->setGridLinesVertical(0);
     dropList_->setFolderAnimationDuration(1.0);
-    dropList_->setTextSize(15);
+    dropList_->setTextSize(std::lround(fw::SystemFonts::ForSystemSize(15)));
     dropList_->setVisible(false);
     dropList_->setAccessibleName("Sessions for the Dropped File");
     dropList_->Place(self, "FileDropList", {259, 53, 100, 100});
@@ -361,15 +364,24 @@ void ShortcutListWindow::KeepOnScreen() {
         setTop(area.top() + std::max(0, (area.height() - content.height()) / 2));
         return;
     }
-    // The whole frame on that screen's available area, as far as it fits: a
-    // frame stored under another scale or another desktop may reach under a
-    // panel or past an edge. The title bar counts once the window system
-    // has told its height.
-    const fw::Rect bounds = Bounds();
+    // The whole frame on that screen's available area: a frame stored under
+    // another scale or another desktop may reach under a panel or past an
+    // edge, or be larger than the area (at twice the scale the area is half
+    // as many points): it is made as small as the area first, as far as the
+    // window's least size lets it. The title bar counts once the window
+    // system has told its height.
+    const QRect area = shown->availableGeometry();
     const std::int64_t titleBar = NativeWidget()->isVisible() ? 0 : fw::TitleBarHeight();
+    {
+        const fw::Rect bounds = Bounds();
+        const std::int64_t border = bounds.Width - Width();
+        const std::int64_t chrome = bounds.Height + titleBar - Height();
+        if (bounds.Width > area.width()) setWidth(std::max(MinWidth(), area.width() - border));
+        if (bounds.Height + titleBar > area.height()) setHeight(std::max(MinHeight(), area.height() - chrome));
+    }
+    const fw::Rect bounds = Bounds();
     const QRect frame(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top - titleBar),
                       static_cast<int>(bounds.Width), static_cast<int>(bounds.Height + titleBar));
-    const QRect area = shown->availableGeometry();
     const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left()) setLeft(Left() + (left - frame.left()));

@@ -29,8 +29,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/App.h"
 #include "app/ErrorWindow.h"
 #include "app/TelnetCheck.h"
 #include "common/Pictures.h"
@@ -217,6 +219,46 @@ TEST_F(WindowLooksTest, EveryTextReadsUnderADarkPalette) {
         }
         EXPECT_GT(measured, 0);
     }
+}
+
+// What is drawn besides texts stands out too: under a dark palette the
+// group editor's unticked check box against its row (under a light one the
+// style's own outline shows), and on either palette the telnet offer's
+// picture (the application's icon, whose ">_" shows the window through it)
+// against the window.
+TEST_F(WindowLooksTest, TheCheckBoxesAndTheOffersPictureStandOutOnEitherPalette) {
+    const auto previousIcon = InstallTelnet::Settings().icon;
+    InstallTelnet::Settings().icon = &MQ3Icon;
+    for (const auto& [palette, look] : {std::pair{fw::SystemColors::LightPalette(), std::string("light")},
+                                        std::pair{fw::SystemColors::DarkPalette(), std::string("dark")}}) {
+        SCOPED_TRACE(look);
+        QApplication::setPalette(palette);
+        auto groups = GroupEditWIndow::Instance();
+        auto& grid = *groups->Listbox1();
+        grid.setListIndex(-1);
+        ASSERT_GE(grid.ListCount(), 1);
+        ASSERT_EQ(grid.CellState(0, GroupEditWIndow::kTabbedColumn), 0) << "the row's box is unticked";
+        QApplication::processEvents();
+        QWidget* top = groups->NativeWidget();
+        const QImage image = top->grab().toImage();
+        testing_support::SavePicture(image, "looks/" + look + "-unticked-group.png");
+        // The box at the start of the first row.
+        const QRect list = testing_support::AreaOf(grid.NativeWidget(), top);
+        const QRect box(list.left() + 2, list.top() + 1, 22, static_cast<int>(grid.DefaultRowHeight()) - 2);
+        EXPECT_GE(InkContrast(image, box), look == "dark" ? 3.0 : 1.5) << "the unticked box does not show against its row";
+        groups->Close();
+
+        auto telnet = InstallTelnet::Instance();
+        telnet->Show();
+        QApplication::processEvents();
+        const QImage offer = telnet->NativeWidget()->grab().toImage();
+        testing_support::SavePicture(offer, "looks/" + look + "-telnet-picture.png");
+        EXPECT_GE(InkContrast(offer, testing_support::AreaOf(telnet->Canvas2()->NativeWidget(), telnet->NativeWidget())),
+                  3.0)
+            << "the offer's picture does not show against the window";
+        telnet->Close();
+    }
+    InstallTelnet::Settings().icon = previousIcon;
 }
 
 // Why a text does not fit its control, empty when it fits: a label's or a

@@ -36,8 +36,12 @@ std::map<int, std::string> OpenDescriptors(pid_t pid) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const int fd = std::atoi(entry.path().filename().c_str());
-        std::string target = fs::read_symlink(entry.path(), error).string();
+        // A descriptor closed since the listing (the process is busy, as a
+        // Terminal starting its tab's shell is) is no longer held.
+        std::error_code unreadable;
+        std::string target = fs::read_symlink(entry.path(), unreadable).string();
         std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+        if (unreadable || !info) continue;
         std::string key;
         std::string flags;
         while (info >> key >> flags) {

@@ -60,15 +60,20 @@ public:
     Heartbeat() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             ++beats;
-            if (gcr_mock_prompter_is_prompting() != FALSE) ++beatsWhilePrompting;
+            const bool prompting = gcr_mock_prompter_is_prompting() != FALSE;
+            if (prompting) ++beatsWhilePrompting;
+            if (prompting && !wasPrompting_) ++prompts;
+            wasPrompting_ = prompting;
         });
         timer_.start(20);
     }
     int beats = 0;
     int beatsWhilePrompting = 0;
+    int prompts = 0;  // prompts seen coming up (each stays up longer than a beat)
 
 private:
     QTimer timer_;
+    bool wasPrompting_ = false;
 };
 
 class ScriptedPrompt final : public Globals::PasswordPrompt {
@@ -264,6 +269,43 @@ TEST_F(LockedKeyring, DismissedUnlockLaunchesWithoutThePasswordAndSaysSo) {
     EXPECT_NE(sink_.notices[0].find("\"Dismissed\" is not typed"), std::string::npos) << sink_.notices[0];
 }
 
+// A launch of several sessions that type the keyring's password, the user
+// dismissing the unlock prompt: the prompt comes once (the later sessions'
+// lookups do not ask again), every session opens without its password, and
+// one notice names them all. The next launch asks again.
+TEST_F(LockedKeyring, ALaunchOfManySessionsAsksAndTellsOnce) {
+    ASSERT_TRUE(terminal_.Ok());
+    gcr_mock_prompter_set_delay_msec(300);
+    gcr_mock_prompter_expect_password_cancel();
+    const Heartbeat heartbeat;
+    const std::size_t windowsBefore = terminal_.Client().Windows().size();
+    const std::vector<std::string> labels{"One", "Two", "Three", "Four", "Five", "Six"};
+    for (const std::string& label : labels) TerminalAccess::LaunchSession(Session(label), -1, nullptr);
+    ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; }, 60000)) << "the keyring did not answer";
+    EXPECT_EQ(heartbeat.prompts, 1) << "the unlock was asked for more than once";
+    EXPECT_EQ(terminal_.Client().Windows().size(), windowsBefore + labels.size())
+        << "every session opens, for the user to type its password";
+    for (const auto& launch : Globals::myTermInfos) EXPECT_EQ(launch->myLoginTimer(), nullptr);
+    ASSERT_EQ(sink_.notices.size(), 1u);
+    const std::string& notice = sink_.notices[0];
+    EXPECT_NE(notice.find("The keyring was not unlocked: the passwords of 6 sessions are not typed."), std::string::npos)
+        << notice;
+    for (std::size_t i = 0; i < TerminalAccess::kRefusalsListed; ++i) {
+        EXPECT_NE(notice.find("\"" + labels[i] + "\""), std::string::npos) << labels[i] << ": " << notice;
+    }
+    EXPECT_NE(notice.find("and 1 more."), std::string::npos) << notice;
+
+    // The next launch asks the user again.
+    Globals::myTermInfos.clear();
+    sink_.notices.clear();
+    gcr_mock_prompter_expect_password_cancel();
+    TerminalAccess::LaunchSession(Session("Again"), -1, nullptr);
+    ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; }, 30000)) << "the keyring did not answer";
+    EXPECT_EQ(heartbeat.prompts, 2);
+    ASSERT_EQ(sink_.notices.size(), 1u);
+    EXPECT_NE(sink_.notices[0].find("\"Again\" is not typed"), std::string::npos) << sink_.notices[0];
+}
+
 // Storing into the locked keyring: the store waits for the unlock with the
 // event loop running; a dismissed unlock stores nothing and says so.
 TEST_F(LockedKeyring, StoreWaitsForTheUnlockAndADismissedOneStoresNothing) {
@@ -320,7 +362,7 @@ TEST_P(LockedKeyringRun, InAChildOfItsOwn) {
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatchers, LockedKeyringRun, ::testing::Values(true, false),

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DesktopLook.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -322,6 +327,30 @@ TEST_F(ManWinTest, TheSharedBrowserIsOneWindowUntilClosed) {
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->SearchString.empty());
     EXPECT_EQ(second->view()->Text(), manwin::kInitialText);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// At 13 and 16 points the first sentence shows whole: wrapped to the view,
+// nothing of it beyond the view's right edge; a page, chosen then, keeps its
+// lines and scrolls across when one is wider than the view.
+TEST_F(ManWinTest, TheFirstSentenceShowsWholeInALargeFont) {
+    folder.Page("hello.1", "hello", "greets the world");
+    for (const int size : {13, 16}) {
+        SCOPED_TRACE(size);
+        const testing_support::DesktopLook desktop(size);
+        window = manwin::OpenNew(folder.Path());
+        window->Show();
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QTextEdit*>(window->view()->NativeWidget());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0) << "the sentence reaches past the view";
+        EXPECT_LE(edit->document()->idealWidth(), edit->viewport()->width());
+        testing_support::SavePicture(window->NativeWidget()->grab().toImage(),
+                                     "man-pages-first-" + std::to_string(size) + "pt.png");
+        window->manlist()->setListIndex(0);
+        EXPECT_EQ(edit->lineWrapMode(), QTextEdit::NoWrap) << "a page keeps its own lines";
+        window->Close();
+    }
     EXPECT_TRUE(sink.reports.empty());
 }
 

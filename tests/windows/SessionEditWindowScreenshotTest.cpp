@@ -12,8 +12,11 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <utility>
 
+#include "common/DesktopLook.h"
 #include "common/Pictures.h"
 #include "platform/draw/SystemColors.h"
 #include "windows/SessionEditWindowTesting.h"
@@ -84,6 +87,53 @@ TEST_F(SessionEditWindowScreenshot, AnSshSessionInLight) {
         EXPECT_LT(DarkPixels(image, area), area.width() * area.height() / 3) << name << " is drawn dark";
     }
     EXPECT_GT(DarkPixels(image, AreaOf(editor->Forwarding()->NativeWidget(), window)), 100) << "the forwarding rows are not drawn";
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The forwarding list in the desktop's font: at 9, 13 and 16 points its
+// headings and its rows' texts are drawn in proportion to it, each whole
+// inside the heading or its row, and the rows grow with a larger font.
+TEST_F(SessionEditWindowScreenshot, TheForwardingListFollowsTheDesktopsFont) {
+    std::map<int, int> headingInk, rowInk, rowHeight;
+    for (const int size : testing_support::kDesktopFontSizes) {
+        SCOPED_TRACE(std::to_string(size) + " points");
+        const testing_support::DesktopLook desktop(size, fw::SystemColors::LightPalette());
+        auto record = Record({{"SessionLabel", "web"},
+                              {"Protocol", "SSH"},
+                              {"Address", "web.example.org"},
+                              {"Forwarding", "L\tlocalhost\t8080\tintranet\t80\rR\t\t9000\tlocalhost\t22"}});
+        auto editor = Open(record);
+        QApplication::processEvents();
+        const QImage image = editor->NativeWidget()->grab().toImage();
+        ASSERT_TRUE(testing_support::SavePicture(image, "session-editor-" + std::to_string(size) + "pt.png"));
+        auto& list = *editor->Forwarding();
+        const QRect area = AreaOf(list.NativeWidget(), editor->NativeWidget());
+        const int heading = static_cast<int>(list.HeaderHeight());
+        rowHeight[size] = static_cast<int>(list.DefaultRowHeight());
+        // The headings without the list's border and the heading's own edges.
+        const QRect headings(area.left() + 2, area.top() + 1, area.width() - 14, heading - 2);
+        const QRect headingText = testing_support::InkBounds(image, headings);
+        ASSERT_FALSE(headingText.isEmpty()) << "no heading is drawn";
+        EXPECT_GT(headingText.top(), headings.top()) << "the headings are cut";
+        EXPECT_LT(headingText.bottom(), headings.bottom()) << "the headings are cut";
+        headingInk[size] = headingText.height();
+        for (int r = 0; r < 2; ++r) {
+            const QRect row(area.left() + 2, area.top() + heading + r * rowHeight[size] + 1, area.width() - 14,
+                            rowHeight[size] - 2);
+            const QRect ink = testing_support::InkBounds(image, row);
+            ASSERT_FALSE(ink.isEmpty()) << "row " << r << " is not drawn";
+            EXPECT_GT(ink.top(), row.top()) << "row " << r << " is cut";
+            EXPECT_LT(ink.bottom(), row.bottom()) << "row " << r << " is cut";
+            if (r == 0) rowInk[size] = ink.height();
+        }
+        editor->Close();
+    }
+    EXPECT_LT(headingInk[9], headingInk[13]);
+    EXPECT_LT(headingInk[13], headingInk[16]);
+    EXPECT_LT(rowInk[9], rowInk[13]);
+    EXPECT_LT(rowInk[13], rowInk[16]);
+    EXPECT_EQ(rowHeight[13], rowHeight[9]);
+    EXPECT_GT(rowHeight[16], rowHeight[13]);
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "common/DesktopLook.h"
 #include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
@@ -141,6 +145,87 @@ TEST_F(ShortcutListWindowScreenshot, TheFocusRingShowsInLightAndDark) {
             const int ringPixels = RingPixels(image, focusArea, palette.color(QPalette::Highlight));
             EXPECT_GT(ringPixels, focusArea.width() / 2) << look << " " << focus;
         }
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The desktop's font: at 9, 13 and 16 points, light and dark, the list's
+// labels and command lines and the buttons' captions are drawn in proportion
+// to it, each whole inside its row or button; the rows, the buttons and the
+// bar above the list grow with a larger font and keep their laid-out sizes
+// with a smaller one.
+TEST_F(ShortcutListWindowScreenshot, TheListAndTheButtonsFollowTheDesktopsFont) {
+    struct Shown {
+        int rowHeight = 0;
+        int buttonHeight = 0;
+        int labelInk = 0;    // a session's label, ascenders to descenders
+        int commandInk = 0;  // its command line
+        int captionInk = 0;  // "Clone"
+    };
+    for (const auto& [palette, look] : {std::pair{fw::SystemColors::LightPalette(), std::string("light")},
+                                        std::pair{fw::SystemColors::DarkPalette(), std::string("dark")}}) {
+        std::map<int, Shown> shown;
+        for (const int size : testing_support::kDesktopFontSizes) {
+            SCOPED_TRACE(look + " at " + std::to_string(size) + " points");
+            const testing_support::DesktopLook desktop(size, palette);
+            auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+            SessionList& list = *window->SessionListBox();
+            // A session selected: every button enabled, its caption in the text colour.
+            for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+                if (list.Cell(r, 0) == "database") list.setListIndex(r);
+            }
+            QApplication::processEvents();
+            const QImage image = window->NativeWidget()->grab().toImage();
+            testing_support::SavePicture(image, "sessions-window-" + look + "-" + std::to_string(size) + "pt.png");
+            QWidget* top = window->NativeWidget();
+            Shown& s = shown[size];
+            s.rowHeight = static_cast<int>(list.DefaultRowHeight());
+            s.buttonHeight = static_cast<int>(window->CloneButton()->Height());
+            // Each row's ink lies inside its row (the focus ring along the
+            // list's edges and the scroll bar's place left out).
+            const QRect area = testing_support::AreaOf(list.NativeWidget(), top);
+            const QRect inside = area.adjusted(3, 3, -15, -3);
+            for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+                const QRect row(area.left() + 3, area.top() + static_cast<int>(r) * s.rowHeight, area.width() - 15,
+                                s.rowHeight);
+                const QRect ink = testing_support::InkBounds(image, row.intersected(inside));
+                ASSERT_FALSE(ink.isEmpty()) << list.Cell(r, 0) << " is not drawn";
+                EXPECT_GT(ink.top(), row.top()) << list.Cell(r, 0) << " is cut at the top";
+                EXPECT_LT(ink.bottom(), row.bottom()) << list.Cell(r, 0) << " is cut at the bottom";
+                if (list.Cell(r, 0) == "backup") {
+                    // The label on the left, the command line on the right.
+                    const std::vector<QRect> parts = testing_support::InkParts(image, row.intersected(inside));
+                    ASSERT_GE(parts.size(), 2u);
+                    s.labelInk = parts.front().height();
+                    s.commandInk = parts.back().height();
+                    EXPECT_LT(parts.front().right(), parts.back().left()) << "the label runs into the command line";
+                }
+            }
+            for (const auto& button : {window->LaunchButton(), window->EditButton(), window->CloneButton(),
+                                       window->DeleteButton(), window->NewButton()}) {
+                const QRect place = testing_support::AreaOf(button->NativeWidget(), top);
+                const QRect ink = testing_support::InkBounds(image, place);
+                ASSERT_FALSE(ink.isEmpty()) << button->Text << " shows no caption";
+                EXPECT_TRUE(place.adjusted(1, 1, -1, -1).contains(ink)) << button->Text << "'s caption is cut";
+                if (button->Text == "Clone") s.captionInk = ink.height();
+            }
+            window->Close();
+            // The next window opens at its layout's size, not at this one's.
+            for (const std::string_view key : ShortcutListWindow::kBoundsKeys) Preferences::prefaddvalue(key, "");
+        }
+        EXPECT_LT(shown[9].labelInk, shown[13].labelInk);
+        EXPECT_LT(shown[13].labelInk, shown[16].labelInk);
+        EXPECT_LT(shown[9].commandInk, shown[13].commandInk);
+        EXPECT_LT(shown[13].commandInk, shown[16].commandInk);
+        EXPECT_LT(shown[9].captionInk, shown[13].captionInk);
+        EXPECT_LT(shown[13].captionInk, shown[16].captionInk);
+        // The layout's sizes at 13 points and below, larger above.
+        EXPECT_EQ(shown[9].rowHeight, 18);
+        EXPECT_EQ(shown[13].rowHeight, 18);
+        EXPECT_GT(shown[16].rowHeight, 18);
+        EXPECT_EQ(shown[9].buttonHeight, 15);
+        EXPECT_EQ(shown[13].buttonHeight, 15);
+        EXPECT_GT(shown[16].buttonHeight, 15);
     }
     EXPECT_TRUE(sink.reports.empty());
 }

@@ -437,6 +437,39 @@ TEST_F(ShortcutListWindowTest, AStoredFramePartlyOffTheAvailableAreaIsMovedInsid
     }
 }
 
+// A frame stored larger than the screen's available area (stored at half
+// the scale, or on a larger screen) is made as large as the area and stands
+// inside it.
+TEST_F(ShortcutListWindowTest, AStoredFrameLargerThanTheAvailableAreaIsMadeToFitIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    for (const Case& c : {Case{"taller", 240, area.height() + 400}, Case{"wider", area.width() + 300, 300},
+                          Case{"both", area.width() * 2, area.height() * 2}}) {
+        SCOPED_TRACE(c.name);
+        Preferences::prefaddvalue("ShortcutListWindowX", area.left() + 10);
+        Preferences::prefaddvalue("ShortcutListWindowY", area.top() + 10);
+        Preferences::prefaddvalue("ShortcutListWindowW", c.width);
+        Preferences::prefaddvalue("ShortcutListWindowH", c.height);
+        Open();
+        const QRect frame = window->NativeWidget()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "the frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                          << "x" << frame.height() << " leaves the available area";
+        EXPECT_GE(window->Width(), 230);
+        EXPECT_GE(window->Height(), 70);
+        // A side that fits keeps its stored size.
+        if (c.width <= area.width()) {
+            EXPECT_EQ(window->Width(), c.width);
+        }
+        if (c.height <= area.height()) {
+            EXPECT_EQ(window->Height(), c.height);
+        }
+        window->Close();
+    }
+}
+
 TEST_F(ShortcutListWindowTest, APressBelowTheRowsMovesTheWindowOrClearsTheSelection) {
     Open();
     Select({"web"});

@@ -451,9 +451,15 @@ public:
                                 [&]() -> QAccessibleInterface* {
                                     const std::vector<std::int64_t> columns = ShownColumns();
                                     if (column < 0 || column >= static_cast<int>(columns.size())) return nullptr;
+                                    const std::int64_t storeColumn = columns[static_cast<std::size_t>(column)];
                                     const std::int64_t storeRow = StoreRowAt(row);
-                                    return storeRow < 0 ? nullptr
-                                                        : CellFor(storeRow, columns[static_cast<std::size_t>(column)]);
+                                    if (storeRow >= 0) return CellFor(storeRow, storeColumn);
+                                    // A table without rows still has its headings: the
+                                    // first row's place gives the heading, whose column
+                                    // header is itself (Qt's bridge finds a column's
+                                    // header through the first row's cell).
+                                    if (row == 0 && ShownRowCount() == 0 && HeadingShown()) return CellFor(-1, storeColumn);
+                                    return nullptr;
                                 });
     }
     int selectedCellCount() const override {
@@ -890,7 +896,8 @@ bool GridCellAccessible::isSelected() const {
 QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {
     return AccessibleAnswer("GridCell.columnHeaderCells", QList<QAccessibleInterface*>(),
                             [&]() -> QList<QAccessibleInterface*> {
-                                if (IsHeading() || !Valid() || !table_.HeadingShown()) return {};
+                                // A heading is its own column's header.
+                                if (!Valid() || !table_.HeadingShown()) return {};
                                 if (QAccessibleInterface* heading = table_.CellFor(-1, StoreColumn()))
                                     return {heading};
                                 return {};

@@ -74,7 +74,9 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     if (on) {
         d_->setiHeadingFont(d_->SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
-        setiHeadingTextSize(11);
+        // The system heading's text is the small system size (11 points for
+        // the system size of 13), as its height follows the system font.
+        setiHeadingTextSize(ZarvoGeometry::TruncToInteger(fw::SystemFonts::SmallSystemFontSize()));
     }
     // The owner still sees the previous value.
     if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "platform/core/Errors.h"
+#include "platform/draw/SystemColors.h"
 
 namespace fw::NativeControls {
 
@@ -93,6 +95,19 @@ PictureRef CheckBox(int state, bool enabled, const Look& look) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, nullptr);
+        // Styles draw the box's outline a shade off the window's colour, which
+        // a dark palette's base (the cells' background) swallows: there the
+        // box gets an outline between the base and the text colour.
+        if (SystemColors::IsDarkMode(option.palette)) {
+            const QColor base = option.palette.color(QPalette::Base);
+            const QColor text = option.palette.color(QPalette::Text);
+            const auto between = [](int a, int b) { return (a * 45 + b * 55) / 100; };
+            painter.setPen(QPen(QColor(between(base.red(), text.red()), between(base.green(), text.green()),
+                                       between(base.blue(), text.blue())),
+                                1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
     }
     return Finish(std::move(image), scale);
 }

@@ -334,4 +334,8 @@ double SystemFontSize() {
 
 double SmallSystemFontSize() { return std::round(SystemFontSize() * 0.85); }
 
+double ForSystemSize(double layoutSize) { return layoutSize * SystemFontSize() / 13.0; }
+
+double GrownForSystemSize(double layoutSize) { return std::max(layoutSize, ForSystemSize(layoutSize)); }
+
 }  // namespace fw::SystemFonts

@@ -91,4 +91,14 @@ double SystemFontSize();
 // The small system size: 85 % of the system size, rounded (11 for 13).
 double SmallSystemFontSize();
 
+// The layouts are made for a system size of 13 points: their text sizes,
+// and the heights of the rows and bars that hold the texts, keep their
+// proportion to the system size. ForSystemSize gives a layout's size for the
+// system size now (layoutSize x SystemFontSize() / 13: smaller with a smaller
+// desktop font, larger with a larger one); GrownForSystemSize the same, but
+// never less than the layout's own (rows and bars grow with a larger font
+// and keep their laid-out size with a smaller one, as windows do).
+double ForSystemSize(double layoutSize);
+double GrownForSystemSize(double layoutSize);
+
 }  // namespace fw::SystemFonts

@@ -395,6 +395,13 @@ protected:
     // host changed size, and those inside them in turn.
     static void HostResized(QWidget* host);
 
+    // How many times wider and taller the control must be for its text in
+    // its font (a label's, a button's, a check box's caption; a field's or a
+    // pop-up's line): 1 for each when the text fits, and for controls
+    // without a text of their own. A control that draws its own text says
+    // what it needs itself.
+    virtual QSizeF TextFitScale() const;
+
 private:
     friend class Window;
     friend class ContainerControl;
@@ -409,11 +416,6 @@ private:
     void ApplyFont();
     void ApplyParentResize(int dw, int dh);
     QPoint OwnerOffset() const;
-    // How many times wider and taller the control must be for its text in
-    // its font (a label's, a button's, a check box's caption; a field's or a
-    // pop-up's line): 1 for each when the text fits, and for controls
-    // without a text of their own.
-    QSizeF TextFitScale() const;
     // Scales the control's frame in its parent by sx across and sy down.
     // Between BeginFrameScaling and EndFrameScaling a resized host moves
     // none of its controls by their locks: they are scaled themselves.

@@ -16,9 +16,18 @@
 // keyboard, the chosen row is told as the reader's focus (as a selection's
 // change moves it), so that the reader says the new choice.
 //
+// A text field (TextField, a QLineEdit) answers as Qt answers for a line
+// edit (an editable text with its text, caret, selection and characters'
+// places; a password's text is never given), except that its whole text is
+// one run of attributes: Qt's line edit tells an empty run at each offset,
+// from which a screen reader that joins the runs into the line it reads
+// leaves out the last character ("Untitle" for "Untitled").
+//
 // A window's top-level widget answers as a frame, or as a dialog for the
 // windows that stand over another or wait for an answer (sheets, modal and
-// movable modal dialogs), named by its title.
+// movable modal dialogs), named by its title; it is active only while the
+// keyboard is in the application, so that a reader hears the window the
+// keyboard left only as deactivated when another program's window takes it.
 //
 // Every answer holds at any moment of the control's life (AccessibleAnswer.h).
 //
@@ -32,6 +41,9 @@ namespace fw::detail {
 // The property of a pop-up menu's QComboBox that marks it as one (set as the
 // control makes it, before Qt can ask for its interface).
 inline constexpr const char* kPopupMenuProperty = "fwPopupMenu";
+
+// The property of a text field's QLineEdit that marks it as one.
+inline constexpr const char* kTextFieldProperty = "fwTextField";
 
 // The property of a window's top-level widget that holds its frame kind
 // (Window::Frame, as a number), set as the window makes the widget.

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "platform/widgets/ControlAccessibility.h"
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/ZarvoEvent.h"
 
@@ -11,6 +12,9 @@ using namespace controls;
 
 TextField::TextField(std::string text) : TextEditControl(new QLineEdit) {
     auto* edit = static_cast<QLineEdit*>(widget());
+    // Read by assistive technology through the framework's interface.
+    edit->setProperty(detail::kTextFieldProperty, true);
+    detail::InstallControlAccessibility();
     edit->setText(ToQString(text));
     QObject::connect(edit, &QLineEdit::textChanged, Context(),
                      [this](const QString&) { RaiseFromQt("TextChange", [&] { Event_TextChange(); }); });

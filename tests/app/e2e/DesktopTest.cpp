@@ -1253,12 +1253,14 @@ TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
     EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
 }
 
-// The session editor's pop-ups read as a screen reader reads a combo box
-// (tests/app/e2e/atspi_combos.py follows Orca: the label by its relation,
-// the value from the selected child or the text shown): the session's type
-// and its groups, each the selected item of its list, and a new type chosen
-// with the keyboard.
-TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsThem) {
+// The session editor reads as a screen reader reads it. Its pop-ups as
+// combo boxes (tests/app/e2e/atspi_combos.py follows Orca: the label by its
+// relation, the value from the selected child or the text shown): the
+// session's type and its groups, each the selected item of its list, and a
+// new type chosen with the keyboard. Its text fields whole, each line built
+// from the field's runs of text attributes as Orca builds it, and its empty
+// forwarding table's column headers (tests/app/e2e/atspi_fields.py).
+TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderReadsThem) {
     if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
     std::string window;
@@ -1279,6 +1281,14 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsTh
     EXPECT_EQ(read.code, 0) << read.out;
     EXPECT_TRUE(Shows(read.out, "Session Type: = SSH (selected item: SSH)\n")) << read.out;
     EXPECT_TRUE(Shows(read.out, "Groups: = Servers (selected item: Servers)\n")) << read.out;
+    const Output fields =
+        RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_fields.py", "Marquell", "Editing web", "20"},
+                   desktop().Environment(), {}, 60000);
+    EXPECT_EQ(fields.code, 0) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Shortcut name: text = web\n")) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Server Address: text = web.example.org\n")) << fields.out;
+    EXPECT_TRUE(Shows(fields.out, "Port Forwarding table headers = Type | From Address | Port | To Address | Port\n"))
+        << fields.out;
     Keys(desktop(), {"alt+p", "Down"});  // the next type
     Drawn();
     Shot(x, "17-popups-read.png");
@@ -1287,16 +1297,79 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsTh
     EXPECT_TRUE(app->Quit());
 }
 
+// A screen reader follows the keyboard from the sessions window into the
+// Terminal a launch opens, and back: over the AT-SPI bus
+// (tests/app/e2e/atspi_activations.py hears each window's activation and
+// deactivation, by which Orca follows the window in use) the last window told
+// as activated is the one that has the keyboard, the window the keyboard left
+// told only as deactivated.
+TEST_F(DesktopTest, AScreenReaderFollowsTheKeyboardIntoALaunchedTerminalAndBack) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    std::string window;
+    auto app = StartReadable(window);
+    ASSERT_FALSE(window.empty());
+    Step("window activations heard over the AT-SPI bus while a session is launched");
+    Background listener(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_activations.py"},
+                        desktop().Environment(), true);
+    std::string heard;
+    const auto hear = [&] {
+        listener.Process().waitForReadyRead(20);
+        heard += listener.Process().readAll().toStdString();
+        return heard;
+    };
+    // The window last told as activated, and whether any other was told so
+    // after the activation of `window`.
+    const auto lastActivated = [&] {
+        std::string last;
+        for (const std::string& line : Lines(hear()))
+            if (line.rfind("activate ", 0) == 0) last = line.substr(9);
+        return last;
+    };
+    const auto activatedSince = [&](const std::string& was) {
+        const std::vector<std::string> lines = Lines(hear());
+        const auto from = std::find(lines.rbegin(), lines.rend(), "activate " + was);
+        std::string others;
+        for (auto line = lines.rbegin(); line != from; ++line)
+            if (line->rfind("activate ", 0) == 0) others += *line + "\n";
+        return others;
+    };
+    ASSERT_TRUE(WaitFor([&] { return Shows(hear(), "listening\n"); }, 20000)) << "the listener did not start: " << heard;
+    ASSERT_TRUE(Activate(desktop(), window));
+    Drawn();
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "space"});  // "web", Launch
+    ASSERT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "web").has_value(); }, 30000))
+        << "the Terminal's window of \"web\" did not open";
+    EXPECT_TRUE(WaitFor([&] { return lastActivated() == "Terminal | web"; }, 20000))
+        << "the Terminal's window was not told as activated:\n" << heard;
+    Drawn();
+    Shot(x, "18-launched-terminal-in-use.png");
+    EXPECT_EQ(lastActivated(), "Terminal | web") << heard;
+    EXPECT_EQ(activatedSince("Terminal | web"), "") << "told as activated after the Terminal's window:\n" << heard;
+
+    Step("window activations heard as the keyboard goes back to the sessions window");
+    ASSERT_TRUE(Activate(desktop(), window));
+    EXPECT_TRUE(WaitFor([&] { return lastActivated().rfind("Marquell | ", 0) == 0; }, 20000))
+        << "the sessions window was not told as activated:\n" << heard;
+    const std::string sessions = lastActivated();
+    Drawn();
+    EXPECT_EQ(lastActivated(), sessions) << heard;
+    EXPECT_EQ(activatedSince(sessions), "") << "told as activated after the sessions window:\n" << heard;
+    EXPECT_TRUE(app->Quit());
+}
+
 // At twice the scale (QT_SCALE_FACTOR=2) the screen has half the room: the
-// session editor that New (Ctrl+N) opens stands inside the screen, frame and
-// all, its content scrolling beside a scroll bar.
-TEST_F(DesktopTest, AtTwiceTheScaleTheSessionEditorStandsInsideTheScreen) {
+// sessions window restored at a height in points taller than the screen
+// stands inside it, and the session editor that New (Ctrl+N) opens stands
+// inside the screen, frame and all, its content scrolling beside a scroll bar.
+TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheScreen) {
     // The sessions window at the screen's right (in points: the screen is
-    // 512 wide), so that the editor centred on it stands at the right edge.
+    // 512 wide), so that the editor centred on it stands at the right edge;
+    // as tall as it was at the usual scale, more than the screen's points.
     home().Write(*Rec({{"ShortcutListWindowX", 270},
                        {"ShortcutListWindowY", 40},
                        {"ShortcutListWindowW", 240},
-                       {"ShortcutListWindowH", 250},
+                       {"ShortcutListWindowH", 700},
                        {"nowarn", true},
                        {"Groups", fw::Variant(Rec({}))},
                        {"Sessions", fw::Variant(Rec({}))}}));
@@ -1306,25 +1379,27 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionEditorStandsInsideTheScreen) {
     home().desktop.remove("QT_SCALE_FACTOR");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
+    const auto frameInside = [&](const std::string& shown, const char* what, const char* shot) {
+        Drawn();
+        Shot(x, shot);
+        const unsigned long frame = FrameOf(desktop(), shown);
+        const auto placed = GeometryOf(desktop(), frame != 0 ? QString::number(frame).toStdString() : shown);
+        ASSERT_TRUE(placed);
+        // (Within a pixel: at twice the scale a frame border of an odd
+        // number of pixels is half a point, which Qt rounds.)
+        const QImage screen = testing_support::ScreenPicture(x);
+        EXPECT_TRUE(screen.rect().adjusted(-1, -1, 1, 1).contains(QRect(placed->x, placed->y, placed->width, placed->height)))
+            << shot << ": " << what << "'s frame (" << *placed << ") leaves the screen of " << screen.width() << "x"
+            << screen.height();
+    };
+    frameInside(window, "the sessions window", "49-twice-the-scale-sessions-window.png");
     Step("twice the scale: New");
     Keys(desktop(), {"ctrl+n"});
     std::optional<std::string> editor;
     EXPECT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing Untitled")).has_value(); }, 20000))
         << "the session editor did not open";
     ASSERT_TRUE(editor);
-    const auto inside = [&](const char* shot) {
-        Drawn();
-        Shot(x, shot);
-        const unsigned long frame = FrameOf(desktop(), *editor);
-        const auto placed = GeometryOf(desktop(), frame != 0 ? QString::number(frame).toStdString() : *editor);
-        ASSERT_TRUE(placed);
-        // (Within a pixel: at twice the scale a frame border of an odd
-        // number of pixels is half a point, which Qt rounds.)
-        const QImage screen = testing_support::ScreenPicture(x);
-        EXPECT_TRUE(screen.rect().adjusted(-1, -1, 1, 1).contains(QRect(placed->x, placed->y, placed->width, placed->height)))
-            << shot << ": the editor's frame (" << *placed << ") leaves the screen of " << screen.width() << "x"
-            << screen.height();
-    };
+    const auto inside = [&](const char* shot) { frameInside(*editor, "the editor", shot); };
     inside("50-twice-the-scale-editor.png");
     // SSH (the session type by its first letter, three fields on from the
     // label): the editor grows taller than the screen and scrolls.
@@ -1536,7 +1611,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
 // Tab walks the session editor top to bottom and left to right, the
 // forwarding list in its place; File > New opens by its mnemonics; in the
 // group editor (Ctrl+Tab leaves its list) and the preferences window each
-// Tab stop after the list shows that it has the focus. What has the focus is read over the
+// Tab stop shows that it has the focus. What has the focus is read over the
 // AT-SPI bus (tests/app/e2e/atspi_focus.py); the keys are xdotool's alone.
 TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEveryWindow) {
     if (!PyatspiInstalled())
@@ -1688,10 +1763,8 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
     ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 20000));
     EXPECT_TRUE(WaitFor([&] { return active() == *groups; }, 10000));
     Drawn();
-    // From the list (Ctrl+Tab leaves it): "+", "-", Cancel, Save and the list
-    // again. (The list itself draws no focus ring.)
-    Keys(desktop(), {"ctrl+Tab"});
-    everyStopShowsItsFocus("Groups", {"Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
+    // The list, then (Ctrl+Tab) "+", "-", Cancel, Save and the list again.
+    everyStopShowsItsFocus("Groups", {"ctrl+Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
     Keys(desktop(), {"Escape"});
     EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Groups").has_value(); }, 10000));
 

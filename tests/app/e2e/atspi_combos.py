@@ -10,9 +10,11 @@
 # seconds for the window.
 # Usage: atspi_combos.py <application name> <window title> [seconds]
 import sys
-import time
 
 import pyatspi
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+from atspi_window import label_of, window_of_arguments  # noqa: E402
 
 
 def text_of(node):
@@ -48,13 +50,6 @@ def combo_value(combo):
     return text_of(combo)
 
 
-def label_of(node):
-    for relation in node.getRelationSet():
-        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
-            return relation.getTarget(0).name
-    return node.name
-
-
 def selected_item(combo):
     if not combo.childCount or combo[0] is None:
         return ""
@@ -75,29 +70,9 @@ def combos(node, depth=0):
         return
 
 
-def window(name, title):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.name != name:
-                continue
-            for frame in app:
-                if frame is not None and frame.name == title and frame.getState().contains(pyatspi.STATE_SHOWING):
-                    return frame
-        except Exception:
-            continue
-    return None
-
-
 def main():
-    name, title = sys.argv[1], sys.argv[2]
-    patience = float(sys.argv[3]) if len(sys.argv) > 3 else 20
-    deadline = time.monotonic() + patience
-    frame = window(name, title)
-    while frame is None and time.monotonic() < deadline:
-        time.sleep(0.25)
-        frame = window(name, title)
+    frame = window_of_arguments(sys.argv)
     if frame is None:
-        print("no window %s" % title)
         return 1
     for combo in combos(frame):
         print("%s = %s (selected item: %s)" % (label_of(combo), combo_value(combo), selected_item(combo)))

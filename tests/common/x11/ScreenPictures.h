@@ -49,33 +49,33 @@ inline bool WaitForStillScreen(const xtest::XPointer& x, int ms = 5000) {
 
 // The centre of the first check box drawn in `area` (screen coordinates),
 // scanning columns from the left: a dark square outline, 8 to 30 pixels a
-// side. None in a highlighted (dark) row.
+// side, whose top and left sides run from its top-left corner and whose right
+// and bottom sides close it. Lines longer than a box beside it or touching it
+// (a focus ring around the list, a highlighted (dark) row) are no box's sides:
+// none is found in a highlighted row.
 inline std::optional<QPoint> CheckBoxIn(const QImage& screen, const QRect& area) {
+    constexpr int kLeast = 8, kMost = 30;
     const QRect inside = area.intersected(screen.rect());
-    const auto dark = [&](int x, int y) { return qGray(screen.pixel(x, y)) < 230; };
+    const auto dark = [&](int x, int y) { return inside.contains(x, y) && qGray(screen.pixel(x, y)) < 230; };
+    // How many dark pixels run from (x, y) by (dx, dy), at most kMost + 1.
+    const auto run = [&](int x, int y, int dx, int dy) {
+        int length = 0;
+        while (length <= kMost && dark(x + length * dx, y + length * dy)) ++length;
+        return length;
+    };
     for (int x = inside.left(); x <= inside.right(); ++x) {
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             if (!dark(x, y)) continue;
-            int bottom = y;
-            while (bottom < inside.bottom() && dark(x, bottom + 1)) ++bottom;
-            int right = x;
-            while (right < inside.right() && dark(right + 1, y)) ++right;
-            const int height = bottom - y + 1;
-            const int width = right - x + 1;
-            const auto side = [&](int fromX, int fromY, int dx, int dy, int length) {
-                for (int i = 0; i < length; ++i) {
-                    if (!inside.contains(fromX + i * dx, fromY + i * dy) || !dark(fromX + i * dx, fromY + i * dy)) {
-                        return false;
-                    }
-                }
-                return true;
-            };
+            const int width = run(x, y, 1, 0);
+            const int height = run(x, y, 0, 1);
+            if (height < kLeast || height > kMost || width < kLeast || width > kMost || std::abs(width - height) > 3) {
+                continue;
+            }
             // The right side and the bottom edge close the square.
-            if (height >= 8 && height <= 30 && std::abs(width - height) <= 3 && side(right, y, 0, 1, height) &&
-                side(x, bottom, 1, 0, width)) {
+            const int right = x + width - 1, bottom = y + height - 1;
+            if (run(right, y, 0, 1) >= height && run(x, bottom, 1, 0) >= width) {
                 return QPoint(x + width / 2, y + height / 2);
             }
-            y = bottom;
         }
     }
     return std::nullopt;

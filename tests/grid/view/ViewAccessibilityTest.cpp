@@ -104,6 +104,35 @@ TEST_F(ViewAccessibilityTest, AFlatGridIsATableOfItsHeadingsAndCells) {
     }
 }
 
+// A table without rows keeps its headings for a reader: the first row's
+// place gives each column's heading, which is its own column header (a
+// reader asks a table for a column's header through that place).
+TEST_F(ViewAccessibilityTest, ATableWithoutRowsStillGivesItsColumnsHeaders) {
+    auto view = Table();
+    QAccessibleTableInterface* table = Of(*view)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->cellAt(0, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 0)->role(), QAccessible::Cell) << "with rows the place is the first row's cell";
+    view->store().DeleteAllRows();
+    Settle(*view);
+    ASSERT_EQ(table->rowCount(), 0);
+    for (int column = 0; column < 3; ++column) {
+        QAccessibleInterface* place = table->cellAt(0, column);
+        ASSERT_NE(place, nullptr) << column;
+        EXPECT_EQ(place->role(), QAccessible::ColumnHeader) << column;
+        ASSERT_NE(place->tableCellInterface(), nullptr);
+        const auto headers = place->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(headers.size(), 1) << column;
+        EXPECT_EQ(headers.front(), place);
+        EXPECT_EQ(Text(headers.front()), (std::vector<std::string>{"Name", "On", "Secret"})[column]);
+    }
+    EXPECT_EQ(table->cellAt(1, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, 3), nullptr);
+    view->setiHasHeading(false);
+    Settle(*view);
+    EXPECT_EQ(table->cellAt(0, 0), nullptr) << "no heading, no header";
+}
+
 TEST_F(ViewAccessibilityTest, CheckBoxCellsAreCheckableWithTheirStateAndPasswordCellsTellNothing) {
     auto view = Table();
     QAccessibleTableInterface* table = Of(*view)->tableInterface();

@@ -498,6 +498,85 @@ TEST_F(ControlsTest, APopupMenuTellsItsChoiceAsAComboBoxDoes) {
 }
 
 
+// A text field reads as Qt's line edit does (an editable text named by its
+// label, its text, caret and selection, each character's place), with its
+// whole text as one run of attributes: a reader that builds the line it
+// speaks from the runs, as Orca does, reads every character ("Untitled",
+// not "Untitle"). A password is never given, neither as text nor around an
+// offset; edits through the interface change the field.
+TEST_F(ControlsTest, ATextFieldGivesAScreenReaderItsWholeText) {
+    testing_support::FailedAnswers failed;
+    auto field = fw::Add<fw::TextField>(window, "Name", {120, 10, 160, 22});
+    auto label = fw::Add<fw::Label>(window, "NameLabel", {10, 10, 100, 20}, "Shortcut name:");
+    label->setBuddy(field);
+    auto password = fw::Add<fw::TextField>(window, "Secret", {120, 40, 160, 22});
+    password->setPassword(true);
+    window->Open();
+    window->Show();
+    field->setText("Untitled");
+    password->setText("hunter2");
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field->NativeWidget());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::EditableText);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Shortcut name:");
+    EXPECT_EQ(read->text(QAccessible::Value).toStdString(), "Untitled");
+    EXPECT_TRUE(read->state().editable);
+    QAccessibleTextInterface* text = read->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 8);
+    // The runs as a reader walks them, each from the end of the one before.
+    std::string line;
+    for (int offset = 0; offset < text->characterCount();) {
+        int start = -1, end = -1;
+        text->attributes(offset, &start, &end);
+        ASSERT_LE(start, offset);
+        ASSERT_GT(end, offset) << "an empty run at " << offset;
+        line += text->text(std::max(start, offset), end).toStdString();
+        offset = end;
+    }
+    EXPECT_EQ(line, "Untitled");
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end).toStdString(), "Untitled");
+    // The characters' places run left to right and lead back to them.
+    QRect previous;
+    for (int offset = 0; offset < 8; ++offset) {
+        const QRect box = text->characterRect(offset);
+        ASSERT_FALSE(box.isEmpty()) << offset;
+        if (offset > 0) {
+            EXPECT_GT(box.left(), previous.left()) << offset;
+        }
+        EXPECT_EQ(text->offsetAtPoint(box.topLeft() + QPoint(box.width() / 3, box.height() / 2)), offset);
+        previous = box;
+    }
+    // Caret and selection, both ways.
+    text->setSelection(0, 2, 5);
+    EXPECT_EQ(static_cast<QLineEdit*>(field->NativeWidget())->selectedText().toStdString(), "tit");
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
+    text->setCursorPosition(4);
+    EXPECT_EQ(text->cursorPosition(), 4);
+    QAccessibleEditableTextInterface* editable = read->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    editable->replaceText(0, 2, "En");
+    EXPECT_EQ(field->Text(), "Entitled");
+
+    QAccessibleInterface* secret = QAccessible::queryAccessibleInterface(password->NativeWidget());
+    ASSERT_NE(secret, nullptr);
+    EXPECT_TRUE(secret->state().passwordEdit);
+    EXPECT_EQ(secret->text(QAccessible::Value).toStdString().find("hunter2"), std::string::npos);
+    QAccessibleTextInterface* hidden = secret->textInterface();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->characterCount(), 0);
+    EXPECT_TRUE(hidden->text(0, 7).isEmpty());
+    EXPECT_TRUE(hidden->textAtOffset(2, QAccessible::WordBoundary, &start, &end).isEmpty());
+
+    const QAccessible::Id id = QAccessible::uniqueId(read);
+    window->Close();
+    testing_support::Interrogate(QAccessible::accessibleInterface(id));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+
 // Return presses the focused push button (the window's default button only
 // when no button has the keyboard), as in the desktop's dialogs; Ctrl+Tab
 // and Ctrl+Shift+Tab move on from a control that takes Tab itself.
