@@ -28,9 +28,9 @@
 # built as scripts/bench.sh builds (Release); this checkout's build is
 # build/bench. ROUNDS defaults to 3. MARQUELL_BENCH_PIN (e.g. 0-3) pins every
 # benchmark to those processors (taskset). Each run's output is kept in the
-# runs folder. The table at the end gives each figure round by round, the
-# medians, their ratio (this build over REV's) and in how many rounds each
-# side met the goal, then the load of each run.
+# runs folder (emptied at the start). The table at the end gives each figure
+# round by round, the medians, their ratio (this build over REV's) and in how
+# many rounds each side met the goal, then the load of each run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -62,6 +62,7 @@ targets="bench_session_actions bench_session_import bench_tables_save bench_grid
 options=(-DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON)
 
 "$root/scripts/deps.sh"
+rm -rf "$work/runs"
 mkdir -p "$work/runs"
 echo "bench-against: this checkout in build/bench, $rev at ${commit:0:12} in $before" >&2
 BUILD_TARGETS=$targets "$root/scripts/build.sh" "$root/build/bench" "${options[@]}" >"$work/build-this.log" 2>&1 ||
