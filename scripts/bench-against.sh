@@ -42,7 +42,7 @@ rounds=${2:-3}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "bench-against: ROUNDS must be a whole number from 1" >&2; exit 2; }
 if [ -d "$rev" ]; then
   tree=$(cd "$rev" && pwd)
-  commit=$(git -C "$tree" rev-parse --verify --quiet "HEAD^{commit}") ||
+  commit=$(git -C "$tree" rev-parse --verify --quiet "HEAD^{commit}" 2>/dev/null) ||
     { echo "bench-against: $rev holds no checkout" >&2; exit 2; }
   [ "$tree" != "$root" ] || { echo "bench-against: $rev is this checkout" >&2; exit 2; }
   work=$tree/build/against-runs
@@ -68,15 +68,15 @@ echo "bench-against: this checkout in build/bench, $rev at ${commit:0:12} in $be
 BUILD_TARGETS=$targets "$root/scripts/build.sh" "$root/build/bench" "${options[@]}" >"$work/build-this.log" 2>&1 ||
   { echo "bench-against: the build of this checkout failed (see $work/build-this.log)" >&2; exit 2; }
 if [ -n "$tree" ]; then
-  source=$tree
+  code=$tree
 else
-  source=$work/src
-  rm -rf "$source"
-  mkdir -p "$source"
-  git -C "$root" archive "$commit" | tar -x -C "$source"
+  code=$work/src
+  rm -rf "$code"
+  mkdir -p "$code"
+  git -C "$root" archive "$commit" | tar -x -C "$code"
 fi
-cp -r "$root/bench/." "$source/bench/"
-BUILD_TARGETS=$targets "$source/scripts/build.sh" "$before" "${options[@]}" >"$work/build-before.log" 2>&1 ||
+cp -r "$root/bench/." "$code/bench/"
+BUILD_TARGETS=$targets "$code/scripts/build.sh" "$before" "${options[@]}" >"$work/build-before.log" 2>&1 ||
   { echo "bench-against: the build of $rev with this checkout's benchmarks failed (see $work/build-before.log)" >&2; exit 2; }
 
 pin=()
@@ -100,6 +100,7 @@ run() {
     echo "load-between $(load)"
     bench "$side" bench_session_import --benchmark_filter='^BM_ImportFromFile_100000_WithSave'
     echo "load-between $(load)"
+    # (bench_tables_save runs it in each of its processes; the table takes the last line, the program's own.)
     bench "$side" bench_tables_save --benchmark_filter='^BM_SaveTablesInBackground/200000/1/'
     echo "load-between $(load)"
     bench "$side" bench_grid_store_sort_xml "$trip_filter"
