@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # bench-against.sh REV [ROUNDS]: the goals' benchmarks of this checkout beside
-# the build of revision REV (a commit of this repository, e.g. main), in
-# alternating rounds (this build first in odd rounds, REV's first in even
-# ones), with the machine's load before and after each run:
+# the build of revision REV, in alternating rounds (this build first in odd
+# rounds, REV's first in even ones), with the machine's load before and after
+# each run:
 #   - bench_session_actions at 50,000 and 200,000 sessions on Xvfb with openbox
 #     and xfce4-panel's tray as the tray host (desktop:2), every action, each
 #     the main thread's CPU time until its event loop is idle again (goal:
 #     100 ms at the most);
+#   - bench_session_import: File > Import of 100,000 sessions into a table of
+#     1,000 with the save of the preferences file it asks for (wall time;
+#     goal: under 1 s);
+#   - bench_tables_save: what a background save holds the main thread after an
+#     edit of one session at 200,000 sessions (wall time per save; goal: 2 ms
+#     at the most);
 #   - bench_grid_store_sort_xml's XML round trip through a file of 1,000,000
-#     rows (wall time; goal: under 2 s).
-# Both sides run the benchmark programs of this checkout: REV's code is taken
-# from git (git archive) into build/against/<REV>/src, this checkout's bench/
-# folder laid over it, and built there as scripts/bench.sh builds (Release,
-# build/against/<REV>/build); this checkout's build is build/bench. ROUNDS
-# defaults to 3. MARQUELL_BENCH_PIN (e.g. 0-3) pins every benchmark to those
-# processors (taskset). Each run's output is kept in build/against/<REV>/runs/.
-# The table at the end gives each figure round by round, the medians, their
-# ratio (this build over REV's) and in how many rounds each side met the goal.
+#     rows (wall time; goal: under 2 s), and with MARQUELL_BENCH_LOAD=N once
+#     more in each round at a load of about N: busy processes (unpinned) are
+#     started to make up what the machine's load falls short of N, the round
+#     waits up to 90 s for the load average to come within 1 of N, and both
+#     builds then run the round trip one after the other in that load.
+# REV is a commit of this repository (e.g. main), or a folder holding a
+# checkout of the build before (e.g. a git worktree of it). Both sides run the
+# benchmark programs of this checkout: a commit's code is taken from git (git
+# archive) into build/against/<REV>/src and built in build/against/<REV>/build;
+# this checkout's bench/ is laid over a folder's and it is built in
+# <folder>/build/bench (its runs go to <folder>/build/against-runs). Either is
+# built as scripts/bench.sh builds (Release); this checkout's build is
+# build/bench. ROUNDS defaults to 3. MARQUELL_BENCH_PIN (e.g. 0-3) pins every
+# benchmark to those processors (taskset). Each run's output is kept in the
+# runs folder (emptied at the start). The table at the end gives each figure
+# round by round, the medians, their ratio (this build over REV's) and in how
+# many rounds each side met the goal, then the load of each run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -26,96 +40,191 @@ fi
 rev=$1
 rounds=${2:-3}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "bench-against: ROUNDS must be a whole number from 1" >&2; exit 2; }
-commit=$(git -C "$root" rev-parse --verify --quiet "$rev^{commit}") || { echo "bench-against: no commit $rev" >&2; exit 2; }
+if [ -d "$rev" ]; then
+  tree=$(cd "$rev" && pwd)
+  commit=$(git -C "$tree" rev-parse --verify --quiet "HEAD^{commit}" 2>/dev/null) ||
+    { echo "bench-against: $rev holds no checkout" >&2; exit 2; }
+  [ "$tree" != "$root" ] || { echo "bench-against: $rev is this checkout" >&2; exit 2; }
+  work=$tree/build/against-runs
+  before=$tree/build/bench
+  rev="${commit:0:7} ($tree)"
+else
+  commit=$(git -C "$root" rev-parse --verify --quiet "$rev^{commit}") || { echo "bench-against: no commit $rev" >&2; exit 2; }
+  tree=""
+  work=$root/build/against/${commit:0:12}
+  before=$work/build
+fi
+busy_load=${MARQUELL_BENCH_LOAD:-}
+[ -z "$busy_load" ] || [[ $busy_load =~ ^[1-9][0-9]*$ ]] ||
+  { echo "bench-against: MARQUELL_BENCH_LOAD must be a whole number from 1" >&2; exit 2; }
 export MARQUELL_JOBS=${MARQUELL_JOBS:-4}
-targets="bench_session_actions bench_grid_store_sort_xml Terminal"
+targets="bench_session_actions bench_session_import bench_tables_save bench_grid_store_sort_xml Terminal"
 options=(-DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON)
 
 "$root/scripts/deps.sh"
-work=$root/build/against/${commit:0:12}
+rm -rf "$work/runs"
 mkdir -p "$work/runs"
-echo "bench-against: this checkout in build/bench, $rev (${commit:0:12}) in $work" >&2
+echo "bench-against: this checkout in build/bench, $rev at ${commit:0:12} in $before" >&2
 BUILD_TARGETS=$targets "$root/scripts/build.sh" "$root/build/bench" "${options[@]}" >"$work/build-this.log" 2>&1 ||
   { echo "bench-against: the build of this checkout failed (see $work/build-this.log)" >&2; exit 2; }
-rm -rf "$work/src"
-mkdir -p "$work/src"
-git -C "$root" archive "$commit" | tar -x -C "$work/src"
-cp -r "$root/bench/." "$work/src/bench/"
-BUILD_TARGETS=$targets "$work/src/scripts/build.sh" "$work/build" "${options[@]}" >"$work/build-before.log" 2>&1 ||
+if [ -n "$tree" ]; then
+  code=$tree
+else
+  code=$work/src
+  rm -rf "$code"
+  mkdir -p "$code"
+  git -C "$root" archive "$commit" | tar -x -C "$code"
+fi
+cp -r "$root/bench/." "$code/bench/"
+BUILD_TARGETS=$targets "$code/scripts/build.sh" "$before" "${options[@]}" >"$work/build-before.log" 2>&1 ||
   { echo "bench-against: the build of $rev with this checkout's benchmarks failed (see $work/build-before.log)" >&2; exit 2; }
 
 pin=()
 if [ -n "${MARQUELL_BENCH_PIN:-}" ]; then pin=(taskset -c "$MARQUELL_BENCH_PIN"); fi
 load() { cut -d' ' -f1 /proc/loadavg; }
-# run SIDE ROUND: both benchmarks of one side, their output in runs/.
+folder_of() { if [ "$1" = this ]; then echo "$root/build/bench/bench"; else echo "$before/bench"; fi; }
+# bench SIDE PROGRAM [FLAGS...]: one benchmark program of one side, on the offscreen platform.
+bench() {
+  local folder
+  folder=$(folder_of "$1")
+  (cd "$folder" && QT_QPA_PLATFORM=offscreen "${pin[@]}" "./$2" "${@:3}" 2>&1) || echo "exit $?"
+}
+trip_filter='--benchmark_filter=^BM_StoreXMLFileRoundTrip/1000000'
+# run SIDE ROUND: the benchmarks of one side, their output in runs/.
 run() {
-  local side=$1 round=$2 folder
-  if [ "$side" = this ]; then folder=$root/build/bench/bench; else folder=$work/build/bench; fi
-  local out=$work/runs/r$round-$side
+  local side=$1 round=$2
   echo "bench-against: round $round of $rounds, $side" >&2
   {
     echo "load-before $(load)"
-    (cd "$folder" && QT_QPA_PLATFORM=offscreen MARQUELL_BENCH_SESSIONS=50000,200000 \
-      "${pin[@]}" ./bench_session_actions --benchmark_filter='/desktop:2/' 2>&1) || echo "exit $?"
+    MARQUELL_BENCH_SESSIONS=50000,200000 bench "$side" bench_session_actions --benchmark_filter='/desktop:2/'
     echo "load-between $(load)"
-    (cd "$folder" && QT_QPA_PLATFORM=offscreen \
-      "${pin[@]}" ./bench_grid_store_sort_xml --benchmark_filter='^BM_StoreXMLFileRoundTrip/1000000' 2>&1) || echo "exit $?"
+    bench "$side" bench_session_import --benchmark_filter='^BM_ImportFromFile_100000_WithSave'
+    echo "load-between $(load)"
+    # (bench_tables_save runs it in each of its processes; the table takes the last line, the program's own.)
+    bench "$side" bench_tables_save --benchmark_filter='^BM_SaveTablesInBackground/200000/1/'
+    echo "load-between $(load)"
+    bench "$side" bench_grid_store_sort_xml "$trip_filter"
     echo "load-after $(load)"
-  } >"$out.txt"
+  } >"$work/runs/r$round-$side.txt"
+}
+# The busy processes that make up the load, ended on the way out.
+busy=()
+stop_busy() {
+  local pid
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  busy=()
+}
+trap stop_busy EXIT
+# loaded ROUND SIDE SIDE: the round trip of both sides, in that order, at a load of about MARQUELL_BENCH_LOAD.
+loaded() {
+  local round=$1 side now count i
+  now=$(load)
+  count=$(python3 -c "import sys; print(max(0, round($busy_load - float(sys.argv[1]))))" "$now")
+  echo "bench-against: round $round, the round trip at a load of about $busy_load ($now, $count busy processes added)" >&2
+  for ((i = 0; i < count; i++)); do
+    (while :; do :; done) &
+    busy+=($!)
+  done
+  for ((i = 0; i < 90; i++)); do
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= $busy_load - 1 else 1)" "$(load)" && break
+    sleep 1
+  done
+  for side in "${@:2}"; do
+    {
+      echo "busy $count"
+      echo "load-loaded-before $(load)"
+      bench "$side" bench_grid_store_sort_xml "$trip_filter"
+      echo "load-loaded-after $(load)"
+    } >"$work/runs/r$round-$side-loaded.txt"
+  done
+  stop_busy
 }
 for round in $(seq "$rounds"); do
-  if ((round % 2)); then run this "$round"; run before "$round"; else run before "$round"; run this "$round"; fi
+  if ((round % 2)); then order=(this before); else order=(before this); fi
+  for side in "${order[@]}"; do run "$side" "$round"; done
+  if [ -n "$busy_load" ]; then loaded "$round" "${order[@]}"; fi
 done
 
-python3 - "$work/runs" "$rounds" "$rev" <<'EOF'
+python3 - "$work/runs" "$rounds" "$rev" "$busy_load" <<'EOF'
 import os, re, statistics, sys
 
-runs, rounds, rev = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+runs, rounds, rev, busy_load = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 action = re.compile(r"^(\w+)/(\d+)/desktop:2/terminal:running/iterations:\d+/manual_time\s+([\d.]+) ms")
+imported = re.compile(r"^BM_ImportFromFile_100000_WithSave/iterations:\d+\s+([\d.]+) ms")
+saved = re.compile(r"^BM_SaveTablesInBackground/200000/1/iterations:\d+/manual_time\s+([\d.]+) ms")
 trip = re.compile(r"^BM_StoreXMLFileRoundTrip/1000000/iterations:\d+/real_time\s+([\d.]+) ms")
+IMPORT, SAVE, TRIP = "Import of 100,000 with its save", "Save's main thread, 1 edit at 200,000", "XML round trip"
+LOADED = "XML round trip at load %s" % busy_load
 figures = {}  # (name, side) -> [per round]
-loads = {}
+loads = {}    # (side, round) -> ["label value", ...]
 for side in ("before", "this"):
     for r in range(1, rounds + 1):
-        text = open(os.path.join(runs, "r%d-%s.txt" % (r, side))).read().splitlines()
         seen = {}
-        for line in text:
-            m = action.match(line)
-            if m:
-                seen["%s at %s" % (m.group(1), format(int(m.group(2)), ","))] = float(m.group(3))
-            m = trip.match(line)
-            if m:
-                seen["XML round trip"] = float(m.group(1))
-            if line.startswith("load-"):
-                loads.setdefault((side, r), []).append(line.split()[1])
+        for suffix, trip_name in (("", TRIP), ("-loaded", LOADED)):
+            path = os.path.join(runs, "r%d-%s%s.txt" % (r, side, suffix))
+            if not os.path.exists(path):
+                continue
+            for line in open(path).read().splitlines():
+                m = action.match(line)
+                if m:
+                    seen["%s at %s" % (m.group(1), format(int(m.group(2)), ","))] = float(m.group(3))
+                for pattern, name in ((imported, IMPORT), (saved, SAVE), (trip, trip_name)):
+                    m = pattern.match(line)
+                    if m:
+                        seen[name] = float(m.group(1))
+                if line.startswith("load-") or line.startswith("busy "):
+                    label, value = line.split()[:2]
+                    loads.setdefault((side, r), []).append("%s %s" % (label.replace("load-", ""), value))
         for name, value in seen.items():
             figures.setdefault((name, side), [None] * rounds)[r - 1] = value
-names = sorted({n for n, _ in figures}, key=lambda n: (n == "XML round trip", int(n.split()[-1].replace(",", "")) if " at " in n else 0, n))
-def goal(name):
-    return 2000.0 if name == "XML round trip" else 100.0
+later = [IMPORT, SAVE, TRIP, LOADED]
+def order(n):
+    if n in later:
+        return (1, later.index(n), 0, n)
+    return (0, 0, int(n.split()[-1].replace(",", "")), n)
+names = sorted({n for n, _ in figures}, key=order)
+def goal(name):  # (limit, whether the figure must stay under it rather than reach it at the most)
+    if name in (TRIP, LOADED):
+        return 2000.0, True
+    if name == IMPORT:
+        return 1000.0, True
+    if name == SAVE:
+        return 2.0, False
+    return 100.0, False
+def number(v):
+    return "-" if v is None else ("%.2f" % v if v < 10 else "%.0f" % v)
 def cells(values):
-    return " / ".join("-" if v is None else "%.0f" % v for v in values)
+    return " / ".join(number(v) for v in values)
 def median(values):
     present = [v for v in values if v is not None]
     return statistics.median(present) if present else None
+def met(name, values):
+    limit, strictly = goal(name)
+    return "%d/%d" % (sum(1 for v in values if v is not None and (v < limit if strictly else v <= limit)), rounds)
 print()
 print("Goals' figures, this checkout beside %s, %d alternating rounds (ms; round by round, then the median)." % (rev, rounds))
 print("Actions: bench_session_actions on Xvfb with openbox and xfce4-panel's tray, the main thread's CPU time until")
-print("idle, each the mean of its round's iterations; goal <= 100 ms. XML round trip: 1,000,000 rows through a")
-print("file, wall time; goal < 2,000 ms. met: in how many rounds the figure met its goal.")
+print("idle, each the mean of its round's iterations; goal <= 100 ms. Import: bench_session_import, File > Import of")
+print("100,000 sessions into 1,000 with the save it asks for, wall time; goal < 1,000 ms. Save: bench_tables_save, the")
+print("main thread's part of a background save after one session's edit at 200,000 sessions, wall time; goal <= 2 ms.")
+print("XML round trip: 1,000,000 rows through a file, wall time; goal < 2,000 ms%s." %
+      ("" if not busy_load else "; at load %s: with busy processes making up a load of about %s" % (busy_load, busy_load)))
+print("met: in how many rounds the figure met its goal.")
 print()
-print("| figure | %s | median | met | this checkout | median | met | this / %s |" % (rev, rev))
+print("| figure | %s | median | met | this checkout | median | met | this / before |" % rev)
 print("|---|---|---|---|---|---|---|---|")
 for name in names:
     b, a = figures.get((name, "before"), [None] * rounds), figures.get((name, "this"), [None] * rounds)
     mb, ma = median(b), median(a)
-    met = lambda vs: "%d/%d" % (sum(1 for v in vs if v is not None and (v < goal(name) if name == "XML round trip" else v <= goal(name))), rounds)
     ratio = "%.2f" % (ma / mb) if mb and ma else "-"
-    print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (name, cells(b), "-" if mb is None else "%.0f" % mb, met(b),
-                                                  cells(a), "-" if ma is None else "%.0f" % ma, met(a), ratio))
+    print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (name, cells(b), number(mb), met(name, b),
+                                                  cells(a), number(ma), met(name, a), ratio))
 print()
-print("Load average (1 minute) before the actions, before the round trip and after, round by round:")
+print("Load average (1 minute) before the actions, the import, the save and the round trip and after them, then for")
+print("the loaded round trip the busy processes added and the load before and after, round by round:")
 for r in range(1, rounds + 1):
-    print("  round %d: %s %s; this checkout %s" % (r, rev, " ".join(loads.get(("before", r), [])), " ".join(loads.get(("this", r), []))))
+    print("  round %d: %s %s; this checkout %s" % (r, rev, ", ".join(loads.get(("before", r), [])),
+                                              ", ".join(loads.get(("this", r), []))))
 print("Processors: %d%s" % (os.cpu_count(), ", pinned to " + os.environ["MARQUELL_BENCH_PIN"] if os.environ.get("MARQUELL_BENCH_PIN") else ""))
 EOF

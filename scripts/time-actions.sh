@@ -10,7 +10,8 @@
 # typed, Return), Clone (Ctrl+D) of a prepared session, a group toggled from
 # the copy's contextual menu, Delete (Ctrl+Backspace) of the copy with its
 # question shown and answered, "All Sessions" collapsed and expanded with
-# clicks on its triangle, File > Import Sessions of a file of 10 sessions,
+# clicks on its triangle, File > Import Sessions of a file of 10 sessions (or
+# of IMPORTED with --import IMPORTED; each round adds them to the table),
 # a tabbed group of 50 sessions launched (and, once, the start until idle
 # after the sessions window shows). Each
 # action is timed from just before its key or click until the main thread's
@@ -39,7 +40,7 @@
 # each tab's interval (from the tab before's appearance) below it,
 # tab_timer's own output in build/time-actions/<sessions>/r<round>-tabs.txt.
 #
-#   scripts/time-actions.sh [--rounds N] [--no-build] [SESSIONS ...]
+#   scripts/time-actions.sh [--rounds N] [--import IMPORTED] [--no-build] [SESSIONS ...]
 #
 # Defaults: 3 rounds of 50000 sessions (scripts/time-actions.sh 50000 5000:
 # both sizes). Prints one table; exits non-zero with a line naming the step
@@ -50,17 +51,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 rounds=3
+imported_sessions=10
 build=1
 sizes=()
 while (($#)); do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
+    --import) imported_sessions=$2; shift 2 ;;
     --no-build) build=0; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
 ((${#sizes[@]})) || sizes=(50000)
+[[ $imported_sessions =~ ^[1-9][0-9]*$ ]] || { echo "time-actions: --import takes a count of sessions from 1" >&2; exit 2; }
+import_file=import-$imported_sessions.mq3
 quiet_ms=${QUIET_MS:-400}
 bin=$root/build/bench
 out=$root/build/time-actions
@@ -220,7 +225,8 @@ run_size() {
   rm -rf "$shots" "$XDG_CONFIG_HOME/marquell"
   mkdir -p "$shots"
   step="preparing $sessions sessions"
-  "$bin/bench/prepare_sessions" --tabbed-group "$group_tabs" "$sessions" "$XDG_CONFIG_HOME" "$HOME/import-10.mq3" ||
+  "$bin/bench/prepare_sessions" --tabbed-group "$group_tabs" --import-sessions "$imported_sessions" "$sessions" \
+    "$XDG_CONFIG_HOME" "$HOME/$import_file" ||
     fail "$step failed"
 
   step="the start with $sessions sessions"
@@ -322,7 +328,7 @@ run_size() {
     untimed click_at 20 $((-menu_bar / 2))
     untimed xdotool key --delay 80 Up Up Return  # from the bottom: Quit, Import Sessions
     expect "the file dialog shown" shows Open
-    untimed xdotool type --delay 20 "$HOME/import-10.mq3"
+    untimed xdotool type --delay 20 "$HOME/$import_file"
     timed Import "$r" xdotool key Return
     expect "the file dialog gone" gone Open
     expect "the imported sessions stored" stored_is host-800000.example.net $((imported + 1))
@@ -414,7 +420,8 @@ echo "its work began (the first answer the user sees: a window's first picture, 
 echo "shown: its CPU time until the result was shown (an animation's last frame; the save after it not); shown:"
 echo "wall ms until the screen showed the result (its last drawing in the action's first burst of work); idle:"
 echo "wall ms until its last work. Load average before: $load_before, after: $load_after ($(nproc) processors)."
-echo "Start: from the launch until idle after the sessions window shows, once. TabbedGroup: the click on Launch"
+echo "Start: from the launch until idle after the sessions window shows, once. Import: File > Import Sessions of"
+echo "a file of $imported_sessions sessions (the file dialog's Return). TabbedGroup: the click on Launch"
 echo "with the tabbed group's folder row selected, until both main threads (Marquell's, the Terminal's) stood still;"
 echo "main: Marquell's; shown: until every tab showed its output. Screenshots: $out/<sessions>/."
 printf '%-9s %-12s %-16s %-16s %-16s %-16s %-16s\n' sessions action "main ms" "to first ms" "to shown ms" \
