@@ -90,25 +90,51 @@ void ControlScanner::Separator(bool sub) {
 }
 
 bool ControlScanner::ReadCsiRun(const unsigned char* p, std::size_t& at, std::size_t size) {
-    while (at < size) {
-        const unsigned char b = p[at];
-        if (b >= '0' && b <= '9') {
-            Digit(b);
-        } else if (b == ';' || b == ':') {
-            Separator(b == ':');
-        } else if (b >= 0x40 && b <= 0x7E) {
-            ++at;
-            state_ = State::Ground;
-            current_.final = static_cast<char>(b);
-            ++current_.count;
-            found_ = &current_;
-            return true;
-        } else {
-            return false;
+    // The sequence's state in registers while the bytes are read (the bytes
+    // may alias the members), stored at the end.
+    std::size_t i = at;
+    std::size_t count = current_.count;
+    int value = current_.params[count];
+    std::uint64_t subParams = current_.subParams;
+    bool tooMany = tooMany_;
+    bool ended = false;
+    for (; i < size; ++i) {
+        const unsigned b = p[i];
+        const unsigned digit = b - '0';
+        if (digit <= 9) {
+            value = value < 0 ? static_cast<int>(digit) : value * 10 + static_cast<int>(digit);
+            if (value > Control::kMaxValue) [[unlikely]] value = Control::kMaxValue;
+            continue;
         }
-        ++at;
+        if (b == ';' || b == ':') {
+            if (tooMany) continue;  // (the parameters past the last one kept)
+            current_.params[count] = value;
+            value = -1;
+            if (count + 1 >= Control::kMaxParams) [[unlikely]] {
+                tooMany = true;
+                continue;
+            }
+            if (b == ':') subParams |= std::uint64_t{1} << count;
+            ++count;
+            continue;
+        }
+        if (b >= 0x40 && b <= 0x7E) {
+            ended = true;
+            current_.final = static_cast<char>(b);
+            ++i;
+        }
+        break;
     }
-    return false;
+    if (!tooMany) current_.params[count] = value;
+    current_.count = count;
+    current_.subParams = subParams;
+    tooMany_ = tooMany;
+    at = i;
+    if (!ended) return false;
+    state_ = State::Ground;
+    ++current_.count;
+    found_ = &current_;
+    return true;
 }
 
 bool ControlScanner::TakeCsi(unsigned char b) {

@@ -21,6 +21,12 @@ bool IsByte(int value) { return value >= 0 && value <= 255; }
 std::size_t ReadColour(const Control& sgr, std::size_t at, CellColor& color) {
     const auto sub = [&](std::size_t i) { return ((sgr.subParams >> i) & 1) != 0; };
     const bool colons = sub(at - 1);
+    // The common form first: 38;5;N.
+    if (!colons && sgr.params[at] == 5 && at + 1 < sgr.count) {
+        const int index = sgr.params[at + 1];
+        if (IsByte(index)) color = Indexed(index);
+        return at + 1;
+    }
     // With ':' the colour's parameters are the sub-parameters after 38 or 48.
     std::size_t end = at;
     if (colons) {

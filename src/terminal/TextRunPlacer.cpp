@@ -187,6 +187,11 @@ void TextRunPlacer::PutText(const unsigned char* p, std::size_t size, TextCursor
 void TextRunPlacer::Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
+    // The common case first: a character of ASCII alone, as at a cursor position.
+    if (size == 1 && p[0] < 0x80 && held_.empty() && charsets_.Plain()) {
+        PutPlain(text.data(), 1, cursor, layout);
+        return;
+    }
     if (!held_.empty()) {
         // The character the last write cut short, with its other bytes.
         std::size_t take = 0;
