@@ -49,6 +49,12 @@ public:
         pen_.link = link_;
         penDirty_ = blankDirty_ = true;
     }
+    // Applies the select graphic rendition `sgr` to the pen.
+    void ApplyRendition(const Control& sgr) {
+        SgrPen pen = pen_;
+        pen.Apply(sgr);
+        if (!(pen == pen_)) SetCurrentPen(pen);
+    }
     // The hyperlink of the glyphs written from now on (see LinkTable::Add;
     // an empty URI, or one the table does not take, ends it).
     void SetLink(std::string_view uri, std::string_view id);

@@ -12,31 +12,6 @@ constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kCancel = 0x18;
 constexpr unsigned char kSubstitute = 0x1A;
 constexpr unsigned char kDelete = 0x7F;
-constexpr std::size_t kMaxIntermediates = 4;
-
-bool IsText(unsigned char b) { return b >= 0x20 && b != kDelete; }
-
-// The end of the text bytes from `at` in `p[0, size)`: the first byte that
-// is a control (below 0x20) or DEL, or `size`. Looks at eight bytes at a time.
-std::size_t TextEnd(const unsigned char* p, std::size_t at, std::size_t size) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
-    while (at + 8 <= size) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, p + at, sizeof x);
-        const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
-        const std::uint64_t del = x ^ (kOnes * kDelete);
-        const std::uint64_t isDelete = (del - kOnes) & ~del & kHigh;  // a byte that is DEL
-        // (A byte that is neither may be marked after one that is, never before.)
-        if (const std::uint64_t none = below | isDelete; none != 0) {
-            if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(none) / 8;
-            break;
-        }
-        at += 8;
-    }
-    while (at < size && IsText(p[at])) ++at;
-    return at;
-}
 
 // The continuation bytes that follow a UTF-8 lead byte.
 int ContinuationBytes(unsigned char lead) { return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0; }
@@ -51,7 +26,7 @@ void ControlScanner::StartEscape() {
     current_.final = 0;
 }
 
-void ControlScanner::StartCsi() {
+[[gnu::always_inline]] inline void ControlScanner::StartCsi() {
     state_ = State::CsiStart;
     current_.kind = Control::Kind::Csi;
     current_.leader = 0;
@@ -70,7 +45,7 @@ void ControlScanner::StartString(Control::Kind kind) {
 }
 
 void ControlScanner::Intermediate(unsigned char b) {
-    if (current_.intermediates.size() < kMaxIntermediates) current_.intermediates.push_back(static_cast<char>(b));
+    current_.intermediates.push_back(static_cast<char>(b));
 }
 
 void ControlScanner::Digit(unsigned char b) {
@@ -89,7 +64,7 @@ void ControlScanner::Separator(bool sub) {
     current_.params[++current_.count] = -1;
 }
 
-bool ControlScanner::ReadCsiRun(const unsigned char* p, std::size_t& at, std::size_t size) {
+[[gnu::always_inline]] inline bool ControlScanner::ReadCsiRun(const unsigned char* p, std::size_t& at, std::size_t size) {
     // The sequence's state in registers while the bytes are read (the bytes
     // may alias the members), stored at the end.
     std::size_t i = at;
@@ -98,15 +73,21 @@ bool ControlScanner::ReadCsiRun(const unsigned char* p, std::size_t& at, std::si
     std::uint64_t subParams = current_.subParams;
     bool tooMany = tooMany_;
     bool ended = false;
-    for (; i < size; ++i) {
-        const unsigned b = p[i];
-        const unsigned digit = b - '0';
-        if (digit <= 9) {
-            value = value < 0 ? static_cast<int>(digit) : value * 10 + static_cast<int>(digit);
-            if (value > Control::kMaxValue) [[unlikely]] value = Control::kMaxValue;
-            continue;
+    while (i < size) {
+        unsigned b = p[i];
+        if (b - '0' <= 9) {
+            // A parameter's digits, in a loop of their own.
+            int digits = value < 0 ? 0 : value;
+            do {
+                digits = std::min(digits * 10 + static_cast<int>(b - '0'), Control::kMaxValue);
+                if (++i == size) break;
+                b = p[i];
+            } while (b - '0' <= 9);
+            value = digits;
+            if (i == size) break;
         }
-        if (b == ';' || b == ':') {
+        if ((b & ~1u) == ':') {  // ':' or ';'
+            ++i;
             if (tooMany) continue;  // (the parameters past the last one kept)
             current_.params[count] = value;
             value = -1;
@@ -288,7 +269,7 @@ bool ControlScanner::Take(unsigned char b) {
     return false;
 }
 
-ControlScanner::Found ControlScanner::Next(std::string_view bytes, std::size_t& at, std::size_t& start) {
+ControlScanner::Found ControlScanner::NextControl(std::string_view bytes, std::size_t& at, std::size_t& start) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     while (at < size) {
@@ -301,7 +282,6 @@ ControlScanner::Found ControlScanner::Next(std::string_view bytes, std::size_t& 
             }
             ++at;
             if (b == kEscape) {
-                StartEscape();
                 // The common control sequences, whole: their parameters at once.
                 if (at + 1 < size && p[at] == '[') {
                     StartCsi();
@@ -313,7 +293,9 @@ ControlScanner::Found ControlScanner::Next(std::string_view bytes, std::size_t& 
                     state_ = State::CsiParams;
                     current_.intermediates.clear();
                     if (ReadCsiRun(p, at, size)) return Found::Control;
+                    continue;
                 }
+                StartEscape();
                 continue;
             }
             if (b == kCancel || b == kSubstitute || b == kDelete) continue;

@@ -25,12 +25,35 @@
 // Sequences may span writes: the scanner keeps where it is between them.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace terminal {
+
+// The intermediate bytes of an escape or control sequence (at most four
+// are kept), held in the control itself.
+class Intermediates {
+public:
+    static constexpr std::size_t kMax = 4;
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t i) const { return bytes_[i]; }
+    void clear() { size_ = 0; }
+    void push_back(char b) {
+        if (size_ < kMax) bytes_[size_++] = b;
+    }
+    std::string_view View() const { return std::string_view(bytes_.data(), size_); }
+    bool operator==(std::string_view other) const { return View() == other; }
+
+private:
+    std::array<char, kMax> bytes_{};
+    std::uint8_t size_ = 0;
+};
 
 struct Control {
     enum class Kind : std::uint8_t { Execute, Escape, Csi, Osc, Dcs };
@@ -39,7 +62,7 @@ struct Control {
 
     Kind kind = Kind::Execute;
     char leader = 0;            // Csi: the private marker ('<', '=', '>' or '?'), else 0
-    std::string intermediates;  // Escape, Csi
+    Intermediates intermediates;  // Escape, Csi
     char final = 0;             // Execute: the control; Escape, Csi: the final byte
     // Csi: the parameters (-1 where one is missing), `count` of them; bit i
     // of `subParams` set when parameter i is followed by ':' (the next one
@@ -62,6 +85,8 @@ struct Control {
     // Parameter `i` as a count: missing or 0 counts 1.
     int Count(std::size_t i) const { return i < count && params[i] > 0 ? params[i] : 1; }
     bool HasSubParams() const { return subParams != 0; }
+    // A control sequence with neither a private marker nor intermediates.
+    bool IsPlainCsi() const { return kind == Kind::Csi && leader == 0 && intermediates.empty(); }
 };
 
 class ControlScanner {
@@ -76,7 +101,18 @@ public:
 
     // Reads `bytes` on from `at` to the end of the next run of text or the
     // next control, which `at` is then just past.
-    Found Next(std::string_view bytes, std::size_t& at, std::size_t& start);
+    Found Next(std::string_view bytes, std::size_t& at, std::size_t& start) {
+        // (Text between sequences here, inline; the rest out of line.)
+        if (state_ == State::Ground && at < bytes.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            if (IsText(p[at])) {
+                start = at;
+                at = TextEnd(p, at + 1, bytes.size());
+                return Found::Text;
+            }
+        }
+        return NextControl(bytes, at, start);
+    }
     // The control the last Next found.
     const Control& Current() const { return *found_; }
     // Between sequences (text comes next).
@@ -99,6 +135,32 @@ private:
         Utf8Skip,  // the continuation bytes of a character that abandoned a sequence
     };
 
+    static bool IsText(unsigned char b) { return b >= 0x20 && b != 0x7F; }
+    // The end of the text bytes from `at` in `p[0, size)`: the first byte
+    // that is a control (below 0x20) or DEL, or `size`. Looks at eight
+    // bytes at a time.
+    static std::size_t TextEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = kOnes * 0x80;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (at + 8 <= size) {
+                std::uint64_t x = 0;
+                std::memcpy(&x, p + at, sizeof x);
+                const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
+                const std::uint64_t del = x ^ (kOnes * 0x7F);
+                const std::uint64_t isDelete = (del - kOnes) & ~del & kHigh;  // a byte that is DEL
+                // (A byte that is neither may be marked after one that is, never before.)
+                if (const std::uint64_t none = below | isDelete; none != 0) {
+                    return at + static_cast<std::size_t>(std::countr_zero(none) / 8);
+                }
+                at += 8;
+            }
+        }
+        while (at < size && IsText(p[at])) ++at;
+        return at;
+    }
+    // Next past text between sequences.
+    Found NextControl(std::string_view bytes, std::size_t& at, std::size_t& start);
     void StartEscape();
     void StartCsi();
     void StartString(Control::Kind kind);

@@ -51,15 +51,13 @@ std::string StatusString(std::string_view setting) { return "\x1bP1$r" + std::st
 
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
     : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit),
-      scrollback_(scrollbackLimit), writer_(lines_, altLines_, scrollback_),
-      editor_(lines_, altLines_, scrollback_, writer_, *this), placer_(*this, writer_, charsets_), bottom_(rows_),
-      right_(cols_) {
+      scrollback_(scrollbackLimit), damage_(rows_), writer_(lines_, altLines_, scrollback_),
+      editor_(lines_, altLines_, scrollback_, writer_, damage_), placer_(*this, editor_, damage_, writer_, charsets_),
+      bottom_(rows_), right_(cols_) {
     const Row blank = editor_.BlankLine(cols_);
     lines_.Assign(static_cast<std::size_t>(rows_), blank);
     altLines_.Assign(static_cast<std::size_t>(rows_), blank);
-    damage_.assign(static_cast<std::size_t>(rows_), 1);
     ResetTabs();
-    changed_ = false;
 }
 
 Screen::~Screen() = default;
@@ -79,16 +77,24 @@ void Screen::Write(std::string_view bytes) {
             continue;
         }
         if (placer_.Holding()) placer_.CutShort(cursor_, Layout());
-        Dispatch(scanner_.Current());
+        const Control& control = scanner_.Current();
+        if (control.IsPlainCsi() && (control.final == 'm' || control.final == 'H') && modes_.Has(Mode::Ansi)) {
+            // What full-screen programs and colouring filters write most, first.
+            placer_.Forget();
+            if (control.final == 'm') {
+                writer_.ApplyRendition(control);
+            } else if (!control.HasSubParams()) {
+                MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1);
+            }
+            continue;
+        }
+        Dispatch(control);
     }
     if (!(cursor_ == before)) {
-        if (before.row < rows_) Damage(before.row);
-        Damage(cursor_.row);
+        if (before.row < rows_) damage_.Row(before.row);
+        damage_.Row(cursor_.row);
     }
-    if (changed_) {
-        changed_ = false;
-        if (onChanged) onChanged();
-    }
+    if (damage_.TakeChanged() && onChanged) onChanged();
 }
 
 void Screen::Dispatch(const Control& control) {
@@ -150,7 +156,7 @@ void Screen::Execute(char control) {
 }
 
 void Screen::Escape(const Control& control) {
-    const std::string& inter = control.intermediates;
+    const Intermediates& inter = control.intermediates;
     if (inter.empty()) {
         switch (control.final) {
             case '7': SaveCursor(ScreenIndex()); break;
@@ -193,7 +199,7 @@ void Screen::Escape(const Control& control) {
         }
         if (modes_.Has(Mode::LeftRightMargins)) return;
         Buffer()[static_cast<std::size_t>(cursor_.row)].size = size;
-        Damage(cursor_.row);
+        damage_.Row(cursor_.row);
     }
 }
 
@@ -236,7 +242,7 @@ std::size_t Screen::Vt52Address(std::string_view text) {
 }
 
 void Screen::Csi(const Control& control) {
-    const std::string& inter = control.intermediates;
+    const Intermediates& inter = control.intermediates;
     const int n = control.Count(0);
     if (!inter.empty()) {
         if (inter == " ") {
@@ -250,7 +256,7 @@ void Screen::Csi(const Control& control) {
                     cursorShape_ = style <= 2   ? VTERM_PROP_CURSORSHAPE_BLOCK
                                    : style <= 4 ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                 : VTERM_PROP_CURSORSHAPE_BAR_LEFT;
-                    DamageAll();
+                    damage_.All();
                     break;
                 }
                 default: break;
@@ -324,12 +330,7 @@ void Screen::Csi(const Control& control) {
             break;
         case 'h':
         case 'l': SetModes(control, control.final == 'h'); break;
-        case 'm': {
-            SgrPen pen = writer_.CurrentPen();
-            pen.Apply(control);
-            if (!(pen == writer_.CurrentPen())) writer_.SetCurrentPen(pen);
-            break;
-        }
+        case 'm': writer_.ApplyRendition(control); break;
         case 'n':
             if (control.Param(0, 0) == 5) Reply("\x1b[0n");
             if (control.Param(0, 0) == 6) ReportCursor(false);
@@ -421,7 +422,7 @@ void Screen::SetPrivateMode(int mode, bool on) {
             modes_.Set(Mode::LeftRightMargins, on);
             if (on) {
                 for (std::size_t row = 0; row < Buffer().Size(); ++row) Buffer()[row].size = LineSize::Normal;
-                DamageAll();
+                damage_.All();
             } else {
                 left_ = 0;
                 right_ = cols_;
@@ -453,20 +454,8 @@ void Screen::SetPrivateMode(int mode, bool on) {
     if (const std::optional<Mode> named = TerminalModes::Named(mode, true)) {
         modes_.Set(*named, on);
         // (The VT52 mode goes on at the reset of DECANM; ESC < ends it.)
-        if (*named == Mode::CursorVisible || *named == Mode::ReverseVideo) DamageAll();
+        if (*named == Mode::CursorVisible || *named == Mode::ReverseVideo) damage_.All();
     }
-}
-
-TextLayout Screen::Layout() const {
-    TextLayout layout;
-    layout.right = RowWidth(cursor_.row);
-    if (modes_.Has(Mode::LeftRightMargins) && cursor_.col >= left_ && cursor_.col < right_) {
-        layout.left = left_;
-        layout.right = std::min(layout.right, right_);
-    }
-    layout.autowrap = modes_.Has(Mode::Autowrap);
-    layout.insert = modes_.Has(Mode::Insert);
-    return layout;
 }
 
 TextLayout Screen::WrapLine(TextCursor& cursor) {
@@ -693,7 +682,7 @@ void Screen::ShowAlternate(bool alternate, bool clear) {
     // is blanked first.
     editor_.ShowAlternate(alternate, clear, cols_);
     placer_.ForgetGlyph();
-    DamageAll();
+    damage_.All();
 }
 
 void Screen::SetColumnMode(bool wide) {
@@ -715,7 +704,7 @@ void Screen::AlignmentTest() {
         const std::string es(static_cast<std::size_t>(RowWidth(row)), 'E');
         writer_.PutPlainCells(cells, 0, es.data(), static_cast<int>(es.size()));
     }
-    DamageRows(0, rows_);
+    damage_.Rows(0, rows_);
     top_ = 0;
     bottom_ = rows_;
     left_ = 0;
@@ -740,7 +729,7 @@ void Screen::SoftReset() {
     protectedCells_ = false;
     cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
     cursorBlink_ = true;
-    DamageAll();
+    damage_.All();
 }
 
 void Screen::HardReset() {
@@ -769,7 +758,7 @@ void Screen::Osc(const Control& control) {
         return;
     } else if (command == "0" || command == "2") {
         title_.assign(text.substr(split + 1));
-        changed_ = true;
+        damage_.Shown();
         if (onTitle) onTitle(title_);
     } else if (command == "4" || command == "10" || command == "11") {
         AnswerColourQueries(control, colourOf, [this](std::string_view bytes) { Reply(bytes); });
@@ -885,9 +874,7 @@ void Screen::Resize(int rows, int cols) {
     ResetTabs();
     std::copy_n(tabs.begin(), std::min(tabs.size(), tabs_.size()), tabs_.begin());
     placer_.ForgetGlyph();
-    damage_.assign(static_cast<std::size_t>(rows_), 1);
-    DamageAll();
-    changed_ = false;
+    damage_.Resize(rows_);
     if (onChanged) onChanged();
 }
 
@@ -1118,22 +1105,6 @@ std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, 
     }
     if (pastText) TrimTrailingBlanks(out, logicalStart);
     return out;
-}
-
-void Screen::ClearDamage() {
-    std::fill(damage_.begin(), damage_.end(), std::uint8_t{0});
-    anyDamage_ = false;
-    allDamaged_ = false;
-}
-
-void Screen::DamageRows(int from, int to) {
-    from = std::max(from, 0);
-    to = std::min(to, rows_);
-    for (int r = from; r < to; ++r) damage_[static_cast<std::size_t>(r)] = 1;
-    if (from < to) {
-        anyDamage_ = true;
-        changed_ = true;
-    }
 }
 
 }  // namespace terminal

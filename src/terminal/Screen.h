@@ -49,6 +49,7 @@
 #include "terminal/KeyEncoder.h"
 #include "terminal/MouseReports.h"
 #include "terminal/SavedCursors.h"
+#include "terminal/ScreenDamage.h"
 #include "terminal/ScreenEditor.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
@@ -85,7 +86,7 @@ struct CursorState {
     int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
-class Screen final : private TextRunPlacer::Host, private ScreenEditor::Host {
+class Screen final : private TextRunPlacer::Host {
 public:
     // How the terminal names itself to a program that asks.
     static constexpr const char* kName = "Terminal";
@@ -162,12 +163,10 @@ public:
     // Which rows of the screen changed (their cells, or the cursor on them)
     // since the last ClearDamage; AllDamaged: everything (a resize, a switch
     // of screens, reverse video, a mode the whole view shows).
-    bool RowDamaged(int row) const {
-        return allDamaged_ || (row >= 0 && row < rows_ && damage_[static_cast<std::size_t>(row)] != 0);
-    }
-    bool AllDamaged() const { return allDamaged_; }
-    bool AnyDamage() const { return allDamaged_ || anyDamage_; }
-    void ClearDamage();
+    bool RowDamaged(int row) const { return damage_.RowDamaged(row); }
+    bool AllDamaged() const { return damage_.AllDamaged(); }
+    bool AnyDamage() const { return damage_.Any(); }
+    void ClearDamage() { damage_.Clear(); }
 
     CursorState Cursor() const;
     const std::string& Title() const { return title_; }
@@ -194,11 +193,8 @@ public:
 private:
     using Row = ScreenRows::Row;
 
-    // TextRunPlacer::Host and ScreenEditor::Host.
-    Row& TextRow(int row) override { return Buffer()[static_cast<std::size_t>(row)]; }
+    // TextRunPlacer::Host.
     TextLayout WrapLine(TextCursor& cursor) override;
-    void RowWritten(int row) override { Damage(row); }
-    void RowsChanged(int from, int to) override { DamageRows(from, to); }
 
     // What the output's controls do (by kind), and the VT52 mode's escapes.
     void Dispatch(const Control& control);
@@ -216,7 +212,17 @@ private:
     void SetPrivateMode(int mode, bool on);
 
     // How the cursor's line takes text.
-    TextLayout Layout() const;
+    TextLayout Layout() const {
+        TextLayout layout;
+        layout.right = RowWidth(cursor_.row);
+        if (modes_.Has(Mode::LeftRightMargins) && cursor_.col >= left_ && cursor_.col < right_) {
+            layout.left = left_;
+            layout.right = std::min(layout.right, right_);
+        }
+        layout.autowrap = modes_.Has(Mode::Autowrap);
+        layout.insert = modes_.Has(Mode::Insert);
+        return layout;
+    }
     // The columns of row `row` (half of them on a double-width line).
     int RowWidth(int row) const {
         return Buffer()[static_cast<std::size_t>(row)].size != LineSize::Normal ? std::max(cols_ / 2, 1) : cols_;
@@ -263,16 +269,6 @@ private:
 
     ScreenRows& Buffer() { return editor_.Rows(); }
     const ScreenRows& Buffer() const { return editor_.Rows(); }
-    void Damage(int row) {
-        damage_[static_cast<std::size_t>(row)] = 1;
-        anyDamage_ = true;
-        changed_ = true;
-    }
-    void DamageRows(int from, int to);
-    void DamageAll() {
-        allDamaged_ = true;
-        changed_ = true;
-    }
 
     int rows_;
     int cols_;
@@ -281,6 +277,7 @@ private:
     ScreenRows lines_;     // the normal screen
     ScreenRows altLines_;  // the alternate screen
     ScrollbackRing scrollback_;
+    ScreenDamage damage_;
     CellWriter writer_;  // the pen and mark tables; writes glyphs and blanks
     Charsets charsets_;
     ScreenEditor editor_;
@@ -305,10 +302,6 @@ private:
     int vt52Address_ = 0;  // the bytes of a VT52 cursor address still to come
     int vt52Row_ = 0;
 
-    std::vector<std::uint8_t> damage_;  // one a row
-    bool anyDamage_ = true;
-    bool allDamaged_ = true;
-    bool changed_ = false;
     std::string title_;
     std::function<void(std::string_view)> output_;
     int modifyOtherKeys_ = 0;   // xterm's modifyOtherKeys, as the program set it

@@ -11,7 +11,7 @@ void ScreenEditor::ShowAlternate(bool on, bool clear, int cols) {
         altLines_.Assign(altLines_.Size(), blank);
     }
     alternate_ = on;
-    host_.RowsChanged(0, static_cast<int>(Rows().Size()));
+    damage_.Rows(0, static_cast<int>(Rows().Size()));
 }
 
 ScreenEditor::Row ScreenEditor::BlankLine(int cols) {
@@ -55,7 +55,7 @@ void ScreenEditor::Scroll(CellRect rect, int down, int right) {
     const int height = rect.bottom - rect.top;
     const int width = rect.right - rect.left;
     if (height <= 0 || width <= 0 || (down == 0 && right == 0)) return;
-    host_.RowsChanged(rect.top, rect.bottom);
+    damage_.Rows(rect.top, rect.bottom);
 
     if (right == 0 && rect.left == 0 && rect.right == cols) {
         // Whole lines move; the lines scrolled out are reused, blanked, for
@@ -110,7 +110,7 @@ void ScreenEditor::Erase(CellRect rect) {
         if (from < to) writer_.Blank(line.cells, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
         if (from == 0 && to == cols) line.continued = false;
     }
-    if (rect.top < rect.bottom) host_.RowsChanged(rect.top, rect.bottom);
+    if (rect.top < rect.bottom) damage_.Rows(rect.top, rect.bottom);
 }
 
 void ScreenEditor::ResizeRows(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
@@ -181,7 +181,7 @@ int ScreenEditor::Resize(int rows, int cols, int cursorRow) {
                          Row{std::vector<CompactCell>(static_cast<std::size_t>(cols)), false});
     }
     lines_.Put(std::move(lines));
-    host_.RowsChanged(0, rows);
+    damage_.Rows(0, rows);
     return delta;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terminal/CellWriter.h"
+#include "terminal/ScreenDamage.h"
 #include "terminal/ScreenRows.h"
 #include "terminal/Scrollback.h"
 
@@ -28,18 +29,10 @@ class ScreenEditor {
 public:
     using Row = ScreenRows::Row;
 
-    // What the editor tells the screen.
-    class Host {
-    public:
-        // Rows [from, to) of the screen shown changed.
-        virtual void RowsChanged(int from, int to) = 0;
-
-    protected:
-        ~Host() = default;
-    };
-
-    ScreenEditor(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& scrollback, CellWriter& writer, Host& host)
-        : lines_(lines), altLines_(altLines), scrollback_(scrollback), writer_(writer), host_(host) {}
+    // The rows it changes are marked in `damage`.
+    ScreenEditor(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& scrollback, CellWriter& writer,
+                 ScreenDamage& damage)
+        : lines_(lines), altLines_(altLines), scrollback_(scrollback), writer_(writer), damage_(damage) {}
 
     // The rows of the screen shown.
     ScreenRows& Rows() { return alternate_ ? altLines_ : lines_; }
@@ -77,7 +70,7 @@ private:
     ScreenRows& altLines_;
     ScrollbackRing& scrollback_;
     CellWriter& writer_;
-    Host& host_;
+    ScreenDamage& damage_;
     bool alternate_ = false;
     std::uint64_t dropped_ = 0;
 };

@@ -65,7 +65,8 @@ void AppendColour(std::string& out, const CellColor& color, bool foreground) {
         case CellColor::Kind::Indexed:
             if (color.index < 16) {
                 const int base = color.index < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
-                out += ";" + std::to_string(base + color.index % 8);
+                out += ';';
+                out += std::to_string(base + color.index % 8);
             } else {
                 out += foreground ? ";38:5:" : ";48:5:";
                 out += std::to_string(color.index);
@@ -83,56 +84,62 @@ void AppendColour(std::string& out, const CellColor& color, bool foreground) {
 void SgrPen::Apply(const Control& sgr) {
     for (std::size_t i = 0; i < sgr.count; ++i) {
         const int code = sgr.Param(i, 0);
-        const bool hasSub = ((sgr.subParams >> i) & 1) != 0;
-        switch (code) {
-            case 0: {  // (the hyperlink is no rendition: it stays)
-                const LinkId link = this->link;
-                *this = SgrPen{};
-                this->link = link;
-                break;
-            }
-            case 1:
-                attrs.bold = true;
-                if (fg.kind == CellColor::Kind::Indexed && fg.index < 8) fg.index += 8;
-                break;
-            case 22: attrs.bold = false; break;
-            case 3: case 23: attrs.italic = code == 3; break;
-            case 4:
-                underline = 1;
-                if (hasSub && i + 1 < sgr.count) {
-                    const int kind = sgr.Param(++i, 1);
-                    if (kind >= 0 && kind <= 3) underline = static_cast<std::uint8_t>(kind);
-                }
-                attrs.underline = underline != 0;
-                break;
-            case 21: case 24:
-                underline = code == 21 ? 2 : 0;
-                attrs.underline = underline != 0;
-                break;
-            case 5: case 25: attrs.blink = code == 5; break;
-            case 7: case 27: attrs.reverse = code == 7; break;
-            case 9: case 29: attrs.strike = code == 9; break;
-            case 39: fg = CellColor{}; break;
-            case 49: bg = CellColor{}; break;
-            case 38:
-            case 48:
-                if (i + 1 < sgr.count) i = ReadColour(sgr, i + 1, code == 38 ? fg : bg);
-                break;
-            default:
-                if (code >= 10 && code <= 19) {
-                    font = static_cast<std::uint8_t>(code - 10);
-                } else if (code >= 30 && code <= 37) {
-                    fg = Indexed(code - 30 + (attrs.bold ? 8 : 0));
-                } else if (code >= 90 && code <= 97) {
-                    fg = Indexed(code - 90 + 8);
-                } else if (code >= 40 && code <= 47) {
-                    bg = Indexed(code - 40);
-                } else if (code >= 100 && code <= 107) {
-                    bg = Indexed(code - 100 + 8);
-                }
+        if (code == 38 || code == 48) {
+            // (The extended colours first: output that colours every cell
+            // sets them at every cell.)
+            if (i + 1 < sgr.count) i = ReadColour(sgr, i + 1, code == 38 ? fg : bg);
+        } else {
+            ApplyCode(sgr, code, i);
         }
         // The sub-parameters of a code that takes none are passed over.
         while (i + 1 < sgr.count && ((sgr.subParams >> i) & 1) != 0) ++i;
+    }
+}
+
+void SgrPen::ApplyCode(const Control& sgr, int code, std::size_t& i) {
+    const bool hasSub = ((sgr.subParams >> i) & 1) != 0;
+    switch (code) {
+        case 0: {  // (the hyperlink is no rendition: it stays)
+            const LinkId link = this->link;
+            *this = SgrPen{};
+            this->link = link;
+            break;
+        }
+        case 1:
+            attrs.bold = true;
+            if (fg.kind == CellColor::Kind::Indexed && fg.index < 8) fg.index += 8;
+            break;
+        case 22: attrs.bold = false; break;
+        case 3: case 23: attrs.italic = code == 3; break;
+        case 4:
+            underline = 1;
+            if (hasSub && i + 1 < sgr.count) {
+                const int kind = sgr.Param(++i, 1);
+                if (kind >= 0 && kind <= 3) underline = static_cast<std::uint8_t>(kind);
+            }
+            attrs.underline = underline != 0;
+            break;
+        case 21: case 24:
+            underline = code == 21 ? 2 : 0;
+            attrs.underline = underline != 0;
+            break;
+        case 5: case 25: attrs.blink = code == 5; break;
+        case 7: case 27: attrs.reverse = code == 7; break;
+        case 9: case 29: attrs.strike = code == 9; break;
+        case 39: fg = CellColor{}; break;
+        case 49: bg = CellColor{}; break;
+        default:
+            if (code >= 10 && code <= 19) {
+                font = static_cast<std::uint8_t>(code - 10);
+            } else if (code >= 30 && code <= 37) {
+                fg = Indexed(code - 30 + (attrs.bold ? 8 : 0));
+            } else if (code >= 90 && code <= 97) {
+                fg = Indexed(code - 90 + 8);
+            } else if (code >= 40 && code <= 47) {
+                bg = Indexed(code - 40);
+            } else if (code >= 100 && code <= 107) {
+                bg = Indexed(code - 100 + 8);
+            }
     }
 }
 

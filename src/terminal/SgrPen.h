@@ -35,6 +35,10 @@ struct alignas(8) SgrPen : Pen {
     // Appends the pen as xterm reports it (DECRQSS): "0", then the
     // attributes and colours set, separated by ';'.
     void AppendReport(std::string& out) const;
+
+private:
+    // Applies code `code` (parameter `i` of `sgr`, past any it reads).
+    void ApplyCode(const Control& sgr, int code, std::size_t& i);
 };
 static_assert(sizeof(SgrPen) == 16, "a pen is copied in two words");
 

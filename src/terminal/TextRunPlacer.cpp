@@ -52,19 +52,34 @@ std::size_t Decode(const unsigned char* p, std::size_t at, std::size_t size, cha
     return length;
 }
 
-}  // namespace
-
-void TextRunPlacer::Remember(int row, int col, int width, const TextCursor& cursor) {
-    lastRow_ = row;
-    lastCol_ = col;
-    lastWidth_ = width;
-    after_ = cursor;
-    combinable_ = repeatable_ = true;
+// Decode's common cases inline (a well-formed character of two or three
+// bytes), the rest through it; a character that the bytes cut short is
+// U+FFFD over them.
+inline std::size_t DecodeAt(const unsigned char* p, std::size_t at, std::size_t size, char32_t& c) {
+    const unsigned char lead = p[at];
+    if (lead >= 0xC2 && lead < 0xE0 && at + 1 < size) {
+        const unsigned char b1 = p[at + 1];
+        if ((b1 & 0xC0) == 0x80) {
+            c = (static_cast<char32_t>(lead & 0x1F) << 6) | (b1 & 0x3F);
+            return 2;
+        }
+    } else if (lead >= 0xE1 && lead < 0xF0 && lead != 0xED && at + 2 < size) {
+        const unsigned char b1 = p[at + 1];
+        const unsigned char b2 = p[at + 2];
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+            c = (static_cast<char32_t>(lead & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+            return 3;
+        }
+    }
+    const std::size_t length = Decode(p, at, size, c);
+    return length == 0 ? size - at : length;
 }
+
+}  // namespace
 
 void TextRunPlacer::Wrap(TextCursor& cursor, TextLayout& layout) {
     layout = host_.WrapLine(cursor);
-    host_.TextRow(cursor.row).continued = true;
+    RowAt(cursor.row).continued = true;
 }
 
 void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout) {
@@ -76,7 +91,7 @@ void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLay
         Wrap(cursor, layout);
         col = cursor.col;
     }
-    ScreenRows::Row& row = host_.TextRow(cursor.row);
+    ScreenRows::Row& row = RowAt(cursor.row);
     if (layout.insert) {
         auto& cells = row.cells;
         const int end = std::min<int>(layout.right, static_cast<int>(cells.size()));
@@ -85,7 +100,7 @@ void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLay
         }
     }
     cells_.PutGlyph(row.cells, static_cast<std::size_t>(col), ch, {}, width);
-    host_.RowWritten(cursor.row);
+    damage_.Row(cursor.row);
     if (col + width >= layout.right) {
         cursor.col = layout.right - 1;
         cursor.wrapPending = true;
@@ -98,7 +113,7 @@ void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLay
 
 void TextRunPlacer::Combine(char32_t mark, const TextCursor& cursor) {
     if (!combinable_ || !(cursor == after_) || lastRow_ < 0) return;
-    auto& cells = host_.TextRow(lastRow_).cells;
+    auto& cells = RowAt(lastRow_).cells;
     if (lastCol_ >= static_cast<int>(cells.size())) return;
     CompactCell& cell = cells[static_cast<std::size_t>(lastCol_)];
     if (cell.ch == 0 || cell.ch == CompactCell::kWideTail) return;
@@ -111,7 +126,7 @@ void TextRunPlacer::Combine(char32_t mark, const TextCursor& cursor) {
     cells_.PutGlyph(cells, col, cell.ch, marks, lastWidth_);
     cells[col].pen = pen;
     if (lastWidth_ == 2 && col + 1 < cells.size()) cells[col + 1].pen = pen;
-    host_.RowWritten(lastRow_);
+    damage_.Row(lastRow_);
 }
 
 std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
@@ -120,9 +135,9 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
         if (cursor.wrapPending) {
             if (!layout.autowrap) {
                 // Each character takes the last column's place: the last one stays.
-                ScreenRows::Row& row = host_.TextRow(cursor.row);
+                ScreenRows::Row& row = RowAt(cursor.row);
                 cells_.PutPlainCells(row.cells, cursor.col, p + size - 1, 1);
-                host_.RowWritten(cursor.row);
+                damage_.Row(cursor.row);
                 Remember(cursor.row, cursor.col, 1, cursor);
                 return size;
             }
@@ -135,7 +150,7 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
             continue;
         }
         const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(room), size - done));
-        ScreenRows::Row& row = host_.TextRow(cursor.row);
+        ScreenRows::Row& row = RowAt(cursor.row);
         if (layout.insert) {
             auto& cells = row.cells;
             const int end = std::min<int>(layout.right, static_cast<int>(cells.size()));
@@ -144,7 +159,7 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
             }
         }
         cells_.PutPlainCells(row.cells, cursor.col, p + done, count);
-        host_.RowWritten(cursor.row);
+        damage_.Row(cursor.row);
         done += static_cast<std::size_t>(count);
         const int last = cursor.col + count - 1;
         if (count == room) {
@@ -161,33 +176,73 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
 void TextRunPlacer::PutText(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
     std::size_t at = 0;
     while (at < size) {
-        if (p[at] < 0x80) {
+        if (p[at] < 0x80 && charsets_.Plain()) {
             std::size_t end = at + 1;
             while (end < size && p[end] < 0x80) ++end;
-            if (charsets_.Plain()) {
-                at += PutPlain(reinterpret_cast<const char*>(p) + at, end - at, cursor, layout);
-                continue;
-            }
-            for (; at < end; ++at) PutGlyph(charsets_.Map(p[at]), 1, cursor, layout);
+            at += PutPlain(reinterpret_cast<const char*>(p) + at, end - at, cursor, layout);
             continue;
         }
-        char32_t c = 0;
-        std::size_t length = Decode(p, at, size, c);
-        if (length == 0) length = size - at;  // (cut short: U+FFFD)
-        at += length;
-        switch (KindOf(c)) {
-            case CharKind::Narrow: PutGlyph(c, 1, cursor, layout); break;
-            case CharKind::Wide: PutGlyph(c, 2, cursor, layout); break;
-            case CharKind::Combining: Combine(c, cursor); break;
-            default: break;  // controls encoded in UTF-8, and what is no character
-        }
+        at = PutGlyphs(p, at, size, cursor, layout);
     }
 }
 
-void TextRunPlacer::Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
+std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
+                                     TextLayout& layout) {
+    // A glyph that fits before the line's edge (no wrap pending, no insert
+    // mode) goes straight into the row's cells, the cursor's column kept
+    // here; it is stored, with the glyph written last, before anything else
+    // reads it (PutGlyph at the edge, a mark, the end).
+    std::vector<CompactCell>* cells = &RowAt(cursor.row).cells;
+    int col = cursor.col;
+    int lastCol = -1;
+    int lastWidth = 1;
+    const auto store = [&] {
+        if (lastCol < 0) return;
+        cursor.col = col;
+        damage_.Row(cursor.row);
+        Remember(cursor.row, lastCol, lastWidth, cursor);
+        lastCol = -1;
+    };
+    while (at < size) {
+        const unsigned char lead = p[at];
+        char32_t c = lead;
+        int width = 1;
+        if (lead < 0x80) {
+            if (charsets_.Plain()) break;
+            c = charsets_.Map(lead);
+            ++at;
+        } else {
+            at += DecodeAt(p, at, size, c);
+            const CharKind kind = KindOf(c);
+            if (kind == CharKind::Wide) {
+                width = 2;
+            } else if (kind != CharKind::Narrow) {
+                if (kind == CharKind::Combining) {
+                    store();
+                    Combine(c, cursor);
+                }
+                continue;  // (controls encoded in UTF-8, and what is no character)
+            }
+        }
+        if (!cursor.wrapPending && !layout.insert && col + width < layout.right) {
+            cells_.PutGlyph(*cells, static_cast<std::size_t>(col), c, {}, width);
+            lastCol = col;
+            lastWidth = width;
+            col += width;
+            continue;
+        }
+        store();
+        PutGlyph(c, width, cursor, layout);
+        cells = &RowAt(cursor.row).cells;
+        col = cursor.col;
+    }
+    store();
+    return at;
+}
+
+void TextRunPlacer::PlaceRun(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
-    // The common case first: a character of ASCII alone, as at a cursor position.
     if (size == 1 && p[0] < 0x80 && held_.empty() && charsets_.Plain()) {
         PutPlain(text.data(), 1, cursor, layout);
         return;
@@ -228,7 +283,7 @@ void TextRunPlacer::CutShort(TextCursor& cursor, const TextLayout& layout) {
 
 void TextRunPlacer::Repeat(int count, int limit, TextCursor& cursor, TextLayout layout) {
     if (!repeatable_ || lastRow_ < 0) return;
-    const auto& cells = host_.TextRow(lastRow_).cells;
+    const auto& cells = RowAt(lastRow_).cells;
     if (lastCol_ >= static_cast<int>(cells.size())) return;
     const CompactCell glyph = cells[static_cast<std::size_t>(lastCol_)];
     if (glyph.ch == 0 || glyph.ch == CompactCell::kWideTail) return;

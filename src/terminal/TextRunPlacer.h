@@ -23,7 +23,8 @@
 // them or not) and its lines did not move.
 //
 // Plain ASCII in the sets that read it as ASCII goes into the cells a run
-// at a time.
+// at a time; other glyphs that fit before the line's edge go straight into
+// the row's cells, the cursor kept in registers meanwhile.
 
 #include <cstddef>
 #include <string>
@@ -32,6 +33,8 @@
 #include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
 #include "terminal/Charsets.h"
+#include "terminal/ScreenDamage.h"
+#include "terminal/ScreenEditor.h"
 #include "terminal/ScreenRows.h"
 
 namespace terminal {
@@ -58,25 +61,38 @@ public:
     // What the placer needs of the screen.
     class Host {
     public:
-        virtual ScreenRows::Row& TextRow(int row) = 0;
         // The cursor goes to the start of the next line for text that wraps
         // (a line feed, scrolling at the bottom margin): the line it is on
         // then, with its layout.
         virtual TextLayout WrapLine(TextCursor& cursor) = 0;
-        // Cells of row `row` were written.
-        virtual void RowWritten(int row) = 0;
 
     protected:
         ~Host() = default;
     };
 
-    TextRunPlacer(Host& host, CellWriter& cells, Charsets& charsets) : host_(host), cells_(cells), charsets_(charsets) {}
+    // Text goes into the rows of the screen that `rows` shows, through
+    // `cells`; the rows written are marked in `damage`.
+    TextRunPlacer(Host& host, ScreenEditor& rows, ScreenDamage& damage, CellWriter& cells, Charsets& charsets)
+        : host_(host), rows_(rows), damage_(damage), cells_(cells), charsets_(charsets) {}
     TextRunPlacer(const TextRunPlacer&) = delete;
     TextRunPlacer& operator=(const TextRunPlacer&) = delete;
 
     // Writes the text bytes `text` (no controls) at `cursor`; `writeEnds`:
     // they end the write (a character they cut short waits for the next).
-    void Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds);
+    void Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
+        // The common case inline: a character of ASCII alone (as at a cursor
+        // position) before the line's edge.
+        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && held_.empty() && charsets_.Plain() &&
+            !cursor.wrapPending && !layout.insert && cursor.col + 1 < layout.right) {
+            cells_.PutGlyph(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col),
+                            static_cast<unsigned char>(text[0]), {}, 1);
+            damage_.Row(cursor.row);
+            Remember(cursor.row, cursor.col, 1, TextCursor{cursor.row, cursor.col + 1, false});
+            ++cursor.col;
+            return;
+        }
+        PlaceRun(text, cursor, layout, writeEnds);
+    }
     // A character cut short waits for its other bytes.
     bool Holding() const { return !held_.empty(); }
     // What waits is cut short by a control: U+FFFD in its place.
@@ -90,6 +106,8 @@ public:
     void ForgetGlyph() { combinable_ = false; }
 
 private:
+    void PlaceRun(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds);
+    ScreenRows::Row& RowAt(int row) { return rows_.Rows()[static_cast<std::size_t>(row)]; }
     // A glyph: its character, width and marks.
     void PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout);
     void Combine(char32_t mark, const TextCursor& cursor);
@@ -97,11 +115,23 @@ private:
     std::size_t PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
     // Text from `p[0, size)` (whole characters, or ones that are no UTF-8).
     void PutText(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
+    // The glyphs from `p[at]` up to plain ASCII that PutPlain writes, or to
+    // `size`: answers where they end.
+    std::size_t PutGlyphs(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
+                          TextLayout& layout);
     // The cursor, waiting to wrap, goes on to the next line.
     void Wrap(TextCursor& cursor, TextLayout& layout);
-    void Remember(int row, int col, int width, const TextCursor& cursor);
+    void Remember(int row, int col, int width, const TextCursor& cursor) {
+        lastRow_ = row;
+        lastCol_ = col;
+        lastWidth_ = width;
+        after_ = cursor;
+        combinable_ = repeatable_ = true;
+    }
 
     Host& host_;
+    ScreenEditor& rows_;
+    ScreenDamage& damage_;
     CellWriter& cells_;
     Charsets& charsets_;
     std::string held_;  // the start of a character that a write cut short
