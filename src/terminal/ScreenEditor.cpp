@@ -1,7 +1,9 @@
 #include "terminal/ScreenEditor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace terminal {
 
@@ -31,6 +33,27 @@ void ScreenEditor::PushScrollback(const Row& line) {
     // Kept without the blank cells at its end: most lines are short.
     std::size_t end = line.cells.size();
     PenIndex plainPen = PenTable::kDefault;  // a pen known to show no background
+    if (end >= 2 && line.cells[end - 1].ch == 0) {
+        // The blanks that erasing left, all alike, two cells (three words) at a time.
+        const CompactCell& blank = line.cells[end - 1];
+        const Pen& pen = writer_.PenAt(blank.pen);
+        if (blank.combining == 0 && pen.bg.kind == CellColor::Kind::Default && !pen.attrs.reverse) {
+            plainPen = blank.pen;
+            static_assert(sizeof(CompactCell) == 12);
+            std::uint32_t pair[6];
+            std::memcpy(pair, &blank, sizeof blank);
+            std::memcpy(pair + 3, &blank, sizeof blank);
+            std::uint64_t words[3];
+            std::memcpy(words, pair, sizeof words);
+            const auto* cells = reinterpret_cast<const unsigned char*>(line.cells.data());
+            while (end >= 2) {
+                std::uint64_t at[3];
+                std::memcpy(at, cells + (end - 2) * sizeof(CompactCell), sizeof at);
+                if (((at[0] ^ words[0]) | (at[1] ^ words[1]) | (at[2] ^ words[2])) != 0) break;
+                end -= 2;
+            }
+        }
+    }
     while (end > 0) {
         const CompactCell& last = line.cells[end - 1];
         if (last.ch != 0) break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -73,6 +75,15 @@ inline std::size_t DecodeAt(const unsigned char* p, std::size_t at, std::size_t 
     }
     const std::size_t length = Decode(p, at, size, c);
     return length == 0 ? size - at : length;
+}
+
+// Whether plain ASCII goes on for eight bytes from `p[at]` (a run that
+// PutPlain writes faster than a glyph at a time).
+inline bool LongAscii(const unsigned char* p, std::size_t at, std::size_t size) {
+    if (at + 8 > size) return false;
+    std::uint64_t x = 0;
+    std::memcpy(&x, p + at, sizeof x);
+    return (x & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -176,7 +187,7 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
 void TextRunPlacer::PutText(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
     std::size_t at = 0;
     while (at < size) {
-        if (p[at] < 0x80 && charsets_.Plain()) {
+        if (charsets_.Plain() && LongAscii(p, at, size)) {
             std::size_t end = at + 1;
             while (end < size && p[end] < 0x80) ++end;
             at += PutPlain(reinterpret_cast<const char*>(p) + at, end - at, cursor, layout);
@@ -194,6 +205,8 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
     // reads it (PutGlyph at the edge, a mark, the end).
     std::vector<CompactCell>* cells = &RowAt(cursor.row).cells;
     int col = cursor.col;
+    int right = layout.right;
+    bool straight = !cursor.wrapPending && !layout.insert;
     int lastCol = -1;
     int lastWidth = 1;
     const auto store = [&] {
@@ -208,8 +221,23 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
         char32_t c = lead;
         int width = 1;
         if (lead < 0x80) {
-            if (charsets_.Plain()) break;
-            c = charsets_.Map(lead);
+            if (!charsets_.Plain()) {
+                c = charsets_.Map(lead);
+            } else {
+                if (LongAscii(p, at, size)) break;  // (for PutPlain)
+                // A few characters of plain ASCII, at once when they fit.
+                std::size_t end = at + 1;
+                while (end < size && p[end] < 0x80) ++end;
+                const int count = static_cast<int>(end - at);
+                if (straight && col + count < right) {
+                    cells_.PutPlainCells(*cells, col, reinterpret_cast<const char*>(p) + at, count);
+                    lastCol = col + count - 1;
+                    lastWidth = 1;
+                    col += count;
+                    at = end;
+                    continue;
+                }
+            }
             ++at;
         } else {
             at += DecodeAt(p, at, size, c);
@@ -224,7 +252,7 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
                 continue;  // (controls encoded in UTF-8, and what is no character)
             }
         }
-        if (!cursor.wrapPending && !layout.insert && col + width < layout.right) {
+        if (straight && col + width < right) {
             cells_.PutGlyph(*cells, static_cast<std::size_t>(col), c, {}, width);
             lastCol = col;
             lastWidth = width;
@@ -235,6 +263,8 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
         PutGlyph(c, width, cursor, layout);
         cells = &RowAt(cursor.row).cells;
         col = cursor.col;
+        right = layout.right;
+        straight = !cursor.wrapPending && !layout.insert;
     }
     store();
     return at;

@@ -27,6 +27,8 @@
 // the row's cells, the cursor kept in registers meanwhile.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -80,15 +82,23 @@ public:
     // Writes the text bytes `text` (no controls) at `cursor`; `writeEnds`:
     // they end the write (a character they cut short waits for the next).
     void Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
-        // The common case inline: a character of ASCII alone (as at a cursor
-        // position) before the line's edge.
-        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && held_.empty() && charsets_.Plain() &&
-            !cursor.wrapPending && !layout.insert && cursor.col + 1 < layout.right) {
-            cells_.PutGlyph(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col),
-                            static_cast<unsigned char>(text[0]), {}, 1);
+        // The common case inline: a few characters of plain ASCII (a word
+        // between colour changes, a character at a cursor position) before
+        // the line's edge.
+        const std::size_t size = text.size();
+        if (size <= kShortRun && held_.empty() && charsets_.Plain() && !cursor.wrapPending && !layout.insert &&
+            cursor.col + static_cast<int>(size) < layout.right &&
+            ShortAscii(reinterpret_cast<const unsigned char*>(text.data()), size)) {
+            const int count = static_cast<int>(size);
+            if (count == 1) {
+                cells_.PutGlyph(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col),
+                                static_cast<unsigned char>(text[0]), {}, 1);
+            } else {
+                cells_.PutPlainCells(RowAt(cursor.row).cells, cursor.col, text.data(), count);
+            }
             damage_.Row(cursor.row);
-            Remember(cursor.row, cursor.col, 1, TextCursor{cursor.row, cursor.col + 1, false});
-            ++cursor.col;
+            cursor.col += count;
+            Remember(cursor.row, cursor.col - 1, 1, cursor);
             return;
         }
         PlaceRun(text, cursor, layout, writeEnds);
@@ -106,7 +116,29 @@ public:
     void ForgetGlyph() { combinable_ = false; }
 
 private:
+    static constexpr std::size_t kShortRun = 32;  // (Place's inline case)
+
     void PlaceRun(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds);
+    // Whether the `size` bytes at `p` (1 to kShortRun of them) are all
+    // ASCII: read in a few words that may overlap.
+    static bool ShortAscii(const unsigned char* p, std::size_t size) {
+        const auto load = [p](std::size_t at, auto word) {
+            std::memcpy(&word, p + at, sizeof word);
+            return static_cast<std::uint64_t>(word);
+        };
+        std::uint64_t any = 0;
+        if (size >= 8) {
+            for (std::size_t at = 0; at + 8 < size; at += 8) any |= load(at, std::uint64_t{});
+            any |= load(size - 8, std::uint64_t{});
+        } else if (size >= 4) {
+            any = load(0, std::uint32_t{}) | load(size - 4, std::uint32_t{});
+        } else if (size >= 2) {
+            any = load(0, std::uint16_t{}) | load(size - 2, std::uint16_t{});
+        } else {
+            any = p[0];
+        }
+        return (any & 0x8080808080808080ull) == 0;
+    }
     ScreenRows::Row& RowAt(int row) { return rows_.Rows()[static_cast<std::size_t>(row)]; }
     // A glyph: its character, width and marks.
     void PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout);
