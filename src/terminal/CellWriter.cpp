@@ -40,9 +40,9 @@ void CellWriter::BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at,
     }
 }
 
-PenIndex CellWriter::InternPen(const Pen& pen) {
-    if (pens_.Size() < penLimit_) return pens_.Intern(pen);
-    if (const auto found = pens_.Find(pen)) return *found;
+PenIndex CellWriter::InternPen(const Pen& pen, std::uint64_t key) {
+    if (pens_.Size() < penLimit_) return pens_.Intern(pen, key);
+    if (const auto found = pens_.Find(pen, key)) return *found;
     // Full: unused pens go. Still full of pens in use: allow the table to
     // grow, twice the pens in use before the next compaction.
     CompactPens();
@@ -83,7 +83,7 @@ Pen CellWriter::BlankPen() const {
 }
 
 void CellWriter::RefreshGlyphPen() {
-    penIndex_ = InternPen(pen_.ToPen());
+    penIndex_ = InternPen(pen_.ToPen(), penKey_);
     penDirty_ = false;
 }
 

@@ -47,13 +47,19 @@ public:
     void SetCurrentPen(const SgrPen& pen) {
         pen_ = pen;
         pen_.link = link_;
+        penKey_ = PenTable::KeyOf(pen_.ToPen());
         penDirty_ = blankDirty_ = true;
     }
-    // Applies the select graphic rendition `sgr` to the pen.
+    // Applies the select graphic rendition `sgr` to the pen; the pen's place
+    // in the table is fetched into the processor's caches meanwhile, for the
+    // glyphs that follow (a table of many 24-bit colours lies past the
+    // nearest caches).
     void ApplyRendition(const Control& sgr) {
         SgrPen pen = pen_;
         pen.Apply(sgr);
-        if (!(pen == pen_)) SetCurrentPen(pen);
+        if (pen == pen_) return;
+        SetCurrentPen(pen);
+        pens_.Prefetch(penKey_);
     }
     // The hyperlink of the glyphs written from now on (see LinkTable::Add;
     // an empty URI, or one the table does not take, ends it).
@@ -61,10 +67,6 @@ public:
     const LinkTable& Links() const { return links_; }
     // The table's size at which the links no cell uses are dropped.
     void SetLinkLimit(std::size_t limit) { linkLimit_ = std::clamp<std::size_t>(limit, 2, LinkTable::kMaxLinks); }
-
-    // `pen` is to be the pen of glyphs soon: its place in the pen table is
-    // fetched into the processor's caches meanwhile.
-    [[gnu::always_inline]] void PrefetchPen(const SgrPen& pen) const { pens_.Prefetch(pen.ToPen()); }
 
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
     std::size_t PenCount() const { return pens_.Size(); }
@@ -165,7 +167,8 @@ private:
     void RefreshGlyphPen();
     void RefreshBlankPen();
     Pen BlankPen() const;
-    PenIndex InternPen(const Pen& pen);
+    PenIndex InternPen(const Pen& pen) { return InternPen(pen, PenTable::KeyOf(pen)); }
+    PenIndex InternPen(const Pen& pen, std::uint64_t key);
     void CompactPens();
     // What a new cell's `combining` holds for `marks`; the mark table drops
     // the sequences no cell uses when it outgrows its limit.
@@ -180,7 +183,8 @@ private:
 
     PenTable pens_;
     std::size_t penLimit_ = kDefaultPenLimit;
-    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
+    SgrPen pen_;  // the attributes and colours of the next glyph
+    std::uint64_t penKey_ = PenTable::KeyOf(Pen{});  // pen_'s key in the table
     bool penDirty_ = true;    // penIndex_ is to be looked up
     bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table

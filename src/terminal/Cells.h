@@ -134,14 +134,18 @@ public:
 
     PenTable();
 
-    // The index of the pen, added when the table does not hold it yet.
-    PenIndex Intern(const Pen& pen) {
-        const std::uint64_t key = Key(pen);
+    // A pen's key, by which it is looked up (for code that looks the same
+    // pen up more than once).
+    static std::uint64_t KeyOf(const Pen& pen) { return Key(pen); }
+    // The index of the pen, added when the table does not hold it yet
+    // (`key`: its KeyOf).
+    PenIndex Intern(const Pen& pen) { return Intern(pen, Key(pen)); }
+    PenIndex Intern(const Pen& pen, std::uint64_t key) {
         const Slot& recent = recent_[RecentSlot(key)];
         return recent.key == key && recent.link == pen.link ? recent.index : InternNew(key, pen);
     }
-    std::optional<PenIndex> Find(const Pen& pen) const {
-        const std::uint64_t key = Key(pen);
+    std::optional<PenIndex> Find(const Pen& pen) const { return Find(pen, Key(pen)); }
+    std::optional<PenIndex> Find(const Pen& pen, std::uint64_t key) const {
         const Slot& recent = recent_[RecentSlot(key)];
         if (recent.key == key && recent.link == pen.link) return recent.index;
         return FindNew(key, pen.link);
@@ -150,8 +154,7 @@ public:
     // caches, for an Intern or a Find of it soon after: a table of many
     // 24-bit colours lies past the nearest caches, and output that changes
     // colour every word would wait for memory at every change.
-    [[gnu::always_inline]] void Prefetch(const Pen& pen) const {
-        const std::uint64_t key = Key(pen);
+    [[gnu::always_inline]] void Prefetch(std::uint64_t key) const {
         if (recent_[RecentSlot(key)].key != key) __builtin_prefetch(&slots_[HomeSlot(key)]);
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }

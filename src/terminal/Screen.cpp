@@ -8,52 +8,11 @@
 
 namespace terminal {
 
-namespace {
-
-using Cells = std::span<const CompactCell>;
-
-// Appends the cells [from, to) of a line as text; blank cells read as blanks.
-void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
-    const int end = std::min<int>(to, static_cast<int>(cells.size()));
-    for (int col = std::max(from, 0); col < end; ++col) {
-        const CompactCell& cell = cells[static_cast<std::size_t>(col)];
-        if (cell.ch < 0x80 && cell.combining == 0) {
-            out.push_back(cell.ch == 0 ? ' ' : static_cast<char>(cell.ch));
-            continue;
-        }
-        if (cell.ch == CompactCell::kWideTail) continue;
-        fw::AppendUtf8(out, cell.ch);
-        for (const char32_t mark : marks.MarksOf(cell)) fw::AppendUtf8(out, mark);
-    }
-}
-
-// The end of the cells of a line that the terminal wrapped into the next one:
-// cells never written at its end (a wide glyph that did not fit) are no text.
-int WrappedEnd(Cells cells, int to) {
-    int end = std::min<int>(to, static_cast<int>(cells.size()));
-    while (end > 0 && cells[static_cast<std::size_t>(end - 1)].ch == 0) --end;
-    return end;
-}
-
-void TrimTrailingBlanks(std::string& text, std::size_t from) {
-    std::size_t end = text.size();
-    while (end > from && text[end - 1] == ' ') --end;
-    text.resize(end);
-}
-
-// How a terminal names itself to a program that asks (DA1, DA2).
-constexpr std::string_view kPrimaryAttributes = "\x1b[?1;2c";
-constexpr std::string_view kSecondaryAttributes = "\x1b[>0;100;0c";
-
-std::string StatusString(std::string_view setting) { return "\x1bP1$r" + std::string(setting) + "\x1b\\"; }
-
-}  // namespace
-
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
     : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit),
       scrollback_(scrollbackLimit), damage_(rows_), writer_(lines_, altLines_, scrollback_),
       editor_(lines_, altLines_, scrollback_, writer_, damage_), placer_(*this, editor_, damage_, writer_, charsets_),
-      bottom_(rows_), right_(cols_) {
+      text_(editor_, scrollback_, writer_), bottom_(rows_), right_(cols_) {
     const Row blank = editor_.BlankLine(cols_);
     lines_.Assign(static_cast<std::size_t>(rows_), blank);
     altLines_.Assign(static_cast<std::size_t>(rows_), blank);
@@ -119,14 +78,18 @@ void Screen::Dispatch(const Control& control) {
         case Control::Kind::Csi:
             // (The VT52 mode has no control sequences; only SGR has sub-parameters.)
             if (!ansi || (control.HasSubParams() && !control.IsCsi(0, "", 'm'))) break;
-            if (control.leader != 0) {
+            if (ScreenReports::Asks(control)) {
+                Reply(ScreenReports::Answer(control, Reported()));
+            } else if (KeyboardRequests::Takes(control)) {
+                Reply(keyboard_.Take(control, ScreenIndex()));
+            } else if (control.leader != 0) {
                 PrivateCsi(control);
             } else {
                 Csi(control);
             }
             break;
         case Control::Kind::Osc: Osc(control); break;
-        case Control::Kind::Dcs: StatusRequest(control); break;
+        case Control::Kind::Dcs: Reply(ScreenReports::Answer(control, Reported())); break;
     }
 }
 
@@ -173,7 +136,7 @@ void Screen::Escape(const Control& control) {
             case 'M': ReverseIndex(); break;
             case 'N': charsets_.SingleShift(2); break;
             case 'O': charsets_.SingleShift(3); break;
-            case 'Z': Reply(kPrimaryAttributes); break;  // DECID: as DA1
+            case 'Z': Reply(ScreenReports::Answer(control, Reported())); break;  // DECID
             case 'n': charsets_.Shift(2); break;
             case 'o': charsets_.Shift(3); break;
             default: break;
@@ -263,8 +226,6 @@ void Screen::Csi(const Control& control) {
             }
         } else if (inter == "!" && control.final == 'p') {
             SoftReset();
-        } else if (inter == "$" && control.final == 'p') {
-            ReportMode(control);
         } else if (inter == "\"" && control.final == 'q') {
             protectedCells_ = control.Param(0, 0) == 1;
         } else if (inter == "'" && (control.final == '}' || control.final == '~')) {
@@ -315,9 +276,6 @@ void Screen::Csi(const Control& control) {
             break;
         }
         case 'Z': Tab(-n); break;
-        case 'c':
-            if (control.Param(0, 0) == 0) Reply(kPrimaryAttributes);
-            break;
         case 'd': MoveTo(control.Param(0, 1) - 1, cursor_.col - colOrigin); break;
         case 'e': {  // VPR, as xterm moves it: held to the screen only
             cursor_.row = std::min(cursor_.row + n, origin ? bottom_ - 1 : rows_ - 1);
@@ -331,10 +289,6 @@ void Screen::Csi(const Control& control) {
         case 'h':
         case 'l': SetModes(control, control.final == 'h'); break;
         case 'm': writer_.ApplyRendition(control); break;
-        case 'n':
-            if (control.Param(0, 0) == 5) Reply("\x1b[0n");
-            if (control.Param(0, 0) == 6) ReportCursor(false);
-            break;
         case 'r': SetMargins(control.Param(0, 1), control.Param(1, rows_)); break;
         case 's':
             // Left and right margins in their mode, else the save of the cursor (SCOSC).
@@ -344,57 +298,19 @@ void Screen::Csi(const Control& control) {
                 SaveCursor(ScreenIndex());
             }
             break;
-        case 't':
-            if (control.Param(0, 0) == 18) {
-                Reply("\x1b[8;" + std::to_string(rows_) + ";" + std::to_string(cols_) + "t");
-            }
-            break;
         case 'u': RestoreCursor(); break;  // SCORC
         default: break;
     }
 }
 
 void Screen::PrivateCsi(const Control& control) {
-    const char leader = control.leader;
-    const char final = control.final;
-    if (!control.intermediates.empty()) {
-        if (leader == '?' && control.intermediates == "$" && final == 'p') ReportMode(control);
-        return;
-    }
-    if (leader == '?' && (final == 'h' || final == 'l')) {
-        SetModes(control, final == 'h');
-    } else if (leader == '?' && final == 'J') {
-        EraseInDisplay(control.Param(0, 0));
-    } else if (leader == '?' && final == 'K') {
-        EraseInLine(control.Param(0, 0));
-    } else if (leader == '?' && final == 'n') {
-        if (control.Param(0, 0) == 6) ReportCursor(true);
-    } else if (leader == '>' && final == 'c') {
-        if (control.Param(0, 0) == 0) Reply(kSecondaryAttributes);
-    } else if (leader == '>' && final == 'q') {  // the terminal's name and version
-        if (control.Param(0, 0) == 0) Reply(std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\");
-    } else if ((leader == '>' && (final == 'm' || final == 'n')) || (leader == '?' && final == 'm')) {
-        // xterm's key modifier resources: only modifyOtherKeys (4) is kept;
-        // set (m, a missing value resets it), disabled (n), asked (? m).
-        if (control.Param(0, -1) != 4) return;
-        const int value = control.Param(1, -1);
-        if (leader == '?') {
-            Reply("\x1b[>4;" + std::to_string(modifyOtherKeys_) + "m");
-        } else if (final == 'n' || value < 0) {
-            modifyOtherKeys_ = 0;
-        } else if (value <= 2) {
-            modifyOtherKeys_ = value;
-        }
-    } else if (final == 'u') {  // the keyboard protocol's flags
-        const int screen = ScreenIndex();
-        const int first = std::max(control.Param(0, 0), 0);
-        switch (leader) {
-            case '?': Reply("\x1b[?" + std::to_string(keyboard_.Flags(screen)) + "u"); break;
-            case '>': keyboard_.Push(screen, first); break;
-            case '<': keyboard_.Pop(screen, std::max(control.Param(0, 1), 1)); break;
-            case '=': keyboard_.Set(screen, first, control.Param(1, 0) > 0 ? control.Param(1, 0) : 1); break;
-            default: break;
-        }
+    if (control.leader != '?' || !control.intermediates.empty()) return;
+    switch (control.final) {
+        case 'h':
+        case 'l': SetModes(control, control.final == 'h'); break;
+        case 'J': EraseInDisplay(control.Param(0, 0)); break;  // DECSED
+        case 'K': EraseInLine(control.Param(0, 0)); break;     // DECSEL
+        default: break;
     }
 }
 
@@ -742,7 +658,6 @@ void Screen::HardReset() {
     cursor_ = TextCursor{};
     ResetTabs();
     wideColumns_ = false;
-    modifyOtherKeys_ = 0;
     keyboard_.Reset();
     vt52Address_ = 0;
 }
@@ -765,57 +680,23 @@ void Screen::Osc(const Control& control) {
     }
 }
 
-void Screen::StatusRequest(const Control& control) {
-    // A status request (DECRQSS) of the settings that are reported; any
-    // other is invalid, as xterm answers it.
-    const std::string_view text(control.text);
-    if (!text.starts_with("$q")) return;
-    const std::string_view setting = control.overflow ? std::string_view("?") : text.substr(2);
-    if (setting == "m") {
-        std::string pen;
-        writer_.CurrentPen().AppendReport(pen);
-        Reply(StatusString(pen + "m"));
-    } else if (setting == "r") {
-        Reply(StatusString(std::to_string(top_ + 1) + ";" + std::to_string(bottom_) + "r"));
-    } else if (setting == "s") {
-        Reply(StatusString(std::to_string(left_ + 1) + ";" + std::to_string(right_) + "s"));
-    } else if (setting == " q") {
-        // The cursor style: steady, as it is drawn.
-        const int style = cursorShape_ == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 4
-                          : cursorShape_ == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 6
-                                                                            : 2;
-        Reply(StatusString(std::to_string(style) + " q"));
-    } else if (setting == "\"q") {
-        Reply(StatusString(protectedCells_ ? "1\"q" : "0\"q"));
-    } else {
-        Reply("\x1bP0$r\x1b\\");
-    }
-}
-
-void Screen::ReportCursor(bool extended) {
-    // In origin mode the position counts from the margins' corner; the DEC
-    // form adds the page, always the first.
-    int row = cursor_.row;
-    int col = cursor_.col;
-    if (modes_.Has(Mode::Origin)) {
-        row -= top_;
-        if (modes_.Has(Mode::LeftRightMargins)) col -= left_;
-    }
-    Reply(std::string(extended ? "\x1b[?" : "\x1b[") + std::to_string(row + 1) + ";" + std::to_string(col + 1) +
-          (extended ? ";1R" : "R"));
-}
-
-void Screen::ReportMode(const Control& control) {
-    const bool dec = control.leader == '?';
-    const int mode = control.Param(0, 0);
-    int state = modes_.Report(mode, dec);
-    if (dec) {
-        const auto set = [](bool on) { return on ? 1 : 2; };
-        if (mode == 3) state = set(wideColumns_);
-        if (mode == 47 || mode == 1047 || mode == 1049) state = set(editor_.Alternate());
-        if (mode == 1048) state = set(saved_.Saved(ScreenIndex()).saved);
-    }
-    Reply(std::string(dec ? "\x1b[?" : "\x1b[") + std::to_string(mode) + ";" + std::to_string(state) + "$y");
+ReportedState Screen::Reported() const {
+    ReportedState state;
+    state.rows = rows_;
+    state.cols = cols_;
+    state.cursor = cursor_;
+    state.margins = CellRect{top_, bottom_, left_, right_};
+    state.modes = &modes_;
+    state.pen = &writer_.CurrentPen();
+    state.wideColumns = wideColumns_;
+    state.alternate = editor_.Alternate();
+    state.cursorSaved = saved_.Saved(ScreenIndex()).saved;
+    // The cursor style, steady as it is drawn.
+    state.cursorStyle = cursorShape_ == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 4
+                        : cursorShape_ == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 6
+                                                                          : 2;
+    state.protectedCells = protectedCells_;
+    return state;
 }
 
 void Screen::SetHyperlink(const Control& control) {
@@ -838,19 +719,6 @@ void Screen::SetHyperlink(const Control& control) {
     }
     writer_.SetLink(command.substr(split + 1), id);
 }
-
-std::string_view Screen::HyperlinkOf(const CompactCell& cell) const {
-    const LinkTable::Link* link = writer_.Links().At(writer_.PenAt(cell.pen).link);
-    return link != nullptr ? std::string_view(link->uri) : std::string_view();
-}
-
-std::string_view Screen::HyperlinkAt(std::size_t index, int col) const {
-    std::vector<CompactCell> scratch;
-    const Cells cells = CellsOf(index, scratch);
-    if (col < 0 || static_cast<std::size_t>(col) >= cells.size()) return {};
-    return HyperlinkOf(cells[static_cast<std::size_t>(col)]);
-}
-
 
 void Screen::Resize(int rows, int cols) {
     rows = std::max(rows, 1);
@@ -903,7 +771,7 @@ KeyModes Screen::KeyboardModes() {
     modes.cursorApplication = modes_.Has(Mode::CursorKeys);
     modes.keypadApplication = modes_.Has(Mode::KeypadApplication);
     modes.newline = modes_.Has(Mode::Newline);
-    modes.modifyOtherKeys = modifyOtherKeys_;
+    modes.modifyOtherKeys = keyboard_.ModifyOtherKeys();
     modes.keyboardFlags = keyboard_.Flags(ScreenIndex());
     return modes;
 }
@@ -1014,97 +882,6 @@ void Screen::MouseButton(int button, bool pressed, VTermModifier mod) {
 
 void Screen::FocusChanged(bool in) {
     if (modes_.Has(Mode::FocusReports)) Reply(in ? "\x1b[I" : "\x1b[O");
-}
-
-std::span<const CompactCell> Screen::CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const {
-    if (index < scrollback_.Size()) {
-        scrollback_.Unpack(index, scratch);
-        return scratch;
-    }
-    const auto& buffer = Buffer();
-    const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
-    return buffer[row].cells;
-}
-
-bool Screen::ContinuedAt(std::size_t index) const {
-    if (index < scrollback_.Size()) return scrollback_.ContinuedAt(index);
-    const auto& buffer = Buffer();
-    const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
-    return buffer[row].continued;
-}
-
-LineSize Screen::SizeAt(std::size_t index) const {
-    if (index < scrollback_.Size()) return LineSize::Normal;
-    const auto& buffer = Buffer();
-    const std::size_t row = index - scrollback_.Size();
-    if (row >= buffer.Size()) throw fw::OutOfBoundsException("line " + std::to_string(index));
-    return buffer[row].size;
-}
-
-Line Screen::LineAt(std::size_t index) const {
-    std::vector<CompactCell> scratch;
-    const Cells cells = CellsOf(index, scratch);
-    Line line;
-    line.continued = ContinuedAt(index);
-    line.size = SizeAt(index);
-    line.cells.reserve(cells.size());
-    for (const CompactCell& c : cells) {
-        const Pen& pen = writer_.PenAt(c.pen);
-        line.cells.push_back(Cell{c.ch, std::u32string(writer_.Marks().MarksOf(c)), static_cast<std::uint8_t>(c.width),
-                                  pen.attrs, pen.fg, pen.bg});
-    }
-    return line;
-}
-
-std::string Screen::Contents() const {
-    std::string out;
-    const std::size_t count = LineCount();
-    std::size_t logicalStart = 0;
-    std::vector<CompactCell> scratch;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Cells cells = CellsOf(i, scratch);
-        if (i > 0 && !ContinuedAt(i)) {
-            TrimTrailingBlanks(out, logicalStart);
-            out.push_back('\n');
-            logicalStart = out.size();
-        }
-        const bool wraps = i + 1 < count && ContinuedAt(i + 1);
-        const int end = static_cast<int>(cells.size());
-        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, writer_.Marks());
-    }
-    TrimTrailingBlanks(out, logicalStart);
-    return out;
-}
-
-std::string Screen::Text(std::size_t fromLine, int fromCol, std::size_t toLine, int toCol) const {
-    std::string out;
-    const std::size_t count = LineCount();
-    if (count == 0) return out;
-    toLine = std::min(toLine, count - 1);
-    std::size_t logicalStart = 0;
-    std::vector<CompactCell> scratch;
-    for (std::size_t i = fromLine; i <= toLine; ++i) {
-        const Cells cells = CellsOf(i, scratch);
-        if (i > fromLine && !ContinuedAt(i)) {
-            TrimTrailingBlanks(out, logicalStart);
-            out.push_back('\n');
-            logicalStart = out.size();
-        }
-        const int from = i == fromLine ? fromCol : 0;
-        const int to = i == toLine ? toCol : static_cast<int>(cells.size());
-        const bool wraps = i < toLine && ContinuedAt(i + 1);
-        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, writer_.Marks());
-    }
-    // A selection that ends past the text of its last line takes no blanks.
-    const Cells last = CellsOf(toLine, scratch);
-    bool pastText = true;
-    for (int col = toCol; col < static_cast<int>(last.size()); ++col) {
-        if (!last[static_cast<std::size_t>(col)].IsBlank()) pastText = false;
-    }
-    if (pastText) TrimTrailingBlanks(out, logicalStart);
-    return out;
 }
 
 }  // namespace terminal

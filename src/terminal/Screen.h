@@ -47,36 +47,20 @@
 #include "terminal/ColourQueries.h"
 #include "terminal/ControlScanner.h"
 #include "terminal/KeyEncoder.h"
+#include "terminal/KeyboardRequests.h"
 #include "terminal/MouseReports.h"
 #include "terminal/SavedCursors.h"
 #include "terminal/ScreenDamage.h"
 #include "terminal/ScreenEditor.h"
+#include "terminal/ScreenReports.h"
 #include "terminal/ScreenRows.h"
+#include "terminal/ScreenText.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SgrPen.h"
 #include "terminal/TerminalModes.h"
 #include "terminal/TextRunPlacer.h"
 
 namespace terminal {
-
-// A cell with its pen spelled out, as LineAt gives it.
-struct Cell {
-    char32_t ch = 0;          // 0: blank; kWideTail: right half of a wide character
-    std::u32string combining; // its combining characters, in order
-    std::uint8_t width = 1;
-    CellAttrs attrs;
-    CellColor fg, bg;
-
-    static constexpr char32_t kWideTail = CompactCell::kWideTail;
-    bool IsBlank() const { return ch == 0 || ch == U' '; }
-};
-
-// A copy of one line, as LineAt gives it.
-struct Line {
-    std::vector<Cell> cells;
-    bool continued = false;  // the terminal wrapped the line above into this one
-    LineSize size = LineSize::Normal;
-};
 
 struct CursorState {
     int row = 0;
@@ -89,8 +73,8 @@ struct CursorState {
 class Screen final : private TextRunPlacer::Host {
 public:
     // How the terminal names itself to a program that asks.
-    static constexpr const char* kName = "Terminal";
-    static constexpr const char* kVersion = "3.2.0";
+    static constexpr const char* kName = ScreenReports::kName;
+    static constexpr const char* kVersion = ScreenReports::kVersion;
     static constexpr std::size_t kDefaultScrollback = 10000;
     static constexpr std::size_t kDefaultPenLimit = CellWriter::kDefaultPenLimit;
     static constexpr std::size_t kDefaultMarksLimit = CellWriter::kDefaultMarksLimit;
@@ -127,15 +111,17 @@ public:
     void FocusChanged(bool in);
 
     // Every line, scrollback first (oldest first), then the screen's rows.
-    std::size_t LineCount() const { return scrollback_.Size() + static_cast<std::size_t>(rows_); }
+    std::size_t LineCount() const { return text_.LineCount(); }
     // A copy of a line with its pens spelled out.
-    Line LineAt(std::size_t index) const;
+    Line LineAt(std::size_t index) const { return text_.LineAt(index); }
     // The cells of a line: a screen row's own cells, or a scrollback line
     // unpacked into `scratch`. Valid until the screen changes (or `scratch`).
-    std::span<const CompactCell> CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const;
-    bool ContinuedAt(std::size_t index) const;
+    std::span<const CompactCell> CellsOf(std::size_t index, std::vector<CompactCell>& scratch) const {
+        return text_.CellsOf(index, scratch);
+    }
+    bool ContinuedAt(std::size_t index) const { return text_.ContinuedAt(index); }
     // The size of a line (scrollback lines are drawn at their size).
-    LineSize SizeAt(std::size_t index) const;
+    LineSize SizeAt(std::size_t index) const { return text_.SizeAt(index); }
     const Pen& PenAt(PenIndex index) const { return writer_.PenAt(index); }
     // A cell's combining characters (valid while the cell and the screen are).
     std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
@@ -143,9 +129,9 @@ public:
     // The hyperlink a program set on a cell's text (OSC 8), its URI as the
     // program wrote it, unchecked (empty: none); the number of the link in
     // the cell's pen (PenAt(cell.pen).link) tells one link from another.
-    std::string_view HyperlinkOf(const CompactCell& cell) const;
+    std::string_view HyperlinkOf(const CompactCell& cell) const { return text_.HyperlinkOf(cell); }
     // The same for column `col` of a line (as in LineAt).
-    std::string_view HyperlinkAt(std::size_t index, int col) const;
+    std::string_view HyperlinkAt(std::size_t index, int col) const { return text_.HyperlinkAt(index, col); }
     std::size_t HyperlinkCount() const { return writer_.Links().Size() - 1; }
     std::size_t HyperlinkBytes() const { return writer_.Links().Bytes(); }
     // The link table's size at which links no cell uses are dropped.
@@ -175,10 +161,12 @@ public:
     // The whole text, scrollback included: lines that the terminal wrapped
     // are joined, each line's trailing blanks are trimmed, lines are
     // separated by line feeds.
-    std::string Contents() const;
+    std::string Contents() const { return text_.Contents(); }
     // The text between two positions (line index as in LineAt, column), both
     // inclusive of the start, exclusive of the end column; wrapped lines join.
-    std::string Text(std::size_t fromLine, int fromCol, std::size_t toLine, int toCol) const;
+    std::string Text(std::size_t fromLine, int fromCol, std::size_t toLine, int toCol) const {
+        return text_.Text(fromLine, fromCol, toLine, toCol);
+    }
 
     // The colour a program is told when it asks for the default foreground
     // or background or a palette entry (`color`, Default or Indexed), as an
@@ -203,7 +191,6 @@ private:
     void Csi(const Control& control);
     void PrivateCsi(const Control& control);
     void Osc(const Control& control);
-    void StatusRequest(const Control& control);
     void Vt52Escape(const Control& control);
     // Text in the VT52 mode's direct cursor address: its row, then column.
     std::size_t Vt52Address(std::string_view text);
@@ -262,9 +249,8 @@ private:
     void Reply(std::string_view bytes) {
         if (output_) output_(bytes);
     }
-    // The cursor position report; `extended`: the DEC form, with the page.
-    void ReportCursor(bool extended);
-    void ReportMode(const Control& control);
+    // The state that the reports tell (ScreenReports).
+    ReportedState Reported() const;
     int ScreenIndex() const { return editor_.Alternate() ? 1 : 0; }
 
     ScreenRows& Buffer() { return editor_.Rows(); }
@@ -286,6 +272,8 @@ private:
     TerminalModes modes_;
     SavedCursors saved_;  // for each screen
     MouseReports mouse_;
+    KeyboardRequests keyboard_;  // modifyOtherKeys and the keyboard protocol's flags
+    ScreenText text_;
 
     TextCursor cursor_;
     // The margins: rows [top_, bottom_), columns [left_, right_) (the latter
@@ -304,8 +292,6 @@ private:
 
     std::string title_;
     std::function<void(std::string_view)> output_;
-    int modifyOtherKeys_ = 0;   // xterm's modifyOtherKeys, as the program set it
-    KeyboardProtocol keyboard_;  // the keyboard protocol's flags, for each screen
 };
 
 }  // namespace terminal

@@ -707,6 +707,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x1b[24;1R"},
         XtermAnswerCase{"CursorUpFromAboveTheRegionStopsAtTheEdge", {"\x1b[3;5r\x1b[2;1H\x1b[99A\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"CursorMovesInSeveralWrites", {"\x1b[2;4r", "\x1b[3;1H", "\x1b[99", "B\x1b[6n"}, "\x1b[4;1R"},
+        // Parameters with leading zeros, of many digits, too large, or cut by writes.
+        XtermAnswerCase{"ParametersWithLeadingZeros", {"\x1b[000000000000003;0005H\x1b[6n"}, "\x1b[3;5R"},
+        XtermAnswerCase{"ParametersTooLargeAreHeldToTheScreen", {"\x1b[4294967296;99999999999H\x1b[6n"},
+                        "\x1b[24;80R"},
+        XtermAnswerCase{"ParametersCutByWrites", {"\x1b[1", "2;3", "4", "H\x1b[6n"}, "\x1b[12;34R"},
         XtermAnswerCase{"LineFeedsStopAtTheBottomMargin", {"\x1b[2;4r\x1b[3;1H\n\n\n\n\x1b[6n"}, "\x1b[4;1R"},
         XtermAnswerCase{"CursorPositionIsHeldToTheScreenNotTheRegion", {"\x1b[2;4r\x1b[99;1H\x1b[6n"}, "\x1b[24;1R"},
         XtermAnswerCase{"LinePositionForwardIsHeldToTheScreen", {"\x1b[2;4r\x1b[3;1H\x1b[99e\x1b[6n"}, "\x1b[24;1R"},
