@@ -42,83 +42,111 @@ struct Attributes {
     bool strike = false;
 };
 
-inline std::string Describe(char32_t ch, const std::u32string& marks, int width, const Attributes& a,
-                            const std::string& fg, const std::string& bg) {
-    const bool reverse = a.reverse;
-    std::ostringstream out;
-    // The right half of a wide character (libvterm keeps no pen of its own for it).
-    if (ch == terminal::Cell::kWideTail) return "tail";
-    // An erased cell shows its background (the screen keeps only that of the pen).
-    if (ch == 0) return std::string("blank") + (reverse ? "r" : "") + (bg.empty() ? "" : "/b" + bg);
-    out << std::hex << static_cast<std::uint32_t>(ch);
-    for (const char32_t mark : marks) out << "+" << static_cast<std::uint32_t>(mark);
-    if (width == 2) out << "w";
-    if (a.bold) out << "b";
-    if (a.underline) out << "u";
-    if (a.italic) out << "i";
-    if (a.blink) out << "k";
-    if (reverse) out << "r";
-    if (a.strike) out << "s";
-    if (!fg.empty()) out << "/f" << fg;
-    if (!bg.empty()) out << "/b" << bg;
-    return out.str();
+// A line as the descriptions of its cells, each followed by a space (one
+// string a line: the tests compare after every step), without the cells at
+// its end that were never written and show no colour (a line in the
+// scrollback is kept without them). A cell's description: its character in
+// hexadecimal, its marks after '+', 'w' when wide, its attributes, then its
+// colours (/f, /b); "blank" for an erased cell, with its background; "tail"
+// for the right half of a wide character (libvterm keeps no pen of its own
+// for it).
+using LineText = std::string;
+
+inline void AppendHex(std::string& out, std::uint32_t value) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0) out.push_back(digits[--n]);
 }
 
-inline std::string ColourText(const terminal::CellColor& color) {
+// A colour after `prefix` (nothing for the default colour).
+inline void AppendColour(std::string& out, const char* prefix, const terminal::CellColor& color) {
     switch (color.kind) {
-        case terminal::CellColor::Kind::Default: return {};
-        case terminal::CellColor::Kind::Indexed: return std::to_string(color.index);
+        case terminal::CellColor::Kind::Default: return;
+        case terminal::CellColor::Kind::Indexed:
+            out += prefix;
+            out += std::to_string(color.index);
+            return;
         case terminal::CellColor::Kind::Rgb:
-            return std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue);
+            out += prefix;
+            out += std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue);
+            return;
     }
-    return {};
 }
 
-inline std::string ColourText(const VTermColor& color) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) return {};
-    if (VTERM_COLOR_IS_INDEXED(&color)) return std::to_string(color.indexed.idx);
-    return std::to_string(color.rgb.red) + "," + std::to_string(color.rgb.green) + "," + std::to_string(color.rgb.blue);
+inline void AppendColour(std::string& out, const char* prefix, const VTermColor& color) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) return;
+    out += prefix;
+    if (VTERM_COLOR_IS_INDEXED(&color)) {
+        out += std::to_string(color.indexed.idx);
+    } else {
+        out += std::to_string(color.rgb.red) + "," + std::to_string(color.rgb.green) + "," +
+               std::to_string(color.rgb.blue);
+    }
 }
 
-// A line as the descriptions of its cells, without the cells at its end that
-// were never written and show no colour (a line in the scrollback is kept
-// without them).
-using LineText = std::vector<std::string>;
-
-inline void TrimBlankEnd(LineText& line, const std::vector<bool>& blank) {
-    std::size_t end = line.size();
-    while (end > 0 && blank[end - 1]) --end;
-    line.resize(end);
+template <typename Colour>
+void AppendCell(LineText& out, char32_t ch, std::u32string_view marks, int width, const Attributes& a,
+                const Colour& fg, const Colour& bg) {
+    if (ch == terminal::Cell::kWideTail) {
+        out += "tail ";
+        return;
+    }
+    if (ch == 0) {
+        out += a.reverse ? "blankr" : "blank";
+        AppendColour(out, "/b", bg);
+        out.push_back(' ');
+        return;
+    }
+    AppendHex(out, static_cast<std::uint32_t>(ch));
+    for (const char32_t mark : marks) {
+        out.push_back('+');
+        AppendHex(out, static_cast<std::uint32_t>(mark));
+    }
+    if (width == 2) out.push_back('w');
+    if (a.bold) out.push_back('b');
+    if (a.underline) out.push_back('u');
+    if (a.italic) out.push_back('i');
+    if (a.blink) out.push_back('k');
+    if (a.reverse) out.push_back('r');
+    if (a.strike) out.push_back('s');
+    AppendColour(out, "/f", fg);
+    AppendColour(out, "/b", bg);
+    out.push_back(' ');
 }
 
 inline LineText LineOf(const terminal::Line& line) {
     LineText text;
-    std::vector<bool> blank;
+    std::size_t kept = 0;  // up to the last cell that is no blank of the default colours
     for (const terminal::Cell& cell : line.cells) {
         const Attributes attributes{cell.attrs.bold,  cell.attrs.underline, cell.attrs.italic,
                                     cell.attrs.blink, cell.attrs.reverse,   cell.attrs.strike};
-        text.push_back(Describe(cell.ch, cell.combining, cell.width, attributes, ColourText(cell.fg), ColourText(cell.bg)));
-        blank.push_back(cell.ch == 0 && cell.bg.kind == terminal::CellColor::Kind::Default && !cell.attrs.reverse);
+        AppendCell(text, cell.ch, cell.combining, cell.width, attributes, cell.fg, cell.bg);
+        if (cell.ch != 0 || cell.bg.kind != terminal::CellColor::Kind::Default || cell.attrs.reverse) kept = text.size();
     }
-    TrimBlankEnd(text, blank);
+    text.resize(kept);
     return text;
 }
 
 inline LineText LineOf(const VTermScreenCell* cells, int cols) {
     LineText text;
-    std::vector<bool> blank;
+    std::size_t kept = 0;
     for (int col = 0; col < cols; ++col) {
         const VTermScreenCell& cell = cells[col];
-        std::u32string marks;
+        char32_t marks[VTERM_MAX_CHARS_PER_CELL];
+        std::size_t count = 0;
         for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[0] != 0 && cell.chars[i] != 0; ++i) {
-            marks.push_back(cell.chars[i]);
+            marks[count++] = cell.chars[i];
         }
         const Attributes attributes{cell.attrs.bold != 0,  cell.attrs.underline != 0, cell.attrs.italic != 0,
                                     cell.attrs.blink != 0, cell.attrs.reverse != 0,   cell.attrs.strike != 0};
-        text.push_back(Describe(cell.chars[0], marks, cell.width, attributes, ColourText(cell.fg), ColourText(cell.bg)));
-        blank.push_back(cell.chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && cell.attrs.reverse == 0);
+        AppendCell(text, cell.chars[0], std::u32string_view(marks, count), cell.width, attributes, cell.fg, cell.bg);
+        if (cell.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.attrs.reverse != 0) kept = text.size();
     }
-    TrimBlankEnd(text, blank);
+    text.resize(kept);
     return text;
 }
 
@@ -203,11 +231,6 @@ inline std::vector<LineText> LinesOf(const terminal::Screen& screen) {
     return lines;
 }
 
-inline std::string Joined(const LineText& line) {
-    std::string out;
-    for (const std::string& cell : line) out += cell + " ";
-    return out;
-}
 
 // Where the screen and libvterm's screen differ (their lines, scrollback
 // first), empty when they end alike. (Not their cursors: libvterm leaves its
@@ -216,15 +239,10 @@ inline std::string Joined(const LineText& line) {
 inline std::string Difference(const terminal::Screen& screen, const LibvtermScreen& reference) {
     const std::vector<LineText> ours = LinesOf(screen);
     const std::vector<LineText> theirs = reference.Lines();
-    std::ostringstream out;
-    if (ours.size() != theirs.size()) {
-        out << ours.size() << " lines against " << theirs.size();
-        return out.str();
-    }
+    if (ours.size() != theirs.size()) return std::to_string(ours.size()) + " lines against " + std::to_string(theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {
         if (ours[i] != theirs[i]) {
-            out << "line " << i << ":\n" << Joined(ours[i]) << "\nagainst\n" << Joined(theirs[i]);
-            return out.str();
+            return "line " + std::to_string(i) + ":\n" + ours[i] + "\nagainst\n" + theirs[i];
         }
     }
     return {};
@@ -516,7 +534,7 @@ inline std::string Difference(const terminal::Screen& screen, const LibvtermStat
         const LineText theirs = LineOf(b);
         if (ours != theirs || a.continued != b.continued || a.size != b.size) {
             out << "line " << i << (a.continued ? " (continued)" : "") << ":\n"
-                << Joined(ours) << "\nagainst" << (b.continued ? " (continued)" : "") << "\n" << Joined(theirs);
+                << ours << "\nagainst" << (b.continued ? " (continued)" : "") << "\n" << theirs;
             return out.str();
         }
     }
