@@ -365,9 +365,10 @@ private:
         std::u32string marks;
         for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) marks.push_back(info->chars[i]);
         auto& cell = line.cells[static_cast<std::size_t>(pos.col)];
-        // The glyph before written again with a mark: it keeps its pen.
-        const bool combined = !marks.empty() && pos.row == self->lastGlyph_.row && pos.col == self->lastGlyph_.col &&
-                              cell.ch == info->chars[0];
+        // The glyph before written again with a mark, the cursor not moved
+        // since: it keeps its pen.
+        const bool combined = !marks.empty() && !self->movedSinceGlyph_ && pos.row == self->lastGlyph_.row &&
+                              pos.col == self->lastGlyph_.col && cell.ch == info->chars[0];
         self->writer_.ReadyPens();
         const terminal::PenIndex pen = cell.pen;
         self->writer_.PutGlyph(line.cells, static_cast<std::size_t>(pos.col), info->chars[0], marks, width);
@@ -386,10 +387,19 @@ private:
         }
         self->at_ = VTermPos{pos.row, pos.col + width};
         self->lastGlyph_ = pos;
+        self->lastWidth_ = width;
+        self->movedSinceGlyph_ = false;
         return 1;
     }
     static int OnMoveCursor(VTermPos pos, VTermPos, int, void* user) {
-        static_cast<LibvtermStateScreen*>(user)->at_ = pos;
+        auto* self = static_cast<LibvtermStateScreen*>(user);
+        self->at_ = pos;
+        // Past the glyph put last, or (after one that ends at the row's
+        // edge) waiting on it, the cursor has not left it.
+        const VTermPos glyph = self->lastGlyph_;
+        const int end = glyph.col + self->lastWidth_;
+        const bool after = pos.row == glyph.row && (pos.col == end || (end >= self->cols_ && pos.col >= glyph.col));
+        if (!after) self->movedSinceGlyph_ = true;
         return 1;
     }
     static int OnScrollRect(VTermRect rect, int downward, int rightward, void* user) {
@@ -516,6 +526,8 @@ private:
     bool alt_ = false;
     std::uint64_t dropped_ = 0;
     VTermPos lastGlyph_{-1, -1};
+    int lastWidth_ = 1;
+    bool movedSinceGlyph_ = false;  // the cursor left the glyph put last
     VTermPos at_{0, 0};  // where the cursor was reported, or went after the glyph put last
 };
 

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "terminal/LibvtermAgreement.h"
 #include "terminal/LibvtermScreen.h"
 #include "terminal/Screen.h"
 
@@ -251,88 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
 #undef ACUTE
 #undef DOT
 
-// Random output made of plain runs, runs of UTF-8 (wide characters, marks,
-// characters of four bytes) and the sequences that change how text is placed,
-// in random pieces. (Not with malformed UTF-8: where libvterm shows its
-// replacement character depends on how the bytes reach it, with or without
-// the screen's own placing.)
-// What goes before `next` after text: after a wide glyph, which may end at
-// the row's last column, libvterm's cursor waits on its left half (xterm's,
-// and the screen's, on its right one): a sequence that acts from the cursor's
-// column then starts from column 0.
-std::string AfterWide(bool wideLast, const std::string& next) {
-    static const std::set<std::string> kFromTheCursor = {"\b",      "\t",      "\x1b[2C", "\x1b[4D", "\x1b[K",
-                                                         "\x1b[1K", "\x1b[J",  "\x1b[3@", "\x1b[2P", "\x1b[X"};
-    return wideLast && kFromTheCursor.count(next) != 0 ? "\r" : "";
-}
-
+// Random output that libvterm reads as xterm does (PlacingOutput), in random pieces.
 std::string RandomOutput(std::mt19937& random, int pieces) {
-    // (Only what libvterm reads as xterm does: no saved cursors, resets,
-    // repeats, left and right margins, autowrap turned off and on, lines
-    // inserted or deleted, other character sets, colours cut short or out of
-    // range, controls in UTF-8, sequences cut short by text, a cursor that
-    // waits to wrap at a line feed (libvterm's goes on waiting if the line
-    // feed scrolls, xterm's not: a move back and forth comes first); the
-    // Screen tests hold those to xterm's answers.)
-    static const std::vector<std::string> kSequences = {
-        "\r", "\b\x1b[C\n", "\r\n", "\b", "\t", "\x1b[31m", "\x1b[1;44m", "\x1b[0m", "\x1b[38;2;1;2;3m", "\x1b[7m",
-        "\x1b[H", "\x1b[5;7H", "\x1b[3G", "\x1b[70G", "\x1b[2C", "\x1b[4D", "\x1b[K", "\x1b[1K", "\x1b[2J",
-        "\x1b[J", "\x1b[3@", "\x1b[2P", "\x1b[?6h", "\x1b[?6l", "\x1b[2;5r", "\x1b[r",
-        "\x1b]2;title\x07", "\x1b]0;t\x1b\\", "\x1bP1$r\x1b\\", "\xe6\x97\xa5", "e\xcc\x81", "\xc3\xa9",
-        "\x18", "\b\x1b[C\x1bM", "\b\x1b[C\x1b" "D", "\x1b[2S", "\x1b[T", "\x1b[?1047h", "\x1b[?1047l", "\x1b[?5h",
-        "\x1b[?5l", "\x1b[X", "\x7f", "\x1b[1m", "\x1b[22m", "\x1b[38;5;3m", "\x1b[48;5;200m", "\x1b[90m",
-        "\x1b[103m", "\x1b[4:3m", "\x1b[21m", "\x1b[11m", "\x1b[m", "\x1b[;1m", "\x1b[39;49m", "\x1b[1;32m",
-        "\x1b[4;24;9;29;3;23;5;25;27m", "\x1b[0;1;3;4;5;7;9;38;2;10;20;30;48;5;17m",
-    };
-    // Narrow, wide, combining (U+0301, U+0323, U+20DD, U+FE0F, U+200B,
-    // U+E0100) and other characters of two, three and four bytes.
-    static const std::vector<std::string> kCharacters = {
-        "a", "Z", " ", "~", "\xc3\xa9", "\xc3\xbc", "\xd0\xb6", "\xe2\x94\x80", "\xe6\x97\xa5", "\xe6\x9c\xac",
-        "\xed\x95\x9c", "\xef\xbc\xa1", "\xcc\x81", "\xcc\xa3", "\xe2\x83\x9d", "\xef\xb8\x8f", "\xe2\x80\x8b",
-        "\xf3\xa0\x84\x80", "\xf0\x9f\x98\x80", "\xf0\xa0\x80\x8b", "\xc2\xad", "\xc2\xa0",
-    };
-    static const std::set<std::string> kWide = {"\xe6\x97\xa5", "\xe6\x9c\xac", "\xed\x95\x9c", "\xef\xbc\xa1",
-                                                "\xf0\x9f\x98\x80", "\xf0\xa0\x80\x8b"};
-    static const std::set<std::string> kMarks = {"\xcc\x81", "\xcc\xa3", "\xe2\x83\x9d", "\xef\xb8\x8f", "\xe2\x80\x8b",
-                                                 "\xf3\xa0\x84\x80"};
-    std::string out;
+    terminal_oracle::PlacingOutput out;
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<int> length(1, 120);
     std::uniform_int_distribution<int> letter(0x20, 0x7E);
-    std::uniform_int_distribution<std::size_t> sequence(0, kSequences.size() - 1);
-    std::uniform_int_distribution<std::size_t> character(0, kCharacters.size() - 1);
-    bool wideLast = false;  // the glyph written last is wide
-    bool region = false;    // a scrolling region is set
+    std::uniform_int_distribution<std::size_t> sequence(0, terminal_oracle::PlacingOutput::Sequences().size() - 1);
+    std::uniform_int_distribution<std::size_t> character(0, terminal_oracle::PlacingOutput::Characters().size() - 1);
     for (int i = 0; i < pieces; ++i) {
         const int k = kind(random);
         if (k < 3) {
             const int n = length(random);
-            for (int c = 0; c < n; ++c) out.push_back(static_cast<char>(letter(random)));
-            wideLast = false;
+            for (int c = 0; c < n; ++c) out.Letter(static_cast<char>(letter(random)));
         } else if (k < 6) {
             const int n = length(random);
-            for (int c = 0; c < n; ++c) {
-                // A mark only after a character (libvterm writes a mark
-                // that comes alone as a glyph of its own).
-                const std::string& ch = kCharacters[character(random)];
-                if (c == 0 && kMarks.count(ch) != 0) {
-                    out += "a";
-                    wideLast = false;
-                }
-                out += ch;
-                if (kMarks.count(ch) == 0) wideLast = kWide.count(ch) != 0;
-            }
+            for (int c = 0; c < n; ++c) out.Character(character(random), c == 0);
         } else {
-            const std::string& next = kSequences[sequence(random)];
-            // (libvterm inserts and deletes no characters outside the
-            // scrolling region's lines, as xterm does.)
-            if (region && (next == "\x1b[3@" || next == "\x1b[2P")) out += "\x1b[r";
-            if (next == "\x1b[2;5r" || next == "\x1b[r") region = next == "\x1b[2;5r";
-            out += AfterWide(wideLast, next) + next;
-            wideLast = next == "\xe6\x97\xa5";
+            out.Sequence(sequence(random));
         }
     }
-    return out;
+    return out.Bytes();
 }
 
 // `output` cut into pieces of 1 to `longest` bytes.
@@ -389,7 +328,7 @@ std::string RandomColouredOutput(std::mt19937& random, int words) {
         const int items = count(random);
         for (int i = 0; i < items; ++i) {
             const std::string& next = kText[text(random)];
-            out += AfterWide(wideLast, next) + next;
+            out += terminal_oracle::AfterWide(wideLast, next) + next;
             if (next != "\x1b[K") wideLast = next == "\xe6\x97\xa5";
         }
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/LibvtermAgreement.h"
 #include "terminal/LibvtermScreen.h"
 #include "terminal/Screen.h"
 
@@ -25,41 +26,18 @@ constexpr std::size_t kScrollback = 12;  // small: the ring wraps, drops and giv
 using terminal_oracle::Difference;
 using terminal_oracle::LibvtermScreen;
 
-// A step of output: bytes, or a new size (rows > 0).
-struct Step {
-    std::string bytes;
-    int rows = 0;
-    int cols = 0;
-};
-
-// Steps 0 to `last`, for a failure's message (escape shown as ^, resizes as <rows x cols>).
-std::string Trace(const std::vector<Step>& steps, std::size_t last) {
-    std::string out;
-    for (std::size_t i = 0; i <= last; ++i) {
-        const Step& step = steps[i];
-        out += step.rows > 0 ? "<" + std::to_string(step.rows) + "x" + std::to_string(step.cols) + ">" : step.bytes;
-        out += "|";
-    }
-    for (char& c : out) {
-        if (c == '\x1b') c = '^';
-    }
-    return out;
-}
+using terminal_oracle::Step;
 
 std::string RunBoth(int rows, int cols, const std::vector<Step>& steps) {
     Screen screen(rows, cols, kScrollback);
     LibvtermScreen reference(rows, cols, kScrollback);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step& step = steps[i];
-        if (step.rows > 0) {
-            screen.Resize(step.rows, step.cols);
-            reference.Resize(step.rows, step.cols);
-        } else {
-            screen.Write(step.bytes);
-            reference.Write(step.bytes);
-        }
+        terminal_oracle::ScrollingSteps::Take(steps[i], screen, reference);
         const std::string difference = Difference(screen, reference);
-        if (!difference.empty()) return "after step " + std::to_string(i) + ": " + difference + "\n" + Trace(steps, i);
+        if (!difference.empty()) {
+            return "after step " + std::to_string(i) + ": " + difference + "\n" +
+                   terminal_oracle::ScrollingSteps::Trace(steps, i);
+        }
     }
     return {};
 }
@@ -153,78 +131,33 @@ INSTANTIATE_TEST_SUITE_P(
 #undef WIDE
 
 // Random output of the sequences that move rows, in random pieces, with
-// resizes on the normal screen. (No wide characters: where one is written
-// over half of another, the screen blanks the other half as xterm does, and
-// libvterm's screen leaves it. No left and right margins: libvterm's screen
-// layer writes out of its rows with some of them. No scroll by a region's
-// height or more: the screen moves a region at the top into the scrollback
-// as xterm does, libvterm's screen layer only erases it. Marks come with
-// their character: one that starts a write after a character in the last
-// column libvterm's screen wraps into a cell of its own, where the screen
-// combines it as xterm does. The alternate screen without the saved cursor:
-// libvterm restores a cursor saved before a resize where it was.)
+// resizes on the normal screen, as libvterm's screen reads them as xterm does
+// (ScrollingSteps).
 TEST(ScreenRowsAgainstLibvterm, RandomScrollingEndsAsLibvtermsScreenWould) {
-    // (Before a line feed or reverse index: a cursor that waits to wrap
-    // after the last column goes on waiting in libvterm when the line feed
-    // scrolls, xterm's no longer waits; a move back and forth ends the wait.)
-    const std::string kNoWait = "\b\x1b[C";
-    static const std::vector<std::string> kSequences = {
-        "\r\n", kNoWait + "\n", "\r", kNoWait + "\x1b" "D", kNoWait + "\x1bM", "\x1b" "E", "\x1b[S", "\x1b[T",
-        "\x1b[L\r", "\x1b[M\r", "\x1b[r",
-        "\x1b[2;5r", "\x1b[1;3r", "\x1b[3;7r", "\x1b[H", "\x1b[7H", "\x1b[3;10H", "\x1b[4;40H", "\x1b[31m",
-        "\x1b[1;44m", "\x1b[0m", "\x1b[7m", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[3@",
-        "\x1b[2P", "\x1b[4X", "\x1b[?1047h", "\x1b[?1047l", "\xc3\xa9", "e\xcc\x81",
-    };
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> kind(0, 9);
         std::uniform_int_distribution<int> length(1, 70);
         std::uniform_int_distribution<int> letter(0x20, 0x7E);
-        std::uniform_int_distribution<std::size_t> sequence(0, kSequences.size() - 1);
+        std::uniform_int_distribution<std::size_t> sequence(0, terminal_oracle::ScrollingSteps::Sequences().size() - 1);
         std::uniform_int_distribution<int> size(3, 9);
-        std::vector<Step> steps;
-        bool alternate = false;
-        bool region = false;
-        bool resized = false;
-        int rows = 7;
+        terminal_oracle::ScrollingSteps steps(7);
         for (int i = 0; i < 300; ++i) {
             const int k = kind(random);
-            Step step;
             if (k < 4) {
                 const int n = length(random);
-                for (int c = 0; c < n; ++c) step.bytes.push_back(static_cast<char>(letter(random)));
-            } else if (k == 9 && !alternate && i % 7 == 0) {
-                // (libvterm gives the cells a resize adds the pen of the
-                // moment, keeps the scrolling region, which xterm resets,
-                // and leaves its cursor above the screen when the lines it
-                // was on go to the scrollback.)
-                steps.push_back(Step{"\x1b[0m\x1b[r\x1b[99H"});
-                region = false;
-                step.rows = size(random);
-                step.cols = 10 * size(random);
-                resized = true;
-                rows = step.rows;
+                std::string text;
+                for (int c = 0; c < n; ++c) text.push_back(static_cast<char>(letter(random)));
+                steps.Letters(text);
+            } else if (k == 9 && steps.MayResize() && i % 7 == 0) {
+                const int rows = size(random);
+                const int cols = 10 * size(random);
+                steps.Resize(rows, cols);
             } else {
-                step.bytes = kSequences[sequence(random)];
-                // (libvterm inserts and deletes no characters on the lines
-                // outside a scrolling region, which xterm does.)
-                if (region && (step.bytes == "\x1b[3@" || step.bytes == "\x1b[2P")) steps.push_back(Step{"\x1b[r"});
-                // (libvterm takes a region of one line, which xterm refuses.)
-                int top = 0;
-                int bottom = 0;
-                if (std::sscanf(step.bytes.c_str(), "\x1b[%d;%dr", &top, &bottom) == 2 && top >= std::min(bottom, rows)) {
-                    continue;
-                }
-                if (step.bytes.back() == 'r') region = step.bytes != "\x1b[r";
-                // (libvterm's screen keeps its alternate screen at the size
-                // before a resize.)
-                if (step.bytes == "\x1b[?1047h" && resized) continue;
-                if (step.bytes == "\x1b[?1047h") alternate = true;
-                if (step.bytes == "\x1b[?1047l") alternate = false;
+                steps.Sequence(sequence(random));
             }
-            steps.push_back(step);
         }
-        ASSERT_EQ(RunBoth(7, 40, steps), "") << "seed " << seed;
+        ASSERT_EQ(RunBoth(7, 40, steps.Steps()), "") << "seed " << seed;
     }
 }
 
