@@ -1,17 +1,16 @@
 #pragma once
 // The writing of a screen's cells: glyphs, plain characters and blanks put
-// as libvterm places them, with the pen table and the mark table that the
-// cells index and the pen that the next glyph takes. Both writers of a
-// screen's cells write through it: libvterm's callbacks a glyph at a time,
-// the text-run placer (TextRunPlacer) whole runs.
+// as xterm places them, with the pen table and the mark table that the cells
+// index and the pen that the next glyph takes. The screen's writers write
+// through it: the text-run placer (TextRunPlacer) glyphs and runs, the
+// screen's editor (ScreenEditor) blanks.
 //
-// The pen is libvterm's: its callbacks and the colour changes that the
-// screen applies itself set it; its index in the table, and that of the
-// blank that erasing leaves, are looked up when a glyph or a blank needs
-// them. The tables are compacted when they outgrow their limits (the pens or
-// mark sequences no cell uses dropped, the cells of both screens and of the
-// scrollback renumbered), so a program that sets ever new colours cannot
-// make them grow without bound.
+// The pen is the one select graphic rendition sets (SgrPen); its index in the
+// table, and that of the blank that erasing leaves, are looked up when a
+// glyph or a blank needs them. The tables are compacted when they outgrow
+// their limits (the pens or mark sequences no cell uses dropped, the cells of
+// both screens and of the scrollback renumbered), so a program that sets ever
+// new colours cannot make them grow without bound.
 //
 // The hyperlink that a program sets (OSC 8) is part of the pen of the glyphs
 // written while it is set, and is kept in the link table (LinkTable); a
@@ -42,7 +41,7 @@ public:
     // scrollback's.
     CellWriter(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& scrollback);
 
-    // The pen of the next glyph (libvterm's pen).
+    // The pen of the next glyph.
     const SgrPen& CurrentPen() const { return pen_; }
     void SetCurrentPen(const SgrPen& pen) {
         pen_ = pen;
@@ -89,8 +88,8 @@ public:
     // Blanks cells [from, to).
     void Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to);
 
-    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
-    // of a wide character, its other half is blanked.
+    // Puts a glyph of `width` cells at `at`: over half of a wide character,
+    // its other half is blanked.
     void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
                   int width) {
         CompactCell& target = cells[at];
