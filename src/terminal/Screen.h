@@ -246,8 +246,9 @@ private:
     void HardReset();
     void ResetTabs();
     void SetHyperlink(const Control& control);
+    // (Nothing for an empty answer: a query that asks nothing answered.)
     void Reply(std::string_view bytes) {
-        if (output_) output_(bytes);
+        if (output_ && !bytes.empty()) output_(bytes);
     }
     // The state that the reports tell (ScreenReports).
     ReportedState Reported() const;
