@@ -2,12 +2,16 @@
 // The desktops the benchmarks that run the whole application run it on
 // (startup.cpp, session_actions.cpp):
 //   0  the offscreen platform, no session bus: no tray host;
-//   1  an X server of the benchmark's own (Xvfb), no session bus and no tray
-//      on the display: no tray host;
-//   2  an X server and a D-Bus session of the benchmark's own with
-//      xfce4-panel holding its system tray alone: the status-bar item
-//      registers with the panel, which reads its menu as it does for a user.
-// Each is made once, when first asked for, and kept until EndDesktops;
+//   1  an X server of the benchmark's own (Xvfb) with a window manager
+//      (openbox), no session bus and no tray on the display: no tray host;
+//   2  the same X server with its window manager and a D-Bus session of the
+//      benchmark's own with xfce4-panel holding its system tray alone: the
+//      status-bar item registers with the panel, which reads its menu as it
+//      does for a user.
+// On X the window manager maps, places, frames and activates the windows
+// and answers their titles, as on a user's desktop; it has taken the screen
+// (its check window set on the root window) before the desktop is handed
+// out. Each is made once, when first asked for, and kept until EndDesktops;
 // Problem() says what is missing when it could not be made.
 
 #include <chrono>
@@ -33,7 +37,7 @@ namespace bench_desktops {
 
 using prepared_sessions::Clock;
 
-enum class DesktopKind { Offscreen = 0, BareX = 1, XWithTrayHost = 2 };
+enum class DesktopKind { Offscreen = 0, XWithoutTrayHost = 1, XWithTrayHost = 2 };
 
 // How long a program of a desktop is given to start (a loaded machine
 // starts xfce4-panel slowly).
@@ -44,7 +48,9 @@ inline constexpr int kStartSeconds = 120;
 
 // A program started with `environment` set over this process's environment
 // and its output discarded, `passed` (a descriptor of this process) left
-// open in it; ended (SIGTERM, then waited for) with this object.
+// open in it, in a process group of its own; ended with this object: its
+// group gets SIGTERM, and SIGKILL when the program has not ended within a
+// few seconds (xfce4-panel's handler of SIGTERM can hang).
 class Program {
 public:
     Program(const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment,
@@ -52,6 +58,7 @@ public:
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ != 0) return;
+        ::setpgid(0, 0);
         for (const auto& [name, value] : environment) {
             if (value.empty()) {
                 ::unsetenv(name.c_str());
@@ -74,16 +81,26 @@ public:
     }
     ~Program() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        // The program is waited for only after its group was killed: until
+        // then its ID (the group's) cannot be handed to another process.
+        ::kill(-pid_, SIGTERM);
+        for (int waited = 0; waited < 100 && !Ended(); ++waited) ::usleep(50 * 1000);
+        ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     // Whether it still runs (false once it ended, and when it could not start).
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool Running() const { return pid_ > 0 && !Ended(); }
 
 private:
+    // Whether the program has ended (it is not waited for yet).
+    bool Ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    }
+
     pid_t pid_ = -1;
 };
 
@@ -127,8 +144,9 @@ class Desktop {
 public:
     explicit Desktop(DesktopKind kind) : kind_(kind) {
         if (kind == DesktopKind::Offscreen) return;
-        for (const char* program : {"Xvfb", "dbus-daemon", "dbus-send", "xfce4-panel"}) {
-            if (kind == DesktopKind::BareX && std::string(program) != "Xvfb") continue;
+        for (const char* program : {"Xvfb", "openbox", "xprop", "dbus-daemon", "dbus-send", "xfce4-panel"}) {
+            if (kind == DesktopKind::XWithoutTrayHost && std::string(program).rfind("dbus", 0) == 0) continue;
+            if (kind == DesktopKind::XWithoutTrayHost && std::string(program) == "xfce4-panel") continue;
             if (!OnPath(program)) {
                 problem_ = std::string(program) + " is not installed (scripts/deps.sh installs it)";
                 return;
@@ -142,10 +160,10 @@ public:
             return;
         }
         display_ = ":" + display;
-        if (kind == DesktopKind::BareX) return;
 
-        // The panel's home, read by the panel and by xfconfd, which the bus starts.
-        home_ = prepared_sessions::PreparedRoot() / "desktop";
+        // The home of the desktop's programs, read by the window manager, the
+        // panel and xfconfd, which the bus starts.
+        home_ = prepared_sessions::PreparedRoot() / ("desktop-" + std::to_string(static_cast<int>(kind)));
         const std::filesystem::path xml = home_ / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         std::filesystem::create_directories(xml);
         std::ofstream(xml / "xfce4-panel.xml") << panel_settings::kXml;
@@ -156,6 +174,16 @@ public:
             {"XDG_DATA_HOME", (home_ / "data").string()},
             {"DISPLAY", display_},
             {"NO_AT_BRIDGE", "1"}};
+        manager_ = std::make_unique<Program>(std::vector<std::string>{"openbox", "--sm-disable"}, environment);
+        const Clock::time_point managed = Clock::now() + std::chrono::seconds(kStartSeconds);
+        while (!WindowManagerRuns()) {
+            if (!manager_->Running() || Clock::now() > managed) {
+                problem_ = "openbox did not take the screen within " + std::to_string(kStartSeconds) + " s";
+                return;
+            }
+            ::usleep(50 * 1000);
+        }
+        if (kind == DesktopKind::XWithoutTrayHost) return;
         auto [bus, address] = StartAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
                                                environment);
         bus_ = std::move(bus);
@@ -180,6 +208,7 @@ public:
     ~Desktop() {
         panel_.reset();
         bus_.reset();
+        manager_.reset();
         server_.reset();
     }
     Desktop(const Desktop&) = delete;
@@ -212,19 +241,29 @@ public:
     }
 
 private:
-    // Whether the panel's tray owns its name on the bus (dbus-send asked).
-    bool TrayHostOnBus() const {
-        const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus_address_ +
-                                    "' dbus-send --session --print-reply --dest=org.freedesktop.DBus "
-                                    "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
-                                    "string:org.kde.StatusNotifierWatcher 2>/dev/null";
+    // What `command` prints on its standard output.
+    static std::string OutputOf(const std::string& command) {
         FILE* reply = ::popen(command.c_str(), "r");
-        if (reply == nullptr) return false;
+        if (reply == nullptr) return {};
         std::string text;
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, reply) != nullptr) text += buffer;
         ::pclose(reply);
-        return text.find("boolean true") != std::string::npos;
+        return text;
+    }
+    // Whether the panel's tray owns its name on the bus (dbus-send asked).
+    bool TrayHostOnBus() const {
+        return OutputOf("DBUS_SESSION_BUS_ADDRESS='" + bus_address_ +
+                        "' dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                        "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                        "string:org.kde.StatusNotifierWatcher 2>/dev/null")
+                   .find("boolean true") != std::string::npos;
+    }
+    // Whether a window manager has set its check window on the root window
+    // (xprop asked), which openbox does once it manages the screen.
+    bool WindowManagerRuns() const {
+        return OutputOf("xprop -display '" + display_ + "' -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                   .find("window id") != std::string::npos;
     }
 
     DesktopKind kind_;
@@ -233,7 +272,7 @@ private:
     std::string display_;
     std::string bus_address_;
     // Ended in the reverse order.
-    std::unique_ptr<Program> server_, bus_, panel_;
+    std::unique_ptr<Program> server_, manager_, bus_, panel_;
 };
 
 inline std::unique_ptr<Desktop>& DesktopSlot(DesktopKind kind) {
@@ -248,7 +287,7 @@ inline const Desktop& DesktopOf(DesktopKind kind) {
 }
 
 inline void EndDesktops() {
-    for (const DesktopKind kind : {DesktopKind::XWithTrayHost, DesktopKind::BareX, DesktopKind::Offscreen})
+    for (const DesktopKind kind : {DesktopKind::XWithTrayHost, DesktopKind::XWithoutTrayHost, DesktopKind::Offscreen})
         DesktopSlot(kind).reset();
 }
 

@@ -36,6 +36,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Clipboard.h"
@@ -115,7 +116,7 @@ struct OpenedView {
         Paint();
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(view->RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
     // A press and release in the middle of the first column of the row at
     // the top of the view, with `modifiers` held.
     void ClickTopRow(Qt::KeyboardModifiers modifiers) {
@@ -213,7 +214,7 @@ void BM_View_SelectionAsText_1000000Rows(benchmark::State& state) {
     OpenedView& v = View();
     v.view->iSelectAll();
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = v.view->SelectionAsText().size();
+    for (auto _ : state) bytes = ViewState(*v.view).SelectionAsText().size();
     state.counters["text_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_View_SelectionAsText_1000000Rows)->Unit(benchmark::kMillisecond);

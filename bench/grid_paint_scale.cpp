@@ -47,7 +47,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/ViewOperations.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -68,12 +69,12 @@ constexpr int kRowsBelow = 20;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        RenewHeadingCache();
+        ViewState(*this).heading_->RenewCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
@@ -157,7 +158,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = ViewState(view).SegmentPictureCount();
+    const auto n = ViewState(view).renderer_->SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

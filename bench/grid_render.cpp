@@ -54,7 +54,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/ViewOperations.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
@@ -79,7 +80,7 @@ constexpr std::int64_t kScrolledRows = 10'000;
 using sample_sessions::kHeadings;
 using sample_sessions::RowTexts;
 
-class BenchView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
 
@@ -89,19 +90,19 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const auto& p : ViewState(*this).HeldRowPictures()) add(p);
-        for (const auto& p : ViewState(*this).HeldHeadingPictures()) add(p);
+        for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
+        for (const auto& p : ViewState(*this).heading_->HeldPictures()) add(p);
         add(ViewState(*this).animations.ChildRowsImage);
         add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        return static_cast<std::int64_t>(ViewState(*this).SegmentPictureCount());
+        return static_cast<std::int64_t>(ViewState(*this).renderer_->SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        RenewHeadingCache();
+        ViewState(*this).heading_->RenewCache();
     }
 };
 
@@ -140,7 +141,7 @@ struct OpenedView {
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
     // The content position that puts `row` at the top.
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(view->RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
     // One page: the view's height below the heading.
     double Page() const {
         return static_cast<double>(kViewHeight - view->Calculate_HeadingSpace(true));
@@ -190,7 +191,7 @@ BENCHMARK(BM_View_FullFrameWarm_Row900000)->Unit(benchmark::kMillisecond);
 void BM_View_ScrollOnePage(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(v.view->RowTop(kRows - 1)) - page;
+    const double end = static_cast<double>(ViewState(*v.view).RowTop(kRows - 1)) - page;
     double y = 0;
     v.ScrollToRow(0);
     v.Paint();
@@ -208,7 +209,7 @@ BENCHMARK(BM_View_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_View_Scroll10000Rows(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(v.view->RowTop(kScrolledRows));
+    const double end = static_cast<double>(ViewState(*v.view).RowTop(kScrolledRows));
     for (auto _ : state) {
         state.PauseTiming();
         v.view->DropCaches();

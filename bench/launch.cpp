@@ -255,31 +255,15 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The desktop a Terminal of the benchmark's own draws on: the X server with
-// the tray host of the benchmarks that run the whole application, with a
-// window manager (openbox), which a user's desktop has and which answers the
-// window's activation and titles; null with the reason when it cannot be made.
+// The desktop a Terminal of the benchmark's own draws on: the X server of
+// the benchmarks that run the whole application, with its window manager
+// (openbox), which a user's desktop has and which answers the window's
+// activation and titles, and the tray host; null with the reason when it
+// cannot be made.
 const bench_desktops::Desktop* DesktopWithWindowManager(std::string& problem) {
-    using bench_desktops::DesktopKind;
-    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(DesktopKind::XWithTrayHost);
+    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(bench_desktops::DesktopKind::XWithTrayHost);
     problem = desktop.Problem();
-    if (!problem.empty()) return nullptr;
-    static std::unique_ptr<bench_desktops::Program> manager;
-    if (manager == nullptr) {
-        if (!bench_desktops::OnPath("openbox")) {
-            problem = "openbox is not installed (scripts/deps.sh installs it)";
-            return nullptr;
-        }
-        std::vector<std::pair<std::string, std::string>> environment = desktop.Environment();
-        manager = std::make_unique<bench_desktops::Program>(std::vector<std::string>{"openbox"}, environment);
-        // The window manager takes the screen before the first window maps.
-        ::usleep(500 * 1000);
-    }
-    if (!manager->Running()) {
-        problem = "openbox ended at once";
-        return nullptr;
-    }
-    return &desktop;
+    return problem.empty() ? &desktop : nullptr;
 }
 
 // A Terminal of its own (private folders), for the benchmarks that need a

@@ -7,6 +7,11 @@
 // which what each value and dictionary costs besides its text weighs most.
 // Goal: the time in proportion to the file (a few seconds at most) and the
 // memory it takes at its peak a small multiple of the file (at most about 3x).
+// A third file holds twice the large records (about 120 MB, as 200,000
+// sessions of a user's take). BM_GlobalsSavePrefs is the application's save
+// of the loaded tables after one change (Globals::SavePrefs, as at quit): its
+// peak above what the tables hold, as a multiple of the file (goal: a small
+// fraction of it, never above the load's).
 // The same file of each shape is read by every benchmark of a run.
 // Reported per run: the file's size, the peak of the process's resident
 // memory above what it held before the load (VmHWM after resetting it, minus
@@ -77,10 +82,12 @@ std::shared_ptr<fw::Dictionary> SmallRecord(int i) {
     return record;
 }
 
-// The two shapes of the file, by the benchmarks' argument.
-enum class Shape { Large, Small };
+// The shapes of the file, by the benchmarks' argument.
+enum class Shape { Large, Small, TwiceLarge };
 
-Shape ShapeOf(const benchmark::State& state) { return state.range(0) == 0 ? Shape::Large : Shape::Small; }
+Shape ShapeOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? Shape::Large : state.range(0) == 1 ? Shape::Small : Shape::TwiceLarge;
+}
 
 // A folder of its own, removed when the program ends.
 struct ScratchFolder {
@@ -117,6 +124,12 @@ const fs::path& PreferencesFile(Shape shape, std::size_t* size) {
     static const ScratchFolder scratch;
     static const fs::path large = WriteFile(scratch.path / "large", LargeRecord, kLargeSessions);
     static const fs::path small = WriteFile(scratch.path / "small", SmallRecord, kSmallSessions);
+    if (shape == Shape::TwiceLarge) {
+        static const fs::path twice = WriteFile(scratch.path / "twice", LargeRecord, 2 * kLargeSessions);
+        ::setenv("XDG_CONFIG_HOME", twice.parent_path().parent_path().c_str(), 1);
+        *size = fs::file_size(twice);
+        return twice;
+    }
     const fs::path& path = shape == Shape::Large ? large : small;
     ::setenv("XDG_CONFIG_HOME", path.parent_path().parent_path().c_str(), 1);
     *size = fs::file_size(path);
@@ -160,7 +173,7 @@ void Measure(benchmark::State& state, Load load, Before before = [] {}) {
     state.counters["peak_MB"] = static_cast<double>(peakKiB) * 1024 / 1e6;
     state.counters["peak_x_file"] = static_cast<double>(peakKiB) * 1024 / static_cast<double>(size);
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
-    state.SetLabel(std::string(shape == Shape::Large ? "large" : "small") + " records, generated preferences file, " +
+    state.SetLabel(std::string(shape == Shape::Small ? "small" : "large") + " records, generated preferences file, " +
                    std::to_string(size >> 20) + " MiB, Release build");
 }
 
@@ -181,25 +194,44 @@ void BM_PeerPugixmlParseInPlace(benchmark::State& state) {
     });
 }
 
+// As before the application's start: no tables, no store.
+void Forget() {
+    Globals::sessions.reset();
+    Globals::groups.reset();
+    Preferences::MyPref.reset();
+    fw::PreferencesStore::ResetShared();
+}
+
 // The application's load: the shared store opened and both tables made.
 void BM_GlobalsLoadPrefs(benchmark::State& state) {
-    const auto forget = [] {
-        Globals::sessions.reset();
-        Globals::groups.reset();
-        Preferences::MyPref.reset();
-        fw::PreferencesStore::ResetShared();
-    };
-    forget();
+    Forget();
     Measure(state, [](const fs::path&) {
         Globals::LoadPrefs();
         if (Globals::sessions->Count() == 0) std::abort();
-    }, forget);
+    }, Forget);
     state.counters["sessions"] = static_cast<double>(Globals::sessions ? Globals::sessions->Count() : 0);
 }
 
-// Argument 0: the large records; 1: the small ones.
+// The application's save of the tables it loaded, after one change: the
+// store writes the document into the file as it makes it.
+void BM_GlobalsSavePrefs(benchmark::State& state) {
+    Forget();
+    std::size_t size = 0;
+    PreferencesFile(ShapeOf(state), &size);
+    Globals::LoadPrefs();
+    int edits = 0;
+    Measure(state, [](const fs::path&) { Globals::SavePrefs(); }, [&] {
+        const auto record = Globals::sessions->Value(fw::Variant("1000")).AsObject<fw::Dictionary>();
+        record->Set("SessionLabel", "Edited " + std::to_string(++edits));
+    });
+    state.counters["sessions"] = static_cast<double>(Globals::sessions->Count());
+    Forget();
+}
+
+// Argument 0: the large records; 1: the small ones; 2: twice the large ones.
 BENCHMARK(BM_PreferencesStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
-BENCHMARK(BM_GlobalsLoadPrefs)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
+BENCHMARK(BM_GlobalsLoadPrefs)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("shape")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_GlobalsSavePrefs)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("shape")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_PeerPugixmlParseInPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("small")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -27,8 +27,9 @@
 //   Import        File > Import of an export file of 10 sessions (the file
 //                 dialog answered with it)
 //
-// Each size runs on the offscreen platform and on an X server with
-// xfce4-panel's tray host (Desktops.h), with a Terminal running, and New and
+// Each size runs on the offscreen platform and on an X server with a window
+// manager (openbox) and xfce4-panel's tray host (Desktops.h), as a user's
+// desktop, with a Terminal running, and New and
 // Clone once more with none running when they begin (SessionsWindowBench.h).
 // The time of each is the main thread's own CPU time from the action until
 // its event loop is idle again; idle_ms is the wall time until then
@@ -58,11 +59,11 @@ int main(int argc, char** argv) {
         "loop is idle again (Qt's own event dispatcher); time: the main thread's CPU time, idle_ms: wall time\n"
         "until idle, saved_ms: until the preferences file is replaced. Preferences prepared by the\n"
         "application's save: SSH sessions of eight fields with labels of 20 to 40 characters over %d groups,\n"
-        "\"All Sessions\" and %d groups expanded. desktop:0 offscreen, no tray host; desktop:2 Xvfb and a\n"
-        "private D-Bus session with xfce4-panel's system tray. terminal:running: the editor asks a Terminal\n"
+        "\"All Sessions\" and %d groups expanded. desktop:0 offscreen, no tray host; desktop:2 Xvfb with openbox\n"
+        "and a private D-Bus session with xfce4-panel's system tray. terminal:running: the editor asks a Terminal\n"
         "started before the clock; terminal:none: no Terminal runs when the action begins (New and Clone\n"
-        "start one). Load average (1 minute) at the start: %.2f. Goals: each action <= 100 ms at 5,000\n"
-        "sessions and at 50,000.\n",
+        "start one). Load average (1 minute) at the start: %.2f. Goals: each action <= 100 ms at 5,000,\n"
+        "50,000 and 200,000 sessions.\n",
         prepared_sessions::kGroups, prepared_sessions::kExpandedGroups, load);
     const std::vector<std::pair<std::string, Action>> every{
         {"New", BM_New},           {"Save", BM_Save},         {"Clone", BM_Clone},

@@ -6,9 +6,9 @@
 // - the File menu's whole import (SessionImport::ImportFromFile with the open
 //   dialog answered at once): the same, then the save of the preferences file
 //   that now holds 101,000 sessions.
-// Goal: under 2 s for the whole import. Each iteration starts from the same
-// table; the file is written once, before the timing, to a temporary folder
-// that also holds the preferences (XDG_CONFIG_HOME).
+// Goal: under 1 s for the whole import with its save. Each iteration starts
+// from the same table; the file is written once, before the timing, to a
+// temporary folder that also holds the preferences (XDG_CONFIG_HOME).
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +91,7 @@ Setting& Shared() {
 
 void Conditions(benchmark::State& state) {
     state.SetLabel(std::to_string(kImported) + " sessions into a table of " + std::to_string(kPresent) +
-                   " with gaps; goal < 2 s");
+                   " with gaps; goal < 1 s with the save");
     state.counters["sessions_after"] = static_cast<double>(Globals::sessions->Count());
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(Shared().file)) / 1e6;
 }

@@ -17,11 +17,12 @@
 //
 // Three desktops (desktop:N):
 //   0  the offscreen platform, no session bus: no tray host;
-//   1  an X server of the benchmark's own (Xvfb), no session bus and no tray
-//      on the display: no tray host;
-//   2  an X server and a D-Bus session of the benchmark's own with
-//      xfce4-panel holding its system tray alone: the status-bar item
-//      registers with the panel, which reads its menu as it does for a user.
+//   1  an X server of the benchmark's own (Xvfb) with a window manager
+//      (openbox), no session bus and no tray on the display: no tray host;
+//   2  that X server with its window manager and a D-Bus session of the
+//      benchmark's own with xfce4-panel holding its system tray alone: the
+//      status-bar item registers with the panel, which reads its menu as it
+//      does for a user.
 // The X desktops are skipped with a line saying what is missing when their
 // programs are not installed or do not start.
 //
@@ -200,8 +201,8 @@ int main(int argc, char** argv) {
         "startup: a new process per measurement, from fork until the main thread is idle (the sessions window\n"
         "shown and painted, then its event loop without work for 400 ms; the time is until its work ended), the\n"
         "application's own start-up (Qt's own event dispatcher, telnet %s) on desktop:0 offscreen, no tray host;\n"
-        "desktop:1 Xvfb, no tray host; desktop:2 Xvfb and a private D-Bus session with xfce4-panel's system\n"
-        "tray. Preferences file prepared by the application's save: SSH sessions over %d groups, \"All\n"
+        "desktop:1 Xvfb with openbox, no tray host; desktop:2 Xvfb with openbox and a private D-Bus session with\n"
+        "xfce4-panel's system tray. Preferences file prepared by the application's save: SSH sessions over %d groups, \"All\n"
         "Sessions\" and %d groups expanded. cpu_ms: the main thread's CPU time until idle; painted_ms: until the\n"
         "window's first paint began; load: the load average. Goals, with and without a tray host: idle within\n"
         "0.6 s with 50,000 sessions and within 2.5 s with 200,000.\n",

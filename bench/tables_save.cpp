@@ -16,7 +16,9 @@
 //                              whether each save follows an edit of one
 //                              session (its label, and a group membership
 //                              added in place, as the editor's Save and the
-//                              contextual menu do) or of no session
+//                              contextual menu do) or of no session; at
+//                              200,000 sessions after an edit of one (goal:
+//                              <= 2 ms)
 //   BM_StoredForm, BM_Document, BM_FileWrite
 //                              the parts of a save: the tables' stored form,
 //                              the property-list document, the atomic write
@@ -181,10 +183,34 @@ void BM_SaveTablesInBackground(benchmark::State& state) {
     state.counters["written_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
     state.counters["edited_sessions"] = editOne ? 1 : 0;
 }
+// A fixed count of saves, each written before the next (a count made to
+// fill a time would wait for a write of the whole file at every save).
 BENCHMARK(BM_SaveTablesInBackground)
     ->ArgsProduct({{5000, 50000}, {0, 1}})
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+// One session edited at 200,000 (goal: the main thread held <= 2 ms per save).
+BENCHMARK(BM_SaveTablesInBackground)
+    ->Args({200000, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The key of a new session (New, Clone and each imported session ask for
+// one) at 200,000 sessions, each stored before the next is asked for, as
+// the sessions window does.
+void BM_NewSessionKey(benchmark::State& state) {
+    FillTables(static_cast<int>(state.range(0)));
+    Globals::NewSessionKey(*Globals::sessions);  // the first, as at the start
+    const fw::DictionaryRef record = SessionRecord(0);
+    for (auto _ : state) {
+        const std::string key = Globals::NewSessionKey(*Globals::sessions);
+        Globals::sessions->Set(fw::Variant(key), fw::Variant(fw::DeepCopy(*record)));
+    }
+    state.SetLabel("sessions=" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_NewSessionKey)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 // One part of a save, timed alone.
 void MeasurePart(benchmark::State& state,
@@ -244,7 +270,7 @@ int main(int argc, char** argv) {
     prepared_sessions::RemovePreparedFolders();
 
     std::printf(
-        "tables_save: saving the session and group tables (5,000 and 50,000 SSH sessions, %d groups) to a private\n"
+        "tables_save: saving the session and group tables (5,000, 50,000 and 200,000 SSH sessions, %d groups) to a private\n"
         "preferences folder under %s; real time. BM_SaveTablesInBackground's time is what the main thread is\n"
         "held per save (after an edit of no session, /0, or of one, /1); written_ms is until the file is written.\n",
         kGroups, std::filesystem::temp_directory_path().c_str());

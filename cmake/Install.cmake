@@ -1,4 +1,4 @@
-# The installed application: the two programs, a desktop entry, AppStream
+# The installed application: the two programs, a desktop entry for each, AppStream
 # metadata, the icon at the sizes desktops ask for (drawn by the application's
 # own code), the type of its session files, a manual page for each program; the
 # desktop's caches refreshed after an install into a prefix that has them; and
@@ -19,6 +19,17 @@ add_custom_command(OUTPUT ${marquell_icon_files}
   COMMAND marquell-icon ${marquell_icons} ${marquell_icon_sides}
   DEPENDS marquell-icon
   COMMENT "Drawing the application's icon")
+# The same drawing at the sides a window's icon is offered at, built into
+# both programs for their windows (fw::ProgramIcon): a program run from its
+# build folder, or installed where no icon theme holds the icon, shows it
+# too, and the start reads no picture file for it.
+set(marquell_program_icon ${CMAKE_BINARY_DIR}/generated/ProgramIcon.cpp)
+add_custom_command(OUTPUT ${marquell_program_icon}
+  COMMAND marquell-icon --source ${marquell_program_icon}
+  DEPENDS marquell-icon
+  COMMENT "Drawing the pictures of the programs' window icon")
+target_sources(Marquell PRIVATE ${marquell_program_icon})
+target_sources(Terminal PRIVATE ${marquell_program_icon})
 
 # The manual pages and the changelog, compressed as Debian installs them.
 set(marquell_man ${CMAKE_BINARY_DIR}/man)
@@ -43,10 +54,26 @@ add_custom_target(marquell_desktop_files ALL DEPENDS ${marquell_icon_files} ${ma
 # name `marquell-terminal`. Marquell finds it beside itself or there.
 install(TARGETS Marquell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Terminal RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/marquell)
+# A stripped install (the package's, `cmake --install --strip`) also drops the
+# programs' .comment and .note sections, which name only the compilers that
+# made them, as Debian's packaging strips them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/Marquell ${CMAKE_INSTALL_LIBEXECDIR}/marquell/Terminal)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${file}\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"Could not strip the .comment and .note sections of \${file}\")
+      endif()
+    endforeach()
+  endif()
+")
 file(RELATIVE_PATH marquell_terminal_link /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/marquell/Terminal)
 file(CREATE_LINK ${marquell_terminal_link} ${CMAKE_BINARY_DIR}/marquell-terminal SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/marquell-terminal DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/linux/org.marquell.Marquell.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/linux/org.marquell.Marquell.desktop data/linux/org.marquell.Marquell.Terminal.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/linux/org.marquell.Marquell.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/linux/marquell-sessions.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY ${marquell_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -13,6 +13,25 @@
 set(MARQUELL_SKIPPED_EXIT_CODE 77)
 set(marquell_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
 
+# Every test of the run requires this fixture, whose cleanup, the test
+# programs_left_running (tests/run/programs_left_running_test.sh), CTest runs
+# after all of them: it fails naming the programs of the build folder still
+# running (a test that started one and did not end it) and ends them.
+set(MARQUELL_TEST_RUN_FIXTURE marquell_test_run)
+
+# marquell_tests_require_test_run(): the tests added so far in the current
+# directory require the fixture (the test suites of marquell_test_suites
+# require it themselves).
+function(marquell_tests_require_test_run)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} FIXTURES_CLEANUP cleanup)
+    if(NOT cleanup STREQUAL MARQUELL_TEST_RUN_FIXTURE)
+      set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${MARQUELL_TEST_RUN_FIXTURE})
+    endif()
+  endforeach()
+endfunction()
+
 function(marquell_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "EACH_TEST" "TIMEOUT" "PROPERTIES")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
@@ -21,7 +40,7 @@ function(marquell_test_suites target)
   if(ARG_EACH_TEST)
     set(each_test TRUE)
   endif()
-  set(properties "")
+  set(properties " FIXTURES_REQUIRED [==[${MARQUELL_TEST_RUN_FIXTURE}]==]")
   foreach(value IN LISTS ARG_PROPERTIES)
     string(APPEND properties " [==[${value}]==]")
   endforeach()

@@ -16,6 +16,11 @@
 // the text reader's one-pass road (a text whose rows replace the store's)
 // must hand out as the document reader does. The text writer must make the
 // bytes of the saved document.
+//
+// The children of the first "Rows" of the first "TableData", read in
+// stretches of a few bytes by the reader's worker threads (XmlRowChunks,
+// which large texts take), must come out as one reader of the whole text
+// reads them: the same children, end and error.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +29,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "grid/store/DataSource.h"
+#include "grid/store/XmlRowChunks.h"
 #include "platform/core/Errors.h"
+#include "platform/core/XmlPullReader.h"
 
 namespace {
 
@@ -108,6 +116,56 @@ void CompareTextReader(const pugi::xml_document& document, bool parsedWhole, std
 }
 
 
+// The "Row"s of the "Rows" element whose content begins at `begin`, read in
+// stretches of `stretchBytes`: each row's elements and texts, the end, or
+// the error.
+std::string RowsInStretches(std::string_view text, std::size_t begin, std::size_t stretchBytes) {
+    using ZarvoDataView::Internal::store::XmlRowChunks;
+    std::string rows;
+    const auto addRow = [&](const fw::XmlLightNode& row) {
+        std::vector<fw::XmlLightNode> open{row};
+        while (!open.empty()) {
+            const fw::XmlLightNode node = open.back();
+            open.pop_back();
+            rows.append(node.name()).append("=").append(node.value()).push_back(';');
+            for (auto a = node.first_attribute(); a; a = a.next_attribute()) rows.append(a.name()).append(a.value());
+            for (auto child = node.first_child(); child; child = child.next_sibling()) open.push_back(child);
+        }
+        rows.push_back('\n');
+        return true;
+    };
+    return Outcome([&] {
+               const XmlRowChunks::Result read =
+                   XmlRowChunks::ReadChildren(text, begin, "Rows", "Row", addRow, nullptr, stretchBytes);
+               if (read.end == XmlRowChunks::End::NulByte) {
+                   rows = "NUL";
+               } else {
+                   rows += "after " + std::to_string(read.after);
+               }
+           }) +
+           rows;
+}
+
+void CompareStretches(std::string_view text) {
+    std::size_t begin = 0;
+    try {
+        fw::XmlPullReader parser(text, fw::XmlPullReader::Rules::Document, false);
+        if (!parser.NextChildElement() || parser.Name() != "TableData") return;
+        parser.Enter();
+        while (parser.NextChildElement()) {
+            if (parser.Name() == "Rows") {
+                parser.Enter();
+                begin = parser.Offset();
+                break;
+            }
+            parser.Skip();
+        }
+    } catch (const fw::RuntimeException&) {
+    }
+    if (begin == 0) return;
+    Require(RowsInStretches(text, begin, 16) == RowsInStretches(text, begin, text.size() + 1));
+}
+
 // Reads the document; a rejection must change nothing.
 bool Read(DataSource& store, const pugi::xml_document& document, std::int64_t insertAt) {
     const std::string before = Snapshot(store);
@@ -129,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool parsedWhole = static_cast<bool>(byDefault.load_buffer(data, size));
         CompareTextReader(byDefault, parsedWhole, text);
     }
+    CompareStretches(text);
 
     pugi::xml_document document;
     // A document that does not parse completely is read as far as it went.

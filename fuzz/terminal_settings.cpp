@@ -1,7 +1,7 @@
 // The Terminal's preferences file (its settings sets): the input is the
 // file's content, loaded by terminal::SettingsStore::Load. Whatever the
 // bytes, the store ends with at least one set, distinct ids (decimal texts)
-// and names, font sizes within 4 .. 96, valid colours, and a default set that
+// and names, font sizes (where a set gives one) within 4 .. 96, valid colours, and a default set that
 // is one of them and is found by its name and id. A damaged file is a notice
 // and leaves the built-in sets; a failure report, an escaping exception or a
 // sanitizer report is a finding.
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an id is a decimal text");
         Require(ids.insert(set.id).second, "ids are distinct");
         Require(!set.name.empty() && names.insert(set.name).second, "names are given and distinct");
-        Require(set.fontSize >= 4 && set.fontSize <= 96, "a font size is within 4 .. 96");
+        Require(!set.fontSize || (*set.fontSize >= 4 && *set.fontSize <= 96), "a font size is within 4 .. 96");
         Require(set.foreground.isValid() && set.background.isValid() && set.cursor.isValid() &&
                     set.selection.isValid(),
                 "colours are valid");

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# deps.sh [--app] [PACKAGE...]: installs the Debian packages that building and
-# testing need (with --app: only those that building and running the
-# application need), and the packages named, when missing.
+# deps.sh [--app] [--missing] [PACKAGE...]: installs the Debian packages that
+# building and testing need (with --app: only those that building and running
+# the application need), and the packages named, when missing; with
+# --missing, only prints those that are missing, one a line, and installs
+# nothing.
+#
+# A package counts as installed in every state in which its files are in place
+# and configured: installed, and with its triggers pending or awaited (as
+# while a desktop's automatic updates run). apt waits for the package
+# manager's locks, held while another install or an automatic update runs, up
+# to MARQUELL_APT_LOCK_WAIT seconds (default 900) instead of failing at once.
 set -euo pipefail
 
 only_app=false
-if [ "${1:-}" = "--app" ]; then
-  only_app=true
+only_list=false
+while (($#)); do
+  case $1 in
+    --app) only_app=true ;;
+    --missing) only_list=true ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 
 # Building and running the application (scripts/start.sh): the compiler and
-# build tools, Qt and the libraries, the session bus and a keyring for the
-# passwords, the manual pages the manual-page browser shows, the MIME
-# database that learns the session files' type.
+# build tools (dpkg-dev for Debian's build flags), Qt and the libraries, the
+# session bus and a keyring for the passwords, the manual pages the
+# manual-page browser shows, the MIME database that learns the session files'
+# type.
 app_packages=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libsecret-1-dev libvterm-dev
   dbus gnome-keyring
@@ -34,7 +48,7 @@ test_packages=(
   at-spi2-core python3-pyatspi
   poppler-utils
   desktop-file-utils
-  dpkg-dev lintian appstream xdg-utils libfile-mimeinfo-perl
+  dpkg-dev lintian devscripts appstream xdg-utils libfile-mimeinfo-perl
   dash zsh fish
   python3
 )
@@ -49,29 +63,57 @@ packages+=("$@")
 desktop_packages=()
 if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils imagemagick); fi
 
+# The packages of those named that are not installed: one dpkg-query for all
+# of them (a package it does not know is not installed).
+installed_states=" installed triggers-pending triggers-awaited "
 missing_of() {
-  local p
-  for p in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      echo "$p"
-    fi
+  (($#)) || return 0
+  local -A installed=()
+  local name state
+  while read -r name state; do
+    if [[ $installed_states == *" $state "* ]]; then installed[${name%%:*}]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null || true)
+  for name in "$@"; do
+    [ -n "${installed[$name]:-}" ] || echo "$name"
   done
 }
 
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_desktop < <(missing_of "${desktop_packages[@]}")
+if $only_list; then
+  if ((${#missing[@]})); then printf '%s\n' "${missing[@]}"; fi
+  exit 0
+fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+lock_wait=${MARQUELL_APT_LOCK_WAIT:-900}
+# (The environment is given through env: sudo would drop it.)
+apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"; }
+# apt-get update waits for no lock of its own (that of the package lists):
+# it is tried again every two seconds while another holds that lock.
+apt_update() {
+  local deadline=$((SECONDS + lock_wait)) said
+  while ! said=$(apt_get update -qq 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$said" || ((SECONDS >= deadline)); then
+      printf '%s\n' "$said" >&2
+      return 1
+    fi
+    echo "Waiting for the package lists, which another program is updating"
+    sleep 2
+  done
+  if [ -n "$said" ]; then printf '%s\n' "$said"; fi
+}
+
 if ((${#missing[@]} + ${#missing_desktop[@]})); then
-  $sudo apt-get update -qq
+  apt_update
 fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if ((${#missing_desktop[@]})); then
   echo "Installing: ${missing_desktop[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_desktop[@]}" ||
+  apt_get install -y -qq --no-install-recommends "${missing_desktop[@]}" ||
     echo "Could not install ${missing_desktop[*]}: the desktop end-to-end test will skip"
 fi

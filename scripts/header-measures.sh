@@ -122,3 +122,83 @@ print(count)
 ')
 printf "public members of DataViewInternals: %d\n" "$public_members"
 printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 'd_' -- tests bench | wc -l)"
+
+# ---- one face for the view's state ----
+# How the tests and the view's files reach the view's state and its
+# collaborators, read from the sources:
+#   - the using-declarations of tests/grid/view/ViewOperations.h, the base that
+#     made the view's protected operations public for every test view (gone:
+#     the tests reach them through the probe);
+#   - forwarders of the private class to the heading strip or the renderer
+#     (a member of DataViewInternalsPrivate whose body is one call through
+#     heading_-> or renderer_-> that passes its own parameters on);
+#   - structs of references to the collaborators' fields that the grid
+#     fixture hands out (tests reach the renderer's and the strip's state
+#     through the probe's RendererState and HeadingState);
+#   - public names of DataViewInternals (from the syntax tree above) that none
+#     of the view's users names: the public control (src/grid/*), the
+#     application (src/windows, src/app, src/main.cpp), the accessible face
+#     (src/grid/view/GridAccessibility.cpp) and the cell containers (their
+#     calls on the grid they serve, grid-> and grid., in
+#     src/grid/view/ViewContainers.cpp).
+operations="$root/tests/grid/view/ViewOperations.h"
+usings=0
+[ -f "$operations" ] && usings=$(grep -cE '^\s*using\s+\w+::\w+;' "$operations" || true)
+printf "using-declarations in tests/grid/view/ViewOperations.h: %d\n" "$usings"
+forwarders=$(cd "$root" && git ls-files -z -- 'src/grid/view/*.cpp' 'src/grid/view/*.h' | xargs -0 python3 -c '
+import re, sys
+count = 0
+for path in sys.argv[1:]:
+    text = open(path).read()
+    for m in re.finditer(r"(?:DataViewInternalsPrivate::)?(\w+)\(([^;{}]*)\)\s*(?:const\s*)?\{", text):
+        if "DataViewInternalsPrivate" not in path and "DataViewInternalsPrivate::" not in m.group(0):
+            continue
+        depth, i = 1, m.end()
+        while depth and i < len(text):
+            depth += {"{": 1, "}": -1}.get(text[i], 0)
+            i += 1
+        body = " ".join(text[m.end():i - 1].split())
+        call = re.fullmatch(r"(?:return )?(?:heading_|renderer_)->\w+\((.*)\);", body)
+        if not call:
+            continue
+        params = [re.sub(r"=.*", "", p).split()[-1].strip("&*") for p in m.group(2).split(",") if p.split()]
+        args = [a.strip() for a in call.group(1).split(",") if a.strip()]
+        if args == params[:len(args)]:
+            count += 1
+print(count)
+')
+printf "forwarders of the private class to the strip or the renderer (a body that only passes its arguments on to one): %d\n" "$forwarders"
+refs=$(grep -cE '^\s*struct\s+\w+Refs\b' "$root/tests/grid/view/GridFixture.h" || true)
+printf "structs of references the grid fixture hands out: %d\n" "$refs"
+unused=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
+  -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
+  -x c++ src/grid/view/DataViewInternals.h | python3 -c '
+import json, re, subprocess, sys
+text = "\n" + sys.stdin.read()
+decoder = json.JSONDecoder()
+record, i = None, 0
+while True:
+    i = text.find("\n{", i)
+    if i < 0:
+        break
+    node, i = decoder.raw_decode(text, i + 1)
+    if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
+        record = node
+names, access = set(), "private"
+for member in record["inner"]:
+    if member.get("kind") == "AccessSpecDecl":
+        access = member["access"]
+    elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
+        names.add(member.get("name", ""))
+names -= {"DataViewInternals", "~DataViewInternals", "ClassName", ""}
+def read(paths):
+    out = subprocess.run(["git", "ls-files", "--"] + paths, capture_output=True, text=True).stdout.split()
+    return "\n".join(open(p, errors="replace").read() for p in out)
+control = "\n".join(open(p).read() for p in subprocess.run(["git", "ls-files", "--", "src/grid"], capture_output=True,
+                    text=True).stdout.split() if re.fullmatch(r"src/grid/[^/]+\.(h|cpp)", p))
+users = control + read(["src/windows", "src/app", "src/main.cpp", "src/grid/view/GridAccessibility.cpp"])
+containers = " ".join(re.findall(r"\bgrid(?:->|\.)(\w+)\(", open("src/grid/view/ViewContainers.cpp").read()))
+unused = sorted(n for n in names if not re.search(r"\b%s\b" % re.escape(n), users) and n not in containers.split())
+print(len(unused), " ".join(unused))
+')
+printf "public names of DataViewInternals that neither the control, the application, the accessible face nor the cell containers use: %s\n" "$unused"

@@ -1,10 +1,13 @@
 // Writes the application's icon: icon_main <folder> <side>... makes
 // <folder>/<side>x<side>/apps/marquell.png for each side and
-// <folder>/scalable/apps/marquell.svg (the layout of an icon theme's folder).
+// <folder>/scalable/apps/marquell.svg (the layout of an icon theme's folder);
+// icon_main --source <file> writes the C++ source of the pictures built into
+// the programs for their windows (fw::ProgramIcon, at fw::kWindowIconSides).
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "app/EasyStatusItem.h"
+#include "platform/core/ApplicationIcon.h"
 
 namespace {
 
@@ -21,18 +25,14 @@ const QColor kColour(40, 44, 52);
 // The icon as an SVG document: the status item's outline, centred in a
 // square, in the icon's colour.
 QByteArray Svg() {
-    // The bar the status item is drawn for at the largest side, so that the
-    // text's outline is taken from a large font.
-    const StatusIcon::Outline outline = StatusIcon::OutlineFor(96);
-    const double side = std::max(outline.size.width(), outline.size.height());
-    const double dx = (side - outline.size.width()) / 2;
-    const double dy = (side - outline.size.height()) / 2;
+    const StatusIcon::Outline outline = StatusIcon::SquareOutline();
+    const double side = outline.size.width();
     QByteArray d;
     const auto number = [](double v) { return QByteArray::number(v, 'f', 2); };
     const QPainterPath& path = outline.path;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        const QByteArray point = number(e.x + dx) + ' ' + number(e.y + dy);
+        const QByteArray point = number(e.x) + ' ' + number(e.y);
         switch (e.type) {
             case QPainterPath::MoveToElement: d += 'M' + point; break;
             case QPainterPath::LineToElement: d += 'L' + point; break;
@@ -46,6 +46,30 @@ QByteArray Svg() {
            "\" viewBox=\"0 0 " + box + ' ' + box + "\">\n  <path fill=\"" + kColour.name().toLatin1() +
            "\" fill-rule=\"" + (path.fillRule() == Qt::OddEvenFill ? "evenodd" : "nonzero") + "\" d=\"" + d +
            "\"/>\n</svg>\n";
+}
+
+// The source defining fw::ProgramIcon(): each window side's opacities, the
+// icon's colour.
+QByteArray Source() {
+    QByteArray source =
+        "// Drawn by marquell-icon: the pictures of the application's icon built into the programs.\n"
+        "#include \"platform/core/ApplicationIcon.h\"\n\nnamespace {\n\n";
+    QByteArray pictures;
+    for (const int side : fw::kWindowIconSides) {
+        const QImage image = StatusIcon::Render(side, kColour);
+        source += "const unsigned char kOpacity" + QByteArray::number(side) + "[] = {";
+        for (int y = 0; y < side; ++y) {
+            source += "\n   ";
+            for (int x = 0; x < side; ++x) source += ' ' + QByteArray::number(qAlpha(image.pixel(x, y))) + ',';
+        }
+        source += "\n};\n";
+        pictures += "    {" + QByteArray::number(side) + ", kOpacity" + QByteArray::number(side) + "},\n";
+    }
+    return source + "\nconst fw::IconPicture kPictures[] = {\n" + pictures +
+           "};\n\n}  // namespace\n\nnamespace fw {\n\nconst BuiltInIcon& ProgramIcon() {\n"
+           "    static const BuiltInIcon icon{QColor(" + QByteArray::number(kColour.red()) + ", " +
+           QByteArray::number(kColour.green()) + ", " + QByteArray::number(kColour.blue()) +
+           "), kPictures};\n    return icon;\n}\n\n}  // namespace fw\n";
 }
 
 bool Write(const QString& folder, const QString& name, const QByteArray& bytes) {
@@ -62,11 +86,15 @@ bool Write(const QString& folder, const QString& name, const QByteArray& bytes) 
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: marquell-icon <folder> <side>...\n", stderr);
+        std::fputs("usage: marquell-icon <folder> <side>... | marquell-icon --source <file>\n", stderr);
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (std::string(argv[1]) == "--source") {
+        const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+        return Write(file.absolutePath(), file.fileName(), Source()) ? 0 : 1;
+    }
     const QString root = QString::fromLocal8Bit(argv[1]);
     for (int i = 2; i < argc; ++i) {
         const int side = std::atoi(argv[i]);

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "platform/core/ApplicationIcon.h"
 #include "platform/core/Display.h"
 #include "platform/core/ProcessList.h"
 #include "platform/core/TerminationSignals.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CommandLine::Read(app);
     Startup::CreateApplication();
+    // The application's icon on every window (task lists, window switchers).
+    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
     // Ended from outside (logout, kill): quit as the Quit item does, saving the tables.
     fw::QuitOnTerminationSignals([] { fw::App::Quit(); });
     return Startup::Run();

@@ -2,7 +2,8 @@
 // login shell, scriptable through a Unix socket (see terminal/ScriptServer.h).
 //
 // When another Terminal already answers on the socket, this one asks it for a
-// new window and ends, so that starting the Terminal again opens a window.
+// new window and ends, so that starting the Terminal again opens a window;
+// that window's shell starts in this one's folder with its environment.
 //
 // Started with --no-window (fw::kTerminalNoWindowOption), by a program that
 // only asks about settings sets, it opens no window of its own (and asks a
@@ -14,14 +15,20 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+extern char** environ;
+
+#include "platform/core/ApplicationIcon.h"
 #include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
@@ -46,10 +53,28 @@ void LoadFonts() {
     }
 }
 
-// Asks a running Terminal for a new window (unless `openWindow` is false);
-// true when one answered. Only a Terminal that passes the client's checks (a
-// private folder of ours, a server of our own user) counts: nothing is sent
-// to any other.
+// The folder this process was started in and its environment, for the
+// window a running Terminal opens for it.
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::vector<std::string> CurrentEnvironment() {
+    std::vector<std::string> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+    return entries;
+}
+
+// Asks a running Terminal for a new window (unless `openWindow` is false)
+// whose shell starts in this process's folder with its environment, as a
+// shell started here would; true when one answered. Only a Terminal that
+// passes the client's checks (a private folder of ours, a server of our own
+// user) counts: nothing is sent to any other.
 bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
     fw::TerminalClientOptions options;
     options.socketPath = socketPath;
@@ -59,7 +84,7 @@ bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
     if (!client.IsServing()) return false;
     if (!openWindow) return true;
     try {
-        client.DoScript("");
+        client.NewWindowIn(CurrentFolder(), CurrentEnvironment());
         client.Activate();
     } catch (const fw::RuntimeException& e) {
         std::fprintf(stderr, "Terminal: the running Terminal did not open a window: %s\n", e.Message().c_str());
@@ -89,7 +114,8 @@ bool ReadCommandLine(const QCoreApplication& application) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
-        "Started while another runs, it asks that one for a new window and ends."));
+        "Started while another runs, it asks that one for a new window in this folder, with this environment, "
+        "and ends."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption noWindow(
@@ -123,13 +149,25 @@ int main(int argc, char** argv) {
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 
+    // Its own desktop entry, by which Wayland shells and docks name its
+    // windows and show its icon; the application's icon on every window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
+    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
     LoadFonts();
-    fw::QuitOnTerminationSignals([] { QCoreApplication::quit(); });
-
     int status = 0;
     std::optional<terminal::TerminalApp> terminalApp;
     std::optional<terminal::ScriptHandler> handler;
     std::optional<terminal::ScriptServer> server;
+    // A logout, a shutdown or a kill: every tab's programs are hung up and
+    // the Terminal ends, asking nothing (the question is for the user's own
+    // close of a window).
+    fw::QuitOnTerminationSignals([&terminalApp] {
+        if (terminalApp) {
+            terminalApp->Quit();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
     const bool started = fw::Guard("Terminal.Start", [&] {
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -84,32 +85,121 @@ Outline OutlineFor(int menuBarHeight) {
     constexpr double kScale = 16.0;
     QFont font = surface->Font();
     font.setPixelSize(static_cast<int>(std::lround(layout.textSize * kScale)));
-    QPainterPath text;
-    text.addText(0, layout.baseline * kScale, font, QString::fromLatin1(kText));
+    const QTransform back = QTransform::fromScale(1 / kScale, 1 / kScale);
+    const QString text = QString::fromLatin1(kText);
+    // One glyph of the text, where the text places it.
+    const auto glyph = [&](QChar c) {
+        QPainterPath path;
+        path.addText(QFontMetricsF(font).horizontalAdvance(text.left(text.indexOf(c))), layout.baseline * kScale,
+                     font, QString(c));
+        return back.map(path).boundingRect();
+    };
+    QPainterPath outline;
+    outline.addText(0, layout.baseline * kScale, font, text);
+    const QPainterPath textOutline = back.map(outline);
     QPainterPath body;
-    body.addRoundedRect(layout.body, layout.bodyCorner / 2, layout.bodyCorner / 2);
-    return {body.subtracted(QTransform::fromScale(1 / kScale, 1 / kScale).map(text)),
-            QSizeF(layout.width, layout.height)};
+    const double radius = layout.bodyCorner / 2;
+    body.addRoundedRect(layout.body, radius, radius);
+    return {body.subtracted(textOutline), QSizeF(layout.width, layout.height), layout.body, radius, textOutline,
+            glyph(QLatin1Char('>')), glyph(QLatin1Char('_'))};
 }
 
+Outline SquareOutline() {
+    Outline outline = OutlineFor(96);
+    const double side = std::max(outline.size.width(), outline.size.height());
+    const QPointF offset((side - outline.size.width()) / 2, (side - outline.size.height()) / 2);
+    outline.path.translate(offset);
+    outline.body.translate(offset);
+    outline.text.translate(offset);
+    outline.prompt.translate(offset);
+    outline.cursor.translate(offset);
+    outline.size = QSizeF(side, side);
+    return outline;
+}
+
+namespace {
+
+// Below this side the strokes are fitted to the pixels.
+constexpr int kFittedBelow = 24;
+
+int Whole(double v) { return static_cast<int>(std::lround(v)); }
+
+QRectF Scaled(const QRectF& r, double k) { return QRectF(r.topLeft() * k, r.bottomRight() * k); }
+
+// The body at `k` times the outline's size with its edges on whole pixels,
+// as square as the outline's body (within a pixel): where rounding made its
+// sides differ more, the side that grows least past the outline's edge grows.
+QPainterPath FittedBody(const Outline& outline, int side, double k) {
+    const QRectF body = Scaled(outline.body, k);
+    int left = Whole(body.left()), right = Whole(body.right());
+    int top = Whole(body.top()), bottom = Whole(body.bottom());
+    const auto grow = [side](int& low, int& high, double idealLow, double idealHigh) {
+        const bool lower = low > 0 && (high >= side || idealLow - (low - 1) < (high + 1) - idealHigh);
+        (lower ? --low : ++high);
+    };
+    while ((right - left) - (bottom - top) > 1) grow(top, bottom, body.top(), body.bottom());
+    while ((bottom - top) - (right - left) > 1) grow(left, right, body.left(), body.right());
+    const double radius = std::max(1.0, std::round(outline.bodyRadius * k * 2) / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(left, top, right - left, bottom - top), radius, radius);
+    return shape;
+}
+
+// Cuts the text out at `k` times the outline's size with whole-pixel
+// strokes as thick as the outline's "_" (the font's stroke), at least a
+// pixel, drawn without blur: the ">" as two arms of steps, an odd number of
+// rows high so that its tip has a row of its own, each row a run of equal
+// length one run right of the row above; the "_" a bar.
+void CutFittedText(QPainter& painter, const Outline& outline, double k) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int stroke = std::max(1, Whole(outline.cursor.height() * k));
+
+    const QRectF prompt = Scaled(outline.prompt, k);
+    const int rows = std::max(3, 2 * Whole((prompt.height() - 1) / 2) + 1);
+    const int armRows = (rows + 1) / 2;
+    const int run = std::max(1, Whole(prompt.width() / armRows));
+    const int promptLeft = Whole(prompt.center().x() - run * armRows / 2.0);
+    const int promptTop = Whole(prompt.center().y() - rows / 2.0);
+    for (int i = 0; i < armRows; ++i) {
+        const int x = promptLeft + i * run;
+        painter.fillRect(QRect(x, promptTop + i, run, stroke), Qt::black);
+        painter.fillRect(QRect(x, promptTop + rows - 1 - i, run, stroke), Qt::black);
+    }
+
+    const QRectF cursor = Scaled(outline.cursor, k);
+    const int cursorLeft = Whole(cursor.left());
+    const int cursorRight = std::max(cursorLeft + 1, Whole(cursor.right()));
+    painter.fillRect(QRect(cursorLeft, Whole(cursor.top()), cursorRight - cursorLeft, stroke), Qt::black);
+}
+
+// Cuts the text out at `k` times the outline's size, smooth, moved by less
+// than a pixel so that the ">"'s left and the "_"'s top lie on pixel edges.
+void CutScaledText(QPainter& painter, const Outline& outline, double k) {
+    const double left = outline.prompt.left() * k, top = outline.cursor.top() * k;
+    painter.translate(std::round(left) - left, std::round(top) - top);
+    painter.scale(k, k);
+    painter.fillPath(outline.text, Qt::black);
+}
+
+}  // namespace
+
 QImage Render(int side, const QColor& colour) {
-    // Drawn for a bar of two thirds the side, then scaled to fit the side.
-    const auto icon = Draw(std::max(8, side * 2 / 3));
-    const auto mask = icon->CopyMask();
-    QImage shape(icon->Width(), icon->Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < shape.height(); ++y) {
-        for (int x = 0; x < shape.width(); ++x) {
-            QColor c = colour;
-            c.setAlpha(255 - mask->Pixel(x, y).Red());
-            shape.setPixelColor(x, y, c);
+    const Outline outline = SquareOutline();
+    const double k = side / outline.size.width();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(FittedBody(outline, side, k), colour);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        if (side < kFittedBelow) {
+            CutFittedText(painter, outline, k);
+        } else {
+            CutScaledText(painter, outline, k);
         }
     }
-    const QImage scaled = shape.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace StatusIcon

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QMenu>
 #include <QPainterPath>
+#include <QRectF>
 #include <QSizeF>
 #include <QSystemTrayIcon>
 
@@ -46,14 +47,26 @@ int MenuBarHeight();
 // of the text at half the bar's height, bold.
 fw::PictureRef Draw(int menuBarHeight);
 // The same shape as a path, for a scalable drawing of the icon: the body
-// less the text, within a box of `size`.
+// less the text, within a box of `size`; with the parts it is made of.
 struct Outline {
     QPainterPath path;
     QSizeF size;
+    QRectF body;        // the rounded body's rectangle
+    double bodyRadius;  // the radius of its corners
+    QPainterPath text;  // the text's outline
+    QRectF prompt;      // the bounds of the ">" cut out of it
+    QRectF cursor;      // the bounds of the "_"
 };
 Outline OutlineFor(int menuBarHeight);
-// The same icon as the application's icon: `side` × `side` pixels, the
-// shape in `colour`, centred, the rest transparent.
+// The application's icon as drawn at any size (the scalable icon): the
+// outline for a 96-point bar, its text's outline taken from a large font,
+// centred in the square of its larger side.
+Outline SquareOutline();
+// The application's icon at `side` × `side` pixels, in `colour`, the rest
+// transparent: the square outline scaled to the side, so that the body fills
+// it, with its edges on whole pixels. Below 24 pixels the strokes of ">" and
+// "_" are fitted to the pixels too (whole pixels, drawn without blur), as a
+// small icon is hinted.
 QImage Render(int side, const QColor& colour);
 }  // namespace StatusIcon
 

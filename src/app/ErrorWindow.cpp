@@ -91,15 +91,30 @@ void DefaultEnd(int code) {
     ::_exit(code);
 }
 
-// The notices waiting while they are held (ErrorWindow::HoldNotices).
+// The notices waiting while they are held (ErrorWindow::HoldNotices), how
+// many are shown, and what waits until none is (ErrorWindow::AfterNotices).
 struct HeldNotices {
     bool holding = false;
     std::vector<QString> texts;
+    int shown = 0;
+    std::vector<std::function<void()>> afterwards;
 };
 
 HeldNotices& Held() {
     static HeldNotices held;
     return held;
+}
+
+// Runs what waited for the notices, once none is shown or held (from the
+// event loop: the last notice is still closing).
+void RunAfterNotices() {
+    QTimer::singleShot(0, qApp, [] {
+        HeldNotices& held = Held();
+        if (held.shown > 0 || held.holding || !held.texts.empty()) return;
+        std::vector<std::function<void()>> waiting = std::move(held.afterwards);
+        held.afterwards.clear();
+        for (auto& then : waiting) fw::Guard("ErrorWindow.AfterNotices", then);
+    });
 }
 
 void ShowNotice(const QString& text) {
@@ -115,6 +130,11 @@ void ShowNotice(const QString& text) {
                                 QMessageBox::Ok, over);
     fw::SetPlainMessageTexts(*box, text);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    ++Held().shown;
+    QObject::connect(box, &QObject::destroyed, qApp, [] {
+        --Held().shown;
+        RunAfterNotices();
+    });
     // The notice is answered before the window it stands over takes keys
     // again (a modal window shown before it, such as a sheet over that
     // window, waits behind it), without waiting here; it takes the keyboard
@@ -191,6 +211,12 @@ void ErrorWindow::ShowHeldNotices() {
     const std::vector<QString> texts = std::move(Held().texts);
     Held().texts.clear();
     for (const QString& text : texts) ShowNotice(text);
+    RunAfterNotices();
+}
+
+void ErrorWindow::AfterNotices(std::function<void()> then) {
+    Held().afterwards.push_back(std::move(then));
+    RunAfterNotices();
 }
 
 ErrorWindow::ErrorWindow() : Window(Frame::ModalDialog, 600, 400) {
@@ -332,37 +358,15 @@ std::string ErrorWindow::MailLink(std::string_view description, std::string_view
 }
 
 std::string ErrorWindow::KeepUnsavedTables() {
-    try {
-        QuietSink quiet;
-        const std::shared_ptr<fw::PreferencesStore> store = Preferences::MyPref;
-        if (!store || !Globals::sessions || !Globals::groups) return {};
-        const fw::DictionaryRef groups = Globals::dictToCFDict(Globals::groups);
-        const fw::DictionaryRef sessions = groups ? Globals::dictToCFDict(Globals::sessions) : nullptr;
-        if (!groups || !sessions) return {};
-        fw::Dictionary memory;
-        memory.Set("AllSessionsExpanded", fw::Variant(Globals::AllSessionsExpanded));
-        memory.Set("Groups", fw::Variant(groups));
-        memory.Set("Sessions", fw::Variant(sessions));
-        fw::Dictionary stored;
-        for (const char* key : {"AllSessionsExpanded", "Groups", "Sessions"}) {
-            fw::Variant value = store->CopyValue(key);
-            if (!value.IsNil()) stored.Set(key, std::move(value));
-        }
-        if (fw::WritePropertyList(memory) == fw::WritePropertyList(stored)) return {};
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        const std::filesystem::path file = store->FilePath().string() + ".unsaved-" + stamp;
-        fw::WritePropertyListFile(file, memory, 0600);
+    QuietSink quiet;
+    std::string why;
+    const std::filesystem::path file = Globals::KeepUnsavedPrefs(&why);
+    if (!file.empty()) {
         std::fprintf(stderr, "The session tables not yet saved were kept in %s\n", file.c_str());
-        return file.string();
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "The session tables not yet saved could not be kept.\n");
-    } catch (...) {
+    } else if (!why.empty()) {
+        std::fprintf(stderr, "The session tables not yet saved could not be kept (%s).\n", why.c_str());
     }
-    return {};
+    return file.string();
 }
 
 void ErrorWindow::DoError(const std::exception_ptr& error, std::string_view location) {

@@ -18,11 +18,13 @@
 // prompt), and the report is shown and mailed.
 //
 // Before the application ends, tables changed since the last save are kept:
-// when the session tables in memory differ from those the preferences store
-// holds, they are written, in the preferences file's own form, to a file of
-// their own beside it ("<preferences file>.unsaved-<time>", 0600, written
-// atomically). The preferences file itself is left as it is, the last good
-// one: the tables in memory may be half-way through the change that failed.
+// when the session tables in memory differ from those the preferences file
+// holds, they are written with the rest of the preferences, in the file's own
+// form, to a file of their own beside it ("<preferences file>.unsaved-<time>",
+// 0600, written atomically, a piece at a time: Globals::KeepUnsavedPrefs),
+// which the next start loads in place of the file and tells the user of. The
+// preferences file itself is left as it is (it becomes the backup when the
+// copy is loaded).
 //
 // ErrorWindowSink is the fw::ErrorSink the application installs: reports go
 // to DoError, notices (environment conditions) are shown to the user without
@@ -93,6 +95,11 @@ public:
     // held: it shows at once, centred on the screen.
     static void HoldNotices();
     static void ShowHeldNotices();
+    // Runs `then` once no notice is shown (and none is held): at once when
+    // none is, else after the last is answered. The start-up's offer to
+    // install telnet waits so for the notices of the start, so that each
+    // comes in front and is answered from the keyboard in its turn.
+    static void AfterNotices(std::function<void()> then);
 
     ErrorWindow();
     std::string ClassName() const override { return "ErrorWindow"; }

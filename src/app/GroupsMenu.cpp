@@ -214,19 +214,12 @@ bool LaunchGroupMenuItem::Event_Action() {
     fw::Guard("LaunchGroupMenuItem.Action", [&] {
         const auto menu = owner.lock();
         if (menu == nullptr) throw fw::NilObjectException("The group's menu is gone.");
-        std::int64_t tab = 0;
-        const auto& items = menu->myItems;
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            const auto session = std::dynamic_pointer_cast<SessionMenuItem>(items[j]);
-            if (session == nullptr) continue;
-            if (tabbed) {
-                TerminalAccess::LaunchSession(session->myDict, tab, GroupRecord(myID));
-                if (j + 1 < items.size()) TerminalAccess::PressTab();
-                ++tab;
-            } else {
-                TerminalAccess::LaunchSession(session->myDict, -1, nullptr);
-            }
+        std::vector<fw::DictionaryRef> sessions;
+        for (const auto& item : menu->myItems) {
+            if (const auto session = std::dynamic_pointer_cast<SessionMenuItem>(item)) sessions.push_back(session->myDict);
         }
+        TerminalAccess::LaunchQueue::Instance().Launch(
+            TerminalAccess::SessionSteps(sessions, tabbed, tabbed ? GroupRecord(myID) : nullptr));
     });
     return true;
 }

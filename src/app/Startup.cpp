@@ -11,6 +11,7 @@
 #include "sessions/Keychain.h"
 #include "sessions/Launcher.h"
 #include "windows/AcessibilitySetting.h"
+#include "windows/LaunchProgressWindow.h"
 #include "windows/ManWin.h"
 #include "windows/MenuBar1.h"
 #include "windows/PassWindow.h"
@@ -57,15 +58,20 @@ void CreateApplication() {
     // The Telnet check of the Open step and its install window. The check
     // runs once the event loop has started, after the sessions window (whose
     // opening Run queued first) has opened, so that the install window shows
-    // in front of it.
+    // in front of it, and once the notices of the start are answered, so
+    // that it does not stand over them.
     App::Services().CheckForTelnet = [] {
-        QTimer::singleShot(0, qApp, [] { fw::Guard("App.Open", &TelnetCheck::CheckForTelnet); });
+        QTimer::singleShot(0, qApp, [] {
+            ErrorWindow::AfterNotices([] { fw::Guard("App.Open", &TelnetCheck::CheckForTelnet); });
+        });
     };
     InstallTelnet::Settings().icon = &MQ3Icon;
     // The keyring asks for passwords with the password dialog; a refused new
     // tab is explained by its window.
     Globals::SetPasswordPromptFactory(passwindow::Factory());
     TerminalAccess::SetAccessibilityPrompt(&AcessibilitySetting::ShowPrompt);
+    // A long launch shows its progress, with a Stop button.
+    LaunchProgressWindow::Follow();
     // The application keeps running while its status-bar item is shown;
     // closing the last window without one quits it.
     QApplication::setQuitOnLastWindowClosed(false);

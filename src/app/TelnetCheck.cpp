@@ -80,6 +80,8 @@ void CheckForTelnet() {
     } else {
         window->Show();
     }
+    // The keyboard starts on "Not Now", the first of its stops.
+    window->PushButton1()->SetFocus();
 }
 
 void TypeInNewTerminalWindow(std::string_view command) {
@@ -180,6 +182,8 @@ void InstallTelnet::Build() {
     pushButton1_ = fw::Add<fw::PushButton>(self, "PushButton1", {212, 88, 80, 20}, "Not Now");
     pushButton2_ = fw::Add<fw::PushButton>(self, "PushButton2", {300, 88, 280, 20},
                                            "Run '" + std::string(TelnetCheck::kInstallCommand) + "'");
+    // Escape answers "Not Now", as the close box does.
+    pushButton1_->setCancel(true);
     for (const auto& label : {label1_, label2_}) label->setAcceptFocus(false);
     QWidget::setTabOrder(pushButton1_->NativeWidget(), pushButton2_->NativeWidget());
     QWidget::setTabOrder(pushButton2_->NativeWidget(), checkBox1_->NativeWidget());

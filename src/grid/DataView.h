@@ -241,8 +241,9 @@ public:
     void InsertRows(std::int64_t row, const std::vector<std::string>& texts, const std::vector<fw::Variant>& values);
     void InsertFolder(std::int64_t row, const std::string& text, std::int64_t indent);
     // A block of rows as children of `parent` from display index `row` on,
-    // in one insertion and one layout (DataSource::InsertChildRows).
-    void InsertChildRows(std::int64_t parent, std::int64_t row, const Internal::ChildRows& rows);
+    // in one insertion and one layout (DataSource::InsertChildRows; the
+    // block's tags are moved into the store).
+    void InsertChildRows(std::int64_t parent, std::int64_t row, Internal::ChildRows rows);
     void RemoveRow(std::int64_t row);
     void DeleteAllRows();
     // Collapses a folder row (the event of that name is CollapseRow).

@@ -2,89 +2,90 @@
 
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
 
-std::int64_t DataView::CellAlignment(std::int64_t row, std::int64_t column) { return iCellAlignment(row, column); }
+std::int64_t DataView::CellAlignment(std::int64_t row, std::int64_t column) { return d_->iCellAlignment(row, column); }
 void DataView::setCellAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellAlignment(row, column, value);
+    d_->setiCellAlignment(row, column, value);
 }
 fw::Color DataView::CellBackgroundColor(std::int64_t row, std::int64_t column) {
-    return iCellBackgroundColor(row, column);
+    return d_->iCellBackgroundColor(row, column);
 }
 void DataView::setCellBackgroundColor(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellBackgroundColor(row, column, value);
+    d_->setiCellBackgroundColor(row, column, value);
 }
 bool DataView::CellBold(std::int64_t row, std::int64_t column) { return iCellBold(row, column); }
 void DataView::setCellBold(std::int64_t row, std::int64_t column, bool value) { setiCellBold(row, column, value); }
-bool DataView::CellItalic(std::int64_t row, std::int64_t column) { return iCellItalic(row, column); }
-void DataView::setCellItalic(std::int64_t row, std::int64_t column, bool value) { setiCellItalic(row, column, value); }
+bool DataView::CellItalic(std::int64_t row, std::int64_t column) { return d_->iCellItalic(row, column); }
+void DataView::setCellItalic(std::int64_t row, std::int64_t column, bool value) { d_->setiCellItalic(row, column, value); }
 std::int64_t DataView::CellBorderBottom(std::int64_t row, std::int64_t column) {
-    return iCellBorderBottom(row, column);
+    return d_->iCellBorderBottom(row, column);
 }
 void DataView::setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellBorderBottom(row, column, value);
+    d_->setiCellBorderBottom(row, column, value);
 }
-std::int64_t DataView::CellBorderLeft(std::int64_t row, std::int64_t column) { return iCellBorderLeft(row, column); }
+std::int64_t DataView::CellBorderLeft(std::int64_t row, std::int64_t column) { return d_->iCellBorderLeft(row, column); }
 void DataView::setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellBorderLeft(row, column, value);
+    d_->setiCellBorderLeft(row, column, value);
 }
-std::int64_t DataView::CellBorderRight(std::int64_t row, std::int64_t column) { return iCellBorderRight(row, column); }
+std::int64_t DataView::CellBorderRight(std::int64_t row, std::int64_t column) { return d_->iCellBorderRight(row, column); }
 void DataView::setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellBorderRight(row, column, value);
+    d_->setiCellBorderRight(row, column, value);
 }
-std::int64_t DataView::CellBorderTop(std::int64_t row, std::int64_t column) { return iCellBorderTop(row, column); }
+std::int64_t DataView::CellBorderTop(std::int64_t row, std::int64_t column) { return d_->iCellBorderTop(row, column); }
 void DataView::setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellBorderTop(row, column, value);
+    d_->setiCellBorderTop(row, column, value);
 }
 fw::Color DataView::CellBorderColorBottom(std::int64_t row, std::int64_t column) {
-    return iCellBorderColorBottom(row, column);
+    return d_->iCellBorderColorBottom(row, column);
 }
 void DataView::setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellBorderColorBottom(row, column, value);
+    d_->setiCellBorderColorBottom(row, column, value);
 }
 fw::Color DataView::CellBorderColorLeft(std::int64_t row, std::int64_t column) {
-    return iCellBorderColorLeft(row, column);
+    return d_->iCellBorderColorLeft(row, column);
 }
 void DataView::setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellBorderColorLeft(row, column, value);
+    d_->setiCellBorderColorLeft(row, column, value);
 }
 fw::Color DataView::CellBorderColorRight(std::int64_t row, std::int64_t column) {
-    return iCellBorderColorRight(row, column);
+    return d_->iCellBorderColorRight(row, column);
 }
 void DataView::setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellBorderColorRight(row, column, value);
+    d_->setiCellBorderColorRight(row, column, value);
 }
 fw::Color DataView::CellBorderColorTop(std::int64_t row, std::int64_t column) {
-    return iCellBorderColorTop(row, column);
+    return d_->iCellBorderColorTop(row, column);
 }
 void DataView::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellBorderColorTop(row, column, value);
+    d_->setiCellBorderColorTop(row, column, value);
 }
-bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return iCellCheck(row, column); }
-void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { setiCellCheck(row, column, value); }
+bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->iCellCheck(row, column); }
+void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->setiCellCheck(row, column, value); }
 bool DataView::CellCheckEnabled(std::int64_t row, std::int64_t column) { return iCellCheckEnabled(row, column); }
 void DataView::setCellCheckEnabled(std::int64_t row, std::int64_t column, bool value) {
-    setiCellCheckEnabled(row, column, value);
+    d_->setiCellCheckEnabled(row, column, value);
 }
 DataView::ContainerRef DataView::CellContainer(std::int64_t row, std::int64_t column) {
-    return iCellContainer(row, column);
+    return d_->iCellContainer(row, column);
 }
 void DataView::setCellContainer(std::int64_t row, std::int64_t column, const ContainerRef& value) {
-    setiCellContainer(row, column, value);
+    d_->setiCellContainer(row, column, value);
 }
 std::string DataView::CellCueText(std::int64_t row, std::int64_t column) { return iCellCueText(row, column); }
 void DataView::setCellCueText(std::int64_t row, std::int64_t column, const std::string& value) {
-    setiCellCueText(row, column, value);
+    d_->setiCellCueText(row, column, value);
 }
 std::string DataView::CellFont(std::int64_t row, std::int64_t column) { return iCellFont(row, column); }
 void DataView::setCellFont(std::int64_t row, std::int64_t column, const std::string& value) {
-    setiCellFont(row, column, value);
+    d_->setiCellFont(row, column, value);
 }
-std::string DataView::CellFormatString(std::int64_t row, std::int64_t column) { return iCellFormatString(row, column); }
+std::string DataView::CellFormatString(std::int64_t row, std::int64_t column) { return d_->iCellFormatString(row, column); }
 void DataView::setCellFormatString(std::int64_t row, std::int64_t column, const std::string& value) {
-    setiCellFormatString(row, column, value);
+    d_->setiCellFormatString(row, column, value);
 }
 std::string DataView::CellHelpTag(std::int64_t row, std::int64_t column) { return iCellHelpTag(row, column); }
 void DataView::setCellHelpTag(std::int64_t row, std::int64_t column, const std::string& value) {
@@ -96,25 +97,25 @@ void DataView::setCellOptionList(std::int64_t row, std::int64_t column, const Op
 }
 fw::ObjectRef DataView::CellPicture(std::int64_t row, std::int64_t column) { return iCellPicture(row, column); }
 void DataView::setCellPicture(std::int64_t row, std::int64_t column, const fw::ObjectRef& value) {
-    setiCellPicture(row, column, value);
+    d_->setiCellPicture(row, column, value);
 }
 fw::Variant DataView::CellTag(std::int64_t row, std::int64_t column) { return iCellTag(row, column); }
 void DataView::setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& value) {
-    setiCellTag(row, column, value);
+    d_->setiCellTag(row, column, value);
 }
 fw::Color DataView::CellTextColor(std::int64_t row, std::int64_t column) { return iCellTextColor(row, column); }
 void DataView::setCellTextColor(std::int64_t row, std::int64_t column, fw::Color value) {
-    setiCellTextColor(row, column, value);
+    d_->setiCellTextColor(row, column, value);
 }
 std::int64_t DataView::CellTextSize(std::int64_t row, std::int64_t column) { return iCellTextSize(row, column); }
 void DataView::setCellTextSize(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellTextSize(row, column, value);
+    d_->setiCellTextSize(row, column, value);
 }
 std::int64_t DataView::CellTextWrapMode(std::int64_t row, std::int64_t column) {
     return iCellTextWrapMode(row, column);
 }
 void DataView::setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t value) {
-    setiCellTextWrapMode(row, column, value);
+    d_->setiCellTextWrapMode(row, column, value);
 }
 std::int64_t DataView::CellType(std::int64_t row, std::int64_t column) { return iCellType(row, column); }
 void DataView::setCellType(std::int64_t row, std::int64_t column, std::int64_t value) {
@@ -126,7 +127,7 @@ std::int64_t DataView::CellVerticalAlignment(std::int64_t row, std::int64_t colu
 void DataView::setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiCellVerticalAlignment(row, column, value);
 }
-std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return iColumnSpan(row, column); }
+std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->iColumnSpan(row, column); }
 void DataView::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiColumnSpan(row, column, value);
 }
@@ -140,7 +141,7 @@ void DataView::setCell(std::int64_t row, std::int64_t column, const fw::Variant&
     setiCell(row, column, true, value);
 }
 fw::Variant DataView::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) {
-    return iCellValue(row, column, defaultValue);
+    return d_->iCellValue(row, column, defaultValue);
 }
 std::int64_t DataView::CellState(std::int64_t row, std::int64_t column) { return iCellState(row, column); }
 void DataView::setCellState(std::int64_t row, std::int64_t column, std::int64_t state) {
@@ -148,11 +149,11 @@ void DataView::setCellState(std::int64_t row, std::int64_t column, std::int64_t 
 }
 std::int64_t DataView::CellHeight(std::int64_t row, std::int64_t column) { return iCellHeight(row, column); }
 void DataView::setCellHeight(std::int64_t row, std::int64_t column, bool animate, std::int64_t height) {
-    setiCellHeight(row, column, animate, height);
+    d_->setiCellHeight(row, column, animate, height);
 }
 std::int64_t DataView::CellTextHeight(std::int64_t row, std::int64_t column, std::int64_t width) {
     return iCellTextHeight(row, column, width);
 }
-void DataView::ClearBorders() { iClearBorders(); }
+void DataView::ClearBorders() { d_->iClearBorders(); }
 
 }  // namespace ZarvoDataView

@@ -3,6 +3,7 @@
 
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
@@ -18,32 +19,32 @@ void DataView::AddColumn(const std::string& widthExpression, const std::string& 
                          const std::string& fieldName) {
     iAddColumn(widthExpression, heading, fieldName);
 }
-void DataView::InsertColumn(std::int64_t column, const std::string& heading) { iInsertColumn(column, heading); }
-void DataView::RemoveColumn(std::int64_t column) { iRemoveColumn(column); }
+void DataView::InsertColumn(std::int64_t column, const std::string& heading) { d_->iInsertColumn(column, heading); }
+void DataView::RemoveColumn(std::int64_t column) { d_->iRemoveColumn(column); }
 
 ListColumnRef DataView::Column(std::int64_t column) { return iColumn(column); }
 void DataView::setColumn(std::int64_t column, const ListColumnRef& value) { setiColumn(column, value); }
-std::int64_t DataView::ColumnAlignment(std::int64_t column) { return iColumnAlignment(column); }
+std::int64_t DataView::ColumnAlignment(std::int64_t column) { return d_->iColumnAlignment(column); }
 void DataView::setColumnAlignment(std::int64_t column, std::int64_t value) { setiColumnAlignment(column, value); }
-std::int64_t DataView::ColumnAlignmentOffset(std::int64_t column) { return iColumnAlignmentOffset(column); }
+std::int64_t DataView::ColumnAlignmentOffset(std::int64_t column) { return d_->iColumnAlignmentOffset(column); }
 void DataView::setColumnAlignmentOffset(std::int64_t column, std::int64_t value) {
-    setiColumnAlignmentOffset(column, value);
+    d_->setiColumnAlignmentOffset(column, value);
 }
-bool DataView::ColumnCheckAll(std::int64_t column) { return iColumnCheckAll(column); }
-void DataView::setColumnCheckAll(std::int64_t column, bool value) { setiColumnCheckAll(column, value); }
-std::vector<fw::Variant> DataView::ColumnData(std::int64_t column) { return iColumnData(column); }
+bool DataView::ColumnCheckAll(std::int64_t column) { return d_->iColumnCheckAll(column); }
+void DataView::setColumnCheckAll(std::int64_t column, bool value) { d_->setiColumnCheckAll(column, value); }
+std::vector<fw::Variant> DataView::ColumnData(std::int64_t column) { return d_->iColumnData(column); }
 void DataView::setColumnData(std::int64_t column, const std::vector<fw::Variant>& value) {
-    setiColumnData(column, value);
+    d_->setiColumnData(column, value);
 }
-std::string DataView::ColumnFormatString(std::int64_t column) { return iColumnFormatString(column); }
+std::string DataView::ColumnFormatString(std::int64_t column) { return d_->iColumnFormatString(column); }
 void DataView::setColumnFormatString(std::int64_t column, const std::string& value) {
-    setiColumnFormatString(column, value);
+    d_->setiColumnFormatString(column, value);
 }
 bool DataView::ColumnHidden(std::int64_t column) { return iColumnHidden(column); }
 void DataView::setColumnHidden(std::int64_t column, bool value) { setiColumnHidden(column, value); }
-OptionListRef DataView::ColumnOptionList(std::int64_t column) { return iColumnOptionList(column); }
+OptionListRef DataView::ColumnOptionList(std::int64_t column) { return d_->iColumnOptionList(column); }
 void DataView::setColumnOptionList(std::int64_t column, const OptionListRef& value) {
-    setiColumnOptionList(column, value);
+    d_->setiColumnOptionList(column, value);
 }
 bool DataView::ColumnResizable(std::int64_t column) { return iColumnResizable(column); }
 void DataView::setColumnResizable(std::int64_t column, bool value) { setiColumnResizable(column, value); }
@@ -51,15 +52,15 @@ std::int64_t DataView::ColumnSortDirection(std::int64_t column) { return iColumn
 void DataView::setColumnSortDirection(std::int64_t column, std::int64_t value) {
     setiColumnSortDirection(column, value);
 }
-fw::Variant DataView::ColumnTag(std::int64_t column) { return iColumnTag(column); }
-void DataView::setColumnTag(std::int64_t column, const fw::Variant& value) { setiColumnTag(column, value); }
+fw::Variant DataView::ColumnTag(std::int64_t column) { return d_->iColumnTag(column); }
+void DataView::setColumnTag(std::int64_t column, const fw::Variant& value) { d_->setiColumnTag(column, value); }
 std::int64_t DataView::ColumnType(std::int64_t column) { return iColumnType(column); }
 void DataView::setColumnType(std::int64_t column, std::int64_t value) { setiColumnType(column, value); }
 std::string DataView::Heading(std::int64_t column) { return iHeading(column); }
 void DataView::setHeading(std::int64_t column, const std::string& value) { setiHeading(column, value); }
 
-std::int64_t DataView::ColumnByFieldName(const std::string& name) { return iColumnByFieldName(name); }
-std::int64_t DataView::ColumnByTitle(const std::string& title) { return iColumnByTitle(title); }
+std::int64_t DataView::ColumnByFieldName(const std::string& name) { return d_->iColumnByFieldName(name); }
+std::int64_t DataView::ColumnByTitle(const std::string& title) { return d_->iColumnByTitle(title); }
 std::int64_t DataView::ColumnCheckAllChecked(std::int64_t column) { return iColumnCheckAllState(column); }
 std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::int64_t>& widths,
                                                          std::int64_t width) {
@@ -67,9 +68,9 @@ std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::
 }
 void DataView::setHeaderType(std::int64_t column, std::int64_t type) { setiHeaderType(column, type); }
 void DataView::PressHeader(std::int64_t column) { iPressHeader(column); }
-void DataView::Sort() { iSort(); }
-void DataView::LockColumns(std::int64_t count) { iLockColumns(count); }
-void DataView::LockRows(std::int64_t count) { iLockRows(count); }
+void DataView::Sort() { d_->iSort(); }
+void DataView::LockColumns(std::int64_t count) { d_->iLockColumns(count); }
+void DataView::LockRows(std::int64_t count) { d_->iLockRows(count); }
 
 // ---- selection ----
 
@@ -102,25 +103,25 @@ void DataView::NavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep,
 }
 void DataView::EditCell(std::int64_t row, std::int64_t column) { iEditCell(row, column); }
 void DataView::ShowPopupMenu(std::int64_t row, std::int64_t column) { iShowPopupMenu(row, column); }
-void DataView::ShowDatePicker(std::int64_t row, std::int64_t column) { iShowDatePicker(row, column); }
+void DataView::ShowDatePicker(std::int64_t row, std::int64_t column) { d_->iShowDatePicker(row, column); }
 void DataView::Copy() { iCopy(); }
 void DataView::Cut() { iCut(); }
 void DataView::Paste() { iPaste(); }
 
 // ---- geometry, repainting, XML and the look ----
 
-fw::Rect DataView::RectFromCell(std::int64_t row, std::int64_t column) { return iRectFromCell(row, column); }
+fw::Rect DataView::RectFromCell(std::int64_t row, std::int64_t column) { return d_->iRectFromCell(row, column); }
 fw::Rect DataView::ViewRectFromCell(std::int64_t row, std::int64_t column) { return iViewRectFromCell(row, column); }
 std::int64_t DataView::RowFromXY(std::int64_t x, std::int64_t y, bool inView) { return iRowFromXY(x, y, inView); }
 std::int64_t DataView::ColumnFromXY(std::int64_t x, std::int64_t y, bool inView) {
     return iColumnFromXY(x, y, inView);
 }
 void DataView::ScrollCellIntoView(std::int64_t row, std::int64_t column) { iScrollCellIntoView(row, column, -1.0); }
-void DataView::ScrollRowIntoView(std::int64_t row) { iScrollRowIntoView(row); }
+void DataView::ScrollRowIntoView(std::int64_t row) { d_->iScrollRowIntoView(row); }
 void DataView::InvalidateAllCells() { Internal::DataViewInternals::InvalidateAllCells(); }
 bool DataView::enableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                               NSVisualEffectMaterials material) {
-    return iEnableVibrancy(false, flag, code, blending, material);
+    return d_->iEnableVibrancy(false, flag, code, blending, material);
 }
 bool DataView::EnableVibrancy(bool a, bool b, std::int64_t c, std::int64_t d, NSVisualEffectMaterials material) {
     return enableVibrancy(a, b, c, d, material);
@@ -132,7 +133,7 @@ std::int64_t DataView::printHeight(bool exposeAllText, const std::vector<std::in
 bool DataView::SaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info) { return iSaveAsPDF(path, info); }
 void DataView::InvalidateCell(std::int64_t row, std::int64_t column) { iInvalidateCell(row, OwnerColumn(column)); }
 void DataView::InvalidateRow(std::int64_t row) { iInvalidateRow(row); }
-void DataView::Redraw() { iRedraw(); }
+void DataView::Redraw() { d_->iRedraw(); }
 fw::PictureRef DataView::RenderCell(std::int64_t row, std::int64_t column, bool flag) {
     return iRenderCell(row, column, flag);
 }
@@ -144,7 +145,7 @@ void DataView::fromXML(const pugi::xml_document& document, std::int64_t row) {
     Internal::DataViewInternals::fromXML(document, row);
 }
 void DataView::EnableVibrantHeader() { iEnableVibrantHeader(); }
-void DataView::CopySystemColors() { iCopySystemColors(); }
+void DataView::CopySystemColors() { d_->iCopySystemColors(); }
 bool DataView::Mojave() const { return isMojave; }
 
 }  // namespace ZarvoDataView

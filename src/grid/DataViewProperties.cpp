@@ -6,6 +6,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
 
@@ -16,40 +18,40 @@ void DataView::setListIndex(std::int64_t value) {
     if (!IsOpen()) return;
     setiListIndex(value);
 }
-std::int64_t DataView::LastIndex() { return iLastIndex(); }
+std::int64_t DataView::LastIndex() { return d_->iLastIndex(); }
 Internal::OptionalCell DataView::FocusedCell() { return iFocusedCell(); }
 void DataView::setFocusedCell(const Internal::OptionalCell& value) { setiFocusedCell(value); }
 double DataView::EditDelay() { return iEditDelay(); }
 void DataView::setEditDelay(double value) { iEditDelay(value); }
 double DataView::DragDelay() { return iDragDelay(); }
-void DataView::setDragDelay(double value) { setiDragDelay(value); }
+void DataView::setDragDelay(double value) { d_->setiDragDelay(value); }
 std::int64_t DataView::ColumnCount() { return iColumnCount(); }
-void DataView::setColumnCount(std::int64_t value) { setiColumnCount(value); }
-std::string DataView::ColumnWidths() { return iColumnWidths(); }
-void DataView::setColumnWidths(const std::string& value) { setiColumnWidths(value); }
+void DataView::setColumnCount(std::int64_t value) { d_->setiColumnCount(value); }
+std::string DataView::ColumnWidths() { return d_->iColumnWidths(); }
+void DataView::setColumnWidths(const std::string& value) { d_->setiColumnWidths(value); }
 ListColumnRef DataView::ColumnDefaults() { return iColumnDefaults(); }
-void DataView::setColumnDefaults(const ListColumnRef& value) { setiColumnDefaults(value); }
-std::string DataView::DefaultColumnWidth() { return iDefaultColumnWidth(); }
+void DataView::setColumnDefaults(const ListColumnRef& value) { d_->setiColumnDefaults(value); }
+std::string DataView::DefaultColumnWidth() { return d_->iDefaultColumnWidth(); }
 void DataView::setDefaultColumnWidth(const std::string& value) { setiDefaultColumnWidth(value); }
-std::string DataView::DefaultMinColumnWidth() { return iDefaultMinColumnWidth(); }
+std::string DataView::DefaultMinColumnWidth() { return d_->iDefaultMinColumnWidth(); }
 void DataView::setDefaultMinColumnWidth(const std::string& value) { setiDefaultMinColumnWidth(value); }
-std::int64_t DataView::LockedColumnCount() { return iLockedColumnCount(); }
+std::int64_t DataView::LockedColumnCount() { return d_->iLockedColumnCount(); }
 void DataView::setLockedColumnCount(std::int64_t value) { setiLockedColumnCount(value); }
-std::int64_t DataView::LockedRowCount() { return iLockedRowCount(); }
+std::int64_t DataView::LockedRowCount() { return d_->iLockedRowCount(); }
 void DataView::setLockedRowCount(std::int64_t value) { setiLockedRowCount(value); }
 std::int64_t DataView::CellPadding() { return iCellPadding(); }
 void DataView::setCellPadding(std::int64_t value) { setiCellPadding(value); }
 bool DataView::Hierarchical() { return iHierarchical(); }
 void DataView::setHierarchical(bool value) { iHierarchical(value); }
-bool DataView::ChildrenPersist() { return iChildrenPersist(); }
-void DataView::setChildrenPersist(bool value) { setiChildrenPersist(value); }
-bool DataView::AutomaticCheckBoxes() { return iAutomaticCheckBoxes(); }
+bool DataView::ChildrenPersist() { return d_->iChildrenPersist(); }
+void DataView::setChildrenPersist(bool value) { d_->setiChildrenPersist(value); }
+bool DataView::AutomaticCheckBoxes() { return d_->iAutomaticCheckBoxes(); }
 void DataView::setAutomaticCheckBoxes(bool value) { setiAutomaticCheckBoxes(value); }
 std::string DataView::GroupHideText() { return iGroupHideText(); }
 void DataView::setGroupHideText(const std::string& value) { setiGroupHideText(value); }
-std::string DataView::GroupShowText() { return iGroupShowText(); }
-void DataView::setGroupShowText(const std::string& value) { setiGroupShowText(value); }
-std::string DataView::InitialValue() { return mInitialValue(); }
+std::string DataView::GroupShowText() { return d_->iGroupShowText(); }
+void DataView::setGroupShowText(const std::string& value) { d_->setiGroupShowText(value); }
+std::string DataView::InitialValue() { return d_->mInitialValue(); }
 void DataView::setInitialValue(const std::string& value) { setmInitialValue(value); }
 std::int64_t DataView::SortedColumn() { return iSortColumn(); }
 void DataView::setSortedColumn(std::int64_t value) {
@@ -58,88 +60,88 @@ void DataView::setSortedColumn(std::int64_t value) {
 }
 bool DataView::SortDesending() { return mSortDesending(); }
 void DataView::setSortDesending(bool value) { setmSortDesending(value); }
-std::int64_t DataView::ScrollPosition() { return iScrollPosition(); }
+std::int64_t DataView::ScrollPosition() { return d_->iScrollPosition(); }
 void DataView::setScrollPosition(std::int64_t value) {
     if (!IsOpen()) return;
-    setiScrollPosition(value);
+    d_->setiScrollPosition(value);
 }
 bool DataView::HasHeading() { return iHasHeading(); }
 void DataView::setHasHeading(bool value) { setiHasHeading(value); }
 std::int64_t DataView::HeaderHeight() { return iHeadingHeight(); }
 void DataView::setHeaderHeight(std::int64_t value) { setiHeadingHeight(value); }
-std::int64_t DataView::HeaderOffset() { return iHeaderOffset(); }
+std::int64_t DataView::HeaderOffset() { return d_->iHeaderOffset(); }
 void DataView::setHeaderOffset(std::int64_t value) { setiHeaderOffset(value); }
-bool DataView::FlatHeader() { return iFlatHeader(); }
-void DataView::setFlatHeader(bool value) { setiFlatHeader(value); }
-bool DataView::ColorIzedHeader() { return iColorIzedHeader(); }
-void DataView::setColorIzedHeader(bool value) { setiColorIzedHeader(value); }
-bool DataView::UsesSystemHeaders() { return iUsesSystemHeaders(); }
+bool DataView::FlatHeader() { return d_->iFlatHeader(); }
+void DataView::setFlatHeader(bool value) { d_->setiFlatHeader(value); }
+bool DataView::ColorIzedHeader() { return d_->iColorIzedHeader(); }
+void DataView::setColorIzedHeader(bool value) { d_->setiColorIzedHeader(value); }
+bool DataView::UsesSystemHeaders() { return d_->iUsesSystemHeaders(); }
 void DataView::setUsesSystemHeaders(bool value) { setiUsesSystemHeaders(value); }
-bool DataView::UsesSystemSortIndicators() { return iUsesSystemSortIndicators(); }
-void DataView::setUsesSystemSortIndicators(bool value) { setiUsesSystemSortIndicators(value); }
-std::string DataView::HeadingFont() { return iHeadingFont(); }
-void DataView::setHeadingFont(const std::string& value) { setiHeadingFont(value); }
+bool DataView::UsesSystemSortIndicators() { return d_->iUsesSystemSortIndicators(); }
+void DataView::setUsesSystemSortIndicators(bool value) { d_->setiUsesSystemSortIndicators(value); }
+std::string DataView::HeadingFont() { return d_->iHeadingFont(); }
+void DataView::setHeadingFont(const std::string& value) { d_->setiHeadingFont(value); }
 std::int64_t DataView::HeadingTextSize() { return iHeadingTextSize(); }
 void DataView::setHeadingTextSize(std::int64_t value) { setiHeadingTextSize(value); }
-fw::Color DataView::HeadingBGColor() { return iHeadingBGColor(); }
-void DataView::setHeadingBGColor(fw::Color value) { setiHeadingBGColor(value); }
-fw::Color DataView::HeadingTextColor() { return iHeadingTextColor(); }
-void DataView::setHeadingTextColor(fw::Color value) { setiHeadingTextColor(value); }
-fw::Color DataView::HeadingDisabledTextColor() { return iHeadingDisabledTextColor(); }
-void DataView::setHeadingDisabledTextColor(fw::Color value) { setiHeadingDisabledTextColor(value); }
-fw::Color DataView::HeadingSelectedBGColor() { return iHeadingSelectedBGColor(); }
-void DataView::setHeadingSelectedBGColor(fw::Color value) { setiHeadingSelectedBGColor(value); }
-fw::Color DataView::HeadingSelectedTextColor() { return iHeadingSelectedTextColor(); }
-void DataView::setHeadingSelectedTextColor(fw::Color value) { setiHeadingSelectedTextColor(value); }
+fw::Color DataView::HeadingBGColor() { return d_->iHeadingBGColor(); }
+void DataView::setHeadingBGColor(fw::Color value) { d_->setiHeadingBGColor(value); }
+fw::Color DataView::HeadingTextColor() { return d_->iHeadingTextColor(); }
+void DataView::setHeadingTextColor(fw::Color value) { d_->setiHeadingTextColor(value); }
+fw::Color DataView::HeadingDisabledTextColor() { return d_->iHeadingDisabledTextColor(); }
+void DataView::setHeadingDisabledTextColor(fw::Color value) { d_->setiHeadingDisabledTextColor(value); }
+fw::Color DataView::HeadingSelectedBGColor() { return d_->iHeadingSelectedBGColor(); }
+void DataView::setHeadingSelectedBGColor(fw::Color value) { d_->setiHeadingSelectedBGColor(value); }
+fw::Color DataView::HeadingSelectedTextColor() { return d_->iHeadingSelectedTextColor(); }
+void DataView::setHeadingSelectedTextColor(fw::Color value) { d_->setiHeadingSelectedTextColor(value); }
 std::string DataView::TextFont() { return iTextFont(); }
 void DataView::setTextFont(const std::string& value) { setiTextFont(value); }
-bool DataView::Bold() { return iTextBold(); }
-void DataView::setBold(bool value) { setiTextBold(value); }
-bool DataView::Italic() { return iTextItalic(); }
-void DataView::setItalic(bool value) { setiTextItalic(value); }
+bool DataView::Bold() { return d_->iTextBold(); }
+void DataView::setBold(bool value) { d_->setiTextBold(value); }
+bool DataView::Italic() { return d_->iTextItalic(); }
+void DataView::setItalic(bool value) { d_->setiTextItalic(value); }
 fw::Color DataView::TextColor() { return iTextColor(); }
 void DataView::setTextColor(fw::Color value) { setiTextColor(value); }
 std::int64_t DataView::TextWrapMode() { return iTextWrapMode(); }
 void DataView::setTextWrapMode(std::int64_t value) { setiTextWrapMode(value); }
-std::int64_t DataView::VerticalAlignment() { return iVerticalAlignment(); }
-void DataView::setVerticalAlignment(std::int64_t value) { setiVerticalAlignment(value); }
-bool DataView::UsesSystemColors() { return iUsesSystemColors(); }
+std::int64_t DataView::VerticalAlignment() { return d_->iVerticalAlignment(); }
+void DataView::setVerticalAlignment(std::int64_t value) { d_->setiVerticalAlignment(value); }
+bool DataView::UsesSystemColors() { return d_->iUsesSystemColors(); }
 void DataView::setUsesSystemColors(bool value) { setiUsesSystemColors(value); }
-bool DataView::UsesAlternatingBackgroundColors() { return iUsesAlternatingRowColors(); }
+bool DataView::UsesAlternatingBackgroundColors() { return d_->iUsesAlternatingRowColors(); }
 void DataView::setUsesAlternatingBackgroundColors(bool value) { setiUsesAlternatingRowColors(value); }
 fw::Color DataView::ListBackgroundColorA() { return iListBackgroundColorA(); }
-void DataView::setListBackgroundColorA(fw::Color value) { setiListBackgroundColorA(value); }
-fw::Color DataView::ListBackgroundColorB() { return iListBackgroundColorB(); }
-void DataView::setListBackgroundColorB(fw::Color value) { setiListBackgroundColorB(value); }
+void DataView::setListBackgroundColorA(fw::Color value) { d_->setiListBackgroundColorA(value); }
+fw::Color DataView::ListBackgroundColorB() { return d_->iListBackgroundColorB(); }
+void DataView::setListBackgroundColorB(fw::Color value) { d_->setiListBackgroundColorB(value); }
 fw::Color DataView::ListHighlightColor() { return iListHighlightColor(); }
 void DataView::setListHighlightColor(fw::Color value) { setiListHighlightColor(value); }
 fw::Color DataView::ListHighlightedTextColor() { return iListHighlightedTextColor(); }
-void DataView::setListHighlightedTextColor(fw::Color value) { setiListHighlightedTextColor(value); }
+void DataView::setListHighlightedTextColor(fw::Color value) { d_->setiListHighlightedTextColor(value); }
 fw::Color DataView::ListDisabledHighlightColor() { return iListDisabledHighlightColor(); }
-void DataView::setListDisabledHighlightColor(fw::Color value) { setiListDisabledHighlightColor(value); }
+void DataView::setListDisabledHighlightColor(fw::Color value) { d_->setiListDisabledHighlightColor(value); }
 fw::Color DataView::ListDisabledTextColor() { return iListDisabledTextColor(); }
-void DataView::setListDisabledTextColor(fw::Color value) { setiListDisabledTextColor(value); }
-bool DataView::PaintEmptyRows() { return iPaintEmptyRows(); }
-void DataView::setPaintEmptyRows(bool value) { setiPaintEmptyRows(value); }
-std::int64_t DataView::GridLinesHorizontal() { return iGridLinesHorizontal(); }
+void DataView::setListDisabledTextColor(fw::Color value) { d_->setiListDisabledTextColor(value); }
+bool DataView::PaintEmptyRows() { return d_->iPaintEmptyRows(); }
+void DataView::setPaintEmptyRows(bool value) { d_->setiPaintEmptyRows(value); }
+std::int64_t DataView::GridLinesHorizontal() { return d_->iGridLinesHorizontal(); }
 void DataView::setGridLinesHorizontal(std::int64_t value) { setiGridLinesHorizontal(value); }
-fw::Color DataView::GridLinesHorizontalColor() { return iGridLinesHorizontalColor(); }
-void DataView::setGridLinesHorizontalColor(fw::Color value) { setiGridLinesHorizontalColor(value); }
-std::int64_t DataView::GridLinesVertical() { return iGridLinesVertical(); }
+fw::Color DataView::GridLinesHorizontalColor() { return d_->iGridLinesHorizontalColor(); }
+void DataView::setGridLinesHorizontalColor(fw::Color value) { d_->setiGridLinesHorizontalColor(value); }
+std::int64_t DataView::GridLinesVertical() { return d_->iGridLinesVertical(); }
 void DataView::setGridLinesVertical(std::int64_t value) { setiGridLinesVertical(value); }
-fw::Color DataView::GridLinesVerticalColor() { return iGridLinesVerticalColor(); }
-void DataView::setGridLinesVerticalColor(fw::Color value) { setiGridLinesVerticalColor(value); }
+fw::Color DataView::GridLinesVerticalColor() { return d_->iGridLinesVerticalColor(); }
+void DataView::setGridLinesVerticalColor(fw::Color value) { d_->setiGridLinesVerticalColor(value); }
 
 std::int64_t DataView::getSortColumn() { return iSortColumn(); }
 void DataView::setSortColumn(std::int64_t column) { setiSortColumn(column); }
 void DataView::setDataSource(const Internal::DataSourceRef& store) { iSetDataSource(store); }
-std::int64_t DataView::DefaultRowHeight() { return ZarvoGeometry::TruncToInteger(iDefaultRowHeight()); }
+std::int64_t DataView::DefaultRowHeight() { return ZarvoGeometry::TruncToInteger(d_->iDefaultRowHeight()); }
 void DataView::setDefaultRowHeight(std::int64_t height) { setiDefaultRowHeight(static_cast<double>(height)); }
 std::int64_t DataView::TextSize() { return ZarvoGeometry::TruncToInteger(iTextSize()); }
 void DataView::setTextSize(std::int64_t size) { setiTextSize(static_cast<double>(size)); }
 
 std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
-    auto editor = iActiveCell();
+    auto editor = d_->iActiveCell();
     if (!editor) throw fw::NilObjectException("The grid has no cell editor before it opens.");
     return editor;
 }
@@ -148,7 +150,7 @@ std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
 
 std::int64_t DataView::SelectionType() const { return d_->settings.mSelectionType; }
 void DataView::setSelectionType(std::int64_t value) { d_->settings.mSelectionType = value; }
-bool DataView::CellSelectionMode() const { return d_->mCellSelectionMode; }
+bool DataView::CellSelectionMode() const { return iCellSelectionMode(); }
 void DataView::setCellSelectionMode(bool value) { d_->mCellSelectionMode = value; }
 bool DataView::RequiresSelection() const { return d_->settings.IRequiresSelection; }
 void DataView::setRequiresSelection(bool value) { d_->settings.IRequiresSelection = value; }
@@ -164,8 +166,8 @@ double DataView::AnimationDuration() const { return d_->manimationDuration; }
 void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
 double DataView::FolderAnimationDuration() const { return d_->animations.mFolderAnimationDuration; }
 void DataView::setFolderAnimationDuration(double value) { d_->animations.mFolderAnimationDuration = value; }
-std::int64_t DataView::FolderAnimationStyle() const { return d_->FolderAnimationStyle(); }
-void DataView::setFolderAnimationStyle(std::int64_t value) { d_->SetFolderAnimationStyle(value); }
+std::int64_t DataView::FolderAnimationStyle() const { return d_->renderer_->FolderAnimationStyle(); }
+void DataView::setFolderAnimationStyle(std::int64_t value) { d_->renderer_->SetFolderAnimationStyle(value); }
 bool DataView::ColumnsResizable() const { return d_->settings.mColumnsResizable; }
 void DataView::setColumnsResizable(bool value) { d_->settings.mColumnsResizable = value; }
 std::int64_t DataView::ColumnResizingMode() const { return d_->sizing.mColumnResizingMode; }
@@ -186,10 +188,10 @@ bool DataView::FloatGroupRows() const { return d_->settings.iFloatGroupRows; }
 void DataView::setFloatGroupRows(bool value) { d_->settings.iFloatGroupRows = value; }
 bool DataView::SnapToRowTops() const { return d_->settings.iSnapToRowTops; }
 void DataView::setSnapToRowTops(bool value) { d_->settings.iSnapToRowTops = value; }
-bool DataView::StaticHeader() const { return d_->StaticHeader(); }
-void DataView::setStaticHeader(bool value) { d_->SetStaticHeader(value); }
-std::int64_t DataView::HeadingBGAlpha() const { return d_->HeadingBGAlpha(); }
-void DataView::setHeadingBGAlpha(std::int64_t value) { d_->SetHeadingBGAlpha(value); }
+bool DataView::StaticHeader() const { return d_->heading_->StaticHeader(); }
+void DataView::setStaticHeader(bool value) { d_->heading_->SetStaticHeader(value); }
+std::int64_t DataView::HeadingBGAlpha() const { return d_->heading_->HeadingBGAlpha(); }
+void DataView::setHeadingBGAlpha(std::int64_t value) { d_->heading_->SetHeadingBGAlpha(value); }
 bool DataView::ControlCellsUseSystemFont() const { return d_->settings.mControlCellsUseSystemFont; }
 void DataView::setControlCellsUseSystemFont(bool value) { d_->settings.mControlCellsUseSystemFont = value; }
 bool DataView::DrawsCellRect() const { return d_->settings.iDrawsCellRect; }

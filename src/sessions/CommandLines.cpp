@@ -149,8 +149,27 @@ std::string OptionArgument(std::string_view value, bool endMarker, std::string_v
     return Word(value, what);
 }
 
-// The forwarding options; with `endMarker`, an empty forwarding argument is ''.
-std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
+// Throws when a forwarding row lacks a cell that ssh needs to forward (the
+// from port, the to address, the to port; the from address may be empty):
+// without one, -L or -R would take whatever follows as its argument.
+void CheckForwardingComplete(const std::vector<std::string_view>& cells, int rowNumber) {
+    static constexpr const char* kNames[] = {"from address", "from port", "to address", "to port"};
+    std::vector<const char*> missing;
+    for (std::size_t c = 2; c <= 4; ++c) {
+        if (c >= cells.size() || cells[c].empty()) missing.push_back(kNames[c - 1]);
+    }
+    if (missing.empty()) return;
+    std::string names;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if (i > 0) names += i + 1 == missing.size() ? " and " : ", ";
+        names += missing[i];
+    }
+    throw UnwritableValue("Forwarding row " + std::to_string(rowNumber) + " lacks its " + names +
+                          ", which ssh needs to forward; fill them in or remove the row.");
+}
+
+// The forwarding options of the rows of type L or R, each of them complete.
+std::string ForwardingOptions(std::string_view forwarding) {
     std::string out;
     if (forwarding.empty()) return out;
     std::size_t rowStart = 0;
@@ -182,7 +201,7 @@ std::string ForwardingOptions(std::string_view forwarding, bool endMarker) {
             if (c > 1) spec += ':';
             spec += Word(cells[c], "Cell " + std::to_string(c + 1) + " of forwarding row " + std::to_string(rowNumber));
         }
-        if (spec.empty() && endMarker) spec = "''";
+        CheckForwardingComplete(cells, rowNumber);
         out += '-';
         out += letter;
         out += ' ';
@@ -256,7 +275,7 @@ std::string BuildSSH(const fw::Dictionary& r) {
 
     std::string command = "ssh ";
     if (!port.empty()) command += "-p " + Word(port, "The Port") + " ";
-    if (Present(r, K::Forwarding)) command += ForwardingOptions(Text(r, K::Forwarding), endMarker);
+    if (Present(r, K::Forwarding)) command += ForwardingOptions(Text(r, K::Forwarding));
     if (endMarker) command += "-- ";
     if (!login.empty()) command += Word(login, "The Login") + "@";
     if (hasAddress) command += Word(address, "The Address");
@@ -384,7 +403,7 @@ std::string DictToSFTP(const fw::DictionaryRef& record) {
 }
 
 std::string ForwardingDataToCommand(std::string_view forwarding) {
-    return Reported("TerminalAccess.ForwardingDataToCommand", [&] { return ForwardingOptions(forwarding, false); });
+    return Reported("TerminalAccess.ForwardingDataToCommand", [&] { return ForwardingOptions(forwarding); });
 }
 
 // --- File drop ------------------------------------------------------------------------

@@ -28,14 +28,18 @@
 //     destination word, telnet's host and port) with "-" would be read as an
 //     option. Such a command gets the end-of-options marker "--" in front of
 //     its first operand, and in that command an empty option argument is
-//     written '' so that "-l", "-P" or "-L" cannot take the "--" as theirs.
+//     written '' so that "-l" or "-P" cannot take the "--" as theirs.
 //     Values that follow an option letter (-p Port, -P Port, -l Login, the
 //     forwarding argument after -L/-R) are that option's argument and
 //     are never read as options.
-//  3. Forwarding type. The first cell of a forwarding row becomes the option
+//  3. Forwarding rows. The first cell of a forwarding row becomes the option
 //     letter itself, so it must be "L" or "R" (any letter case, written in
 //     upper case); a row of any other type, an empty row included, is left
-//     out.
+//     out. A row of type L or R must hold the from port, the to address and
+//     the to port (the from address may be empty): without one, the option
+//     would take the next word (the destination) as its argument, so such a
+//     row is refused as rule 1 refuses a value, naming the row and what it
+//     lacks.
 //
 // For ordinary values all three rules change nothing, so the command lines are
 // the classic ones: "ssh -p 2222 -L localhost:8080:server1:80 joe@server1".
@@ -91,7 +95,8 @@ std::string DictToSFTP(const fw::DictionaryRef& record);
 // The ssh options of a stored `Forwarding` text (rows separated by carriage
 // returns, cells by tabs: type, from address, from port, to address, to port):
 // "-L localhost:8080:server1:80 " per row, each option followed by a blank.
-// Failures are reported with "TerminalAccess.ForwardingDataToCommand".
+// Failures (a cell no command line can carry, a row that lacks a cell ssh
+// needs) are reported with "TerminalAccess.ForwardingDataToCommand" and give "".
 std::string ForwardingDataToCommand(std::string_view forwarding);
 
 // One value as a shell word (rule 1 above); a value that cannot be written

@@ -1,14 +1,20 @@
 #include "sessions/Globals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/Steps.h"
+#include "platform/core/TableChanges.h"
 #include "platform/core/Text.h"
 #include "sessions/FreeKeys.h"
 
@@ -96,9 +102,10 @@ std::optional<std::int64_t> DecimalKey(const fw::Variant& key) {
 // The smallest integer from `first` upward whose decimal text is not a key
 // of `table`, found in one pass over the keys: with n keys it is at most
 // first + n, so only the integers of [first, first + n] are marked.
-std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first) {
+std::int64_t SmallestFreeIntegerByPass(const fw::Dictionary& table, std::int64_t first) {
     const auto count = static_cast<std::uint64_t>(table.Count());
     std::vector<bool> taken(count + 1, false);
+    fw::Steps::Count(count);
     for (const fw::Dictionary::Entry& entry : table) {
         const std::optional<std::int64_t> value = DecimalKey(entry.key);
         if (!value || *value < first) continue;
@@ -110,18 +117,128 @@ std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + offset);
 }
 
+// The integer keys of a table as runs of consecutive integers, kept as the
+// table changes (its keys stored and removed, fw::TableChanges), so that the
+// smallest free key is found without a pass over the keys.
+class KeyRuns {
+public:
+    // The smallest integer from `first` upward that is not a key of `table`.
+    std::int64_t SmallestFreeFrom(const fw::DictionaryRef& table, std::int64_t first) {
+        if (!Follow(table)) Rebuild(table);
+        // The run that holds `first`, if any, ends at the answer.
+        auto run = runs_.upper_bound(first);
+        if (run == runs_.begin()) return first;
+        --run;
+        return run->second > first ? run->second : first;
+    }
+
+private:
+    void Rebuild(const fw::DictionaryRef& table) {
+        runs_.clear();
+        changes_.Reset(table);
+        fw::Steps::Count(static_cast<std::uint64_t>(table->Count()));
+        std::vector<std::int64_t> keys;
+        keys.reserve(static_cast<std::size_t>(table->Count()));
+        for (const fw::Dictionary::Entry& entry : *table) {
+            if (const std::optional<std::int64_t> value = DecimalKey(entry.key)) keys.push_back(*value);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const std::int64_t key : keys) {
+            if (!runs_.empty() && std::prev(runs_.end())->second == key) {
+                std::prev(runs_.end())->second = key + 1;
+            } else {
+                runs_.emplace_hint(runs_.end(), key, key + 1);
+            }
+        }
+    }
+    // Takes in the table's changes since the last look; false when they cannot be told.
+    bool Follow(const fw::DictionaryRef& table) {
+        const std::optional<fw::TableChanges::Changes> told = changes_.Take(table);
+        if (!told) return false;
+        fw::Steps::Count(told->changes.size());
+        for (const fw::TableChanges::Change& change : told->changes) {
+            const std::optional<std::int64_t> value = DecimalKey(change.key);
+            if (!value) continue;
+            if (change.kind == fw::TableChanges::Kind::Stored) {
+                Take(*value);
+            } else if (change.kind == fw::TableChanges::Kind::Removed) {
+                Free(*value);
+            }
+        }
+        return true;
+    }
+    void Take(std::int64_t key) {
+        if (key == std::numeric_limits<std::int64_t>::max()) return;  // no run can end past it
+        auto next = runs_.upper_bound(key);
+        if (next != runs_.begin()) {
+            auto run = std::prev(next);
+            if (run->second > key) return;  // taken already (a value replaced)
+            if (run->second == key) {
+                run->second = key + 1;
+                if (next != runs_.end() && next->first == key + 1) {
+                    run->second = next->second;
+                    runs_.erase(next);
+                }
+                return;
+            }
+        }
+        if (next != runs_.end() && next->first == key + 1) {
+            const std::int64_t end = next->second;
+            runs_.erase(next);
+            runs_.emplace(key, end);
+            return;
+        }
+        runs_.emplace(key, key + 1);
+    }
+    void Free(std::int64_t key) {
+        auto next = runs_.upper_bound(key);
+        if (next == runs_.begin()) return;
+        auto run = std::prev(next);
+        if (run->second <= key) return;
+        const std::int64_t end = run->second;
+        if (run->first == key) {
+            runs_.erase(run);
+        } else {
+            run->second = key;
+        }
+        if (key + 1 < end) runs_.emplace(key + 1, end);
+    }
+
+    fw::TableChanges changes_{fw::TableChanges::Follow::Keys};
+    // Each run of keys [first, end) by its first key.
+    std::map<std::int64_t, std::int64_t> runs_;
+};
+
+// The session table's keys, followed as it changes.
+KeyRuns& SessionKeys() {
+    static KeyRuns runs;
+    return runs;
+}
+
+// The smallest free integer from `first` upward among the keys of `table`:
+// from the keys followed when it is the session table, else in one pass.
+std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first) {
+    if (sessions != nullptr && &table == sessions.get()) return SessionKeys().SmallestFreeFrom(sessions, first);
+    return SmallestFreeIntegerByPass(table, first);
+}
+
 }  // namespace
 
 std::string FreeKeys::Next() {
     if (!started_) {
-        // The first key in one pass over the table; the next ones, each
-        // above the last, by looking at the integers in turn.
+        // The first key as SmallestFreeKey finds it (from the keys followed,
+        // for the session table); the next ones, each above the last, by
+        // looking at the integers in turn.
         started_ = true;
         candidate_ = SmallestFreeInteger(table_, candidate_);
         return std::to_string(candidate_);
     }
     std::string key = std::to_string(candidate_);
-    while (table_.HasKey(fw::Variant(key))) key = std::to_string(++candidate_);
+    fw::Steps::Count();
+    while (table_.HasKey(fw::Variant(key))) {
+        key = std::to_string(++candidate_);
+        fw::Steps::Count();
+    }
     return key;
 }
 

@@ -35,6 +35,15 @@ namespace Globals {
 
 // Session key ("1000", "1001", ...) to session record. Null until LoadPrefs
 // runs; LoadPrefs always leaves a dictionary here (empty when nothing is stored).
+//
+// Both tables are watched (fw::Dictionary::Watch): every change of a table or
+// of a record in it, to any depth and through any reference to the record
+// (an editor's, a list's), goes into the table's change journal, from which
+// the save (StoredTable.h: it converts only the records changed), the
+// sessions list (it redraws only their rows) and the free session keys
+// (NewSessionKey) learn what changed, each at its own pace. So a write needs
+// no call to tell them; replacing or emptying a table as a whole, or putting
+// one record under two keys, makes each of them read the whole table once.
 extern fw::DictionaryRef sessions;
 // Group key ("0", "1", ...) to group record; as `sessions`.
 extern fw::DictionaryRef groups;
@@ -115,7 +124,8 @@ std::string StoredText(const fw::Variant& value);
 // The smallest integer from `first` upward whose decimal text is not a key of
 // `table`, as that text.
 std::string SmallestFreeKey(const fw::Dictionary& table, std::int64_t first);
-// A new session's key: the smallest free one from 1000 upward.
+// A new session's key: the smallest free one from 1000 upward (for the
+// session table, from its keys kept as it changes, without a pass over them).
 std::string NewSessionKey(const fw::Dictionary& table);
 // A new group's key: the smallest free one from 0 upward.
 std::string NewGroupKey(const fw::Dictionary& table);

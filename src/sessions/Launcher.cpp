@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -27,6 +32,7 @@ namespace TerminalAccess {
 namespace {
 
 namespace Keys = Globals::Keys;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRefusedMessage = "A new Terminal tab could not be opened.";
 constexpr const char* kRefusedExplanation =
@@ -36,6 +42,12 @@ constexpr const char* kRefusedExplanation =
 // The longest wait for the Terminal's answer to a new-tab key press. The
 // Terminal answers once the tab exists, which takes milliseconds.
 constexpr std::chrono::milliseconds kTabConfirmationLimit{5000};
+// How long the queue carries out steps in one go before it lets the event
+// loop run again (a launch into a running Terminal takes a few milliseconds,
+// a refused one microseconds).
+constexpr std::chrono::milliseconds kSlice{10};
+// How often a Terminal the queue started is asked whether it answers.
+constexpr int kStartPollMs = 10;
 
 // The window of the current tabbed launch, as its index-0 launch gave it;
 // emptied when a group's index-0 launch begins.
@@ -96,7 +108,62 @@ void RefusedPrompt() {
     }
 }
 
+// The label of a session as its launch titles the tab: its `SessionLabel`,
+// or its `Protocol` when it has none.
+std::string TitleOf(const fw::DictionaryRef& session) {
+    if (!session) return {};
+    return session->HasKey(fw::Variant(Keys::SessionLabel)) ? Globals::ReadText(session, Keys::SessionLabel)
+                                                            : Globals::ReadText(session, Keys::Protocol);
+}
+
+std::string Quoted(std::string_view label) { return "\"" + fw::DisplayLabel(label) + "\""; }
+
+fw::TerminalKeyDelivery PressTabNow();
+
 }  // namespace
+
+// --- Steps ------------------------------------------------------------------------
+
+LaunchStep LaunchStep::Session(fw::DictionaryRef session, std::int64_t tabIndex, fw::DictionaryRef group) {
+    LaunchStep step;
+    step.session = std::move(session);
+    step.tabIndex = tabIndex;
+    step.group = std::move(group);
+    return step;
+}
+
+LaunchStep LaunchStep::NewTab() {
+    LaunchStep step;
+    step.newTab = true;
+    return step;
+}
+
+std::vector<LaunchStep> SessionSteps(const std::vector<fw::DictionaryRef>& sessions, bool tabbed,
+                                     const fw::DictionaryRef& group) {
+    std::vector<LaunchStep> steps;
+    steps.reserve(tabbed ? sessions.size() * 2 : sessions.size());
+    for (std::size_t p = 0; p < sessions.size(); ++p) {
+        if (!tabbed) {
+            steps.push_back(LaunchStep::Session(sessions[p]));
+            continue;
+        }
+        if (p > 0) steps.push_back(LaunchStep::NewTab());
+        steps.push_back(LaunchStep::Session(sessions[p], static_cast<std::int64_t>(p), group));
+    }
+    return steps;
+}
+
+// --- Notices ----------------------------------------------------------------------
+
+std::string RefusalNotice(const std::vector<Refusal>& refused) {
+    if (refused.empty()) return {};
+    if (refused.size() == 1) return Quoted(refused.front().label) + " was not opened: " + refused.front().reason;
+    std::string text = std::to_string(refused.size()) + " sessions were not opened:";
+    const std::size_t listed = std::min(refused.size(), kRefusalsListed);
+    for (std::size_t i = 0; i < listed; ++i) text += "\n" + Quoted(refused[i].label) + ": " + refused[i].reason;
+    if (refused.size() > listed) text += "\nand " + std::to_string(refused.size() - listed) + " more.";
+    return text;
+}
 
 std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw::DictionaryRef& group) {
     const fw::Dictionary* chosen = session.get();
@@ -123,17 +190,11 @@ std::vector<std::string> LaunchBounds(const fw::DictionaryRef& session, const fw
 
 const std::string& TabbedWindowID() { return TabbedWindow(); }
 
+// --- The queue --------------------------------------------------------------------
+
 namespace {
 
-// One launch or new tab asked for.
-struct Step {
-    fw::DictionaryRef session;
-    std::int64_t tabIndex = -1;
-    fw::DictionaryRef group;
-    bool newTab = false;  // a PressTab
-};
-
-// What a launch has read and made before its password.
+// What a launch has read and made before its password and its Terminal.
 struct PreparedLaunch {
     std::int64_t tabIndex = -1;
     std::string protocol;
@@ -143,105 +204,131 @@ struct PreparedLaunch {
     std::string settingsSet;
     bool toFront = true;
     std::vector<std::string> bounds;
+    std::string password;  // the keyring's answer, wiped when the launch is made or given up
+
+    PreparedLaunch() = default;
+    PreparedLaunch(const PreparedLaunch&) = delete;
+    PreparedLaunch& operator=(const PreparedLaunch&) = delete;
+    ~PreparedLaunch() { fw::WipeSecret(password); }
 };
 
-// The launches and new tabs asked for, carried out one after another in the
-// order asked for: a step runs when no step before it is being carried out
-// (whose dialogs may run the event loop) or waits for the keyring.
-struct Sequence {
-    std::deque<Step> steps;
-    std::unique_ptr<Globals::KeychainRequest> lookup;  // the password the current launch waits for
-    bool running = false;
-};
-
-Sequence& Launches() {
-    static Sequence sequence;
-    return sequence;
+// A timer of the application's (gone with it), made on first use; null
+// without an application.
+QTimer* ApplicationTimer(QPointer<QTimer>& timer, int intervalMs, std::function<void()> action) {
+    if (!timer && QCoreApplication::instance() != nullptr) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(intervalMs == 0);
+        timer->setInterval(intervalMs);
+        QObject::connect(timer, &QTimer::timeout, timer, std::move(action));
+    }
+    return timer.data();
 }
 
-bool Held() {
-    const Sequence& sequence = Launches();
-    return sequence.running || sequence.lookup != nullptr || !sequence.steps.empty();
-}
+}  // namespace
 
-// Steps that wait for the keyring are forgotten when the application quits
-// (and the answer of the lookup with them).
-void ForgetOnQuit() {
-    static bool connected = false;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (connected || application == nullptr) return;
-    connected = true;
-    QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
-        Sequence& sequence = Launches();
-        sequence.steps.clear();
-        sequence.lookup.reset();
-    });
-}
-
-void RunSteps();
-fw::TerminalKeyDelivery PressTabNow();
-
-// Marks the sequence busy for the scope; then carries out the steps asked
-// for meanwhile.
-class Running {
+class LaunchQueue::Private {
 public:
-    Running() { Launches().running = true; }
-    ~Running() {
-        Launches().running = false;
-        RunSteps();
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-};
-
-void Finish(PreparedLaunch& launch, std::string& password) {
-    fw::Guard("TerminalAccess.LaunchSession", [&] {
-        // Copies of the password here: `password`, the keyring's answer, and
-        // `pair->Right`, which takes its buffer over; both are wiped when the
-        // launch is made or given up (the guards, on every way out). While the
-        // launch's login timer waits, its typing script is the one copy left,
-        // which it wipes itself.
-        const fw::SecretGuard passwordGuard(password);
-        if (fw::EqualsCI(launch.protocol, "File Drop")) {
-            const bool hasToken = fw::FindCI(launch.command, "[filepath]") >= 0;
-            if (!AddFileToCommand(launch.command, launch.title)) return;
-            // The filled command comes in string-literal form; the launch
-            // script writes every command in that form itself, so it is read
-            // back here, once, to the text the shell is to receive.
-            if (hasToken) launch.command = fw::AppleScript::Unquote(launch.command);
+    // Asks for the steps of one launch.
+    void Add(std::vector<LaunchStep> added) {
+        ForgetOnQuit();
+        if (progress.state == LaunchState::Idle) progress.state = LaunchState::Launching;
+        for (LaunchStep& step : added) {
+            if (!step.newTab) ++progress.total;
+            steps.push_back(std::move(step));
         }
-
-        std::optional<LoginPair> pair = LoginPair{launch.login, std::move(password)};
-        const fw::SecretGuard pairGuard(pair->Right);
-        std::shared_ptr<TerminalInterface> made;
-        if (launch.tabIndex < 0) {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet,
-                                                       launch.toFront, launch.bounds, pair);
-        } else {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet, true,
-                                                       launch.bounds, pair, launch.tabIndex,
-                                                       launch.tabIndex > 0 ? TabbedWindow() : std::string());
-            if (launch.tabIndex == 0) TabbedWindow() = made->ID();
-        }
-        Globals::myTermInfos.push_back(std::move(made));
-    });
-}
-
-// The keyring's answer for a launch that waits for it.
-void Answered(PreparedLaunch& launch, Globals::PasswordAnswer& answer) {
-    const Running running;
-    Launches().lookup.reset();
-    if (answer.outcome == Globals::LookupOutcome::Locked) {
-        fw::ReportNotice("The keyring was not unlocked: the password of \"" + fw::DisplayLabel(launch.title) +
-                         "\" is not typed. Type it when the session asks for it.");
+        Continue();
     }
-    std::string password;
-    if (answer.outcome == Globals::LookupOutcome::Found) password = std::move(answer.password);
-    Finish(launch, password);
-}
 
-void Begin(const Step& step) {
-    fw::Guard("TerminalAccess.LaunchSession", [&] {
+    // Carries out the steps that may run now, for a slice of time, then lets
+    // the event loop run (it continues from there); idle once none is left.
+    void Continue() {
+        if (running) return;
+        if (waiting != nullptr) {
+            Tell();  // its answer continues
+            return;
+        }
+        const auto started = Clock::now();
+        while (!steps.empty() && waiting == nullptr) {
+            LaunchStep step = std::move(steps.front());
+            steps.pop_front();
+            running = true;
+            RunStep(step);
+            running = false;
+            if (Clock::now() - started >= kSlice) break;
+        }
+        if (waiting != nullptr) {
+            Tell();  // its answer continues
+            return;
+        }
+        if (steps.empty()) {
+            EndRun();
+            return;
+        }
+        progress.state = LaunchState::Launching;
+        QTimer* next = ApplicationTimer(continuation, 0, [this] { Continue(); });
+        if (next == nullptr) {
+            Continue();  // no event loop to wait for
+            return;
+        }
+        next->start();
+        Tell();  // last: the watcher may stop the queue
+    }
+
+    // Drops what waits; `why` is a Terminal that cannot be started or reached.
+    void Stop(const std::optional<std::string>& why) {
+        if (progress.state == LaunchState::Idle) return;
+        for (const LaunchStep& step : steps) {
+            if (!step.newTab) ++notOpened;
+        }
+        steps.clear();
+        if (waiting != nullptr) ++notOpened;
+        GiveUpWaiting();
+        if (why && !stopReason) stopReason = why;
+        if (!running) Continue();
+    }
+
+    // The application quits: everything is forgotten, nothing told.
+    void Forget() {
+        steps.clear();
+        GiveUpWaiting();
+        refused.clear();
+        stopReason.reset();
+        notOpened = 0;
+        progress = LaunchProgress{};
+    }
+
+    std::size_t StepsWaiting() const { return steps.size() + (waiting != nullptr ? 1 : 0); }
+
+    void Tell() {
+        if (watcher) watcher(progress);
+    }
+
+    std::deque<LaunchStep> steps;
+    LaunchProgress progress;
+    std::function<void(const LaunchProgress&)> watcher;
+    std::optional<fw::TerminalKeyDelivery> lastNewTab;
+
+private:
+    void RunStep(const LaunchStep& step) {
+        if (step.newTab) {
+            fw::Guard("TerminalAccess.PressTab", [&] { lastNewTab = PressTabNow(); });
+            return;
+        }
+        progress.label = TitleOf(step.session);
+        fw::Guard("TerminalAccess.LaunchSession", [&] { Begin(step); });
+        if (waiting == nullptr) SessionDone();
+    }
+
+    void SessionDone() {
+        ++progress.done;
+        progress.state = LaunchState::Launching;
+    }
+
+    void Refuse(const std::string& title, std::string reason) { refused.push_back({title, std::move(reason)}); }
+
+    // Reads the session and builds its command; asks the keyring when the
+    // session types its password (the launch then waits).
+    void Begin(const LaunchStep& step) {
         const fw::DictionaryRef& session = step.session;
         // The window belongs to one group alone: a group's first launch
         // forgets the previous group's window before anything can fail, so
@@ -262,13 +349,10 @@ void Begin(const Step& step) {
         const bool autoPassword = Globals::ReadBoolean(session, Keys::AutoPassword, false);
         launch->toFront = Globals::ReadBoolean(session, Keys::ToFront, true);
         launch->settingsSet = Globals::ReadText(session, Keys::TerminalSettingsSet);
-        launch->title = session->HasKey(fw::Variant(Keys::SessionLabel))
-                            ? Globals::ReadText(session, Keys::SessionLabel)
-                            : launch->protocol;
+        launch->title = TitleOf(session);
 
         if (step.tabIndex > 0 && TabbedWindow().empty()) {
-            fw::ReportNotice("\"" + fw::DisplayLabel(launch->title) +
-                             "\" was not opened: the window of its tabbed launch did not open.");
+            Refuse(launch->title, "the window of its tabbed launch did not open.");
             return;
         }
 
@@ -277,61 +361,240 @@ void Begin(const Step& step) {
         // A stored value that no shell can carry: the session opens nothing,
         // not an empty shell, and the user is told which value to mend.
         if (!made.Launchable()) {
-            fw::ReportNotice("\"" + fw::DisplayLabel(launch->title) + "\" was not opened: " + made.refusal);
+            Refuse(launch->title, made.refusal);
             return;
         }
         launch->command = std::move(made.line);
         if (autoPassword) {
-            // The launch ends when the keyring answers; the steps asked for
-            // meanwhile wait for it.
-            ForgetOnQuit();
-            Launches().lookup = Globals::getpassword(
-                launch->protocol, launch->login, address, port,
-                [launch](Globals::PasswordAnswer& answer) { Answered(*launch, answer); });
-            if (Launches().lookup != nullptr) return;
+            // The launch goes on when the keyring answers; the steps asked
+            // for meanwhile wait for it.
+            lookup = Globals::getpassword(launch->protocol, launch->login, address, port,
+                                          [this, launch](Globals::PasswordAnswer& answer) { Answered(launch, answer); });
+            if (lookup != nullptr) {
+                Wait(launch, LaunchState::WaitingForPassword);
+                return;
+            }
         }
-        std::string none;
-        Finish(*launch, none);
-    });
-}
-
-void RunSteps() {
-    Sequence& sequence = Launches();
-    while (!sequence.running && sequence.lookup == nullptr && !sequence.steps.empty()) {
-        const Step step = std::move(sequence.steps.front());
-        sequence.steps.pop_front();
-        sequence.running = true;
-        if (step.newTab) {
-            fw::Guard("TerminalAccess.PressTab", [] { PressTabNow(); });
-        } else {
-            Begin(step);
-        }
-        sequence.running = false;
+        Ready(launch);
     }
+
+    // The keyring's answer for the launch that waits for it.
+    void Answered(const std::shared_ptr<PreparedLaunch>& launch, Globals::PasswordAnswer& answer) {
+        if (waiting != launch) return;
+        lookup.reset();
+        waiting.reset();
+        if (answer.outcome == Globals::LookupOutcome::Locked) {
+            fw::ReportNotice("The keyring was not unlocked: the password of \"" + fw::DisplayLabel(launch->title) +
+                             "\" is not typed. Type it when the session asks for it.");
+        }
+        if (answer.outcome == Globals::LookupOutcome::Found) launch->password = std::move(answer.password);
+        Resume(launch, [&] { Ready(launch); });
+    }
+
+    // A launch that waited goes on: `go` as a step of its own, then the next steps.
+    template <class F>
+    void Resume(const std::shared_ptr<PreparedLaunch>& launch, F&& go) {
+        running = true;
+        fw::Guard("TerminalAccess.LaunchSession", go);
+        running = false;
+        if (waiting != launch) SessionDone();
+        Continue();
+    }
+
+    // The file of a File Drop session, then the Terminal: started when it
+    // does not answer and the launch opens a window (the launch then waits for
+    // it), else the launch is made now.
+    void Ready(const std::shared_ptr<PreparedLaunch>& launch) {
+        if (fw::EqualsCI(launch->protocol, "File Drop")) {
+            const bool hasToken = fw::FindCI(launch->command, "[filepath]") >= 0;
+            if (!AddFileToCommand(launch->command, launch->title)) return;
+            // The filled command comes in string-literal form; the launch
+            // script writes every command in that form itself, so it is read
+            // back here, once, to the text the shell is to receive.
+            if (hasToken) launch->command = fw::AppleScript::Unquote(launch->command);
+        }
+        if (launch->tabIndex <= 0) {
+            switch (StartTerminal()) {
+                case TerminalStart::Answers: break;
+                case TerminalStart::Started: Wait(launch, LaunchState::WaitingForTerminal); return;
+                case TerminalStart::Failed: return;
+            }
+        }
+        Open(*launch);
+    }
+
+    enum class TerminalStart { Answers, Started, Failed };
+    // Starts the Terminal when none answers and the script options let a
+    // launch start it (the launch then waits for it). A Terminal that cannot
+    // be started stops the queue. A Terminal that may not be started here is
+    // left to the launch script, which fails as it would.
+    TerminalStart StartTerminal() {
+        fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
+        // Without an event loop to wait in (a program with no application),
+        // the launch script's client starts it and waits for it.
+        if (!options.startIfNotRunning || QCoreApplication::instance() == nullptr) return TerminalStart::Answers;
+        // Without a window of its own: the launch opens the one it needs.
+        options.startWithoutWindow = true;
+        try {
+            // A Terminal that listens is left to answer the launch script
+            // (which asks whether it runs, for its window): a connection and
+            // no more is the cost of a launch into a running Terminal.
+            fw::TerminalClient client(options);
+            if (client.IsListening()) return TerminalStart::Answers;
+            startedPid = client.StartTerminal();
+        } catch (const fw::TerminalUnavailableException& e) {
+            ++notOpened;  // this launch
+            Stop(e.Message());
+            return TerminalStart::Failed;
+        }
+        startDeadline = Clock::now() + options.startTimeout;
+        return TerminalStart::Started;
+    }
+
+    // The Terminal the queue started, asked again.
+    void PollStart() {
+        if (waiting == nullptr || progress.state != LaunchState::WaitingForTerminal) return;
+        if (TerminalIsRunning()) {
+            const std::shared_ptr<PreparedLaunch> launch = waiting;
+            waiting.reset();
+            if (startPoll) startPoll->stop();
+            Resume(launch, [&] { Open(*launch); });
+            return;
+        }
+        const bool ended = startedPid && ::kill(static_cast<pid_t>(*startedPid), 0) != 0 && errno == ESRCH;
+        if (ended || Clock::now() >= startDeadline) {
+            Stop(ended ? "The Terminal application ended while starting." :
+                         "The Terminal application did not answer in time.");
+        }
+    }
+
+    // Runs the launch script and keeps the launch.
+    void Open(PreparedLaunch& launch) {
+        // Copies of the password here: `launch.password`, the keyring's
+        // answer, and `pair->Right`, which takes its buffer over; both are
+        // wiped when the launch is made or given up (the guard and the
+        // launch's own end). While the launch's login timer waits, its typing
+        // script is the one copy left, which it wipes itself.
+        std::optional<LoginPair> pair = LoginPair{launch.login, std::move(launch.password)};
+        const fw::SecretGuard pairGuard(pair->Right);
+        std::shared_ptr<TerminalInterface> made;
+        if (launch.tabIndex < 0) {
+            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet,
+                                                       launch.toFront, launch.bounds, pair);
+        } else {
+            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet, true,
+                                                       launch.bounds, pair, launch.tabIndex,
+                                                       launch.tabIndex > 0 ? TabbedWindow() : std::string());
+            if (launch.tabIndex == 0) TabbedWindow() = made->ID();
+        }
+        Globals::myTermInfos.push_back(made);
+        if (const auto& failure = made->Failure()) {
+            if (failure->terminalUnavailable) {
+                ++notOpened;  // this launch
+                Stop(failure->message);
+            } else {
+                Refuse(launch.title, "the Terminal answered: " + failure->message);
+            }
+        }
+    }
+
+    void Wait(const std::shared_ptr<PreparedLaunch>& launch, LaunchState state) {
+        waiting = launch;
+        progress.state = state;
+        if (state != LaunchState::WaitingForTerminal) return;
+        if (QTimer* poll = ApplicationTimer(startPoll, kStartPollMs, [this] { PollStart(); })) poll->start();
+    }
+
+    void GiveUpWaiting() {
+        lookup.reset();
+        waiting.reset();
+        startedPid.reset();
+        if (startPoll) startPoll->stop();
+        if (continuation) continuation->stop();
+    }
+
+    // The queue is idle again: the progress told, then what did not open.
+    void EndRun() {
+        std::string notice;
+        if (stopReason) {
+            const std::size_t asked = progress.total;
+            if (asked == 1 && refused.empty() && notOpened == 1) {
+                notice = Quoted(progress.label) + " was not opened: " + *stopReason;
+            } else {
+                notice = "The launch stopped: " + *stopReason + "\n" + std::to_string(notOpened) + " of the " +
+                         std::to_string(asked) + " sessions asked for were not opened.";
+                if (!refused.empty()) notice += "\n\n" + RefusalNotice(refused);
+            }
+        } else {
+            notice = RefusalNotice(refused);
+        }
+        refused.clear();
+        stopReason.reset();
+        notOpened = 0;
+        progress = LaunchProgress{};
+        Tell();
+        if (!notice.empty()) fw::ReportNotice(notice);
+    }
+
+    // Launches wait for nothing once the application quits (the answer of a
+    // lookup is dropped with it).
+    void ForgetOnQuit() {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (quitConnected || application == nullptr) return;
+        quitConnected = true;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { Forget(); });
+    }
+
+    bool running = false;  // a step is being carried out (its dialogs may run the event loop)
+    bool quitConnected = false;
+    // The launch under way that waits for the keyring or for the Terminal.
+    std::shared_ptr<PreparedLaunch> waiting;
+    std::unique_ptr<Globals::KeychainRequest> lookup;
+    std::optional<std::int64_t> startedPid;
+    Clock::time_point startDeadline;
+    QPointer<QTimer> continuation;
+    QPointer<QTimer> startPoll;
+    // What the launches since the queue was last idle did not open.
+    std::vector<Refusal> refused;
+    std::optional<std::string> stopReason;
+    std::size_t notOpened = 0;  // sessions dropped by a stop
+};
+
+LaunchQueue::LaunchQueue() : d_(std::make_unique<Private>()) {}
+LaunchQueue::~LaunchQueue() = default;
+
+LaunchQueue& LaunchQueue::Instance() {
+    static LaunchQueue queue;
+    return queue;
 }
 
-}  // namespace
+void LaunchQueue::Launch(std::vector<LaunchStep> steps) { d_->Add(std::move(steps)); }
+void LaunchQueue::Stop() { d_->Stop(std::nullopt); }
+LaunchProgress LaunchQueue::Progress() const { return d_->progress; }
+std::size_t LaunchQueue::StepsWaiting() const { return d_->StepsWaiting(); }
+std::optional<fw::TerminalKeyDelivery> LaunchQueue::LastNewTab() const { return d_->lastNewTab; }
+
+std::function<void(const LaunchProgress&)> LaunchQueue::SetProgressWatcher(
+    std::function<void(const LaunchProgress&)> watcher) {
+    std::function<void(const LaunchProgress&)> previous = std::move(d_->watcher);
+    d_->watcher = std::move(watcher);
+    return previous;
+}
 
 void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
-    fw::Guard("TerminalAccess.LaunchSession", [&] {
-        Launches().steps.push_back(Step{session, tabIndex, group, false});
-        RunSteps();
-    });
+    LaunchQueue::Instance().Launch({LaunchStep::Session(session, tabIndex, group)});
 }
 
 std::optional<fw::TerminalKeyDelivery> PressTab() {
-    if (Held()) {
-        Launches().steps.push_back(Step{nullptr, -1, nullptr, true});
-        return std::nullopt;
-    }
-    const Running running;
-    return PressTabNow();
+    LaunchQueue& queue = LaunchQueue::Instance();
+    // An idle queue carries the step out before Launch returns.
+    const bool now = queue.Progress().state == LaunchState::Idle;
+    queue.Launch({LaunchStep::NewTab()});
+    if (!now) return std::nullopt;
+    return queue.LastNewTab();
 }
 
-std::size_t LaunchStepsWaiting() {
-    const Sequence& sequence = Launches();
-    return sequence.steps.size() + (sequence.lookup != nullptr ? 1 : 0);
-}
+std::size_t LaunchStepsWaiting() { return LaunchQueue::Instance().StepsWaiting(); }
 
 namespace {
 

@@ -68,9 +68,11 @@ void LoadPrefs();
 // synchronises once, so the file holds the three of one save together (a
 // crash during the save leaves the previous three or the new ones). When a
 // table cannot be converted (dictToCFDict reports it), neither table is
-// stored and the file keeps its previous pair. Failures are reported
-// ("Globals.SavePrefs"). A save being written in the background is waited
-// for first, and one still waiting is taken into this one.
+// stored and the file keeps its previous pair. A file that cannot be
+// written (the disk, the memory) ends nothing: the tables are kept where
+// the next start finds them (KeepUnsavedPrefs) and a notice says where. Other
+// failures are reported ("Globals.SavePrefs"). A save being written in the
+// background is waited for first, and one still waiting is taken into this one.
 void SavePrefs();
 // The same save with the writing off the main thread: the tables' stored
 // form goes into the store here (so every reader sees it at once) and the
@@ -79,6 +81,15 @@ void SavePrefs();
 // as a notice and written again by the next save). Failures before the
 // writing are reported ("Globals.SavePrefsInBackground").
 void SavePrefsInBackground();
+// Keeps the tables as they are now where the next start finds them, when the
+// preferences file does not hold them yet: their stored form (only the
+// records changed since the last save converted) with the rest of the
+// preferences, written a piece at a time beside the file as
+// "<preferences file>.unsaved-<time>" (fw::PreferencesStore::WriteUnsavedCopy),
+// which the next start loads; the file and the store's values stay as they
+// are. Returns that copy; empty when there was nothing to keep, or when it
+// could not be written (then `why`, when given, says why). Never throws.
+std::filesystem::path KeepUnsavedPrefs(std::string* why = nullptr);
 // The stored form of `table` as a new dictionary; null after a failure (a
 // value that has no text form), which is reported ("Globals.dictToCFDict").
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table);

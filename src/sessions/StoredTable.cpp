@@ -5,6 +5,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Steps.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 
@@ -90,7 +91,7 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
                 // Shares the stored record's entries until it changes.
                 fw::DictionaryRef copy = record->LazyDeepCopy();
                 const fw::Dictionary* address = copy.get();
-                known.emplace(address, Known{copy, copy->DeepVersion(), entry.value});
+                known.emplace(address, Known{copy, entry.value});
                 table->Set(key, fw::Variant(std::move(copy)));
             } else {
                 table->Set(key, fw::Variant(RecordFromStored(*record)));
@@ -112,39 +113,39 @@ fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
     // values with no text form (arrays, data) could never be saved.
     if (!InStoredForm(*record, 1)) return RecordFromStored(*record);
     fw::DictionaryRef copy = record->LazyDeepCopy();
-    adopted_.push_back(Known{copy, copy->DeepVersion(), fw::Variant(record)});
+    const fw::Dictionary* address = copy.get();
+    adopted_.insert_or_assign(address, Known{copy, fw::Variant(record)});
     return copy;
 }
 
 StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
-    if (const auto record = value.AsObject<fw::Dictionary>()) {
-        const std::uint64_t version = record->DeepVersion();
-        return Known{record, version, fw::Variant(StoredFormAt(*record, 1))};
-    }
+    if (const auto record = value.AsObject<fw::Dictionary>()) return Known{record, fw::Variant(StoredFormAt(*record, 1))};
     std::string text = StoredText(value);
-    return Known{nullptr, 0, text.empty() ? fw::Variant() : fw::Variant(std::move(text))};
+    return Known{nullptr, text.empty() ? fw::Variant() : fw::Variant(std::move(text))};
 }
 
-StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
+StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const {
+    fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
-        const std::uint64_t version = record->DeepVersion();
-        if (const auto found = known_.find(record); found != known_.end() && found->second.version == version) {
-            return found->second;
+        if (changed != nullptr && changed->count(record) == 0) {
+            if (const auto found = known_.find(record); found != known_.end()) return found->second;
         }
-        for (const Known& adopted : adopted_) {
-            if (adopted.record.get() == record && adopted.version == version) return adopted;
+        if (const auto found = adopted_.find(record); found != adopted_.end()) {
+            const auto read = found->second.stored.AsObject<fw::Dictionary>();
+            if (read != nullptr && record->UnchangedCopyOf(*read)) return found->second;
         }
     }
     return Convert(value);
 }
 
-fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
+fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, const ChangedRecords* changed, KnownRecords& known,
+                                       bool& mirrors) const {
     auto stored = std::make_shared<fw::Dictionary>();
     known.reserve(static_cast<std::size_t>(table.Count()));
     mirrors = true;
     for (const auto& entry : table) {
         if (AsRecord(entry.value) == nullptr || !entry.key.IsString()) mirrors = false;
-        Known kept = StoredRecord(entry.value);
+        Known kept = StoredRecord(entry.value, changed);
         const std::string key = ReadText(entry.key);
         if (const auto nested = kept.stored.AsObject<fw::Dictionary>()) {
             xmlValueHandler::AddDictionary(*stored, key, nested);
@@ -167,7 +168,8 @@ fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
     return stored;
 }
 
-fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
+fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes,
+                                     const ChangedRecords& changed) {
     if (changes.changes.empty()) return stored_;
     if (!mirrors_) return nullptr;
     // The previous stored table's keys changed as the table's were: each
@@ -191,7 +193,7 @@ fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::Tabl
             continue;
         }
         if (AsRecord(*value) == nullptr || !table.StoredKey(key).IsString()) return nullptr;
-        made.push_back(StoredRecord(*value));
+        made.push_back(StoredRecord(*value, &changed));
         stored->Set(key, made.back().stored);
     }
     // One stored record per entry, as a full conversion gives.
@@ -213,20 +215,26 @@ void StoredTable::Follow(const fw::DictionaryRef& table, bool mirrors) {
 
 fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     if (!table) throw fw::NilObjectException("no table to convert");
-    if (following_ && table == table_ && stored_) {
+    // The records that may have changed since the last Update, as the
+    // table's changes tell them; unknown when they cannot be told.
+    std::optional<ChangedRecords> changed;
+    if (following_ && table == table_) {
         // Followed until this succeeds: a failure below (a value without a
-        // text form) reads the whole table next time.
+        // text form) converts the whole table next time.
         following_ = false;
         if (std::optional<fw::TableChanges::Changes> changes = changes_.Take(table)) {
-            if (fw::DictionaryRef stored = Apply(*table, *changes)) {
-                following_ = true;
-                return stored;
+            changed.emplace(changes->changed.begin(), changes->changed.end());
+            if (stored_) {
+                if (fw::DictionaryRef stored = Apply(*table, *changes, *changed)) {
+                    following_ = true;
+                    return stored;
+                }
             }
         }
     }
     KnownRecords known;
     bool mirrors = false;
-    fw::DictionaryRef stored = Rebuild(*table, known, mirrors);
+    fw::DictionaryRef stored = Rebuild(*table, changed ? &*changed : nullptr, known, mirrors);
     table_ = table;
     known_ = std::move(known);
     stored_ = stored;

@@ -7,20 +7,25 @@
 // becomes a lazy deep copy of it (fw::Dictionary::LazyDeepCopy), which shares
 // the stored record's entries until it changes, so the table and the stored
 // values are not two full copies. Update gives the stored form of the table
-// as it is now: the stored record of every record whose DeepVersion is the
-// one remembered is reused, the others are converted; when no record and no
-// entry of the table changed, the previous stored table itself. The table
-// is followed by its changes (fw::TableChanges): while it holds only records
-// under text keys, an Update converts and puts in only the records of the
-// keys changed since the last one, the others not read at all; otherwise,
-// and whenever the changes cannot be told, it reads every record. Adopt makes a
-// record for the table from one read elsewhere (an imported file) the way
-// Load does, so that the next Update stores the record read instead of
-// converting a copy of it. Stored forms are never changed in place (the
-// preferences store's writer thread reads them). Main thread only.
+// as it is now, following the table by its changes (fw::TableChanges, the
+// table's journal): while it holds only records under text keys, an Update
+// converts and puts in only the records of the keys changed since the last
+// one, the others not read at all; when the changes name the records but the
+// stored table cannot be changed that way (a value that is no record), it
+// reads every record and converts only those the changes name; whenever the
+// changes cannot be told (the table replaced or emptied, a record under two
+// keys), it converts every record. Adopt makes a record for the table from
+// one read elsewhere (an imported file) the way Load does, so that the next
+// Update stores the record read instead of converting a copy of it while the
+// copy still shares its entries (fw::Dictionary::UnchangedCopyOf). Stored
+// forms are never changed in place (the preferences store's writer thread
+// reads them); a stored table shares the entries of the one before it but
+// for those changed (fw::Dictionary's pages), so an Update after one change
+// costs that change, whatever the table's length. Main thread only.
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -53,23 +58,27 @@ private:
     // One entry of the table as last stored.
     struct Known {
         fw::DictionaryRef record;  // null for an entry that is not a record (converted each time)
-        std::uint64_t version = 0;  // the record's DeepVersion when converted
         fw::Variant stored;         // its stored form; nil when left out
     };
     using KnownRecords = std::unordered_map<const fw::Dictionary*, Known>;
+    // The records that may have changed since the last Update (null: any).
+    using ChangedRecords = std::unordered_set<const fw::Dictionary*>;
     static Known Convert(const fw::Variant& value);
     // The stored form of `record`: the one known for it while it is
-    // unchanged, the record read when it was adopted unchanged, else made.
-    Known StoredRecord(const fw::Variant& value) const;
+    // unchanged (not among `changed`), the record read when it was adopted
+    // and its copy is unchanged, else made.
+    Known StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
-    fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const;
+    fw::DictionaryRef Rebuild(const fw::Dictionary& table, const ChangedRecords* changed, KnownRecords& known,
+                              bool& mirrors) const;
     // The stored form of `table` made from the previous one by the changes
     // told: the keys removed taken out of a copy of it, those stored put in
     // where the table put them, and the records of the keys named converted
     // (or reused while unchanged). Remembered; null (nothing remembered)
     // when the table holds anything but records under text keys now.
-    fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes);
+    fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes,
+                            const ChangedRecords& changed);
     // Starts following `table` by its changes when the stored table holds
     // one stored record per entry of it, in its order.
     void Follow(const fw::DictionaryRef& table, bool mirrors);
@@ -77,7 +86,7 @@ private:
     fw::DictionaryRef table_;
     KnownRecords known_;  // the table's records as last stored
     fw::DictionaryRef stored_;  // the stored table; null when it must be made again
-    std::vector<Known> adopted_;  // records made by Adopt since the last Update
+    KnownRecords adopted_;  // records made by Adopt since the last Update
     // The changes of table_ since the last Update, while `following_`.
     fw::TableChanges changes_;
     bool following_ = false;

@@ -91,7 +91,11 @@ void TerminalInterface::Launch(const LaunchScriptParts& given, const std::option
     if (opensWindow) parts.terminalWasRunning = TerminalIsRunning();
     const fw::AppleScriptResult result = AppleScript::RunText(BuildLaunchScript(parts));
     const auto tab = ParseLaunchResult(result.DisplayText());
-    if (!tab) return;  // no usable result: no id, no timer, never done
+    if (!tab) {  // no usable result: no id, no timer, never done; the launcher tells why
+        failure_ = LaunchFailure{result.Usable() ? "the Terminal's answer names no tab" : result.Error(),
+                                 !result.Usable() && result.ErrorNumber() == fw::kScriptErrorTerminalUnavailable};
+        return;
+    }
     id_ = std::to_string(tab->windowId);
     tabNumber_ = std::to_string(tab->tabNumber);
     if (login && !login->Right.empty()) {

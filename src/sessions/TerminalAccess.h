@@ -54,6 +54,12 @@ struct LaunchScriptParts {
     bool terminalWasRunning = true;  // without it, the Terminal's own first window is closed
 };
 
+// Why a launch script gave no tab.
+struct LaunchFailure {
+    std::string message;               // the script runner's error, for people
+    bool terminalUnavailable = false;  // the Terminal could not be reached or started
+};
+
 // One launch of one session: opens a window (or addresses a tab), applies the
 // settings set and the bounds, runs the command, titles the tab, and starts a
 // login timer when a password is to be typed.
@@ -83,6 +89,10 @@ public:
     const std::string& ID() const noexcept { return id_; }
     // The tab's number in that window (empty likewise).
     const std::string& TabNumber() const noexcept { return tabNumber_; }
+    // Why the script gave no usable result: the runner's error, or an answer
+    // that names no tab; none when it gave a tab (or did not run: a failure
+    // reported to the error window).
+    const std::optional<LaunchFailure>& Failure() const noexcept { return failure_; }
     LoginTimer* myLoginTimer() const noexcept { return loginTimer_.get(); }
 
     // The launch script's text.
@@ -98,6 +108,7 @@ private:
     bool done_ = false;
     std::string id_;
     std::string tabNumber_;
+    std::optional<LaunchFailure> failure_;
     std::unique_ptr<LoginTimer> loginTimer_;
 };
 

@@ -50,30 +50,15 @@ std::string Function(int number, int mod) {
     return {};
 }
 
-// The control character that Ctrl with `c` types, or -1 (xterm's table:
-// letters, and the punctuation and digits of the VT220's control keys).
+// The control character that Ctrl with `c` types, or -1: the X library's
+// rule, and DEL for "?" as xterm adds.
 int ControlCode(char32_t c) {
-    if (c >= U'a' && c <= U'z') return static_cast<int>(c - U'a' + 1);
-    if (c >= U'A' && c <= U'Z') return static_cast<int>(c - U'A' + 1);
-    switch (c) {
-        case U'@':
-        case U' ':
-        case U'2': return 0;
-        case U'[':
-        case U'3': return 27;
-        case U'\\':
-        case U'4': return 28;
-        case U']':
-        case U'5': return 29;
-        case U'^':
-        case U'6': return 30;
-        case U'_':
-        case U'-':
-        case U'7': return 31;
-        case U'?':
-        case U'8': return 127;
-        default: return -1;
-    }
+    if ((c >= U'@' && c <= U'~') || c == U' ') return static_cast<int>(c & 0x1F);
+    if (c == U'2') return 0;
+    if (c >= U'3' && c <= U'7') return static_cast<int>(c - U'3' + 27);
+    if (c == U'8' || c == U'?') return 127;
+    if (c == U'/') return 31;
+    return -1;
 }
 
 // The application keypad's final byte for a keypad character, or 0.
@@ -94,25 +79,39 @@ char KeypadFinal(char32_t c) {
 std::string WithAlt(bool alt, std::string bytes) { return alt ? "\x1b" + bytes : bytes; }
 
 char32_t Lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+bool IsLetter(char32_t c) { return Lower(c) >= U'a' && Lower(c) <= U'z'; }
 
 std::string Character(const KeyPress& press, const KeyModes& modes, int mod) {
     const char32_t c = press.ch;
     const char32_t base = press.base != 0 ? press.base : c;
     if ((modes.keyboardFlags & 1) && (press.ctrl || press.alt)) return CsiU(Lower(base), mod);
     const int control = press.ctrl ? ControlCode(c) : -1;
-    const bool shiftOnly = !press.ctrl && !press.alt;
-    if (modes.modifyOtherKeys == 2 && mod > 1 && !(shiftOnly && c != U' ')) return ModifiedOther(c, mod);
-    // Level 1: Ctrl with a key that has no control character of its own, or
-    // with Shift as well (its control character is Ctrl's alone).
-    if (modes.modifyOtherKeys == 1 && press.ctrl && (control < 0 || (press.shift && c != U' '))) {
-        return ModifiedOther(c, mod);
-    }
+    // Shift that chose the character ("!" on the 1 key) is not reported;
+    // Shift with a letter (its capital) or with space is.
+    const bool shiftChose = !press.ctrl && !press.alt && !IsLetter(c) && c != U' ';
+    if (modes.modifyOtherKeys == 2 && mod > 1 && !shiftChose) return ModifiedOther(c, mod);
+    // Level 1: Ctrl with a key that has no control character of its own.
+    if (modes.modifyOtherKeys == 1 && press.ctrl && control < 0) return ModifiedOther(c, mod);
     std::string bytes;
     if (control >= 0) {
         bytes.push_back(static_cast<char>(control));
     } else {
         fw::AppendUtf8(bytes, c);
     }
+    return WithAlt(press.alt, bytes);
+}
+
+// A key of the numeric keypad that types a character or Enter: its
+// application form (NumLock off, DECKPAM), else what it types.
+std::string Keypad(const KeyPress& press, const KeyModes& modes, int mod) {
+    const bool enter = press.key == KeyName::Enter;
+    if (modes.keypadApplication && !press.numLock) {
+        const char final = enter ? 'M' : KeypadFinal(press.ch);
+        if (final != 0) return kSs3 + (mod > 1 ? Number(mod) : std::string()) + final;
+    }
+    if (enter) return WithAlt(press.alt, modes.newline ? "\r\n" : "\r");
+    std::string bytes;
+    fw::AppendUtf8(bytes, press.ch);
     return WithAlt(press.alt, bytes);
 }
 
@@ -125,28 +124,29 @@ std::string EncodeKey(const KeyPress& press, const KeyModes& modes) {
     // Enter, Tab, Backspace and Escape: what the modifiers that their usual
     // bytes lose (all but Alt) make of them, in each extended form.
     const bool lost = press.shift || press.ctrl;
+    if (press.keypad && (press.key == KeyName::Character || press.key == KeyName::Enter)) {
+        return Keypad(press, modes, mod);
+    }
     switch (press.key) {
-        case KeyName::Character:
-            if (press.keypad && modes.keypadApplication) {
-                if (const char final = KeypadFinal(press.ch); final != 0) return kSs3 + std::string(1, final);
-            }
-            return Character(press, modes, mod);
+        case KeyName::Character: return Character(press, modes, mod);
         case KeyName::Enter:
-            if (press.keypad && modes.keypadApplication) return std::string(kSs3) + "M";
             if (disambiguate && mod > 1) return CsiU(13, mod);
             if ((level == 2 && mod > 1) || (level == 1 && lost)) return ModifiedOther(13, mod);
             return WithAlt(press.alt, modes.newline ? "\r\n" : "\r");
         case KeyName::Tab:
             if (disambiguate && mod > 1) return CsiU(9, mod);
-            if (level == 2 && mod > 2) return ModifiedOther(9, mod);
+            if ((level == 2 && mod > 2) || (level == 1 && press.ctrl && !press.shift)) return ModifiedOther(9, mod);
             return WithAlt(press.alt, press.shift ? std::string(kCsi) + "Z" : "\t");
         case KeyName::Backspace:
             if (disambiguate && mod > 1) return CsiU(127, mod);
+            // Ctrl turns Backspace into ^H; what other modifiers come with
+            // it is reported with that code.
+            if (level == 2 && press.ctrl) return mod == 5 ? "\x08" : ModifiedOther(8, mod);
             if (level == 2 && mod > 1) return ModifiedOther(127, mod);
             return WithAlt(press.alt, press.ctrl ? "\x08" : "\x7f");
         case KeyName::Escape:
             if (disambiguate) return CsiU(27, mod);
-            if ((level == 2 && mod > 1) || (level == 1 && lost)) return ModifiedOther(27, mod);
+            if (level == 2 && mod > 1) return ModifiedOther(27, mod);
             return WithAlt(press.alt, "\x1b");
         case KeyName::Up: return Final('A', mod, modes.cursorApplication);
         case KeyName::Down: return Final('B', mod, modes.cursorApplication);

@@ -1,19 +1,31 @@
 #pragma once
-// The bytes a key sends to the program, as xterm sends them. By default a
-// key sends what it sends in xterm whatever the modifiers but those xterm
-// reports: Backspace ^? (with Ctrl ^H), Enter CR (CR LF in newline mode),
-// Tab TAB (with Shift CSI Z), Escape ESC; Alt puts ESC before a key's bytes;
-// cursor, editing and function keys report their modifiers in xterm's
-// "CSI 1 ; m X" and "CSI n ; m ~" forms; cursor keys follow the cursor key
-// mode (DECCKM) and the keypad the application keypad mode (DECKPAM,
-// DECKPNM) as xterm's terminfo entry says.
+// The bytes a key sends to the program, as xterm sends them (xterm 379 with
+// metaSendsEscape: Alt puts ESC before a key's bytes, where xterm's default
+// sets their eighth bit). By default a key sends what it sends in xterm
+// whatever the modifiers but those xterm reports: Backspace ^? (with Ctrl
+// ^H), Enter CR (CR LF in newline mode), Tab TAB (with Shift CSI Z), Escape
+// ESC; Ctrl with a character gives its control character by the X library's
+// rule ("@" to "~" and space to their C0 control, 2 NUL, 3 to 7 ESC to US,
+// 8 and ? DEL, / US; others stay as they are); cursor, editing and
+// function keys report their modifiers in xterm's "CSI 1 ; m X" and
+// "CSI n ; m ~" forms; cursor keys follow the cursor key mode (DECCKM).
+//
+// The numeric keypad: with NumLock on its keys type their characters (Enter
+// CR) whatever the keypad mode, and Ctrl changes nothing (xterm's numLock
+// resource); with NumLock off, in the application keypad mode (DECKPAM)
+// its operators and Enter send "SS3 X" ("SS3 m X" modified) as xterm's
+// terminfo entry says, else their characters. Its cursor keys (NumLock off)
+// are cursor keys. Neither extended form below changes the keypad's keys.
 //
 // Extended forms only while a program asked for them:
 // - xterm's modifyOtherKeys (CSI > 4 ; 1 m or CSI > 4 ; 2 m): a modified key
-//   that its usual bytes would not tell apart from the key without those
-//   modifiers sends "CSI 27 ; m ; code ~" (level 1: Enter, Escape, and Ctrl
-//   with a key that has no control character; level 2: every modified key
-//   but Shift with a printable character other than space, and Shift+Tab);
+//   sends "CSI 27 ; m ; code ~" (code: the character typed, Shift applied,
+//   Ctrl's unshifted letter). Level 1: Ctrl with a key that has no control
+//   character, modified Enter, and Ctrl+Tab without Shift; Escape and
+//   Backspace as by default. Level 2: every modified key but Shift with a
+//   character that Shift chose (such as "!"; Shift with a letter or space is
+//   reported), Shift+Tab (CSI Z) and Ctrl+Backspace (^H; with other
+//   modifiers too, code 8).
 // - the keyboard protocol's disambiguation (flag 1 of CSI > flags u): Escape
 //   sends "CSI 27 u", modified Enter, Tab, Backspace and Escape
 //   "CSI code ; m u", and a printable key with Ctrl or Alt "CSI code ; m u"
@@ -53,6 +65,7 @@ struct KeyPress {
     char32_t base = 0;     // Character: the key's unshifted character (0: as ch)
     int number = 0;        // Function: 1 for F1
     bool keypad = false;   // a key of the numeric keypad
+    bool numLock = false;  // keypad: NumLock is on
     bool shift = false;
     bool alt = false;
     bool ctrl = false;

@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,15 @@ namespace terminal {
 namespace {
 
 bool IsExecutableFile(const char* path) { return path != nullptr && path[0] == '/' && ::access(path, X_OK) == 0; }
+
+// `folder` when a shell can start there (an absolute path of a folder it
+// may enter), else empty.
+std::string UsableFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/' || folder.find('\0') != std::string::npos) return {};
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || ::access(folder.c_str(), X_OK) != 0) return {};
+    return folder;
+}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -88,7 +98,8 @@ private:
 
 // Starts `program` as the session leader of the terminal `terminalPath`
 // (which becomes its controlling terminal and its standard input, output and
-// error) in `folder`, with default signal handling and no signal blocked.
+// error, its only descriptors) in `folder`, with default signal handling and
+// no signal blocked.
 // The process id, or minus the error number.
 pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char* terminalPath,
                       const std::string& folder, char* const* envp) {
@@ -99,6 +110,9 @@ pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    // The terminal alone: no descriptor of the Terminal's (whatever made it)
+    // reaches the shell.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     sigset_t none;
     sigemptyset(&none);
@@ -256,7 +270,12 @@ private:
     std::vector<std::thread> threads_;  // last: run once everything above is there
 };
 
-std::string UserShell() {
+std::string UserShell(const ShellPlace& place) {
+    if (place.environment) {
+        for (const std::string& entry : *place.environment) {
+            if (entry.starts_with("SHELL=") && IsExecutableFile(entry.c_str() + 6)) return entry.substr(6);
+        }
+    }
     const char* shell = std::getenv("SHELL");
     if (IsExecutableFile(shell)) return shell;
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && IsExecutableFile(entry->pw_shell)) {
@@ -276,19 +295,31 @@ PtyProcess::PtyProcess(QObject* parent) : QObject(parent) {}
 
 PtyProcess::~PtyProcess() { HangUp(); }
 
-void PtyProcess::Start(const std::string& shell, int rows, int cols) {
+void PtyProcess::Start(const std::string& shell, int rows, int cols, const ShellPlace& place) {
     if (master_ >= 0) throw fw::UnsupportedOperationException("the shell is already running");
 
     ShellStarter::Job job;
     job.shell = shell;
-    job.home = HomeFolder();
-    if (::access(job.home.c_str(), X_OK) != 0) job.home = "/";
+    job.home = UsableFolder(place.folder);
+    if (job.home.empty()) job.home = UsableFolder(HomeFolder());
+    if (job.home.empty()) job.home = "/";
     job.argv0 = "-" + shell.substr(shell.find_last_of('/') + 1);
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        const std::string_view entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        if (name == "TERM" || name == "COLORTERM" || name == "LINES" || name == "COLUMNS" || name == "TERMCAP") continue;
+    const auto take = [&](std::string_view entry) {
+        // What the terminal sets itself, and what a desktop's start of the
+        // Terminal meant for its own window, do not reach the shell.
+        const std::size_t equals = entry.find('=');
+        if (equals == 0 || equals == std::string_view::npos || entry.find('\0') != std::string_view::npos) return;
+        const auto name = entry.substr(0, equals);
+        for (const std::string_view own : {"TERM", "COLORTERM", "LINES", "COLUMNS", "TERMCAP", "DESKTOP_STARTUP_ID",
+                                           "XDG_ACTIVATION_TOKEN"}) {
+            if (name == own) return;
+        }
         job.environment.emplace_back(entry);
+    };
+    if (place.environment) {
+        for (const std::string& entry : *place.environment) take(entry);
+    } else {
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e) take(*e);
     }
     job.environment.emplace_back("TERM=xterm-256color");
     job.environment.emplace_back("COLORTERM=truecolor");
@@ -464,6 +495,11 @@ void PtyProcess::HangUp() {
     if (patience_ != nullptr) patience_->stop();
     pending_.Clear();
     if (master_ >= 0) {
+        // The program in the terminal's foreground hears the hang-up itself,
+        // as in xterm: a shell that does not pass it on to its jobs (dash)
+        // would leave it running.
+        const pid_t foreground = ::tcgetpgrp(master_);
+        if (foreground > 0 && (pid_ <= 0 || foreground != ::getpgid(pid_))) ::killpg(foreground, SIGHUP);
         ::close(master_);
         master_ = -1;
     }

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,19 @@ class QTimer;
 
 namespace terminal {
 
-// The user's shell: $SHELL when it names an executable file, else the
-// password database's entry, else /bin/sh.
-std::string UserShell();
+// Where a shell starts and with what: the folder and the environment
+// ("NAME=value" entries) of a program that asked for it (the Terminal
+// started again from a shell); an empty folder or none there: the home
+// folder, and without an environment, the Terminal's own.
+struct ShellPlace {
+    std::string folder;
+    std::optional<std::vector<std::string>> environment;
+};
+
+// The user's shell: SHELL of the place's environment (else the Terminal's
+// own) when it names an executable file, else the password database's
+// entry, else /bin/sh.
+std::string UserShell(const ShellPlace& place = {});
 
 class PtyProcess : public QObject {
 public:
@@ -42,18 +53,20 @@ public:
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
 
-    // Starts `shell` as a login shell in the home folder with TERM set to
-    // xterm-256color; the process is started in the background (see above).
-    // Throws fw::IOException when no pty can be made.
-    void Start(const std::string& shell, int rows, int cols);
+    // Starts `shell` as a login shell in the place's folder (else the home
+    // folder) with its environment and TERM set to xterm-256color; the
+    // process is started in the background (see above). Throws
+    // fw::IOException when no pty can be made.
+    void Start(const std::string& shell, int rows, int cols, const ShellPlace& place = {});
     // The longest time input waits for the shell's first output, from the
     // moment the shell's process exists.
     static constexpr int kFirstOutputPatienceMs = 1000;
     void Write(std::string_view bytes);
     // Tells the shell its new size (TIOCSWINSZ; the kernel sends SIGWINCH).
     void Resize(int rows, int cols, int pixelWidth = 0, int pixelHeight = 0);
-    // Ends the session: closes the master side and sends SIGHUP; the child
-    // is reaped in the background.
+    // Ends the session: sends SIGHUP to the terminal's foreground process
+    // group (a program the shell runs), closes the master side and sends
+    // SIGHUP to the shell; the child is reaped in the background.
     void HangUp();
 
     bool Running() const { return master_ >= 0; }

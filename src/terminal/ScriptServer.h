@@ -91,6 +91,8 @@ public:
     void Flush(std::chrono::milliseconds limit);
 
     void setIdleTimeout(std::chrono::milliseconds timeout);
+    // The connections open now: accepted and not yet closed.
+    std::size_t ConnectionCount() const { return connections_.size(); }
 
 private:
     struct Connection;

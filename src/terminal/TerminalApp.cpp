@@ -82,10 +82,10 @@ TerminalApp::~TerminalApp() {
     for (TerminalWindow* window : windows) delete window;
 }
 
-TerminalWindow* TerminalApp::NewWindow() {
+TerminalWindow* TerminalApp::NewWindow(const ShellPlace& place) {
     auto* window = new TerminalWindow(*this, nextId_++);
     try {
-        window->AddTab(settings_.Default(), true);
+        window->AddTab(settings_.Default(), true, place);
     } catch (...) {
         delete window;
         throw;
@@ -96,11 +96,21 @@ TerminalWindow* TerminalApp::NewWindow() {
 
 void TerminalApp::Added(TerminalWindow* window) {
     idleQuit_.stop();
-    window->resize(window->sizeHint());
-    QPoint origin(60, 60);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) origin += screen->availableGeometry().topLeft();
+    QSize size = window->sizeHint();
     const int step = 24 * (cascade_++ % 10);
-    window->move(origin + QPoint(step, step));
+    QPoint origin = QPoint(60, 60) + QPoint(step, step);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Inside the screen's free area, frame included (a large desktop
+        // font makes 80 columns wider than a small screen).
+        const QRect available = screen->availableGeometry();
+        constexpr QSize kFrame(16, 48);
+        size = size.boundedTo(available.size() - kFrame).expandedTo(window->minimumSizeHint());
+        origin += available.topLeft();
+        origin.setX(std::max(available.left(), std::min(origin.x(), available.right() + 1 - size.width() - kFrame.width())));
+        origin.setY(std::max(available.top(), std::min(origin.y(), available.bottom() + 1 - size.height() - kFrame.height())));
+    }
+    window->resize(size);
+    window->move(origin);
     windows_.insert(windows_.begin(), window);
     window->show();
     BringToFront(window);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/scripting/TerminalSettings.h"
+#include "terminal/Pty.h"
 
 namespace terminal {
 
@@ -40,9 +41,10 @@ public:
 
     const SettingsStore& Settings() const { return settings_; }
 
-    // A new window with one tab running the shell, shown at the front.
-    // Throws fw::IOException when the shell cannot be started.
-    TerminalWindow* NewWindow();
+    // A new window with one tab running the shell (started in `place`, see
+    // ShellPlace), shown at the front. Throws fw::IOException when the shell
+    // cannot be started.
+    TerminalWindow* NewWindow(const ShellPlace& place = {});
 
     const std::vector<TerminalWindow*>& Windows() const { return windows_; }  // front to back
     TerminalWindow* WindowById(std::int64_t id) const;
@@ -60,7 +62,9 @@ public:
     // otherwise typed into the front window's tab. False when refused.
     bool PressKey(const std::string& key, unsigned modifiers);
 
-    // Closes every window and ends the event loop.
+    // Closes every window without asking and ends the event loop; each
+    // tab's shell and the program in its foreground are hung up (SIGHUP) as
+    // the windows go.
     void Quit();
     // Starts the grace period as when the last window closes: with no window
     // open when it ends, the Terminal ends (a Terminal started without one).

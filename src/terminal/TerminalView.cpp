@@ -1,16 +1,21 @@
 #include "terminal/TerminalView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -24,6 +29,7 @@
 #include "platform/core/Text.h"
 #include "terminal/Pty.h"
 #include "terminal/ScrollBarPictures.h"
+#include "terminal/TerminalAccessible.h"
 
 namespace terminal {
 
@@ -81,6 +87,16 @@ KeyName NamedKey(int key) {
     return KeyName::Character;
 }
 
+// Whether NumLock is on for a key of the keypad: the NumLock bit (Mod2) of
+// the key's X state, or a digit or decimal point that the key typed (which
+// the keypad types only with NumLock on).
+bool NumLockOn(const QKeyEvent& event) {
+    constexpr quint32 kXNumLockMask = 0x10;
+    if ((event.nativeModifiers() & kXNumLockMask) != 0) return true;
+    const int key = event.key();
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Comma;
+}
+
 GlyphCache::Style StyleOf(const Pen& pen) {
     if (pen.attrs.bold) return pen.attrs.italic ? GlyphCache::BoldItalic : GlyphCache::Bold;
     return pen.attrs.italic ? GlyphCache::Italic : GlyphCache::Regular;
@@ -128,6 +144,10 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
             [this] { fw::Guard("Terminal.TerminalView.Repaint", [this] { RepaintDamage(); }); });
     screen_->onChanged = [this] { ScreenChanged(); };
     screen_->onTitle = [this](const std::string&) { emit TitleChanged(); };
+    connect(this, &TerminalView::TitleChanged, this, [this] {
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    });
     screen_->onBell = [] { QApplication::beep(); };
     screen_->colourOf = [this](const CellColor& color, bool foreground) {
         const QColor shown = Resolve(color, foreground, false);
@@ -140,6 +160,7 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
     };
     UpdateFonts();
     UpdateScrollBar();
+    accessibleText_ = new AccessibleText(*this);
 }
 
 TerminalView::~TerminalView() {
@@ -147,8 +168,8 @@ TerminalView::~TerminalView() {
     pty_ = nullptr;
 }
 
-void TerminalView::StartShell() {
-    const std::string shell = UserShell();
+void TerminalView::StartShell(const ShellPlace& place) {
+    const std::string shell = UserShell(place);
     shellName_ = shell.substr(shell.find_last_of('/') + 1);
     pty_ = new PtyProcess(this);
     pty_->onData = [this](std::string_view bytes) { screen_->Write(bytes); };
@@ -160,7 +181,7 @@ void TerminalView::StartShell() {
     screen_->SetOutput([this](std::string_view bytes) {
         if (pty_ != nullptr) pty_->Write(bytes);
     });
-    pty_->Start(shell, screen_->Rows(), screen_->Cols());
+    pty_->Start(shell, screen_->Rows(), screen_->Cols(), place);
     emit TitleChanged();
 }
 
@@ -202,13 +223,24 @@ void TerminalView::SetFontZoom(int steps) {
 
 bool TerminalView::RunsAProgram() const { return pty_ != nullptr && pty_->RunsAProgram(); }
 
+double TerminalView::DesktopFontSize() {
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (desktop.pointSizeF() > 0) return desktop.pointSizeF();
+    // A font given in pixels: its size in points on the primary screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (desktop.pixelSize() > 0 && screen != nullptr && screen->logicalDotsPerInchY() > 0) {
+        return desktop.pixelSize() * 72.0 / screen->logicalDotsPerInchY();
+    }
+    return kFallbackFontSize;
+}
+
 void TerminalView::UpdateFonts() {
     font_ = settings_.fontFamily.empty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                          : QFont(QString::fromStdString(settings_.fontFamily));
     font_.setStyleHint(QFont::Monospace);
     font_.setFixedPitch(true);
     font_.setKerning(false);
-    font_.setPointSizeF(std::clamp(settings_.fontSize + fontZoom_, 4.0, 96.0));
+    font_.setPointSizeF(std::clamp(settings_.fontSize.value_or(DesktopFontSize()) + fontZoom_, 4.0, 96.0));
     font_.setBold(false);
     font_.setItalic(false);
     boldFont_ = font_;
@@ -295,6 +327,7 @@ void TerminalView::ScreenChanged() {
     seenDropped_ = dropped;
     UpdateScrollBar();
     ScheduleRepaint();
+    accessibleText_->Changed();
 }
 
 void TerminalView::ScheduleRepaint() {
@@ -357,6 +390,32 @@ void TerminalView::scrollContentsBy(int, int) {
     QScrollBar* bar = verticalScrollBar();
     followOutput_ = bar->value() >= bar->maximum();
     viewport()->update();
+    accessibleText_->Changed();
+}
+
+ShownText TerminalView::ReadShownText() const {
+    return ShownText::Read(*screen_, static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0)),
+                           screen_->Rows());
+}
+
+const ShownText& TerminalView::AccessibleShownText() { return accessibleText_->Told(); }
+
+QRect TerminalView::ShownCellOnScreen(int line, int col) const {
+    const std::size_t index = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0) + std::max(line, 0));
+    const double width = index < screen_->LineCount() && screen_->SizeAt(index) != LineSize::Normal ? 2 * cellWidth_
+                                                                                                      : cellWidth_;
+    const QRect cell(static_cast<int>(std::floor(col * width)), static_cast<int>(std::floor(line * cellHeight_)),
+                     static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(cellHeight_)));
+    return QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+std::optional<ShownText::Cell> TerminalView::ShownCellAt(const QPoint& global) const {
+    const QPoint at = viewport()->mapFromGlobal(global);
+    if (!viewport()->rect().contains(at)) return std::nullopt;
+    const CellPos cell = PositionAt(at, false);
+    const std::uint64_t first = screen_->Dropped() + static_cast<std::uint64_t>(std::max(verticalScrollBar()->value(), 0));
+    if (cell.line < first) return std::nullopt;
+    return ShownText::Cell{static_cast<int>(cell.line - first), cell.col};
 }
 
 QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold) const {
@@ -680,6 +739,16 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
             UpdateHoverLink(viewport()->mapFromGlobal(QCursor::pos()), true);
             return;
         }
+        if (event->key() == Qt::Key_Menu && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The menu key: the right button's menu, at the cursor.
+            const CursorState cursor = screen_->Cursor();
+            const long long row = static_cast<long long>(screen_->ScrollbackSize()) -
+                                  std::max(verticalScrollBar()->value(), 0) + cursor.row;
+            const QPoint at(static_cast<int>((cursor.col + 0.5) * cellWidth_),
+                            static_cast<int>(std::clamp((row + 0.5) * cellHeight_, 0.0, 1.0 * viewport()->height())));
+            ShowContextMenu(at, viewport()->mapToGlobal(at));
+            return;
+        }
         if (!HandleChord(event)) HandleKey(event);
     });
 }
@@ -742,6 +811,7 @@ void TerminalView::HandleKey(QKeyEvent* event) {
     KeyPress press;
     press.key = NamedKey(key);
     press.keypad = (modifiers & Qt::KeypadModifier) != 0 || key == Qt::Key_Enter;
+    press.numLock = press.keypad && NumLockOn(*event);
     press.shift = (modifiers & Qt::ShiftModifier) != 0 || key == Qt::Key_Backtab;
     press.alt = (modifiers & Qt::AltModifier) != 0;
     press.ctrl = (modifiers & Qt::ControlModifier) != 0;
@@ -806,14 +876,19 @@ TerminalView::CellPos TerminalView::PositionAt(const QPoint& point, bool roundTo
     return {screen_->Dropped() + static_cast<std::uint64_t>(index), col};
 }
 
+std::optional<QPoint> TerminalView::ReportedCell(const QPointF& point) const {
+    const long long first = verticalScrollBar()->value();
+    const long long row = first + static_cast<long long>(std::floor(point.y() / cellHeight_)) -
+                          static_cast<long long>(screen_->ScrollbackSize());
+    const int col = std::clamp(static_cast<int>(point.x() / cellWidth_), 0, screen_->Cols() - 1);
+    if (row < 0 || row >= screen_->Rows()) return std::nullopt;
+    return QPoint(col, static_cast<int>(row));
+}
+
 bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
     if (screen_->MouseMode() == VTERM_PROP_MOUSE_NONE || (event->modifiers() & Qt::ShiftModifier)) return false;
-    const long long first = verticalScrollBar()->value();
-    const long long row =
-        first + static_cast<long long>(std::floor(event->position().y() / cellHeight_)) -
-        static_cast<long long>(screen_->ScrollbackSize());
-    const int col = std::clamp(static_cast<int>(event->position().x() / cellWidth_), 0, screen_->Cols() - 1);
-    if (row < 0 || row >= screen_->Rows()) return false;
+    const std::optional<QPoint> cell = ReportedCell(event->position());
+    if (!cell) return false;
     int button = 0;
     switch (event->button()) {
         case Qt::LeftButton: button = 1; break;
@@ -822,7 +897,7 @@ bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
         default: break;
     }
     const VTermModifier mod = ModifiersOf(event->modifiers());
-    screen_->MouseMove(static_cast<int>(row), col, mod);
+    screen_->MouseMove(cell->y(), cell->x(), mod);
     if (button != 0) screen_->MouseButton(button, pressed, mod);
     return true;
 }
@@ -831,11 +906,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.MousePress", [this, event] {
         if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
             if (const auto link = LinkUnder(event->position().toPoint())) {
-                if (LinkOpener()) {
-                    LinkOpener()(link->url);
-                } else {
-                    QDesktopServices::openUrl(link->url);
-                }
+                OpenLink(link->url);
                 return;
             }
         }
@@ -849,6 +920,60 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
             PasteSelection();
         }
     });
+}
+
+void TerminalView::OpenLink(const QUrl& url) {
+    if (LinkOpener()) {
+        LinkOpener()(url);
+    } else {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
+    fw::Guard("Terminal.TerminalView.ContextMenu", [this, event] {
+        // A right button that the program reads (mouse reporting) is its own.
+        if (event->reason() == QContextMenuEvent::Mouse && screen_->MouseMode() != VTERM_PROP_MOUSE_NONE &&
+            !(event->modifiers() & Qt::ShiftModifier)) {
+            return;
+        }
+        ShowContextMenu(event->pos(), event->globalPos());
+    });
+    event->accept();
+}
+
+void TerminalView::ShowContextMenu(const QPoint& at, const QPoint& global) {
+    const std::optional<ShownLink> link = LinkUnder(at);
+    const QUrl url = link ? link->url : QUrl();
+    // Shown without waiting for it: the tab may close while it is open.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TerminalContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<TerminalView> view(this);
+    const auto guarded = [view](const char* where, std::function<void(TerminalView&)> act) {
+        return [view, where, act = std::move(act)] {
+            if (view) fw::Guard(where, [&] { act(*view); });
+        };
+    };
+    QAction* copy = menu->addAction(tr("&Copy"), guarded("Terminal.TerminalView.MenuCopy", [](TerminalView& v) {
+        v.Copy();
+    }));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copy->setEnabled(!SelectedText().isEmpty());
+    QAction* paste = menu->addAction(tr("&Paste"), guarded("Terminal.TerminalView.MenuPaste", [](TerminalView& v) {
+        v.Paste();
+    }));
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    paste->setEnabled(pty_ != nullptr && !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty());
+    menu->addSeparator();
+    QAction* open = menu->addAction(tr("&Open Link"), guarded("Terminal.TerminalView.MenuOpenLink",
+                                                             [url](TerminalView& v) { v.OpenLink(url); }));
+    open->setEnabled(link.has_value());
+    QAction* copyLink = menu->addAction(tr("Copy &Link"), guarded("Terminal.TerminalView.MenuCopyLink", [url](TerminalView&) {
+        QGuiApplication::clipboard()->setText(url.toString(QUrl::FullyEncoded), QClipboard::Clipboard);
+    }));
+    copyLink->setEnabled(link.has_value());
+    menu->popup(global);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
@@ -909,17 +1034,31 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TerminalView::wheelEvent(QWheelEvent* event) {
     fw::Guard("Terminal.TerminalView.Wheel", [this, event] {
-        const int steps = event->angleDelta().y() / 40;  // three lines a notch
-        if (steps == 0) return;
+        const int delta = event->angleDelta().y();
+        if (delta == 0) return;
+        // What a wheel gives in parts (a smooth wheel, a touchpad) adds up;
+        // a turn the other way starts afresh.
+        if ((wheelDelta_ > 0) != (delta > 0)) wheelDelta_ = 0;
+        wheelDelta_ += delta;
         if (screen_->MouseMode() != VTERM_PROP_MOUSE_NONE && !(event->modifiers() & Qt::ShiftModifier)) {
+            // One report a notch, as xterm sends.
+            const int notches = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+            wheelDelta_ -= notches * QWheelEvent::DefaultDeltasPerStep;
             const VTermModifier mod = ModifiersOf(event->modifiers());
-            for (int i = 0; i < std::abs(steps) / 3 + 1; ++i) {
-                screen_->MouseButton(steps > 0 ? 4 : 5, true, mod);
+            if (notches != 0) {
+                if (const std::optional<QPoint> cell = ReportedCell(event->position())) {
+                    screen_->MouseMove(cell->y(), cell->x(), mod);
+                }
             }
+            for (int i = 0; i < std::abs(notches); ++i) screen_->MouseButton(notches > 0 ? 4 : 5, true, mod);
             return;
         }
+        // Three lines a notch.
+        constexpr int kDeltaPerLine = QWheelEvent::DefaultDeltasPerStep / 3;
+        const int lines = wheelDelta_ / kDeltaPerLine;
+        wheelDelta_ -= lines * kDeltaPerLine;
         QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() - steps);
+        bar->setValue(bar->value() - lines);
     });
 }
 

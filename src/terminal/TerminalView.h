@@ -11,7 +11,8 @@
 // A web or mail address in the output (see Links.h), or a hyperlink that the
 // program set on its text (OSC 8) to one, is underlined while the pointer is
 // over it with Ctrl held, and a Ctrl+click opens it with the desktop's
-// handler.
+// handler. A right click (unless the program reads the mouse) or the Menu
+// key shows a menu of Copy, Paste, Open Link and Copy Link.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -26,14 +27,16 @@
 
 #include "terminal/GlyphCache.h"
 #include "terminal/Links.h"
+#include "terminal/Pty.h"
 #include "terminal/Screen.h"
+#include "terminal/ShownText.h"
 #include "platform/scripting/TerminalSettings.h"
 
 class QTimer;
 
 namespace terminal {
 
-class PtyProcess;
+class AccessibleText;
 
 enum class ViewCommand { NewTab, NewWindow, CloseTab, NextTab, PreviousTab, ZoomIn, ZoomOut, ZoomReset };
 
@@ -43,12 +46,18 @@ class TerminalView : public QAbstractScrollArea {
 public:
     static constexpr int kDefaultCols = 80;
     static constexpr int kDefaultRows = 24;
+    // The size when the desktop's fixed-width font gives none.
+    static constexpr double kFallbackFontSize = 12;
+    // The size of the desktop's fixed-width font, in points: what a tab
+    // whose settings set names no size shows.
+    static double DesktopFontSize();
 
     explicit TerminalView(const SettingsSet& settings, QWidget* parent = nullptr);
     ~TerminalView() override;
 
-    // Starts the user's login shell. Throws fw::IOException when it cannot.
-    void StartShell();
+    // Starts the user's login shell (in `place`'s folder with its
+    // environment, see ShellPlace). Throws fw::IOException when it cannot.
+    void StartShell(const ShellPlace& place = {});
     bool ShellRunning() const;
     // Types `bytes` into the shell as if from the keyboard (scripted input).
     void Type(std::string_view bytes);
@@ -64,7 +73,8 @@ public:
 
     const SettingsSet& Settings() const { return settings_; }
     void ApplySettings(const SettingsSet& settings);
-    // The font drawn with: the settings set's size `steps` points larger (or
+    // The font drawn with: the settings set's size (else the desktop's
+    // fixed-width font's, DesktopFontSize) `steps` points larger (or
     // smaller, when negative), within 4 to 96 points.
     void SetFontZoom(int steps);
     int FontZoom() const { return fontZoom_; }
@@ -92,6 +102,15 @@ public:
 
     std::function<void(ViewCommand)> onCommand;
 
+    // For the accessible interface (TerminalAccessible.h): the lines the view
+    // shows as they read now, what a screen reader was last told of them,
+    // and where cell `col` of shown line `line` (from the top of the view)
+    // stands on the screen, and the cell at a point of the screen.
+    ShownText ReadShownText() const;
+    const ShownText& AccessibleShownText();
+    QRect ShownCellOnScreen(int line, int col) const;
+    std::optional<ShownText::Cell> ShownCellAt(const QPoint& global) const;
+
     // What opens a Ctrl+clicked link: the desktop's handler
     // (QDesktopServices) unless set (tests see the links themselves).
     static void SetLinkOpener(std::function<void(const QUrl&)> open);
@@ -113,6 +132,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A right click (one that the program does not read through mouse
+    // reporting): Copy, Paste, Open Link and Copy Link.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
@@ -167,7 +189,15 @@ private:
     std::optional<ShownLink> HyperlinkShown(LinkId link, std::string_view uri) const;
     // Underlines the link under the pointer while Ctrl is held (`ctrl`).
     void UpdateHoverLink(const QPoint& point, bool ctrl);
+    // The cell of the screen (column, row) that a mouse report names for
+    // `point` of the viewport; none outside the screen's rows (over the
+    // scrollback).
+    std::optional<QPoint> ReportedCell(const QPointF& point) const;
     bool ForwardMouse(QMouseEvent* event, bool pressed);
+    // Hands `url` to what opens links (see SetLinkOpener).
+    void OpenLink(const QUrl& url);
+    // The menu for `at` of the viewport (`global` on the screen).
+    void ShowContextMenu(const QPoint& at, const QPoint& global);
     void PasteText(const QString& text);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row);
@@ -201,6 +231,7 @@ private:
     double ascent_ = 12;
 
     bool followOutput_ = true;  // the view stays at the bottom while output comes
+    int wheelDelta_ = 0;        // the wheel's turn not yet a line (or a notch reported)
     std::uint64_t seenDropped_ = 0;
 
     static constexpr std::chrono::milliseconds kFrame{16};
@@ -217,6 +248,9 @@ private:
 
     // The link underlined under the pointer.
     std::optional<ShownLink> hoverLink_;
+
+    // What screen readers are told of the lines shown.
+    AccessibleText* accessibleText_ = nullptr;
 };
 
 }  // namespace terminal

@@ -59,11 +59,11 @@ TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(null
 
 TerminalWindow::~TerminalWindow() = default;
 
-TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select) {
+TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select, const ShellPlace& place) {
     auto* view = new TerminalView(settings);
     view->SetFontZoom(zoom_);
     try {
-        view->StartShell();
+        view->StartShell(place);
     } catch (...) {
         delete view;
         throw;

@@ -35,9 +35,10 @@ public:
 
     std::int64_t Id() const { return id_; }
 
-    // Adds a tab running the user's shell at the end and selects it when
-    // `select`. Throws fw::IOException when the shell cannot be started.
-    TerminalView* AddTab(const SettingsSet& settings, bool select = true);
+    // Adds a tab running the user's shell (started in `place`, see
+    // ShellPlace) at the end and selects it when `select`. Throws
+    // fw::IOException when the shell cannot be started.
+    TerminalView* AddTab(const SettingsSet& settings, bool select = true, const ShellPlace& place = {});
     int TabCount() const;
     TerminalView* TabAt(int index) const;  // from 0; nullptr when out of range
     int IndexOf(const TerminalView* view) const;

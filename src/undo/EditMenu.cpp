@@ -65,6 +65,10 @@ void AddUndoMenuToMenu(const std::shared_ptr<fw::MenuItem>& menu, std::shared_pt
     redoItem->OnEnableMenu = [](fw::MenuItem& item) { RedoMenuEnable(item.shared_from_this()); };
     redoItem->OnAction = [](fw::MenuItem& item) { return RedoMenuAction(item); };
     s.RedoMenus->Set(Key(redoItem), true);
+    // Named from the start (the enable pass gives them the step's text when
+    // the menu opens), so that no item of the Edit menu is without a name.
+    if (undoItem->Text().empty()) undoItem->setText("&Undo");
+    if (redoItem->Text().empty()) redoItem->setText("&Redo");
     menu->Insert(0, undoItem);
     menu->Insert(1, redoItem);
 }

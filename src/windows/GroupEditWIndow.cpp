@@ -1,5 +1,7 @@
 #include "windows/GroupEditWIndow.h"
 
+#include <QWidget>
+
 #include "grid/DataView.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
@@ -139,6 +141,9 @@ void GroupEditWIndow::Build() {
 
     addButton_ = AddButtonTo(self, "AddButton", {8, 250, 18, 18}, "+");
     deleteButton_ = AddButtonTo(self, "DeleteButton", {33, 250, 18, 18}, "-");
+    // Their captions are signs: a screen reader says what they do.
+    addButton_->setAccessibleName("Add Group");
+    deleteButton_->setAccessibleName("Delete Group");
     for (const auto& button : {addButton_, deleteButton_}) {
         button->setTextSize(12);
         button->setLockTop(false);
@@ -177,6 +182,17 @@ void GroupEditWIndow::Build() {
         field->setTextSize(10);
         field->setHasBorder(true);
         field->setAccessibleDescription(label1_->Text());
+    }
+
+    // Tab as the window reads, top to bottom and left to right: the list
+    // (Ctrl+Tab leaves it: Tab moves between its cells), the position fields
+    // and their Select button, then the buttons under the list.
+    QWidget* previous = grid.NativeWidget();
+    for (const std::shared_ptr<fw::Control>& control :
+         std::initializer_list<std::shared_ptr<fw::Control>>{xPosition_, yPosition_, wPosition_, hPosition_, pushButton1_,
+                                                             addButton_, deleteButton_, cancelButton_, saveButton_}) {
+        QWidget::setTabOrder(previous, control->NativeWidget());
+        previous = control->NativeWidget();
     }
 
     // The grid's events.

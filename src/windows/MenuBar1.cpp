@@ -68,12 +68,12 @@ void MenuBar1::FileMenu() {
     AppendMenu(*this, "FileMenu", "&File");
     AppendItems(*this, "FileMenu",
                 {
-                    {"FileNew", "New", "Cmd+n", Kind::Normal},
-                    {"FileCloseWindow", "Close", "Cmd+w", Kind::Normal},
+                    {"FileNew", "&New", "Cmd+n", Kind::Normal},
+                    {"FileCloseWindow", "&Close", "Cmd+w", Kind::Normal},
                     {"FileQuit", "&Quit", "Cmd+Q", Kind::Quit},
                     {"UntitledSeparator", "-", "", Kind::Normal},
-                    {"FileExport", "Export Selected", "", Kind::Normal},
-                    {"FileImport", "Import Sessions", "", Kind::Normal},
+                    {"FileExport", "&Export Selected", "", Kind::Normal},
+                    {"FileImport", "&Import Sessions", "", Kind::Normal},
                     {"FileAboutMarquell3", "&About Marquell3", "", Kind::ApplicationMenu},
                     {"HelpVisitDiroduze", "&Visit Diroduze", "", Kind::ApplicationMenu},
                 });
@@ -87,7 +87,7 @@ void MenuBar1::EditMenu() {
                     {"UntitledMenu1", "-", "", Kind::Normal},
                     {"EditCut", "Cu&t", "Cmd+X", Kind::Normal},
                     {"EditCopy", "&Copy", "Cmd+C", Kind::Normal},
-                    {"EditClone", "Clone", "Cmd+d", Kind::Normal},
+                    {"EditClone", "C&lone", "Cmd+d", Kind::Normal},
                     {"EditPaste", "&Paste", "Cmd+V", Kind::Normal},
                     {"EditClear", "&Delete", "Cmd+delete", Kind::Normal},
                     {"UntitledMenu0", "-", "", Kind::Normal},

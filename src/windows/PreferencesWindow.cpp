@@ -1,5 +1,7 @@
 #include "windows/PreferencesWindow.h"
 
+#include <QWidget>
+
 #include <cstdint>
 #include <utility>
 
@@ -62,6 +64,12 @@ void PreferencesWindow::CreateControls() {
     stripe_ = fw::Add<fw::CheckBox>(self, "StripeListBackground", {75, 56, 242, 20}, "Stripe List Background");
     stripe_->setValue(false);
 
+    // Tab as the window reads: the boxes, then the buttons left to right.
+    QWidget::setTabOrder(showStatusMenu_->NativeWidget(), stripe_->NativeWidget());
+    QWidget::setTabOrder(stripe_->NativeWidget(), default_->NativeWidget());
+    QWidget::setTabOrder(default_->NativeWidget(), cancel_->NativeWidget());
+    QWidget::setTabOrder(cancel_->NativeWidget(), save_->NativeWidget());
+
     // Bound after the initial states, so that building raises no action.
     std::weak_ptr<PreferencesWindow> weak = std::static_pointer_cast<PreferencesWindow>(self);
     save_->OnAction = [weak](fw::PushButton&) {
@@ -76,11 +84,21 @@ void PreferencesWindow::CreateControls() {
     showStatusMenu_->OnAction = [weak](fw::CheckBox&) {
         if (auto w = weak.lock()) w->ShowStatusMenu_Action();
     };
+    // File > Close (Ctrl+W) closes the window as its close box does.
+    AddMenuHandler("FileCloseWindow", [weak] {
+        return fw::GuardOr("PreferencesWindow.FileCloseWindow", false, [&] {
+            auto w = weak.lock();
+            if (w == nullptr || !w->Visible()) return false;
+            w->CancelButton_Action();
+            return true;
+        });
+    });
 }
 
 std::shared_ptr<fw::MenuItem> PreferencesWindow::AddMenuItem(const std::shared_ptr<fw::MenuItem>& editMenu) {
     if (editMenu == nullptr) throw fw::NilObjectException("PreferencesWindow.AddMenuItem: no Edit menu");
-    auto item = fw::MenuItem::Create("Preferences");
+    // "Preferences", its mnemonic the "e" (Paste has the "P").
+    auto item = fw::MenuItem::Create("Pr&eferences");
     item->setName("PrefsMenuItem");
     item->setKind(fw::MenuItem::Kind::Preferences);
     item->setKeyboardShortcut(",");

@@ -296,9 +296,13 @@ void SessionEditWindow::SetTabOrder() {
             previous = widget;
         }
     };
-    chain({sessionLabel_, groupsPopup_, terminalSettingsSet_, protocol_, xPosition_, yPosition_, wPosition_,
-           hPosition_, toFront_, pushButton4_, pushButton1_, pushButton2_, cancelButton_, saveButton_, login_,
-           address_, port_, autoPassword_, pushButton3_, customCommand_, fileDropCommand_});
+    // As the window reads, top to bottom and left to right: the session box
+    // (the position fields, then their Select button), the box of the
+    // protocol's fields (only one shows), the forwarding box with its list,
+    // then Cancel and Save. Hidden controls are passed over.
+    chain({sessionLabel_, groupsPopup_, terminalSettingsSet_, protocol_, toFront_, xPosition_, yPosition_, wPosition_,
+           hPosition_, pushButton4_, login_, address_, port_, autoPassword_, pushButton3_, customCommand_,
+           fileDropCommand_, forwarding_, pushButton1_, pushButton2_, cancelButton_, saveButton_});
 }
 
 // ---- the boxes ----------------------------------------------------------------------

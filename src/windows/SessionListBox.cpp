@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/Steps.h"
 #include "platform/core/TableChanges.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Variant.h"
@@ -104,12 +107,10 @@ private:
 namespace {
 
 // A session as the list knows it from the last Load: its record (held, so
-// that its address names it while the list knows it), the record's
-// DeepVersion then, its key, its label and the label folded, and its place
-// in the session table.
+// that its address names it while the list knows it), its key, its label and
+// the label folded, and its place in the session table.
 struct SessionEntry {
     fw::DictionaryRef record;
-    std::uint64_t version = 0;
     std::string key;
     std::string label;
     std::string folded;
@@ -206,6 +207,7 @@ public:
         changes_.Reset(Globals::sessions);
         if (Globals::sessions == nullptr) return;
         std::int64_t place = 0;
+        fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
         for (const auto& entry : *Globals::sessions) {
             auto made = Make(entry, place++);
             SessionEntry* key = made.get();
@@ -228,27 +230,24 @@ public:
     std::optional<std::vector<Change>> Changes() {
         if (loose_) return std::nullopt;
         ++pass_;
-        // The records changed inside, as the table's changes tell them (the
-        // record now under each key they name); when they cannot tell, each
-        // record's version is read, and they follow the table from here.
+        // The records changed inside, as the table's changes tell them (and
+        // the record now under each key they name); when they cannot tell,
+        // the list is read afresh (Reset).
         const std::optional<fw::TableChanges::Changes> told = changes_.Take(Globals::sessions);
-        std::unordered_set<const fw::Object*> changedRecords;
-        if (told) {
-            for (const fw::Variant& key : told->keys) {
-                if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
-            }
-        } else {
-            changes_.Reset(Globals::sessions);
+        if (!told) return std::nullopt;
+        std::unordered_set<const fw::Object*> changedRecords(told->changed.begin(), told->changed.end());
+        for (const fw::Variant& key : told->keys) {
+            if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
         }
         const auto changedInside = [&](const SessionEntry& known) {
-            return told ? changedRecords.count(ObjectOf(known.record)) != 0
-                        : known.record->DeepVersion() != known.version;
+            return changedRecords.count(ObjectOf(known.record)) != 0;
         };
         std::vector<Change> changes;
         std::vector<SessionEntry*> order;
         std::size_t knownSeen = 0;
         if (Globals::sessions != nullptr) {
             order.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
+            fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
             std::unordered_map<const fw::Dictionary*, bool> added;  // the records the list did not know
             std::int64_t place = 0;
             // The next session of the last Load's order, where the table
@@ -323,6 +322,7 @@ public:
         Members& members = members_[key];
         members.everySession = everySession;
         members.rows.clear();
+        fw::Steps::Count(order_.size());
         for (SessionEntry* entry : order_) {
             if (everySession || BelongsTo(entry->record, key)) members.rows.push_back(entry);
         }
@@ -346,9 +346,42 @@ public:
         if (at == members.rows.end() || *at != entry) return -1;
         return at - members.rows.begin();
     }
-    // The place where `entry` goes in `members`.
-    static std::int64_t PlaceFor(const Members& members, const SessionEntry* entry) {
-        return std::lower_bound(members.rows.begin(), members.rows.end(), entry, ShownBefore) - members.rows.begin();
+    // Takes the sessions at `places` (each once, from the last down) out of
+    // `members`, in one pass.
+    static void RemoveFrom(Members& members, const std::vector<std::int64_t>& places) {
+        std::vector<SessionEntry*>& rows = members.rows;
+        fw::Steps::Count(rows.size());
+        std::size_t kept = static_cast<std::size_t>(places.back());
+        auto gone = places.rbegin();
+        for (std::size_t read = kept; read < rows.size(); ++read) {
+            if (gone != places.rend() && static_cast<std::size_t>(*gone) == read) {
+                ++gone;
+                continue;
+            }
+            rows[kept++] = rows[read];
+        }
+        rows.resize(kept);
+    }
+    // Puts `coming` (sessions not among `members`) into `members` at their
+    // sorted places, in one pass; `coming` is left sorted and `places`
+    // holds the place each of them took.
+    static void MergeInto(Members& members, std::vector<SessionEntry*>& coming, std::vector<std::int64_t>& places) {
+        std::stable_sort(coming.begin(), coming.end(), ShownBefore);
+        std::vector<SessionEntry*>& rows = members.rows;
+        fw::Steps::Count(rows.size() + coming.size());
+        std::vector<SessionEntry*> merged;
+        merged.reserve(rows.size() + coming.size());
+        places.clear();
+        auto next = rows.begin();
+        for (SessionEntry* entry : coming) {
+            const auto until = std::upper_bound(next, rows.end(), entry, ShownBefore);
+            merged.insert(merged.end(), next, until);
+            next = until;
+            places.push_back(static_cast<std::int64_t>(merged.size()));
+            merged.push_back(entry);
+        }
+        merged.insert(merged.end(), next, rows.end());
+        rows = std::move(merged);
     }
     // The entry of the session record `record`, or null.
     SessionEntry* EntryOf(const fw::DictionaryRef& record) {
@@ -367,7 +400,6 @@ private:
     static std::unique_ptr<SessionEntry> Make(const fw::Dictionary::Entry& entry, std::int64_t place) {
         auto made = std::make_unique<SessionEntry>();
         made->record = RecordOf(entry.value);
-        made->version = made->record != nullptr ? made->record->DeepVersion() : 0;
         made->key = entry.key.ToString();
         made->label = Globals::ReadText(made->record, Globals::Keys::SessionLabel);
         made->folded = fw::Fold(made->label);
@@ -523,9 +555,12 @@ void SessionList::Update() {
                       ListCount() == FolderRow(index.folders.size());
     // Each folder from the last up, so that the rows changed under one do
     // not move the folders still to be looked at. First the rows of the
-    // sessions that changed or went, by their place of the last Load.
+    // sessions that changed or went, by their place of the last Load: taken
+    // out of the folder's sessions in one pass, and their rows removed from
+    // the last up (so that each place is still the row's).
     const std::size_t folders = index.folders.size();
     std::vector<bool> refill(folders, false);
+    std::vector<std::int64_t> places;
     for (std::size_t f = folders; f-- > 0;) {
         FolderEntry& folder = index.folders[f];
         Index::Members* members = index.KeptMembers(folder.key);
@@ -533,6 +568,7 @@ void SessionList::Update() {
         const bool rowsShown = keep && folder.open;
         refill[f] = rowsShown && static_cast<std::int64_t>(changes->size()) >
                                      std::max<std::int64_t>(static_cast<std::int64_t>(members->rows.size()) / 4, 64);
+        places.clear();
         for (const Index::Change& change : *changes) {
             if (change.added) continue;
             const std::int64_t place = Index::PlaceOf(*members, change.entry);
@@ -543,21 +579,30 @@ void SessionList::Update() {
                 (members->everySession || BelongsTo(change.entry->record, folder.key))) {
                 continue;
             }
-            members->rows.erase(members->rows.begin() + place);
-            if (rowsShown && !refill[f]) {
-                RemoveRow(FolderRow(f) + 1 + place);
-                --folder.shownRows;
-                ++counts_.rowsRemoved;
-            }
+            places.push_back(place);
+        }
+        if (places.empty()) continue;
+        std::sort(places.begin(), places.end(), std::greater<>());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        Index::RemoveFrom(*members, places);
+        if (rowsShown && !refill[f]) {
+            const std::int64_t at = FolderRow(f) + 1;
+            for (const std::int64_t place : places) RemoveRow(at + place);
+            folder.shownRows -= static_cast<std::int64_t>(places.size());
+            counts_.rowsRemoved += static_cast<std::int64_t>(places.size());
         }
     }
     index.Apply(*changes);
-    // Then the rows of the sessions added or changed, each in its sorted place.
+    // Then the rows of the sessions added or changed: merged into the
+    // folder's sessions in one pass, each row inserted at its sorted place
+    // from the first down (so that the rows above it are there already).
+    std::vector<SessionEntry*> coming;
     for (std::size_t f = folders; f-- > 0;) {
         FolderEntry& folder = index.folders[f];
         Index::Members* members = index.KeptMembers(folder.key);
         if (members == nullptr) continue;
         const bool rowsShown = keep && folder.open;
+        coming.clear();
         for (const Index::Change& change : *changes) {
             SessionEntry* entry = change.entry;
             if (entry == nullptr || !(members->everySession || BelongsTo(entry->record, folder.key))) continue;
@@ -567,15 +612,19 @@ void SessionList::Update() {
                 if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
                 continue;
             }
-            const std::int64_t place = Index::PlaceFor(*members, entry);
-            members->rows.insert(members->rows.begin() + place, entry);
+            coming.push_back(entry);
+        }
+        if (!coming.empty()) {
+            Index::MergeInto(*members, coming, places);
             if (rowsShown && !refill[f]) {
-                ZarvoDataView::Internal::ChildRows row;
-                AddSessionRow(row, *entry);
                 const std::int64_t at = FolderRow(f);
-                InsertChildRows(at, at + 1 + place, row);
-                ++folder.shownRows;
-                ++counts_.rowsAdded;
+                for (std::size_t i = 0; i < coming.size(); ++i) {
+                    ZarvoDataView::Internal::ChildRows row;
+                    AddSessionRow(row, *coming[i]);
+                    InsertChildRows(at, at + 1 + places[i], std::move(row));
+                }
+                folder.shownRows += static_cast<std::int64_t>(coming.size());
+                counts_.rowsAdded += static_cast<std::int64_t>(coming.size());
             }
         }
         if (refill[f]) {
@@ -632,7 +681,8 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         // cache from building it (they lie where the table's order put them,
         // not in the folder's). Within a block each entry is asked for from
         // memory some rows ahead, its record (whose count the row's cell tag
-        // raises) a few rows ahead. An empty folder gets one empty block.
+        // raises) and its label's bytes (which the grid copies) a few rows
+        // ahead. An empty folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
         constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
@@ -645,10 +695,14 @@ void SessionList::HandleExpandRow(std::int64_t row) {
             rows.cellTags.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
                 if (i + kAhead < end) __builtin_prefetch(members.rows[i + kAhead]);
-                if (i + kAhead / 2 < end) __builtin_prefetch(members.rows[i + kAhead / 2]->record.get());
+                if (i + kAhead / 2 < end) {
+                    const SessionEntry& ahead = *members.rows[i + kAhead / 2];
+                    __builtin_prefetch(ahead.record.get());
+                    __builtin_prefetch(ahead.label.data());
+                }
                 AddSessionRow(rows, *members.rows[i]);
             }
-            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), rows);
+            InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), std::move(rows));
             first = end;
         } while (first < count);
         counts_.rowsAdded += static_cast<std::int64_t>(members.rows.size());

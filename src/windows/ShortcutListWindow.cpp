@@ -229,6 +229,7 @@ void ShortcutListWindow::Build() {
     dropList_->setFolderAnimationDuration(1.0);
     dropList_->setTextSize(15);
     dropList_->setVisible(false);
+    dropList_->setAccessibleName("Sessions for the Dropped File");
     dropList_->Place(self, "FileDropList", {259, 53, 100, 100});
     dropList_->setLockRight(true);
     dropList_->setLockBottom(true);
@@ -256,7 +257,7 @@ void ShortcutListWindow::Build() {
     list_->MouseDrag = [this](std::int64_t x, std::int64_t y) { SessionListBox_MouseDrag(x, y); };
     list_->MouseUp = [this](std::int64_t x, std::int64_t y) { SessionListBox_MouseUp(x, y); };
     list_->ThemeChanged = [this] { SessionListBox_ThemeChanged(); };
-    list_->KeyDown = [this](const std::string& key) { return HandleKey(key, fw::Keyboard::CommandKey()); };
+    list_->KeyDown = [this](const std::string& key) { return HandleListKey(key); };
 
     AddMenuHandlers();
     BindContextualMenu();

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/Timer.h"
@@ -33,6 +34,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/Window.h"
+#include "sessions/Launcher.h"
 #include "windows/MyButton.h"
 
 class SessionList;
@@ -90,7 +92,9 @@ public:
     // ---- the buttons' actions ----
     // Launches the selected sessions and the sessions of the selected
     // folders, each once, in the order of their labels; as tabs of one
-    // Terminal window when a selected group is tabbed.
+    // Terminal window when a selected group is tabbed. The launch is handed
+    // to the launch queue (LaunchSteps), which carries it out from the event
+    // loop: the action returns at once.
     virtual void LaunchButton_Action();
     // Opens the session editor on the selected session row and saves the
     // tables (Globals::SavePrefs).
@@ -106,11 +110,9 @@ public:
     virtual void NewButton_Action();
     // Writes the selected sessions to an export file; true when handled.
     virtual bool Export();
-    // The launcher the Launch action goes through (TerminalAccess::
-    // LaunchSession and TerminalAccess::PressTab).
-    virtual void LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
-                                  const fw::DictionaryRef& group);
-    virtual void OpenNextTab();
+    // The launcher the Launch action and the file drop go through: the
+    // steps of one launch to the launch queue (TerminalAccess::LaunchQueue).
+    virtual void LaunchSteps(std::vector<TerminalAccess::LaunchStep> steps);
     // Selects the first session row of `key` (from the "All Sessions" row
     // down, after opening that folder) and pushes the Edit button; false when
     // the list shows no row of that session.
@@ -130,6 +132,10 @@ public:
     // Handles a key that reached the window or the session list: Return
     // launches, Ctrl+Backspace deletes, each only while its button is enabled.
     bool HandleKey(const std::string& key, bool commandDown);
+    // The list's keys: "+" and "-" (the main keys and the keypad's) open and
+    // close the focused folder row (the selected row when none is focused),
+    // as a tree view's; the rest as HandleKey.
+    bool HandleListKey(const std::string& key);
 
     // ---- contextual menu and group membership (ShortcutListWindowContextMenu.cpp) ----
     // Binds the list's contextual-menu events to the window.
@@ -183,10 +189,6 @@ public:
     bool ShowsDropLook() const;
     // Hides the drop list and shows the session list and the button bar.
     void EndDropLook();
-    // The launch of one prepared copy (`tabIndex` -1: a window of its own)
-    // and the new tab between two launches: the Terminal launcher's.
-    virtual void LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex);
-    virtual void PressTabForDroppedFile();
 
     // ---- the window's events ----
     void Event_Open() override;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Dialogs.h"
@@ -67,27 +68,23 @@ fw::DictionaryRef SessionRecord(const std::string& key) {
 
 // ---- launching ----
 
-void ShortcutListWindow::LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
-                                          const fw::DictionaryRef& group) {
-    TerminalAccess::LaunchSession(session, tabIndex, group);
+void ShortcutListWindow::LaunchSteps(std::vector<TerminalAccess::LaunchStep> steps) {
+    TerminalAccess::LaunchQueue::Instance().Launch(std::move(steps));
 }
-
-void ShortcutListWindow::OpenNextTab() { TerminalAccess::PressTab(); }
 
 void ShortcutListWindow::LaunchButton_Action() {
     fw::Guard("ShortcutListWindow.LaunchButton.Action", [&] {
         const ListDisabled disabled(*list_);
         const SessionSelection::Selection selection = SessionSelection::Collect(*list_);
         const std::vector<std::string> keys = SessionSelection::KeysInLabelOrder(*selection.sessions);
-        for (std::size_t p = 0; p < keys.size(); ++p) {
-            const fw::DictionaryRef record = selection.sessions->Value(fw::Variant(keys[p])).AsObject<fw::Dictionary>();
-            if (selection.tabbed) {
-                LaunchOneSession(record, static_cast<std::int64_t>(p), selection.boundsGroup);
-                if (p + 1 < keys.size()) OpenNextTab();
-            } else {
-                LaunchOneSession(record, -1, nullptr);
-            }
+        std::vector<fw::DictionaryRef> records;
+        records.reserve(keys.size());
+        for (const std::string& key : keys) {
+            records.push_back(selection.sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>());
         }
+        // Untabbed, each session opens a window of its own: no group's bounds.
+        LaunchSteps(TerminalAccess::SessionSteps(records, selection.tabbed,
+                                                 selection.tabbed ? selection.boundsGroup : nullptr));
     });
 }
 

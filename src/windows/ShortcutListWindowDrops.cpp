@@ -139,18 +139,6 @@ void ShortcutListWindow::Timer1_Action() {
             copies.push_back(std::move(copy));
         });
     }
-    if (copies.size() == 1) {
-        LaunchDroppedFile(copies.front(), -1);
-        return;
-    }
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (i > 0) PressTabForDroppedFile();
-        LaunchDroppedFile(copies[i], static_cast<std::int64_t>(i));
-    }
+    // One file in a window of its own; several as tabs of one window.
+    LaunchSteps(TerminalAccess::SessionSteps(copies, copies.size() > 1, nullptr));
 }
-
-void ShortcutListWindow::LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex) {
-    TerminalAccess::LaunchSession(session, tabIndex, nullptr);
-}
-
-void ShortcutListWindow::PressTabForDroppedFile() { TerminalAccess::PressTab(); }

@@ -73,6 +73,19 @@ bool ShortcutListWindow::HandleKey(const std::string& key, bool commandDown) {
     });
 }
 
+bool ShortcutListWindow::HandleListKey(const std::string& key) {
+    if (key != "+" && key != "-") return HandleKey(key, fw::Keyboard::CommandKey());
+    return fw::GuardOr("ShortcutListWindow.SessionListBox.KeyDown", false, [&] {
+        SessionList& list = *list_;
+        const auto focused = list.FocusedCell();
+        const std::int64_t row = focused ? focused->row : list.ListIndex();
+        if (row < 0 || row >= list.ListCount() || !list.RowIsFolder(row)) return false;
+        const bool open = key == "+";
+        if (list.Expanded(row) != open) list.setExpanded(row, open);
+        return true;
+    });
+}
+
 bool ShortcutListWindow::Event_KeyDown(const std::string& key) {
     if (HandleKey(key, fw::Keyboard::CommandKey())) return true;
     return fw::Window::Event_KeyDown(key);

@@ -6,8 +6,11 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/EasyStatusItem.h"
 #include "app/GroupsMenu.h"
@@ -71,6 +74,69 @@ TEST(StatusIcon, IsTheTextCutOutOfAnOpaqueRoundedRectangle) {
         painter.end();
         testing_support::SavePicture(review, "status-icon-" + std::to_string(c.bar) + ".png");
     }
+}
+
+// The application's icon at an icon theme's sides: its opaque area square
+// (within a pixel) and filling at least 80 % of the side, the text cut out of
+// it (the ">" left, the "_" right of it and below); below 24 pixels every pixel but
+// the body's four corners is wholly opaque or wholly clear, so no stroke is
+// blurred.
+TEST(ApplicationIcon, IsSquareFillsItsSideAndHasCrispStrokesBelow24Pixels) {
+    const std::vector<int> sides{16, 22, 24, 32, 48, 64, 128, 256};
+    QImage review(800, 8 * 32 + 8 + 256, QImage::Format_RGB32);
+    review.fill(QColor(192, 192, 192));
+    QPainter reviewPainter(&review);
+    int reviewX = 0, actualX = 0;
+    for (const int side : sides) {
+        SCOPED_TRACE(side);
+        const QImage icon = StatusIcon::Render(side, QColor(40, 44, 52));
+        ASSERT_EQ(icon.size(), QSize(side, side));
+        const auto opacity = [&](int x, int y) { return qAlpha(icon.pixel(x, y)); };
+        QRect opaque;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (opacity(x, y) >= 128) opaque |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_LE(std::abs(opaque.width() - opaque.height()), 1) << opaque.width() << "x" << opaque.height();
+        EXPECT_GE(std::min(opaque.width(), opaque.height()), 0.8 * side) << opaque.width() << "x" << opaque.height();
+        // The text's holes inside the body: the ">" left of the "_", which
+        // lies below it too.
+        const StatusIcon::Outline outline = StatusIcon::SquareOutline();
+        const double between = (outline.prompt.right() + outline.cursor.left()) / 2 * side / outline.size.width();
+        QRect prompt, cursor;
+        const int corners = std::max(1, side / 16);  // clear of the body's rounded corners
+        const QRect inside = opaque.adjusted(corners, corners, -corners, -corners);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (opacity(x, y) < 128) (x < between ? prompt : cursor) |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_GE(prompt.height(), side / 4);
+        EXPECT_GE(cursor.width(), side / 5);
+        EXPECT_GT(cursor.left(), prompt.right());
+        EXPECT_GT(cursor.top(), prompt.bottom());
+        int blurred = 0;
+        for (int y = opaque.top(); y <= opaque.bottom(); ++y) {
+            for (int x = opaque.left(); x <= opaque.right(); ++x) {
+                const bool corner = (x == opaque.left() || x == opaque.right()) &&
+                                    (y == opaque.top() || y == opaque.bottom());
+                if (!corner && opacity(x, y) != 0 && opacity(x, y) != 255) ++blurred;
+            }
+        }
+        if (side < 24) {
+            EXPECT_EQ(blurred, 0) << "pixels neither opaque nor clear";
+        }
+        // For review: each small side eight times its size, and every side at its size.
+        if (side <= 32) {
+            reviewPainter.drawImage(reviewX, 0, icon.scaled(side * 8, side * 8));
+            reviewX += side * 8 + 8;
+        }
+        reviewPainter.drawImage(actualX, 8 * 32 + 8, icon);
+        actualX += side + 8;
+    }
+    reviewPainter.end();
+    testing_support::SavePicture(review, "application-icon.png");
 }
 
 TEST(EasyStatusItem, ShowsATemplateImageInTheTextColourWithItsClearPartsAt20) {

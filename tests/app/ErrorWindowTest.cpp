@@ -22,6 +22,7 @@
 
 #include "app/ErrorWindow.h"
 #include "common/Pictures.h"
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Dialogs.h"
@@ -327,6 +328,39 @@ TEST_F(ErrorWindowTest, NoticesHeldAtStartUpShowOverTheWindowThatOpens) {
     EXPECT_LE((shown->frameGeometry().center() - screen.center()).manhattanLength(), 4)
         << "the notice is not centred on the screen";
     shown->close();
+    testing_support::FlushDeletes();
+}
+
+// What waits for the notices (the start-up's offer to install telnet) runs
+// once none is shown or held: at once without any, after the last notice
+// of the start is answered with them, and not while one is up.
+TEST_F(ErrorWindowTest, WhatWaitsForTheNoticesRunsOnceTheLastIsAnswered) {
+    ErrorWindow::Settings().notice = nullptr;  // the notice as the application shows it
+    ErrorWindowSink sink;
+    int ran = 0;
+    ErrorWindow::AfterNotices([&] { ++ran; });
+    EXPECT_TRUE(testing_support::WaitFor([&] { return ran == 1; }, 2000)) << "nothing shown: it runs at once";
+
+    auto sessions = std::make_shared<fw::Window>(fw::Window::Frame::Document, 230, 400);
+    sessions->setTitle("Marquell 3");
+    ErrorWindow::HoldNotices();
+    fw::ReportNotice("The preferences file could not be read. The previous copy was loaded instead.");
+    fw::ReportNotice("A second notice.");
+    ErrorWindow::AfterNotices([&] { ++ran; });
+    QApplication::processEvents();
+    EXPECT_EQ(ran, 1) << "it ran while the notices were held";
+    sessions->Show();
+    ErrorWindow::ShowHeldNotices();
+    for (int answered = 0; answered < 2; ++answered) {
+        QApplication::processEvents();
+        EXPECT_EQ(ran, 1) << "it ran while a notice was up";
+        QMessageBox* shown = ShownNotice();
+        ASSERT_NE(shown, nullptr);
+        testing_support::Key(shown, Qt::Key_Return, Qt::NoModifier, "\r");
+        testing_support::FlushDeletes();
+    }
+    EXPECT_TRUE(testing_support::WaitFor([&] { return ran == 2; }, 2000)) << "it did not run after the notices";
+    sessions->Close();
     testing_support::FlushDeletes();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/Variant.h"
 #include "sessions/Globals.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/Launcher.h"
 #include "windows/WindowServices.h"
 
@@ -165,6 +166,7 @@ TEST_F(GroupsMenuLaunch, ATabbedGroupOpensItsSessionsAsTabsInLabelOrder) {
     const auto menu = GroupsMenu::Create();
     const auto before = terminal.Client().Windows().size();
     EXPECT_TRUE(fw::App::DispatchMenuItem(Submenu(*menu, 4)->myItems[0]));
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     const std::string id = TerminalAccess::TabbedWindowID();
     ASSERT_NE(id, "");
     const auto window = TerminalSpecifier::WindowId(std::stoll(id));
@@ -183,6 +185,7 @@ TEST_F(GroupsMenuLaunch, AnUntabbedGroupAndASessionItemOpenAWindowEach) {
     const auto menu = GroupsMenu::Create();
     const auto before = terminal.Client().Windows().size();
     EXPECT_TRUE(fw::App::DispatchMenuItem(Submenu(*menu, 4)->myItems[0]));
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     EXPECT_EQ(terminal.Client().Windows().size(), before + 2);
     // A session edited after the menu was built launches with its new values.
     Globals::sessions->Value("1000").AsObject<fw::Dictionary>()->Set("CustomCommand", "echo EDITED$((2+2))");

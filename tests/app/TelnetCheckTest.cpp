@@ -227,8 +227,19 @@ TEST_F(TelnetCheckTest, CheckBoxStoresItsOwnState) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// "Not Now" closes and stores nothing: pushed, by Return with the keyboard
+// on it, and by Escape (it is the window's cancel button).
 TEST_F(TelnetCheckTest, NotNowClosesAndStoresNothing) {
     SetPath(empty.Path());
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto offer = InstallTelnet::Instance();
+        offer->Show();
+        testing_support::Activate(offer->NativeWidget());
+        offer->PushButton1()->SetFocus();
+        testing_support::Key(QApplication::focusWidget(), key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
+        EXPECT_TRUE(offer->IsClosed()) << (key == Qt::Key_Return ? "Return" : "Escape");
+    }
+    EXPECT_FALSE(Preferences::MyPref->HasKey("nowarn"));
     auto w = InstallTelnet::Instance();
     w->PushButton1()->Push();
     EXPECT_TRUE(w->IsClosed());

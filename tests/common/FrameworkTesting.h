@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -88,6 +90,32 @@ inline std::vector<std::string> ShownMenu(const QMenu& menu, const std::string& 
 }
 
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// What a shown window shows of its content (its backing store, where the
+// platform's is an image) and what a whole repaint of its content, every
+// control in it, draws: the two are the same whenever the window's paints
+// are done.
+inline QImage ShownContent(const fw::Window& window) {
+    QWidget* top = window.NativeWidget();
+    QWidget* content = window.ContentWidget();
+    auto* shown = top->backingStore() != nullptr ? dynamic_cast<QImage*>(top->backingStore()->paintDevice()) : nullptr;
+    return shown != nullptr ? shown->copy(QRect(content->mapTo(top, QPoint(0, 0)), content->size()))
+                                  .convertToFormat(QImage::Format_RGB32)
+                            : QImage();
+}
+inline QImage DrawnContent(const fw::Window& window) {
+    return window.ContentWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paints a widget gets (installed as its event filter).
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // Closes every window a test left open and resets the input state.
 class FrameworkTest : public ::testing::Test {

@@ -56,7 +56,8 @@ inline void EndProcess(pid_t pid) {
 // The folders for a Terminal that the test's own client or launch starts (the
 // Terminal of the build): its runtime, configuration and home folders in a
 // private folder (a new one, or `folder`), set in the environment for the
-// scope, and client options that start it there.
+// scope, and client options that start it there. A Terminal that serves
+// there when it goes is ended, however the test ends.
 class StartedTerminalFolder {
 public:
     StartedTerminalFolder() : StartedTerminalFolder(std::string()) {}
@@ -74,6 +75,7 @@ public:
         noStart_ = options_;
         noStart_.startIfNotRunning = false;
     }
+    ~StartedTerminalFolder() { EndProcess(ServerPid()); }
     StartedTerminalFolder(const StartedTerminalFolder&) = delete;
     StartedTerminalFolder& operator=(const StartedTerminalFolder&) = delete;
 

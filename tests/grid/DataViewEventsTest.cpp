@@ -12,6 +12,7 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -368,7 +369,7 @@ TEST(DataViewEvents, AnOwnerStillBindsTheEventsLeftToTheView) {
     DataView grid;
     int enabled = 0;
     static_cast<DataViewInternals&>(grid).EnableMenuItems = [&] { ++enabled; };
-    grid.ViewEnableMenuItems();
+    ViewState(grid).ViewEnableMenuItems();
     EXPECT_EQ(enabled, 1);
 }
 

@@ -182,7 +182,7 @@ TEST(DataViewForwarding, RowsFoldersAndGroups) {
              [](TestGrid& g) {
                  auto picture = fw::Picture::Create(4, 4);
                  g.setRowPicture(1, picture);
-                 return S(g.iRowPicture(1) == picture) + S(g.RowPicture(1) == picture);
+                 return S(ViewState(g).iRowPicture(1) == picture) + S(g.RowPicture(1) == picture);
              },
              "truetrue"},
             {"List and Cell",
@@ -202,8 +202,8 @@ TEST(DataViewForwarding, RowsFoldersAndGroups) {
              [](TestGrid& g) {
                  g.setiRowHidden(1, true);
                  g.UnhideAllRows();
-                 return S(g.RowIsVisible(0) == g.iRowIsVisible(0)) + " " +
-                        S(g.HasCellHeights() == g.iHasCellHeights()) + " " + S(g.iRowHidden(1));
+                 return S(g.RowIsVisible(0) == ViewState(g).iRowIsVisible(0)) + " " +
+                        S(g.HasCellHeights() == ViewState(g).iHasCellHeights()) + " " + S(g.iRowHidden(1));
              },
              "true true false"},
         },
@@ -289,8 +289,8 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellTextWrapMode(1, 1, 2);
                  g.setCellVerticalAlignment(1, 1, 3);
                  g.setCellFont(1, 1, "Mono");
-                 return S(g.iCellAlignment(1, 1)) + S(g.iCellBackgroundColor(1, 1) == red) + S(g.iCellBold(1, 1)) +
-                        S(g.iCellItalic(1, 1)) + S(g.iCellTextColor(1, 1) == red) + S(g.iCellTextSize(1, 1)) +
+                 return S(ViewState(g).iCellAlignment(1, 1)) + S(ViewState(g).iCellBackgroundColor(1, 1) == red) + S(g.iCellBold(1, 1)) +
+                        S(ViewState(g).iCellItalic(1, 1)) + S(g.iCellTextColor(1, 1) == red) + S(g.iCellTextSize(1, 1)) +
                         S(g.iCellTextWrapMode(1, 1)) + S(g.iCellVerticalAlignment(1, 1)) + g.iCellFont(1, 1) +
                         " | " + S(g.CellAlignment(1, 1)) + S(g.CellBackgroundColor(1, 1) == red) +
                         S(g.CellBold(1, 1)) + S(g.CellItalic(1, 1)) + S(g.CellTextColor(1, 1) == red) +
@@ -308,10 +308,10 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellBorderColorLeft(1, 0, red);
                  g.setCellBorderColorBottom(1, 0, red);
                  g.setCellBorderColorRight(1, 0, red);
-                 std::string r = S(g.iCellBorderTop(1, 0)) + S(g.iCellBorderLeft(1, 0)) +
-                                 S(g.iCellBorderBottom(1, 0)) + S(g.iCellBorderRight(1, 0)) +
-                                 S(g.iCellBorderColorTop(1, 0) == red && g.iCellBorderColorLeft(1, 0) == red &&
-                                   g.iCellBorderColorBottom(1, 0) == red && g.iCellBorderColorRight(1, 0) == red) +
+                 std::string r = S(ViewState(g).iCellBorderTop(1, 0)) + S(ViewState(g).iCellBorderLeft(1, 0)) +
+                                 S(ViewState(g).iCellBorderBottom(1, 0)) + S(ViewState(g).iCellBorderRight(1, 0)) +
+                                 S(ViewState(g).iCellBorderColorTop(1, 0) == red && ViewState(g).iCellBorderColorLeft(1, 0) == red &&
+                                   ViewState(g).iCellBorderColorBottom(1, 0) == red && ViewState(g).iCellBorderColorRight(1, 0) == red) +
                                  " " + S(g.CellBorderTop(1, 0)) + S(g.CellBorderLeft(1, 0)) +
                                  S(g.CellBorderBottom(1, 0)) + S(g.CellBorderRight(1, 0)) +
                                  S(g.CellBorderColorTop(1, 0) == red && g.CellBorderColorLeft(1, 0) == red &&
@@ -329,7 +329,7 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellHelpTag(1, 1, "help");
                  g.setCellTag(1, 1, fw::Variant("tag"));
                  return S(g.iCellType(1, 1)) + S(g.iCellCheckEnabled(1, 1)) + g.iCellCueText(1, 1) +
-                        g.iCellFormatString(1, 1) + g.iCellHelpTag(1, 1) + S(g.iCellTag(1, 1)) + " | " +
+                        ViewState(g).iCellFormatString(1, 1) + g.iCellHelpTag(1, 1) + S(g.iCellTag(1, 1)) + " | " +
                         S(g.CellType(1, 1)) + S(g.CellCheckEnabled(1, 1)) + g.CellCueText(1, 1) +
                         g.CellFormatString(1, 1) + g.CellHelpTag(1, 1) + S(g.CellTag(1, 1));
              },
@@ -348,7 +348,7 @@ TEST(DataViewForwarding, Cells) {
              [](TestGrid& g) {
                  g.setColumnSpan(0, 0, 2);
                  g.setRowSpan(0, 1, 2);
-                 return S(g.iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
+                 return S(ViewState(g).iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
                         S(g.RowSpan(0, 1));
              },
              "22 22"},
@@ -371,7 +371,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.RemoveColumn(4);
                  std::string r;
                  for (std::int64_t c = 0; c < g.iColumnCount(); ++c) r += g.iHeading(c) + ",";
-                 return r + " " + S(g.iColumnByFieldName("port")) + S(g.ColumnByFieldName("port")) + " " +
+                 return r + " " + S(ViewState(g).iColumnByFieldName("port")) + S(g.ColumnByFieldName("port")) + " " +
                         S(g.ColumnByTitle("Host")) + S(g.ColumnByTitle("none"));
              },
              "Rec,Ins,C0,C1,Host,Port, 55 4-1"},
@@ -387,9 +387,9 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnTag(1, fw::Variant("tag"));
                  g.setColumnType(1, 3);
                  g.setHeading(1, "Head");
-                 return S(g.iColumnAlignment(1)) + S(g.iColumnAlignmentOffset(1)) + S(g.iColumnCheckAll(1)) +
-                        g.iColumnFormatString(1) + S(g.iColumnHidden(1)) + S(g.iColumnResizable(1)) +
-                        S(g.iColumnSortDirection(1)) + S(g.iColumnTag(1)) + S(g.iColumnType(1)) + g.iHeading(1) +
+                 return S(ViewState(g).iColumnAlignment(1)) + S(ViewState(g).iColumnAlignmentOffset(1)) + S(ViewState(g).iColumnCheckAll(1)) +
+                        ViewState(g).iColumnFormatString(1) + S(g.iColumnHidden(1)) + S(g.iColumnResizable(1)) +
+                        S(g.iColumnSortDirection(1)) + S(ViewState(g).iColumnTag(1)) + S(g.iColumnType(1)) + g.iHeading(1) +
                         " | " + S(g.ColumnAlignment(1)) + S(g.ColumnAlignmentOffset(1)) + S(g.ColumnCheckAll(1)) +
                         g.ColumnFormatString(1) + S(g.ColumnHidden(1)) + S(g.ColumnResizable(1)) +
                         S(g.ColumnSortDirection(1)) + S(g.ColumnTag(1)) + S(g.ColumnType(1)) + g.Heading(1);
@@ -404,7 +404,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnOptionList(1, list);
                  g.setiCellState(0, 0, false, 1);
                  return g.Column(0)->Heading + " " + g.iColumn(0)->Heading + " " +
-                        S(g.ColumnOptionList(1) == g.iColumnOptionList(1)) + " " +
+                        S(g.ColumnOptionList(1) == ViewState(g).iColumnOptionList(1)) + " " +
                         S(g.ColumnCheckAllChecked(0) == g.iColumnCheckAllState(0));
              },
              "Replaced Replaced true true"},
@@ -414,8 +414,8 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnData(1, values);
                  auto twin = OpenGrid();
                  Fill(*twin, 3, 4);
-                 twin->setiColumnData(1, values);
-                 return S(AllText(g) == AllText(*twin)) + " " + S(g.ColumnData(1) == twin->iColumnData(1));
+                 ViewState(*twin).setiColumnData(1, values);
+                 return S(AllText(g) == AllText(*twin)) + " " + S(g.ColumnData(1) == ViewState(*twin).iColumnData(1));
              },
              "true true"},
             {"heading type, press, sort as the view does them",
@@ -438,7 +438,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnSortDirection(1, 1);
                  twin->setiColumnSortDirection(1, 1);
                  g.Sort();
-                 twin->iSort();
+                 ViewState(*twin).iSort();
                  return r + " " + S(AllText(g) == AllText(*twin));
              },
              "0 1 true true"},
@@ -451,7 +451,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              [](TestGrid& g) {
                  g.LockColumns(1);
                  g.LockRows(2);
-                 return S(g.iLockedColumnCount()) + S(g.iLockedRowCount());
+                 return S(ViewState(g).iLockedColumnCount()) + S(ViewState(g).iLockedRowCount());
              },
              "12"},
             {"selection",
@@ -489,7 +489,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "11 12"},
             {"geometry",
              [](TestGrid& g) {
-                 return S(g.RectFromCell(1, 1) == g.iRectFromCell(1, 1)) +
+                 return S(g.RectFromCell(1, 1) == ViewState(g).iRectFromCell(1, 1)) +
                         S(g.ViewRectFromCell(1, 1) == g.iViewRectFromCell(1, 1)) +
                         S(g.RowFromXY(10, 30, true) == g.iRowFromXY(10, 30, true)) +
                         S(g.ColumnFromXY(150, 30, true) == g.iColumnFromXY(150, 30, true));
@@ -507,7 +507,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              [](TestGrid& g) {
                  g.setiListIndex(1);
                  g.Copy();
-                 return S(g.SelectionAsText() == "r1c0\tr1c1\tr1c2");
+                 return S(ViewState(g).SelectionAsText() == "r1c0\tr1c1\tr1c2");
              },
              "true"},
             {"Mojave", [](TestGrid& g) { return S(g.Mojave() == g.isMojave); }, "true"},

@@ -11,6 +11,7 @@
 #include "common/Testing.h"
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"
@@ -31,11 +32,11 @@ protected:
 
     // The rows of values the clipboard's text holds, as a paste cuts them.
     static std::vector<std::vector<std::string>> ClipboardRows() {
-        const std::string text = DataViewInternals::NormalizePastedLineEnds(fw::Clipboard::Text());
+        const std::string text = ZarvoDataView::Internal::DataViewInternalsPrivate::NormalizePastedLineEnds(fw::Clipboard::Text());
         std::vector<std::vector<std::string>> rows;
-        for (std::string_view line : DataViewInternals::CutAt(text, '\n')) {
+        for (std::string_view line : ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt(text, '\n')) {
             std::vector<std::string> values;
-            for (std::string_view value : DataViewInternals::CutAt(line, '\t')) values.emplace_back(value);
+            for (std::string_view value : ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt(line, '\t')) values.emplace_back(value);
             rows.push_back(std::move(values));
         }
         return rows;

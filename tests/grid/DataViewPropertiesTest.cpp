@@ -9,6 +9,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -48,7 +49,7 @@ TEST(DataViewProperties, ANewControlReportsItsDefaults) {
         {"FocusedCell", [](DataView& g) { return S(g.FocusedCell().has_value()); }, "false"},
         {"TabToEditableCellsOnly", [](DataView& g) { return S(g.TabToEditableCellsOnly()); }, "false"},
         {"EditDelay", [](DataView& g) { return S(g.EditDelay()); }, S(0.0)},
-        {"AutoExpandCellEditor", [](DataView& g) { return S(g.AutoExpandCellEditor()); }, "false"},
+        {"AutoExpandCellEditor", [](DataView& g) { return S(ViewState(g).AutoExpandCellEditor()); }, "false"},
         // dragging and animation
         {"EnableDrag", [](DataView& g) { return S(g.EnableDrag()); }, "false"},
         {"EnableDragReorder", [](DataView& g) { return S(g.EnableDragReorder()); }, "false"},
@@ -193,7 +194,7 @@ TEST(DataViewProperties, NumbersTheViewKeepsAsDoublesAreReadTruncated) {
     grid.setTextSize(15);
     EXPECT_EQ(grid.iTextSize(), 15.0);
     grid.setDefaultRowHeight(24);
-    EXPECT_EQ(grid.iDefaultRowHeight(), 24.0);
+    EXPECT_EQ(ViewState(grid).iDefaultRowHeight(), 24.0);
     grid.setDefaultRowHeight(0);
     EXPECT_EQ(grid.DefaultRowHeight(), 18) << "below 1 is stored as 18";
 }
@@ -210,11 +211,11 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setAutomaticCheckBoxes(true);
     EXPECT_EQ(ViewState(grid).settings.mSelectionType, 1);
     EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
-    EXPECT_EQ(ViewState(grid).FolderAnimationStyle(), 1);
+    EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(ViewState(grid).iDataSource->iHierarchical);
-    EXPECT_TRUE(grid.iAutomaticCheckBoxes());
+    EXPECT_TRUE(ViewState(grid).iAutomaticCheckBoxes());
 
     auto store = std::make_shared<DataSource>();
     grid.setDataSource(store);

@@ -12,7 +12,6 @@
 #include "canvas/CanvasTesting.h"
 #include "grid/DataView.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/ViewOperations.h"
 
 namespace grid_testing {
 
@@ -20,7 +19,7 @@ using ZarvoDataView::DataView;
 using ZarvoDataView::Internal::DataSource;
 using ZarvoDataView::Internal::DataViewInternals;
 
-class TestGrid : public ZarvoDataView::Internal::ViewOperations<DataView> {
+class TestGrid : public DataView {
 public:
     fw::PictureRef PaintAt(std::int64_t width, std::int64_t height) {
         auto picture = fw::Picture::Create(static_cast<int>(width), static_cast<int>(height));

@@ -1,44 +1,57 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder and checks it as a packager
-# and a desktop would: lintian reports no error; unpacked, the desktop entry
-# and the AppStream metadata validate, the MIME database made from its files
-# names an exported session file by the application's type, and both
-# programs answer --help and --version, with a display and without.
-# package_test.sh <build folder>
+# Builds the Debian package as scripts/package.sh builds it (optimised, with
+# Debian's hardening flags, in the folder given, through the compiler cache)
+# and checks it as a packager and a desktop would: lintian --pedantic reports
+# no error or warning and no hardening tag, hardening-check passes for both
+# programs and their .comment sections are stripped; unpacked, the desktop
+# entries of both programs and the AppStream metadata validate, the copyright
+# file grants the MIT licence of the source's LICENSE in Debian's
+# machine-readable form and the metadata names it, nothing offers Marquell
+# for a file type while the MIME database made from its files names an
+# exported session file by the application's type, and both programs answer
+# --help and --version, with a display and without.
+# package_test.sh <package build folder>
 set -euo pipefail
 build=$1
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli update-mime-database xdg-mime \
-    mimetype; do
+for tool in cmake cpack dpkg-buildflags dpkg-deb dpkg-shlibdeps lintian hardening-check readelf desktop-file-validate \
+    appstreamcli update-mime-database xdg-mime mimetype; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "FAILED: missing ${missing[*]} (packages dpkg-dev lintian desktop-file-utils appstream shared-mime-info" \
-    "xdg-utils libfile-mimeinfo-perl; scripts/deps.sh installs them)"
+  echo "FAILED: missing ${missing[*]} (packages dpkg-dev lintian devscripts binutils desktop-file-utils appstream" \
+    "shared-mime-info xdg-utils libfile-mimeinfo-perl; scripts/deps.sh installs them)"
   exit 1
 fi
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1) ||
-  { cat "$work/cpack.log"; echo "FAILED: cpack"; exit 1; }
-deb=$(ls "$work"/marquell_*.deb)
+"$source_root/scripts/package.sh" "$build" > "$work/package.log" 2>&1 ||
+  { tail -50 "$work/package.log"; echo "FAILED: scripts/package.sh"; exit 1; }
+deb=$(tail -1 "$work/package.log")
+[ -f "$deb" ] || { tail -50 "$work/package.log"; echo "FAILED: scripts/package.sh made no package"; exit 1; }
 
 fail=0
 check() { if ! "$@"; then echo "FAILED: $*"; fail=1; fi; }
 
-# lintian: errors fail, the rest is shown.
-lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
-if grep -q '^E: ' "$work/lintian.txt"; then
-  echo "FAILED: lintian reports errors:"; fail=1
+# lintian, pedantic: errors and warnings fail, and so does any tag of the
+# programs' hardening or of a section stripping leaves; the rest is shown.
+lintian --pedantic -I --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+grep -E '^[A-Z]: ' "$work/lintian.txt" || true
+if grep -qE '^[EW]: ' "$work/lintian.txt"; then
+  echo "FAILED: lintian reports errors or warnings"; fail=1
 fi
-grep -E '^[EW]: ' "$work/lintian.txt" || true
+if grep -qE '^[A-Z]: [^ ]+: (hardening-|binary-has-unneeded-section)' "$work/lintian.txt"; then
+  echo "FAILED: lintian reports the programs' hardening or unneeded sections"; fail=1
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 share=$root/usr/share
 check desktop-file-validate "$share/applications/org.marquell.Marquell.desktop"
+check desktop-file-validate "$share/applications/org.marquell.Marquell.Terminal.desktop"
 appstreamcli validate --no-net "$share/metainfo/org.marquell.Marquell.metainfo.xml" > "$work/appstream.txt" 2>&1 ||
   { cat "$work/appstream.txt"; echo "FAILED: appstreamcli validate"; fail=1; }
 if grep -qE '^[EW]: ' "$work/appstream.txt"; then cat "$work/appstream.txt"; echo "FAILED: AppStream warnings"; fail=1; fi
@@ -48,10 +61,55 @@ check test -f "$share/man/man1/Marquell.1.gz"
 check test -f "$share/man/man1/marquell-terminal.1.gz"
 check test -f "$share/doc/marquell/copyright"
 
+# The licence: the copyright file in Debian's machine-readable form, every
+# file under the Expat (MIT) licence, whose text there is the LICENSE's; the
+# metadata names it for software centres.
+copyright=$share/doc/marquell/copyright
+check grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+awk '/^Files: \*$/ { files = 1 } files && /^$/ { exit } files' "$copyright" > "$work/files.txt"
+check grep -qx 'License: Expat' "$work/files.txt"
+check grep -qx 'Copyright: [0-9-]* The Marquell developers' "$work/files.txt"
+# The stand-alone licence paragraph, unfolded (" ." is an empty line).
+awk '/^License: Expat$/ { n++; next } n == 2 && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
+     n == 2 && !/^ / { exit }' "$copyright" > "$work/expat.txt"
+sed -n '/^Permission is hereby granted/,$p' "$source_root/LICENSE" > "$work/license.txt"
+if [ ! -s "$work/expat.txt" ] || ! diff -u "$work/license.txt" "$work/expat.txt"; then
+  echo "FAILED: the copyright file's Expat text is not the LICENSE's"; fail=1
+fi
+check grep -q 'Copyright (c) [0-9-]* The Marquell developers' "$source_root/LICENSE"
+check grep -q '<project_license>MIT</project_license>' "$share/metainfo/org.marquell.Marquell.metainfo.xml"
+# Marquell opens no file it is given (session files come in through File >
+# Import Sessions): neither the metadata nor the desktop entries offer it for
+# one, while the type stays installed, for file managers to name the files.
+if grep -q '<mediatype>' "$share/metainfo/org.marquell.Marquell.metainfo.xml"; then
+  echo "FAILED: the metadata offers Marquell for a file type"; fail=1
+fi
+if grep -q '^MimeType=' "$share"/applications/*.desktop; then
+  echo "FAILED: a desktop entry offers a program for a file type"; fail=1
+fi
+
 check update-mime-database "$share/mime"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict/></plist>\n' > "$work/Exported.mq3"
 type=$(XDG_DATA_DIRS=$share xdg-mime query filetype "$work/Exported.mq3" 2>/dev/null || true)
 check test "$type" = "application/x-marquell-sessions"
+
+# The programs: built with every hardening feature, stripped of the
+# compilers' comments. Control flow protection is asked for only where the C
+# library's start files carry it (Debian 12's do not, so no program there
+# can have it, and its dpkg-buildflags gives no flag for it).
+unprotected=()
+start_files=$(g++ -print-file-name=Scrt1.o 2>/dev/null || true)
+if [ ! -f "$start_files" ] || ! readelf -nW "$start_files" | grep -qE 'feature: .*(IBT|BTI)'; then
+  unprotected=(--nocfprotection)
+  echo "The C library's start files carry no control flow protection: hardening-check does not ask for it"
+fi
+for program in usr/bin/Marquell usr/libexec/marquell/Terminal; do
+  hardening-check "${unprotected[@]}" "$root/$program" > "$work/hardening.txt" 2>&1 ||
+    { cat "$work/hardening.txt"; echo "FAILED: hardening-check $program"; fail=1; }
+  if readelf -SW "$root/$program" | grep -qE ' \.comment | \.note '; then
+    echo "FAILED: $program keeps its .comment or .note section"; fail=1
+  fi
+done
 
 # The programs: with the test run's display (offscreen), and with none.
 for program in Marquell marquell-terminal; do

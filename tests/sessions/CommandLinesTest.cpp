@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(UnsafeValues, CommandLine, ::testing::Values(
     CommandCase{"SshLoginOption", Rec({{"Protocol", "SSH"}, {"Login", "-oProxyCommand=x"}, {"Address", "server1"}}),
                 "ssh -- -oProxyCommand=x@server1"},
     CommandCase{"SshDashAddressAfterLogin", Rec({{"Protocol", "SSH"}, {"Login", "joe"}, {"Address", "-x"}}), "ssh joe@-x"},
-    CommandCase{"SshEmptyForwardingSpecWithMarker", Rec({{"Protocol", "SSH"}, {"Forwarding", "L"}, {"Address", "-x"}}),
-                "ssh -L '' -- -x"},
+    CommandCase{"SshForwardingWithMarker", Rec({{"Protocol", "SSH"}, {"Forwarding", "L\t\t1\th\t2"}, {"Address", "-x"}}),
+                "ssh -L :1:h:2 -- -x"},
     CommandCase{"TelnetAddressOption", Rec({{"Protocol", "Telnet"}, {"Login", "joe"}, {"Address", "-x"}, {"Port", "23"}}),
                 "telnet -l joe -- -x 23"},
     CommandCase{"TelnetPortOption", Rec({{"Protocol", "Telnet"}, {"Address", "server1"}, {"Port", "-x"}}),
@@ -149,8 +149,7 @@ TEST_P(Forwarding, Options) {
 INSTANTIATE_TEST_SUITE_P(Rows, Forwarding, ::testing::Values(
     ForwardingCase{"Empty", "", ""},
     ForwardingCase{"TwoRowsInOrder", kRow1 + "\r" + kRow2, "-L localhost:8080:server1:80 -R :9000:localhost:22 "},
-    ForwardingCase{"TypeOnly", "L", "-L  "},
-    ForwardingCase{"EmptyCells", "R\t\t\t\t", "-R ::: "},
+    ForwardingCase{"EmptyFromAddress", "R\t\t9000\tlocalhost\t22", "-R :9000:localhost:22 "},
     ForwardingCase{"LowerCaseTypeWrittenUpper", "l\ta\t1\tb\t2", "-L a:1:b:2 "},
     ForwardingCase{"OtherTypesLeftOut", "oProxyCommand=x\ta\t1\r-\ta\r\tb\rD\t1080\rR\tc\t2\td\t3", "-R c:2:d:3 "},
     ForwardingCase{"EmptyRowsLeftOut", kRow1 + "\r\r" + kRow2 + "\r", "-L localhost:8080:server1:80 -R :9000:localhost:22 "},
@@ -270,6 +269,48 @@ INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
     RefusedCase{"InvalidUtf8InFileDropCommand", Rec({{"Protocol", "File Drop"}, {"FileDropCommand", "cat \xFF [filepath]"}}),
                 "TerminalAccess.DictToCommand", "The File Drop Command", "a byte that is not UTF-8 (0xFF)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A forwarding row of type L or R without a cell that ssh needs to forward
+// (from port, to address, to port) would give an option that takes the next
+// word as its argument ("ssh -L joe@host"): it is refused, naming the row
+// and what it lacks, as a value no command line can carry is.
+TEST(IncompleteForwarding, IsRefusedNamingTheRowAndWhatItLacks) {
+    struct Case {
+        std::string forwarding;
+        std::string refusal;
+    };
+    const auto lacks = [](int row, const std::string& names) {
+        return "Forwarding row " + std::to_string(row) + " lacks its " + names +
+               ", which ssh needs to forward; fill them in or remove the row.";
+    };
+    const Case cases[] = {
+        {"L", lacks(1, "from port, to address and to port")},
+        {"R\t\t\t\t", lacks(1, "from port, to address and to port")},
+        {"l\tlocalhost\t8080", lacks(1, "to address and to port")},
+        {kRow1 + "\rR\t\t9000\tlocalhost\t", lacks(2, "to port")},
+        {"L\ta\t\tb\t80", lacks(1, "from port")},
+        {"D\t1080\rR\t\t1\t\t2", lacks(2, "to address")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forwarding);
+        const auto record = Rec({{"Protocol", "SSH"}, {"Login", "operator"}, {"Address", "host"}, {"Forwarding", c.forwarding}});
+        testing_support::RecordingErrorSink sink;
+        EXPECT_EQ(DictToCommand(record), "");
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].className, "InvalidArgumentException");
+        EXPECT_EQ(sink.reports[0].location, "TerminalAccess.DictToSSH");
+        EXPECT_EQ(sink.reports[0].message, c.refusal);
+        EXPECT_EQ(TerminalAccess::ForwardingDataToCommand(c.forwarding), "");
+        ASSERT_EQ(sink.reports.size(), 2u);
+        EXPECT_EQ(sink.reports[1].location, "TerminalAccess.ForwardingDataToCommand");
+        sink.reports.clear();
+        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
+        EXPECT_TRUE(sink.reports.empty());
+        EXPECT_FALSE(command.Launchable());
+        EXPECT_EQ(command.line, "");
+        EXPECT_EQ(command.refusal, c.refusal);
+    }
+}
 
 // Every field that goes into a command line, one record each.
 TEST(CommandOf, EveryCommandLineFieldHoldingAControlCharacterIsToldAsItsRefusal) {
@@ -444,10 +485,10 @@ TEST(CommandLineShell, EveryValueReachesTheProgramIntactInEveryShell) {
     for (const std::string& v : kHostileValues) {
         const bool marker = !v.empty() && v.front() == '-';
         // The destination begins with "u": no marker; a port of "-…" is -p's argument.
-        const std::string forward = "L\t" + v + "\t1\t" + v + "\t2";
+        const std::string forward = "L\t" + v + "\t1\th" + v + "\t2";
         add(DictToCommand(Rec({{"Protocol", "SSH"}, {"Port", v}, {"Forwarding", forward}, {"Login", "u" + v}, {"Address", v}})),
-            v.empty() ? Words("ssh", {"-L", ":1::2", "u@"})
-                      : Words("ssh", {"-p", v, "-L", v + ":1:" + v + ":2", "u" + v + "@" + v}));
+            v.empty() ? Words("ssh", {"-L", ":1:h:2", "u@"})
+                      : Words("ssh", {"-p", v, "-L", v + ":1:h" + v + ":2", "u" + v + "@" + v}));
         add(DictToCommand(Rec({{"Protocol", "Telnet"}, {"Login", v}, {"Address", "h" + v}, {"Port", v}})),
             marker ? Words("telnet", {"-l", v, "--", "h" + v, v})
                    : v.empty() ? Words("telnet", {"-l", "h"}) : Words("telnet", {"-l", v, "h" + v, v}));

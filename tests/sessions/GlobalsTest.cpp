@@ -3,11 +3,13 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/Testing.h"
 #include "platform/core/Pair.h"
+#include "platform/core/Steps.h"
 #include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
 
@@ -228,6 +230,45 @@ TEST(GlobalsKeys, SmallestFreeKeyFollowsTheRuleForEveryKindOfKey) {
     for (const Variant& key : run) table.Set(key, Variant(std::make_shared<Dictionary>()));
     table.Remove(Variant("1200"));
     EXPECT_EQ(Globals::NewSessionKey(table), "1200");
+}
+
+// The session table's free keys are kept as it changes: each new key follows
+// the rule (the smallest free one) through additions, removals, keys that
+// are no integers, a table emptied and a table replaced, and asking for one
+// costs the changes since the last, not a pass over the keys.
+TEST(GlobalsKeys, TheSessionTablesFreeKeysFollowItsChanges) {
+    std::mt19937 rng(64);
+    auto table = std::make_shared<Dictionary>();
+    for (int key = 1000; key < 21'000; ++key) {
+        if (key % 7 != 0) table->Set(Variant(std::to_string(key)), Variant(std::make_shared<Dictionary>()));
+    }
+    table->Set(Variant("web"), Variant(std::make_shared<Dictionary>()));
+    SessionTable installed(table);
+    EXPECT_EQ(Globals::NewSessionKey(*Globals::sessions), SmallestFreeKeyByProbing(*table, 1000));
+    const std::uint64_t before = fw::Steps::Total();
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const std::string key = Globals::NewSessionKey(*Globals::sessions);
+        ASSERT_EQ(key, SmallestFreeKeyByProbing(*table, 1000));
+        table->Set(Variant(key), Variant(std::make_shared<Dictionary>()));
+        const std::string other = std::to_string(1000 + rng() % 21'000);
+        if (rng() % 2 == 0) {
+            table->RemoveIfPresent(Variant(other));
+        } else {
+            table->Set(Variant(other), Variant(std::make_shared<Dictionary>()));
+        }
+        ASSERT_EQ(Globals::SmallestFreeKey(*Globals::sessions, 5'000), SmallestFreeKeyByProbing(*table, 5'000));
+    }
+    EXPECT_LT(fw::Steps::Total() - before, 20'000u) << "a pass over the keys for each new key";
+    table->RemoveAll();
+    EXPECT_EQ(Globals::NewSessionKey(*Globals::sessions), "1000");
+    table->Set(Variant("1000"), Variant(std::make_shared<Dictionary>()));
+    EXPECT_EQ(Globals::NewSessionKey(*Globals::sessions), "1001");
+    auto other = std::make_shared<Dictionary>();
+    other->Set(Variant("1000"), Variant(std::make_shared<Dictionary>()));
+    other->Set(Variant("1001"), Variant(std::make_shared<Dictionary>()));
+    SessionTable replaced(other);
+    EXPECT_EQ(Globals::NewSessionKey(*Globals::sessions), "1002");
 }
 
 // --- Clone and Cloneto -------------------------------------------------------------

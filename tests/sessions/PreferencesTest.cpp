@@ -24,6 +24,7 @@
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
+#include "sessions/HeapBudget.h"
 
 namespace {
 
@@ -632,6 +633,166 @@ TEST(PreferencesBackgroundSave, QuickSavesReachTheFileInOrderAndTheStoreAtOnce) 
     EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(kLargeTable));
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// Saves that each follow a removal, asked for while the save before is still
+// being written: the writer thread reads the stored table of that save while
+// the next one is made from it, which must leave it as it is (the
+// ThreadSanitizer run, scripts/tsan.sh, holds it to that). The table is
+// large enough that the first write is still under way.
+TEST(PreferencesBackgroundSave, ASaveAfterARemovalLeavesTheTableBeingWrittenAlone) {
+    constexpr int kSessions = 50'000;
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(kSessions);
+    Globals::SavePrefs();
+    for (int i = 0; i < 2; ++i) {
+        Globals::sessions->Remove(Variant(std::to_string(1000 + kSessions / 2 + i)));
+        sessions_testing::Relabel(std::to_string(1000 + i), "after removal " + std::to_string(i));
+        if (i > 0) {
+            EXPECT_TRUE(Preferences::MyPref->BackgroundSavePending()) << "the save before is written already";
+        }
+        Globals::SavePrefsInBackground();
+    }
+    Preferences::MyPref->WaitForBackgroundSaves();
+    const DictionaryRef onDisk = prefs.OnDisk("Sessions");
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->Count(), kSessions - 2);
+    EXPECT_EQ(fw::WritePropertyList(*onDisk), fw::WritePropertyList(*Globals::dictToCFDict(Globals::sessions)));
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+// Runs `work` in a child process (a heap of its own to limit); its exit code,
+// -1 when it did not end by itself.
+int InChild(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            ::_exit(work());
+        } catch (...) {
+            ::_exit(99);
+        }
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Saves a file of `sessions` sessions and leaves the preferences unloaded;
+// the file's size.
+std::int64_t SavedFile(int sessions, const FreshPreferences& prefs) {
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(sessions);
+    Globals::SavePrefs();
+    FreshPreferences::Reset();
+    return static_cast<std::int64_t>(fs::file_size(prefs.File()));
+}
+
+// A file that loads is a file that saves: the save writes the document as it
+// makes it, so it takes a small part of the file's size in memory besides
+// the tables; under a limit of a quarter of the file (which a save making the
+// whole document first cannot keep to) the save succeeds and nothing is
+// reported. With hardly any memory the save fails, yet ends nothing: the
+// user is told, no error window.
+TEST(PreferencesMemory, AFileThatLoadsSavesWithinAQuarterOfItsSize) {
+    FreshPreferences prefs;
+    const std::int64_t fileSize = SavedFile(20'000, prefs);
+    const int code = InChild([&] {
+        testing_support::RecordingErrorSink sink;
+        Globals::LoadPrefs();
+        sessions_testing::Relabel("1000", "saved under a limit");
+        std::int64_t peak = 0;
+        {
+            const sessions_testing::HeapBudget limit(fileSize / 4);
+            Globals::SavePrefs();
+            peak = limit.Peak();
+        }
+        if (!sink.reports.empty() || !sink.notices.empty()) return 2;
+        if (peak >= fileSize / 4) return 3;
+        sessions_testing::Relabel("1001", "not saved");
+        {
+            // Room for a notice, not for a save.
+            const sessions_testing::HeapBudget little(64 * 1024);
+            Globals::SavePrefs();
+        }
+        if (!sink.reports.empty()) return 4;
+        if (sink.notices.size() != 1 || sink.notices[0].find("could not be saved") == std::string::npos) return 5;
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "2: the save under the limit failed; 3: it took more; 4: a failed save was reported as an "
+                          "error; 5: it was not told; 99: a failure escaped";
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1000", "SessionLabel"), "saved under a limit");
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1001", "SessionLabel"), "Session 1");
+}
+
+// A file the memory cannot hold after all (the bound let it in) is left as
+// it is with a notice, and the run saves nothing: no failure escapes the start.
+TEST(PreferencesMemory, AFileThatDoesNotFitInMemoryLeavesTheStartWithANotice) {
+    FreshPreferences prefs;
+    const std::int64_t fileSize = SavedFile(5'000, prefs);
+    const std::string before = fw::ReadWholeFile(prefs.File());
+    const int code = InChild([&] {
+        testing_support::RecordingErrorSink sink;
+        {
+            const sessions_testing::HeapBudget limit(fileSize / 2);
+            Globals::LoadPrefs();
+        }
+        if (!sink.reports.empty()) return 2;
+        if (sink.notices.size() != 1 || sink.notices[0].find("not enough memory") == std::string::npos) return 3;
+        if (Preferences::MyPref->Writable() || Globals::sessions == nullptr || Globals::sessions->Count() != 0) return 4;
+        Globals::SavePrefs();
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "2: reported as an error; 3: not told; 4: the run would save over the file";
+    EXPECT_EQ(fw::ReadWholeFile(prefs.File()), before);
+}
+
+// A save whose file cannot be written (here a folder stands in its place)
+// keeps the changes beside it, says where, and ends nothing; the next start
+// loads them, tells the user, and saves them as the file (the file as it was
+// becoming the backup); the start after that loads the file.
+TEST(PreferencesMemory, ASaveThatCannotBeWrittenKeepsItsChangesForTheNextStart) {
+    FreshPreferences prefs;
+    testing_support::RecordingErrorSink sink;
+    Globals::LoadPrefs();
+    sessions_testing::FillSessions(3);
+    Globals::SavePrefs();
+    const std::string before = fw::ReadWholeFile(prefs.File());
+    const fs::path displaced = prefs.File().string() + ".displaced";
+    fs::rename(prefs.File(), displaced);
+    fs::create_directory(prefs.File());
+    sessions_testing::Relabel("1001", "kept for the next start");
+    Globals::SavePrefs();  // as at quit
+    EXPECT_TRUE(sink.reports.empty()) << "a failed save is no error to end on";
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(prefs.Folder())) {
+        if (entry.path().filename().string().find(".unsaved-") != std::string::npos) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find(kept[0].string()), std::string::npos) << sink.notices[0];
+    EXPECT_NE(sink.notices[0].find("next start"), std::string::npos) << sink.notices[0];
+    fs::remove(prefs.File());
+    fs::rename(displaced, prefs.File());
+    EXPECT_EQ(fw::ReadWholeFile(prefs.File()), before);
+
+    FreshPreferences::Reset();
+    sink.notices.clear();
+    Globals::LoadPrefs();
+    EXPECT_EQ(Globals::ReadText(Session("1001"), "SessionLabel"), "kept for the next start");
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_NE(sink.notices[0].find(kept[0].string()), std::string::npos) << sink.notices[0];
+    EXPECT_EQ(prefs.TextOnDisk("Sessions", "1001", "SessionLabel"), "kept for the next start");
+    EXPECT_EQ(fw::ReadWholeFile(Preferences::MyPref->BackupPath()), before);
+
+    FreshPreferences::Reset();
+    sink.notices.clear();
+    Globals::LoadPrefs();
+    EXPECT_EQ(Globals::ReadText(Session("1001"), "SessionLabel"), "kept for the next start");
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 // The stored record the store holds for session `key` (null when none).

@@ -1,9 +1,12 @@
 #include "sessions/SecretCopies.h"
 
+#include "sessions/HeapBudget.h"
+
 #include <malloc.h>
 #include <string.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -61,25 +64,75 @@ void GiveBack(void* block, std::size_t size) noexcept {
     std::free(block);
 }
 
+// The live bytes counted while a HeapBudget lives, its budget and the peak.
+std::atomic<bool> gBudgeted{false};
+std::atomic<std::int64_t> gCounted{0};
+std::atomic<std::int64_t> gBudget{0};
+std::atomic<std::int64_t> gPeak{0};
+
+// Counts `block` in; false (the block freed) when it would go past the budget.
+bool Budget(void* block) noexcept {
+    if (block == nullptr || !gBudgeted.load(std::memory_order_relaxed)) return true;
+    const auto size = static_cast<std::int64_t>(::malloc_usable_size(block));
+    const std::int64_t now = gCounted.fetch_add(size) + size;
+    if (now > gBudget.load(std::memory_order_relaxed)) {
+        gCounted.fetch_sub(size);
+        std::free(block);
+        return false;
+    }
+    std::int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+    return true;
+}
+
+void Unbudget(void* block) noexcept {
+    if (block != nullptr && gBudgeted.load(std::memory_order_relaxed)) {
+        gCounted.fetch_sub(static_cast<std::int64_t>(::malloc_usable_size(block)));
+    }
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    if (void* block = std::malloc(size == 0 ? 1 : size); block != nullptr && Budget(block)) {
         Track(block);
         return block;
     }
     throw std::bad_alloc();
 }
+
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     void* block = std::malloc(size == 0 ? 1 : size);
+    if (!Budget(block)) return nullptr;
     Track(block);
     return block;
 }
-void operator delete(void* block) noexcept { GiveBack(block, block != nullptr ? ::malloc_usable_size(block) : 0); }
-void operator delete(void* block, std::size_t size) noexcept { GiveBack(block, size); }
+
+void operator delete(void* block) noexcept {
+    Unbudget(block);
+    GiveBack(block, block != nullptr ? ::malloc_usable_size(block) : 0);
+}
+
+void operator delete(void* block, std::size_t size) noexcept {
+    Unbudget(block);
+    GiveBack(block, size);
+}
+
 void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 
 namespace sessions_testing {
+
+HeapBudget::HeapBudget(std::int64_t bytes) {
+    gCounted = 0;
+    gPeak = 0;
+    gBudget = bytes;
+    gBudgeted = true;
+}
+
+HeapBudget::~HeapBudget() { gBudgeted = false; }
+
+std::int64_t HeapBudget::Peak() const { return gPeak.load(); }
 
 SecretCopies::SecretCopies(std::string text) : text_(std::move(text)) {
     {

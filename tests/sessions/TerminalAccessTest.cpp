@@ -363,10 +363,13 @@ TEST_F(TerminalAccessOffline, TabLaunchWithoutItsWindowOpensNothing) {
     TerminalAccess::LaunchSession(session, 0, nullptr);  // gives no window
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     EXPECT_EQ(TerminalAccess::TabbedWindowID(), "");
+    // The Terminal that gave no window is told of.
+    ASSERT_EQ(sink_.notices.size(), 1u);
+    EXPECT_EQ(sink_.notices[0], "\"Two\" was not opened: The Terminal application is not running.");
     TerminalAccess::LaunchSession(session, 1, nullptr);
     EXPECT_EQ(Globals::myTermInfos.size(), 1u) << "no launch into whatever window is in front";
-    ASSERT_EQ(sink_.notices.size(), 1u);
-    EXPECT_NE(sink_.notices[0].find("\"Two\""), std::string::npos) << sink_.notices[0];
+    ASSERT_EQ(sink_.notices.size(), 2u);
+    EXPECT_EQ(sink_.notices[1], "\"Two\" was not opened: the window of its tabbed launch did not open.");
     EXPECT_TRUE(sink_.reports.empty());
 }
 

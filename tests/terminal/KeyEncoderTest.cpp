@@ -1,8 +1,9 @@
 // What keys send: a table of key, modifiers and modes with the bytes xterm
-// sends for them (its control sequences document, the xterm-256color
-// terminfo entry for the keypad and the cursor keys, the keyboard protocol's
-// description for its forms), and the modes as programs set them through
-// the screen.
+// sends for them (xterm 379 on an X server, typed through XTest, with
+// metaSendsEscape for Alt and its default numLock resource; the NumLock
+// cases with NumLock on, the others with it off), the keyboard protocol's
+// forms from its description (xterm has none), and the modes as programs set
+// them through the screen.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,11 @@ KeyPress Char(char32_t c, unsigned mods = None, char32_t base = 0) {
 KeyPress Keypad(char32_t c, unsigned mods = None) {
     KeyPress press = Char(c, mods);
     press.keypad = true;
+    return press;
+}
+
+KeyPress NumLocked(KeyPress press) {
+    press.numLock = true;
     return press;
 }
 
@@ -119,6 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlBracket", Char(U'[', Ctrl), kDefault, "\x1b"},
         KeyCase{"CtrlQuestion", Char(U'?', Ctrl), kDefault, "\x7f"},
         KeyCase{"CtrlSemicolon", Char(U';', Ctrl), kDefault, ";"},
+        KeyCase{"CtrlSlash", Char(U'/', Ctrl), kDefault, "\x1f"},
+        KeyCase{"CtrlMinus", Char(U'-', Ctrl), kDefault, "-"},
+        KeyCase{"CtrlUnderscore", Char(U'_', Ctrl | Shift), kDefault, "\x1f"},
+        KeyCase{"CtrlGrave", Char(U'`', Ctrl), kDefault, std::string(1, '\0')},
+        KeyCase{"CtrlTilde", Char(U'~', Ctrl | Shift), kDefault, "\x1e"},
+        KeyCase{"CtrlBrace", Char(U'{', Ctrl | Shift), kDefault, "\x1b"},
+        KeyCase{"CtrlTwo", Char(U'2', Ctrl), kDefault, std::string(1, '\0')},
+        KeyCase{"CtrlSeven", Char(U'7', Ctrl), kDefault, "\x1f"},
+        KeyCase{"CtrlEight", Char(U'8', Ctrl), kDefault, "\x7f"},
+        KeyCase{"CtrlNine", Char(U'9', Ctrl), kDefault, "9"},
         KeyCase{"NonAscii", Char(U'\u00e9'), kDefault, "\xc3\xa9"},
         // Cursor and editing keys: modifiers as CSI 1 ; m or n ; m.
         KeyCase{"Up", Key(KeyName::Up), kDefault, "\x1b[A"},
@@ -154,25 +170,55 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"KeypadSlashInApplicationMode", Keypad(U'/'), kKeypadApplication, "\x1bOo"},
         KeyCase{"KeypadHomeWithoutNumLock", Key(KeyName::Home, None, true), kKeypadApplication, "\x1b[H"},
         KeyCase{"KeypadBegin", Key(KeyName::Begin, None, true), kDefault, "\x1b[E"},
+        KeyCase{"KeypadCtrlPlusInApplicationMode", Keypad(U'+', Ctrl), kKeypadApplication, "\x1bO5k"},
+        KeyCase{"KeypadShiftEnterInApplicationMode", Key(KeyName::Enter, Shift, true), kKeypadApplication, "\x1bO2M"},
+        KeyCase{"KeypadShiftEnter", Key(KeyName::Enter, Shift, true), kDefault, "\r"},
+        KeyCase{"KeypadCtrlEnterWithOtherKeys2", Key(KeyName::Enter, Ctrl, true), kOtherKeys2, "\r"},
+        // With NumLock on the keypad types its characters in either mode.
+        KeyCase{"NumLockDigitInApplicationMode", NumLocked(Keypad(U'1')), kKeypadApplication, "1"},
+        KeyCase{"NumLockZeroInApplicationMode", NumLocked(Keypad(U'0')), kKeypadApplication, "0"},
+        KeyCase{"NumLockNineInApplicationMode", NumLocked(Keypad(U'9')), kKeypadApplication, "9"},
+        KeyCase{"NumLockPointInApplicationMode", NumLocked(Keypad(U'.')), kKeypadApplication, "."},
+        KeyCase{"NumLockPlusInApplicationMode", NumLocked(Keypad(U'+')), kKeypadApplication, "+"},
+        KeyCase{"NumLockSlashInApplicationMode", NumLocked(Keypad(U'/')), kKeypadApplication, "/"},
+        KeyCase{"NumLockEnterInApplicationMode", NumLocked(Key(KeyName::Enter, None, true)), kKeypadApplication, "\r"},
+        KeyCase{"NumLockShiftEnterInApplicationMode", NumLocked(Key(KeyName::Enter, Shift, true)), kKeypadApplication,
+                "\r"},
+        KeyCase{"NumLockCtrlEnterInApplicationMode", NumLocked(Key(KeyName::Enter, Ctrl, true)), kKeypadApplication,
+                "\r"},
+        KeyCase{"NumLockCtrlDigit", NumLocked(Keypad(U'1', Ctrl)), kDefault, "1"},
+        KeyCase{"NumLockCtrlTwoWithOtherKeys2", NumLocked(Keypad(U'2', Ctrl)), kOtherKeys2, "2"},
+        KeyCase{"NumLockCtrlPlusInApplicationMode", NumLocked(Keypad(U'+', Ctrl)), kKeypadApplication, "+"},
         // modifyOtherKeys 1: the modified keys their usual bytes would lose.
         KeyCase{"OtherKeys1ShiftEnter", Key(KeyName::Enter, Shift), kOtherKeys1, "\x1b[27;2;13~"},
         KeyCase{"OtherKeys1CtrlEnter", Key(KeyName::Enter, Ctrl), kOtherKeys1, "\x1b[27;5;13~"},
         KeyCase{"OtherKeys1AltEnter", Key(KeyName::Enter, Alt), kOtherKeys1, "\x1b\r"},
         KeyCase{"OtherKeys1CtrlLetter", Char(U'a', Ctrl), kOtherKeys1, "\x01"},
-        KeyCase{"OtherKeys1CtrlShiftLetter", Char(U'A', Ctrl | Shift, U'a'), kOtherKeys1, "\x1b[27;6;65~"},
+        KeyCase{"OtherKeys1CtrlShiftLetter", Char(U'A', Ctrl | Shift, U'a'), kOtherKeys1, "\x01"},
         KeyCase{"OtherKeys1CtrlSemicolon", Char(U';', Ctrl), kOtherKeys1, "\x1b[27;5;59~"},
         KeyCase{"OtherKeys1CtrlSpace", Char(U' ', Ctrl), kOtherKeys1, std::string(1, '\0')},
-        KeyCase{"OtherKeys1CtrlTab", Key(KeyName::Tab, Ctrl), kOtherKeys1, "\t"},
+        KeyCase{"OtherKeys1CtrlTab", Key(KeyName::Tab, Ctrl), kOtherKeys1, "\x1b[27;5;9~"},
+        KeyCase{"OtherKeys1CtrlShiftTab", Key(KeyName::Tab, Ctrl | Shift), kOtherKeys1, "\x1b[Z"},
         KeyCase{"OtherKeys1CtrlBackspace", Key(KeyName::Backspace, Ctrl), kOtherKeys1, "\x08"},
+        KeyCase{"OtherKeys1ShiftEscape", Key(KeyName::Escape, Shift), kOtherKeys1, "\x1b"},
+        KeyCase{"OtherKeys1CtrlEscape", Key(KeyName::Escape, Ctrl), kOtherKeys1, "\x1b"},
+        KeyCase{"OtherKeys1CtrlMinus", Char(U'-', Ctrl), kOtherKeys1, "\x1b[27;5;45~"},
+        KeyCase{"OtherKeys1CtrlDigit", Char(U'1', Ctrl), kOtherKeys1, "\x1b[27;5;49~"},
         KeyCase{"OtherKeys1ShiftLetter", Char(U'A', Shift, U'a'), kOtherKeys1, "A"},
         // modifyOtherKeys 2: every modified key but Shift with a printable one.
         KeyCase{"OtherKeys2CtrlLetter", Char(U'a', Ctrl), kOtherKeys2, "\x1b[27;5;97~"},
         KeyCase{"OtherKeys2AltLetter", Char(U'x', Alt), kOtherKeys2, "\x1b[27;3;120~"},
-        KeyCase{"OtherKeys2ShiftLetter", Char(U'A', Shift, U'a'), kOtherKeys2, "A"},
+        KeyCase{"OtherKeys2ShiftLetter", Char(U'A', Shift, U'a'), kOtherKeys2, "\x1b[27;2;65~"},
+        KeyCase{"OtherKeys2ShiftDigit", Char(U'!', Shift), kOtherKeys2, "!"},
+        KeyCase{"OtherKeys2CtrlShiftDigit", Char(U'!', Ctrl | Shift), kOtherKeys2, "\x1b[27;6;33~"},
         KeyCase{"OtherKeys2ShiftSpace", Char(U' ', Shift), kOtherKeys2, "\x1b[27;2;32~"},
         KeyCase{"OtherKeys2CtrlTab", Key(KeyName::Tab, Ctrl), kOtherKeys2, "\x1b[27;5;9~"},
         KeyCase{"OtherKeys2ShiftTab", Key(KeyName::Tab, Shift), kOtherKeys2, "\x1b[Z"},
         KeyCase{"OtherKeys2ShiftBackspace", Key(KeyName::Backspace, Shift), kOtherKeys2, "\x1b[27;2;127~"},
+        KeyCase{"OtherKeys2CtrlBackspace", Key(KeyName::Backspace, Ctrl), kOtherKeys2, "\x08"},
+        KeyCase{"OtherKeys2CtrlShiftBackspace", Key(KeyName::Backspace, Ctrl | Shift), kOtherKeys2, "\x1b[27;6;8~"},
+        KeyCase{"OtherKeys2CtrlAltBackspace", Key(KeyName::Backspace, Ctrl | Alt), kOtherKeys2, "\x1b[27;7;8~"},
+        KeyCase{"OtherKeys2AltBackspace", Key(KeyName::Backspace, Alt), kOtherKeys2, "\x1b[27;3;127~"},
         KeyCase{"OtherKeys2ShiftEscape", Key(KeyName::Escape, Shift), kOtherKeys2, "\x1b[27;2;27~"},
         KeyCase{"OtherKeys2Enter", Key(KeyName::Enter), kOtherKeys2, "\r"},
         KeyCase{"OtherKeys2ShiftUp", Key(KeyName::Up, Shift), kOtherKeys2, "\x1b[1;2A"},

@@ -48,6 +48,8 @@ void ExpectSameRequest(const TerminalRequest& a, const TerminalRequest& b) {
     }
     EXPECT_EQ(a.modifiers, b.modifiers);
     EXPECT_EQ(a.afterSuccess, b.afterSuccess);
+    EXPECT_EQ(a.folder, b.folder);
+    EXPECT_EQ(a.environment, b.environment);
 }
 
 std::vector<TerminalRequest> SampleRequests() {
@@ -89,6 +91,17 @@ std::vector<TerminalRequest> SampleRequests() {
         marked.afterSuccess = true;
         out.push_back(marked);
     }
+    // A new window in the folder and with the environment of the program
+    // that asked for it.
+    TerminalRequest newWindow = Request(TerminalVerb::DoScript);
+    newWindow.folder = "/home/u/a \"b\" \xc3\xa9";
+    newWindow.environment = std::vector<std::string>{"LANG=de_DE.UTF-8", "EMPTY=", "PATH=/x:/y", "Q=\"\\\n"};
+    out.push_back(newWindow);
+    newWindow.afterSuccess = true;
+    out.push_back(newWindow);
+    newWindow.environment = std::vector<std::string>{};
+    newWindow.folder.clear();
+    out.push_back(newWindow);
     return out;
 }
 
@@ -184,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnknownModifier", R"({"verb":"key press","key":"t","modifiers":["hyper"]})"},
         MalformedCase{"EmptyKey", R"({"verb":"key press","key":"","modifiers":[]})"},
         MalformedCase{"AfterSuccessNotABoolean", R"({"verb":"activate","afterSuccess":1})"},
-        MalformedCase{"ScriptAfterSuccessNotABoolean", R"({"verb":"do script","text":"hunter2","afterSuccess":"yes"})"}),
+        MalformedCase{"ScriptAfterSuccessNotABoolean", R"({"verb":"do script","text":"hunter2","afterSuccess":"yes"})"},
+        MalformedCase{"FolderNotText", R"({"verb":"do script","text":"hunter2","folder":["/tmp"]})"},
+        MalformedCase{"EnvironmentNotAList", R"({"verb":"do script","text":"hunter2","environment":"A=1"})"},
+        MalformedCase{"EnvironmentEntryNotText", R"({"verb":"do script","text":"hunter2","environment":["A=1",2]})"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 // Numbers that are not 64-bit integers are refused before any conversion to

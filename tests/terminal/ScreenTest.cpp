@@ -133,28 +133,57 @@ TEST(Screen, ScrollbackIsBoundedOldestFirstDropped) {
     EXPECT_EQ(screen.Contents(), "line6\nline7\nline8\nline9\n");
 }
 
-TEST(Screen, ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack) {
-    Screen screen(4, 10);
-    screen.Write("a\r\nb\r\nc\r\nd");
-    screen.Resize(2, 10);
-    EXPECT_EQ(screen.ScrollbackSize(), 2u);
-    EXPECT_EQ(screen.Contents(), "a\nb\nc\nd");
-    EXPECT_EQ(screen.Cursor().row, 1);
-    screen.Resize(4, 10);
-    EXPECT_EQ(screen.ScrollbackSize(), 0u);
-    EXPECT_EQ(screen.Contents(), "a\nb\nc\nd");
-    EXPECT_EQ(screen.Cursor().row, 3);
-    screen.Write("e");
-    EXPECT_EQ(screen.Contents(), "a\nb\nc\nde");
+// A screen resized, step by step: shrinking keeps the rows above the cursor
+// in the scrollback and growing brings them back; narrowing truncates, and
+// the blank rows below the cursor go first.
+struct ResizeStep {
+    int rows;                // 0: not resized
+    int cols;
+    std::string write;       // written after the resize (then only the contents are looked at)
+    std::size_t scrollback;  // ScrollbackSize() then
+    std::string contents;    // Contents() then (without the blank rows at the bottom with `trimmed`)
+    int cursorRow;           // -1: not looked at
+};
+
+struct ResizeCase {
+    const char* name;
+    int rows;
+    int cols;
+    std::string input;
+    bool trimmed;
+    std::vector<ResizeStep> steps;
+};
+
+class ScreenResizing : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ScreenResizing, KeepsTheText) {
+    const auto& c = GetParam();
+    Screen screen(c.rows, c.cols);
+    screen.Write(c.input);
+    for (const ResizeStep& step : c.steps) {
+        SCOPED_TRACE(testing::Message() << step.rows << " x " << step.cols << " " << step.write);
+        if (step.rows > 0) screen.Resize(step.rows, step.cols);
+        if (!step.write.empty()) {
+            screen.Write(step.write);
+            EXPECT_EQ(c.trimmed ? TrimTrailingNewlines(screen.Contents()) : screen.Contents(), step.contents);
+            continue;
+        }
+        EXPECT_EQ(screen.ScrollbackSize(), step.scrollback);
+        EXPECT_EQ(c.trimmed ? TrimTrailingNewlines(screen.Contents()) : screen.Contents(), step.contents);
+        if (step.cursorRow >= 0) {
+            EXPECT_EQ(screen.Cursor().row, step.cursorRow);
+        }
+    }
 }
 
-TEST(Screen, NarrowingTruncatesAndBlankRowsBelowTheCursorGoFirst) {
-    Screen screen(6, 10);
-    screen.Write("0123456789\r\nxy");
-    screen.Resize(3, 4);
-    EXPECT_EQ(screen.ScrollbackSize(), 0u);
-    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "0123\nxy");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenResizing,
+    ::testing::Values(
+        ResizeCase{"ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack", 4, 10, "a\r\nb\r\nc\r\nd", false,
+                   {{2, 10, "", 2, "a\nb\nc\nd", 1}, {4, 10, "", 0, "a\nb\nc\nd", 3}, {0, 0, "e", 0, "a\nb\nc\nde", -1}}},
+        ResizeCase{"NarrowingTruncatesAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
+                   {{3, 4, "", 0, "0123\nxy", -1}}}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
     Screen screen(3, 10);

@@ -414,9 +414,9 @@ TEST_F(ServerSharing, ANewcomerWaitsWhileEveryConnectionHasARequestToServe) {
         asking.push_back(std::make_unique<LoopClient>(Path()));
         ASSERT_TRUE(asking.back()->Connected()) << "client " << i;
         // Taken from the listen queue before it fills.
-        if (i % 8 == 7) WaitFor([] { return false; }, std::chrono::milliseconds(50));
+        if (i % 8 == 7) WaitFor([&] { return server_->ConnectionCount() == i + 1; });
     }
-    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    WaitFor([&] { return server_->ConnectionCount() == asking.size(); });
     // With the event loop still: every connection's request waits unread.
     for (std::size_t i = 0; i < asking.size(); ++i) {
         ASSERT_TRUE(asking[i]->Send(WindowRequest(static_cast<std::int64_t>(6000 + i))));
@@ -521,7 +521,7 @@ TEST_F(ServerSharing, AnHonestRequestInABurstOfSilentConnectionsIsAnswered) {
         EXPECT_GT(silent.size(), terminal::ScriptServer::kMaxConnections) << "the burst never filled the server";
         for (const int fd : silent) ::close(fd);
         // The server sees them go before the next burst.
-        WaitFor([] { return false; }, std::chrono::milliseconds(100));
+        WaitFor([&] { return server_->ConnectionCount() == 0; });
     }
 }
 

@@ -51,6 +51,9 @@ TEST(TerminalSettings, MissingFileIsWrittenWithTheBuiltInSetsAndReadBack) {
     EXPECT_EQ(Names(again), kBuiltIn);
     ASSERT_NE(again.FindByName("Ocean"), nullptr);
     EXPECT_EQ(again.FindByName("Ocean")->background, store.FindByName("Ocean")->background);
+    for (const auto& set : again.Sets()) {
+        EXPECT_FALSE(set.fontSize.has_value()) << set.name << " shows the desktop's size, written or read back";
+    }
     EXPECT_TRUE(sink.notices.empty());
 }
 
@@ -75,18 +78,22 @@ TEST(TerminalSettings, OwnSetsAndDefaultAreHonoured) {
     const QString path = In(folder, "preferences.json");
     Write(path, R"({"defaultSettings":"Night","settingsSets":[
         {"id":"7","name":"Day","fontSize":11,"foreground":"#000000","background":"#ffffff","cursor":"#808080","selection":"#aaccff"},
-        {"id":"9","name":"Night","fontSize":15.5,"foreground":"#eeeeee","background":"#101010","cursor":"#ffffff","selection":"#333366","fontFamily":" Nimbus Mono PS "}]})");
+        {"id":"9","name":"Night","fontSize":15.5,"foreground":"#eeeeee","background":"#101010","cursor":"#ffffff","selection":"#333366","fontFamily":" Nimbus Mono PS "},
+        {"id":"12","name":"Noon","foreground":"#000000","background":"#ffffee","cursor":"#808080","selection":"#aaccff"}]})");
     SettingsStore store;
     store.Load(path);
-    EXPECT_EQ(Names(store), (std::vector<std::string>{"Day", "Night"}));
+    EXPECT_EQ(Names(store), (std::vector<std::string>{"Day", "Night", "Noon"}));
     EXPECT_EQ(store.Default().id, "9");
-    EXPECT_DOUBLE_EQ(store.Default().fontSize, 15.5);
+    ASSERT_TRUE(store.Default().fontSize.has_value());
+    EXPECT_DOUBLE_EQ(*store.Default().fontSize, 15.5);
     EXPECT_EQ(store.Default().fontFamily, "Nimbus Mono PS");
     EXPECT_EQ(store.FindById("7")->fontFamily, "") << "a set that names no family shows the desktop's fixed font";
     ASSERT_NE(store.FindById("7"), nullptr);
     EXPECT_EQ(store.FindById("7")->name, "Day");
     EXPECT_EQ(store.FindByName("NIGHT"), store.FindByName("Night")) << "names match regardless of case";
     EXPECT_EQ(store.FindByName("Dusk"), nullptr);
+    ASSERT_NE(store.FindById("12"), nullptr);
+    EXPECT_FALSE(store.FindById("12")->fontSize.has_value()) << "a set that names no size shows the desktop's";
 }
 
 struct DamagedCase {
@@ -122,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"IdNotANumber", "{\"settingsSets\":[" MQ_SET("x1", "A", "12", "#000") "]}"},
                       DamagedCase{"EmptyName", "{\"settingsSets\":[" MQ_SET("1", "", "12", "#000") "]}"},
                       DamagedCase{"FontSizeOutOfRange", "{\"settingsSets\":[" MQ_SET("1", "A", "1000", "#000") "]}"},
+                      DamagedCase{"FontSizeNotANumber",
+                                  "{\"settingsSets\":[" MQ_SET("1", "A", "\"12\"", "#000") "]}"},
                       DamagedCase{"NotAColour", "{\"settingsSets\":[" MQ_SET("1", "A", "12", "mauve-ish") "]}"},
                       DamagedCase{"IdTwice", "{\"settingsSets\":[" MQ_SET("1", "A", "12", "#000") "," MQ_SET(
                                                  "1", "B", "12", "#000") "]}"},

@@ -423,15 +423,37 @@ TEST_F(TerminalProcess, MalformedAndOversizedFramesGetErrorRepliesAndServingGoes
     EXPECT_EQ(Client().Windows().size(), 1u) << "the Terminal goes on serving";
 }
 
+// Started again from a shell, the Terminal hands the request over to the
+// running one: the new window's shell starts in the caller's folder with the
+// caller's environment (its TERM the Terminal's own; PATH is the login
+// shell's, which /etc/profile sets).
 TEST_F(TerminalProcess, ASecondStartOpensAWindowInTheRunningTerminal) {
+    const std::string folder = folder_.Path() + "/the caller's \"folder\"";
+    std::filesystem::create_directories(folder);
+    QProcessEnvironment environment = process_.processEnvironment();
+    environment.insert("CALLER_MARK", "from the caller");
+    environment.insert("SSH_AUTH_SOCK", QString::fromStdString(folder) + "/agent");
+    environment.insert("TERM", "dumb");
     QProcess second;
     second.setProgram(process_.program());
-    second.setProcessEnvironment(process_.processEnvironment());
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QString::fromStdString(folder));
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(Client().Windows().size(), 2u);
+    const auto windows = Client().Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    const auto tab = TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(windows.front()));
+    Client().DoScript("echo \"<$(pwd)|$CALLER_MARK|$SSH_AUTH_SOCK|$TERM>\"", tab);
+    const std::string expected = "<" + folder + "|from the caller|" + folder + "/agent|xterm-256color>";
+    const std::string contents = WaitForText(tab, expected);
+    EXPECT_NE(contents.find(expected), std::string::npos) << contents;
+    // The Terminal's first window keeps its own.
+    const auto first = TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(windows.back()));
+    Client().DoScript("echo \"<$(pwd)|${CALLER_MARK:-none}>\"", first);
+    const std::string own = WaitForText(first, "<" + Home() + "|none>");
+    EXPECT_NE(own.find("<" + Home() + "|none>"), std::string::npos) << own;
 }
 
 TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
@@ -444,6 +466,59 @@ TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
     EXPECT_EQ(process_.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(SocketPath())) << "the socket goes with the Terminal";
     EXPECT_THROW(Client().Contents(tab.Specifier()), fw::TerminalUnavailableException);
+}
+
+// A logout or a shutdown (SIGTERM, SIGHUP) while programs run in two tabs:
+// each program is hung up (SIGHUP to the tab's foreground process group, as
+// xterm does) and the Terminal ends at once, asking nothing (a question
+// would wait for an answer that never comes).
+TEST_F(TerminalProcess, TerminationSignalsHangUpTheTabsProgramsWithoutAsking) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        if (signal != SIGTERM) {
+            TearDown();
+            SetUp();
+        }
+        const auto first = Client().DoScript("");
+        Client().Activate();
+        ASSERT_EQ(Client().PressKey("t", fw::kTerminalCommand), fw::TerminalKeyDelivery::Delivered);
+        const auto tabs = Client().TabsOf(TerminalSpecifier::WindowId(first.windowId));
+        ASSERT_EQ(tabs.size(), 2u);
+        const auto mark = [&](std::size_t tab) {
+            return Home() + "/hung-up-" + std::to_string(signal) + "-" + std::to_string(tab + 1);
+        };
+        Client().DoScript("sh -c 'echo $$ > " + mark(0) + ".pid; trap \"echo HUP > " + mark(0) +
+                              "; exit 0\" HUP; echo RUN''NING; while :; do sleep 0.1; done'",
+                          tabs[0].Specifier());
+        // A shell that does not end on a hang-up leaves its program to hear
+        // it from the Terminal.
+        Client().DoScript("trap '' HUP; perl -e '$SIG{HUP} = sub { open(my $f, \">\", \"" + mark(1) +
+                              "\"); exit 0 }; open(my $p, \">\", \"" + mark(1) + ".pid\"); print $p $$; close $p; $| = 1; "
+                              "print \"RUN\", \"NING\\n\"; sleep 1 while 1'",
+                          tabs[1].Specifier());
+        ASSERT_TRUE(WaitFor([&] {
+            for (const auto& tab : tabs) {
+                if (Client().Contents(tab.Specifier()).find("\nRUNNING") == std::string::npos) return false;
+            }
+            return true;
+        })) << "the programs did not start";
+        endedByTest_ = true;
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(process_.waitForFinished(20000));
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s) << "the Terminal took long to end (asked something?)";
+        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process_.exitCode(), 0);
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(mark(i)); }, 5s))
+                << "tab " << i + 1 << "'s program was not hung up";
+            // (A program that was not ends here.)
+            pid_t pid = 0;
+            if (!std::filesystem::exists(mark(i)) && std::ifstream(mark(i) + ".pid") >> pid && pid > 0) {
+                ::kill(pid, SIGKILL);
+            }
+        }
+    }
 }
 
 TEST(TerminalClientStart, StartsTheTerminalWhenNoneRuns) {

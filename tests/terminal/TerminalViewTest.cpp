@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -196,8 +197,55 @@ TEST_F(TerminalViewTest, CommandChordsAreCommandsNotInput) {
                                                   ViewCommand::ZoomIn, ViewCommand::ZoomOut, ViewCommand::ZoomReset}));
 }
 
+// The view's accessible interface as a screen reader's bridge asks it: a
+// terminal named by the tab's title, its text the lines shown, the caret at
+// the cursor, and characters found where they are drawn. (Its events go
+// over the accessibility bus: tests/terminal/xaccess.)
+TEST_F(TerminalViewTest, TellsScreenReadersItsTextCaretAndWhereCharactersStand) {
+    view_->Type("clear; printf 'first\\n\\345\\256\\275|x\\n'; read -r answer\r");
+    ASSERT_TRUE(WaitFor([&] { return RowOf("\xe5\xae\xbd|x") == 1; })) << view_->Contents();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&*view_);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Terminal);
+    EXPECT_EQ(accessible->text(QAccessible::Name), view_->DisplayTitle());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return text->text(0, -1) == QString::fromUtf8("first\n\xe5\xae\xbd|x\n"); }))
+        << text->text(0, -1).toStdString();
+    EXPECT_EQ(text->characterCount(), 10);
+    EXPECT_EQ(text->cursorPosition(), 10) << "the caret at the cursor, on the empty line below";
+    // The wide character takes two cells, the bar stands in the third.
+    const QRect wide = text->characterRect(6);
+    const QRect bar = text->characterRect(7);
+    EXPECT_EQ(wide.topLeft(), view_->viewport()->mapToGlobal(QPoint(0, static_cast<int>(view_->CellSize().height()))));
+    EXPECT_EQ(bar.left() - wide.left(), static_cast<int>(std::floor(2 * view_->CellSize().width())));
+    for (const int offset : {0, 4, 6, 7, 8}) {
+        EXPECT_EQ(text->offsetAtPoint(text->characterRect(offset).center()), offset) << offset;
+    }
+    EXPECT_EQ(text->offsetAtPoint(QPoint(-100, -100)), -1);
+    EXPECT_EQ(text->text(7, 9), QStringLiteral("|x"));
+    EXPECT_EQ(text->text(-5, 200), text->text(0, -1)) << "offsets out of the text are clamped";
+    view_->Type("\r");
+}
+
 TEST_F(TerminalViewTest, DrawsInTheSetsFontFamilyOrTheDesktopsFixedFont) {
-    EXPECT_EQ(view_->TextFont().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // The built-in sets name neither family nor size: the desktop's
+    // fixed-width font as it is.
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_FALSE(view_->Settings().fontSize.has_value());
+    EXPECT_EQ(view_->TextFont().family(), desktop.family());
+    ASSERT_GT(desktop.pointSizeF(), 0);
+    EXPECT_DOUBLE_EQ(TerminalView::DesktopFontSize(), desktop.pointSizeF());
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF());
+    view_->SetFontZoom(2);
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF() + 2) << "zoomed from the desktop's size";
+    view_->SetFontZoom(0);
+    // A set's own size wins over the desktop's, with its family or without.
+    terminal::SettingsSet sized = view_->Settings();
+    sized.fontSize = desktop.pointSizeF() + 5;
+    view_->ApplySettings(sized);
+    EXPECT_EQ(view_->TextFont().family(), desktop.family());
+    EXPECT_DOUBLE_EQ(view_->TextFont().pointSizeF(), desktop.pointSizeF() + 5);
     terminal::SettingsSet named = view_->Settings();
     named.fontFamily = "Nimbus Mono PS";
     named.fontSize = 20;

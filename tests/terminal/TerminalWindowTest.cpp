@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,25 @@ protected:
     std::vector<std::string> questions_;
     bool answer_ = false;
 };
+
+// A new window stands inside the screen's free area, also where 80 columns
+// of its font (a large desktop font, a set's own size) are wider than it.
+TEST_F(TerminalWindowTest, ANewWindowStandsInsideTheScreen) {
+    const QRect available = window_->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window_->geometry())) << "a window of the default set";
+    const std::string path = home_.Path() + "/large.json";
+    std::ofstream(path) << R"({"settingsSets":[{"id":"1","name":"Large","fontSize":48,"foreground":"#000000",)"
+                           R"("background":"#ffffff","cursor":"#808080","selection":"#aaccff"}]})";
+    SettingsStore large;
+    large.Load(QString::fromStdString(path));
+    ASSERT_EQ(large.Default().name, "Large");
+    terminal::TerminalApp other(std::move(large));
+    TerminalWindow* window = other.NewWindow();
+    ASSERT_GT(window->CurrentTab()->SizeForCells(80, 24).width(), available.width()) << "the test's font is large";
+    EXPECT_TRUE(available.contains(window->geometry()))
+        << window->geometry().x() << "," << window->geometry().y() << " " << window->geometry().width() << "x"
+        << window->geometry().height() << " in " << available.width() << "x" << available.height();
+}
 
 TEST_F(TerminalWindowTest, ZoomGrowsEveryTabsFontAndKeepsTheColumnsAndRows) {
     TerminalView* first = window_->CurrentTab();

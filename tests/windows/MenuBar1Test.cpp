@@ -1,6 +1,7 @@
 // The application's menu bar: its menus, items, texts, shortcuts and lookups.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,19 @@ struct Row {
 
 TEST(MenuBar1Test, HoldsTheFourMenusAndTheirItemsInOrder) {
     const std::vector<Row> expected = {
-        {"FileMenu", "FileNew", "New", "Cmd+n", Kind::Normal},
-        {"FileMenu", "FileCloseWindow", "Close", "Cmd+w", Kind::Normal},
+        {"FileMenu", "FileNew", "&New", "Cmd+n", Kind::Normal},
+        {"FileMenu", "FileCloseWindow", "&Close", "Cmd+w", Kind::Normal},
         {"FileMenu", "FileQuit", "&Quit", "Cmd+Q", Kind::Quit},
         {"FileMenu", "UntitledSeparator", "-", "", Kind::Normal},
-        {"FileMenu", "FileExport", "Export Selected", "", Kind::Normal},
-        {"FileMenu", "FileImport", "Import Sessions", "", Kind::Normal},
+        {"FileMenu", "FileExport", "&Export Selected", "", Kind::Normal},
+        {"FileMenu", "FileImport", "&Import Sessions", "", Kind::Normal},
         {"FileMenu", "FileAboutMarquell3", "&About Marquell3", "", Kind::ApplicationMenu},
         {"FileMenu", "HelpVisitDiroduze", "&Visit Diroduze", "", Kind::ApplicationMenu},
         {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", Kind::Normal},
         {"EditMenu", "UntitledMenu1", "-", "", Kind::Normal},
         {"EditMenu", "EditCut", "Cu&t", "Cmd+X", Kind::Normal},
         {"EditMenu", "EditCopy", "&Copy", "Cmd+C", Kind::Normal},
-        {"EditMenu", "EditClone", "Clone", "Cmd+d", Kind::Normal},
+        {"EditMenu", "EditClone", "C&lone", "Cmd+d", Kind::Normal},
         {"EditMenu", "EditPaste", "&Paste", "Cmd+V", Kind::Normal},
         {"EditMenu", "EditClear", "&Delete", "Cmd+delete", Kind::Normal},
         {"EditMenu", "UntitledMenu0", "-", "", Kind::Normal},
@@ -84,6 +85,26 @@ TEST(MenuBar1Test, SeparatorsAreLinesAloneAndMnemonicsMarkTheirLetters) {
     EXPECT_EQ(QKeySequence::mnemonic(bar->Find("EditCut")->NativeAction()->text()), QKeySequence(Qt::ALT | Qt::Key_T));
 }
 
+// Every item of every menu has a mnemonic (Alt and its underlined letter
+// choose it while its menu is open), none shared with another item of the
+// same menu.
+TEST(MenuBar1Test, EveryItemHasAMnemonicOfItsOwnInItsMenu) {
+    const auto bar = MenuBar1::Shared();
+    for (std::int64_t m = 0; m < bar->Count(); ++m) {
+        const auto menu = bar->Item(m);
+        std::map<QKeySequence, std::string> taken;
+        for (std::int64_t i = 0; i < menu->Count(); ++i) {
+            const auto item = menu->Item(i);
+            if (item->Text() == "-") continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(item->NativeAction()->text());
+            EXPECT_FALSE(mnemonic.isEmpty()) << item->Name() << " has no mnemonic";
+            if (mnemonic.isEmpty()) continue;
+            const auto [at, added] = taken.emplace(mnemonic, item->Name());
+            EXPECT_TRUE(added) << item->Name() << " shares its mnemonic with " << at->second;
+        }
+    }
+}
+
 TEST(MenuBar1Test, LookupsFindItemsOfTheInstalledBarOnly) {
     fw::App::Current().setMenuBar(nullptr);
     EXPECT_EQ(FileNew(), nullptr);
@@ -91,7 +112,7 @@ TEST(MenuBar1Test, LookupsFindItemsOfTheInstalledBarOnly) {
     fw::App::Current().setMenuBar(MenuBar1::Shared());
     EXPECT_EQ(FileNew(), MenuBar1::Shared()->Find("FileNew"));
     EXPECT_EQ(FileNew(), FileNew());
-    EXPECT_EQ(FileCloseWindow()->Text(), "Close");
+    EXPECT_EQ(FileCloseWindow()->Text(), "&Close");
     EXPECT_EQ(EditClear()->Name(), "EditClear");
     fw::App::Current().setMenuBar(nullptr);
 }

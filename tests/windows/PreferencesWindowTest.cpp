@@ -25,6 +25,7 @@
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
 #include "undo/WindowState.h"
+#include "windows/MenuBar1.h"
 #include "windows/PreferencesWindow.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
@@ -225,20 +226,22 @@ TEST_F(PreferencesWindowTest, OkStoresTheValuesHidesAndRebuildsTheSessionsWindow
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// Cancel, the close box and File > Close (Ctrl+W) alike.
 TEST_F(PreferencesWindowTest, CancelAndTheCloseBoxPutBackTheValuesInForceAndOnlyHide) {
+    enum class Way { Cancel, CloseBox, FileClose };
     struct Case {
         std::optional<std::string> stored;
-        bool closeBox;
+        Way way;
         std::vector<std::int64_t> states;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false, {1, 1}},
-        {std::nullopt, true, {1, 1}},
-        {Document(0, 1), false, {0, 1}},
-        {Document(0, 1), true, {0, 1}},
+        {std::nullopt, Way::Cancel, {1, 1}},   {std::nullopt, Way::CloseBox, {1, 1}},
+        {std::nullopt, Way::FileClose, {1, 1}}, {Document(0, 1), Way::Cancel, {0, 1}},
+        {Document(0, 1), Way::CloseBox, {0, 1}}, {Document(0, 1), Way::FileClose, {0, 1}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.closeBox ? "close box, " : "Cancel, ") + c.stored.value_or("nothing stored"));
+        const char* way = c.way == Way::Cancel ? "Cancel, " : c.way == Way::CloseBox ? "close box, " : "File > Close, ";
+        SCOPED_TRACE(std::string(way) + c.stored.value_or("nothing stored"));
         sessions_testing::FreshPreferences fresh;
         undo::setPreferencesDoc(c.stored);
         Create();
@@ -246,10 +249,10 @@ TEST_F(PreferencesWindowTest, CancelAndTheCloseBoxPutBackTheValuesInForceAndOnly
         window->ShowStatusMenu()->setValue(c.states[0] == 0);
         window->StripeListBackground()->setValue(c.states[1] == 0);
 
-        if (c.closeBox) {
-            CloseBox();
-        } else {
-            window->CancelButton()->Push();
+        switch (c.way) {
+            case Way::CloseBox: CloseBox(); break;
+            case Way::Cancel: window->CancelButton()->Push(); break;
+            case Way::FileClose: EXPECT_TRUE(window->HandleMenuCommand("FileCloseWindow")); break;
         }
 
         EXPECT_EQ(States(), c.states);
@@ -325,7 +328,13 @@ TEST_F(PreferencesWindowTest, ThePreferencesItemIsAppendedToTheEditMenuAndShowsT
     ASSERT_EQ(edit->Count(), 2);
     EXPECT_EQ(edit->Item(1), item);
     EXPECT_EQ(window->PreferencesMenuItem, item);
-    EXPECT_EQ(item->Text(), "Preferences");
+    EXPECT_EQ(testing_support::ShownText(QString::fromStdString(item->Text())), "Preferences");
+    // Its mnemonic is its own in the Edit menu.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(QString::fromStdString(item->Text()));
+    EXPECT_EQ(mnemonic, QKeySequence(Qt::ALT | Qt::Key_E));
+    const auto shared = MenuBar1::Shared()->Find("EditMenu");
+    for (std::int64_t i = 0; i < shared->Count(); ++i)
+        EXPECT_NE(QKeySequence::mnemonic(shared->Item(i)->NativeAction()->text()), mnemonic) << shared->Item(i)->Name();
     EXPECT_EQ(item->ItemKind(), fw::MenuItem::Kind::Preferences);
     EXPECT_EQ(item->Shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(file->Count(), 0);

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
+#include <QVariantAnimation>
 
 #include <filesystem>
 #include <fstream>
@@ -617,33 +618,87 @@ TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// While the editor grows to show the fields of SSH, and once it has grown,
+// what it shows is what a whole repaint of it draws.
+TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDraws) {
+    SessionEditWindow::ResizeDurationMs() = 200;
+    // The focused field's caret stays lit, so that what the editor shows does
+    // not change between the two readings.
+    struct SteadyCaret {
+        const int flash = QApplication::cursorFlashTime();
+        SteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~SteadyCaret() { QApplication::setCursorFlashTime(flash); }
+    } steady;
+    auto editor = Open(Record({{"Protocol", "SSH"}}));
+    editor->Protocol()->setListIndex(4);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000));
+    QWidget* top = editor->NativeWidget();
+    testing_support::PaintCount painted;
+    int paintedAtFrame = 0;
+    top->installEventFilter(&painted);
+    editor->OnResized = [&](fw::Window&) { paintedAtFrame = painted.paints; };
+    editor->Protocol()->setListIndex(0);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() > 364; }, 3000));
+    auto* animation = top->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    animation->pause();
+    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; }, 3000);
+    EXPECT_LT(editor->Height(), 590);
+    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
+    animation->resume();
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+            return editor->Height() == 590 && top->findChild<QVariantAnimation*>() == nullptr &&
+                   painted.paints > paintedAtFrame;
+        },
+        3000));
+    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
+    top->removeEventFilter(&painted);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(SessionEditWindowMoreTest, SelectHandsTheFourBoundsFieldsToThePositioningWindow) {
     auto editor = Open(Record({}));
     editor->PushButton4()->Push();
     EXPECT_EQ(heard, (std::vector<std::string>{"SelectPosition XPosition YPosition WPosition HPosition"}));
 }
 
-TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSessionBoxOrder) {
+// Tab follows the sheet as it reads, top to bottom and left to right: the
+// Session box (the four position fields before their Select button), the
+// box of the protocol's fields, the forwarding box with its list in its
+// place, then Cancel and Save, and back to the first field; hidden controls
+// are passed over.
+TEST_F(SessionEditWindowMoreTest, TheCloseItemIsEnabledAndTabFollowsTheSheetTopToBottom) {
     auto editor = Open(Record({{"Protocol", "SSH"}}));
     editor->MenuItemNamed("FileCloseWindow")->setEnabled(false);
     editor->Event_EnableMenuItems();
     EXPECT_TRUE(editor->MenuItemNamed("FileCloseWindow")->Enabled());
 
-    std::vector<std::string> order;
-    QWidget* widget = editor->SessionLabel()->NativeWidget();
-    const QWidget* last = editor->PushButton4()->NativeWidget();
-    for (int guard = 0; guard < 200 && widget != nullptr; ++guard) {
-        auto control = fw::Control::FromWidget(widget);
-        if (control != nullptr && control->NativeWidget() == widget && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
-            (order.empty() || order.back() != control->Name())) {
-            order.push_back(control->Name());
+    const auto stops = [&] {
+        std::vector<std::string> order;
+        QWidget* first = editor->SessionLabel()->NativeWidget();
+        QWidget* widget = first;
+        for (int guard = 0; guard < 400 && widget != nullptr; ++guard) {
+            auto control = fw::Control::FromWidget(widget);
+            if (control != nullptr && control->NativeWidget() == widget && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+                widget->isVisibleTo(editor->NativeWidget()) && widget->isEnabled() &&
+                (order.empty() || order.back() != control->Name())) {
+                order.push_back(control->Name());
+            }
+            widget = widget->nextInFocusChain();
+            if (widget == first) break;
         }
-        if (widget == last) break;
-        widget = widget->nextInFocusChain();
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
-                                               "XPosition", "YPosition", "WPosition", "HPosition", "ToFront",
-                                               "PushButton4"}));
+        return order;
+    };
+    EXPECT_EQ(stops(), (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
+                                                 "ToFront", "XPosition", "YPosition", "WPosition", "HPosition",
+                                                 "PushButton4", "Login", "Address", "Port", "AutoPassword",
+                                                 "PushButton3", "Forwarding", "PushButton1", "PushButton2",
+                                                 "CancelButton", "SaveButton"}));
+    editor->Protocol()->setListIndex(4);  // Custom Command: its one field in place of the connection's
+    EXPECT_EQ(stops(), (std::vector<std::string>{"SessionLabel", "GroupsPopup", "TerminalSettingsSet", "Protocol",
+                                                 "ToFront", "XPosition", "YPosition", "WPosition", "HPosition",
+                                                 "PushButton4", "CustomCommand", "CancelButton", "SaveButton"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Steps.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/App.h"
@@ -286,6 +287,47 @@ TEST_F(SessionImportTest, ManySessionsTakeTheFreeKeysInFileOrder) {
         expected.push_back(std::to_string(key));
     }
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Label(expected[i]), "s" + std::to_string(i));
+}
+
+// The work of an import with its save, and of the list brought up to date,
+// grows in proportion to the sessions: ten times as many, into a table ten
+// times as large, take about ten times the steps (fw::Steps), not a hundred
+// (as a scan of the table, or of the sessions adopted, for each record would).
+TEST_F(SessionImportTest, AnImportWithItsSaveAndTheListTakesStepsInProportionToTheSessions) {
+    std::vector<double> steps;
+    for (const int count : {2'000, 20'000}) {
+        SCOPED_TRACE(count);
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int n = 0, key = 1000; n < count; ++key) {
+            if (key % 10 == 0) continue;  // gaps, which the imported sessions fill first
+            Globals::sessions->Set(std::to_string(key), Session("present " + std::to_string(n++), {"0"}));
+        }
+        auto exported = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < count; ++i) exported->Set(std::to_string(50'000 + i), Session("imported " + std::to_string(i), {"0", "9"}));
+        ASSERT_TRUE(SessionExport::WriteExportFile(exported, file));
+        Globals::AllSessionsExpanded = true;
+        std::shared_ptr<fw::Window> window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
+        auto list = std::make_shared<SessionList>();
+        list->setColumnCount(2);
+        list->setHierarchical(true);
+        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        window->Open();
+        list->Load();
+        Globals::SavePrefs();
+        ASSERT_EQ(list->ListCount(), 2 + count);
+
+        const std::uint64_t before = fw::Steps::Total();
+        EXPECT_EQ(SessionImport::ReadExportFile(file), count);
+        list->Load();
+        Globals::SavePrefs();
+        steps.push_back(static_cast<double>(fw::Steps::Total() - before));
+
+        EXPECT_EQ(list->ListCount(), 2 + 2 * count);
+        EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(2 * count));
+        window->Close();
+    }
+    EXPECT_LT(steps[1], 15 * steps[0]) << steps[0] << " steps for 2,000, " << steps[1] << " for 20,000";
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace

@@ -894,15 +894,16 @@ TEST_F(SessionListPaintTest, ATenMegabyteLabelIsDrawnByItsBeginningShortenedToTh
 }
 
 // A right-to-left override in one value of the command line (a forwarding
-// cell) reverses only that word: the words after it (the login and the
-// address) are drawn outside its isolate, also when the line is shortened,
-// whose ellipsis stands after the last isolate.
+// cell) reverses nothing: it ends where it stands, inside the value's
+// isolate, and the words after it (the login and the address) are drawn
+// outside that isolate, also when the line is shortened, whose ellipsis
+// stands after the last isolate.
 TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterIt) {
     Globals::AllSessionsExpanded = true;
     auto record = Session("tunnel", {});
     record->Set(std::string(Globals::Keys::Address), "127.0.0.1");
     record->Set(std::string(Globals::Keys::Login), "user");
-    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t\tlocalhost\t80");
+    record->Set(std::string(Globals::Keys::Forwarding), "L\t80\u202Egpj.exe\t8080\tlocalhost\t80");
     Globals::sessions->Set("1000", record);
     OpenList();
     list->Load();
@@ -918,6 +919,9 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
             if (c == QChar(0x2068)) ++depth;
             if (c == QChar(0x2069)) --depth;
             if (c == QChar(0x202E)) {
+                EXPECT_GT(depth, 0) << shown;
+            }
+            if (c == QChar(0x202C)) {
                 EXPECT_GT(depth, 0) << shown;
             }
             EXPECT_GE(depth, 0) << shown;
@@ -937,7 +941,9 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
         checkIsolated(shown);
         if (width > 500) {
             EXPECT_EQ(shown, fw::DisplayCommandLine(line));
-            EXPECT_TRUE(shown.ends_with("\u2069 user@127.0.0.1")) << shown;
+            // The override ends at once: nothing of the value after it is reversed.
+            EXPECT_NE(shown.find("\u202E\u202Cgpj.exe'\u2069:8080:localhost:80 user@127.0.0.1"), std::string::npos)
+                << shown;
         } else {
             EXPECT_TRUE(shown.ends_with("\u2069\u2026")) << shown;
         }
@@ -972,6 +978,37 @@ TEST_F(SessionListPaintTest, ASessionWhoseCommandCannotBeMadeIsListedAsNotLaunch
     QApplication::processEvents();
     EXPECT_FALSE(list->NativeWidget()->grab().isNull());
     EXPECT_TRUE(sink.reports.empty()) << sink.reports.front().location << ": " << sink.reports.front().message;
+}
+
+// A session whose forwarding row lacks what ssh needs to forward is listed
+// as not launchable too, beside a sound one.
+TEST_F(SessionListPaintTest, ASessionWithAnIncompleteForwardingRowIsListedAsNotLaunchable) {
+    testing_support::RecordingErrorSink sink;
+    Globals::AllSessionsExpanded = true;
+    const auto ssh = [](const char* label, const char* forwarding) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(std::string(Globals::Keys::SessionLabel), label);
+        record->Set(std::string(Globals::Keys::Protocol), "SSH");
+        record->Set(std::string(Globals::Keys::Address), "host");
+        record->Set(std::string(Globals::Keys::Login), "operator");
+        record->Set(std::string(Globals::Keys::Forwarding), forwarding);
+        return record;
+    };
+    Globals::sessions->Set("1000", ssh("A tunnel", "L\tlocalhost\t8080\tserver1\t80"));
+    Globals::sessions->Set("1001", ssh("B type only", "L"));
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 3);
+    const std::vector<std::string> shown = {"ssh -L localhost:8080:server1:80 operator@host", SessionList::kNotLaunchable};
+    for (std::int64_t row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(list->Cell(row, 0));
+        fw::RecordingGraphics g(600, 20);
+        EXPECT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        const auto draws = g.Lines("DrawString");
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[1].find(shown[static_cast<std::size_t>(row - 1)]), std::string::npos) << draws[1];
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/core/Variant.h"
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/PrefsTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"
@@ -46,14 +47,19 @@ namespace {
 // disabled during a launch.
 class LaunchRecordingWindow : public ShortcutListWindow {
 public:
-    void LaunchOneSession(const fw::DictionaryRef& session, std::int64_t tabIndex,
-                          const fw::DictionaryRef& group) override {
-        std::string entry = Globals::ReadText(session, Globals::Keys::SessionLabel) + " " + std::to_string(tabIndex) +
-                            " " + (group ? Globals::ReadText(group, Globals::Keys::Label) : "-");
-        if (SessionListBox()->Enabled()) entry += " (list enabled)";
-        launches.push_back(entry);
+    void LaunchSteps(std::vector<TerminalAccess::LaunchStep> steps) override {
+        for (const auto& step : steps) {
+            if (step.newTab) {
+                launches.push_back("tab");
+                continue;
+            }
+            std::string entry = Globals::ReadText(step.session, Globals::Keys::SessionLabel) + " " +
+                                std::to_string(step.tabIndex) + " " +
+                                (step.group ? Globals::ReadText(step.group, Globals::Keys::Label) : "-");
+            if (SessionListBox()->Enabled()) entry += " (list enabled)";
+            launches.push_back(entry);
+        }
     }
-    void OpenNextTab() override { launches.push_back("tab"); }
 
     std::vector<std::string> launches;
 };
@@ -565,6 +571,7 @@ protected:
         rows.setListIndex(row);
         ASSERT_TRUE(real->HandleKey("\r", false)) << "Return launches";
         EXPECT_TRUE(rows.Enabled());
+        ASSERT_TRUE(sessions_testing::LaunchesDone());
     }
 
     testing_support::RunningTerminal terminal;

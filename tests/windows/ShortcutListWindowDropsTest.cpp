@@ -35,12 +35,17 @@ namespace {
 // The window with its launches recorded instead of sent to the Terminal.
 class RecordingDropWindow : public ShortcutListWindow {
 public:
-    void LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex) override {
-        heard.push_back("launch " + std::to_string(tabIndex) + " " +
-                        Globals::ReadText(session, Globals::Keys::SessionLabel) + " | " +
-                        Globals::ReadText(session, Globals::Keys::FileDropCommand));
+    void LaunchSteps(std::vector<TerminalAccess::LaunchStep> steps) override {
+        for (const auto& step : steps) {
+            if (step.newTab) {
+                heard.push_back("tab");
+                continue;
+            }
+            heard.push_back("launch " + std::to_string(step.tabIndex) + " " +
+                            Globals::ReadText(step.session, Globals::Keys::SessionLabel) + " | " +
+                            Globals::ReadText(step.session, Globals::Keys::FileDropCommand));
+        }
     }
-    void PressTabForDroppedFile() override { heard.push_back("tab"); }
     std::vector<std::string> heard;
 };
 

@@ -35,6 +35,24 @@ fw::DictionaryRef Record(std::initializer_list<std::pair<fw::Variant, fw::Varian
 
 fw::DictionaryRef Member(const std::string& group) { return Record({{group, "True"}}); }
 
+// How many pixels of the bottom edge of `focusArea` in `image` are in the
+// ring colour (the focus ring's bottom side).
+int RingPixels(const QImage& image, const QRect& focusArea, const QColor& ring) {
+    const QRect area(focusArea.left(), focusArea.bottom() - 2, focusArea.width(), 3);
+    int ringPixels = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ringPixels += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                                      std::abs(c.blue() - ring.blue()) <
+                                  40
+                              ? 1
+                              : 0;
+        }
+    }
+    return ringPixels;
+}
+
 class ShortcutListWindowScreenshot : public testing_support::FrameworkTest {
 protected:
     void SetUp() override {
@@ -78,8 +96,12 @@ protected:
             testing_support::Activate(window->NativeWidget());
             window->Control(focus)->SetFocus();
             focusArea = testing_support::AreaOf(window->Control(focus)->NativeWidget(), window->NativeWidget());
-            // The rows are drawn again for the focus from the batching timers.
-            testing_support::WaitFor([] { return false; }, 300);
+            // The control is drawn again with its focus ring (the list's rows
+            // from its batching timers).
+            testing_support::WaitFor([&] {
+                return RingPixels(window->NativeWidget()->grab().toImage(), focusArea,
+                                  palette.color(QPalette::Highlight)) > focusArea.width() / 2;
+            });
         }
         QApplication::processEvents();
         const QImage image = window->NativeWidget()->grab().toImage();
@@ -115,20 +137,8 @@ TEST_F(ShortcutListWindowScreenshot, TheFocusRingShowsInLightAndDark) {
         for (const std::string focus : {"EditButton", "SessionListBox"}) {
             const QImage image = Render(palette, look + "-focus-" + focus, focus);
             ASSERT_FALSE(image.isNull());
-            const QColor ring = palette.color(QPalette::Highlight);
             // The focused control's bottom edge.
-            const QRect area(focusArea.left(), focusArea.bottom() - 2, focusArea.width(), 3);
-            int ringPixels = 0;
-            for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    ringPixels += std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
-                                              std::abs(c.blue() - ring.blue()) <
-                                          40
-                                      ? 1
-                                      : 0;
-                }
-            }
+            const int ringPixels = RingPixels(image, focusArea, palette.color(QPalette::Highlight));
             EXPECT_GT(ringPixels, focusArea.width() / 2) << look << " " << focus;
         }
     }

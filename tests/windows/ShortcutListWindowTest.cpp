@@ -145,6 +145,33 @@ TEST_F(ShortcutListWindowTest, CollapsingTheFolderOfTheSelectionUpdatesTheButton
     EXPECT_TRUE(testing_support::WaitFor([&] { return Enabled() == "----N"; }, 5000)) << Enabled();
 }
 
+// "+" and "-", of the main keys and of the keypad, open and close the
+// focused folder row as a tree view's do; on a session's row they do nothing.
+TEST_F(ShortcutListWindowTest, PlusAndMinusOpenAndCloseTheFocusedFolder) {
+    Open();
+    testing_support::Activate(window->NativeWidget());
+    list().SetFocus();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        bool opens;
+    };
+    for (const Case& c : {Case{Qt::Key_Minus, Qt::NoModifier, "-", false}, Case{Qt::Key_Plus, Qt::ShiftModifier, "+", true},
+                          Case{Qt::Key_Minus, Qt::KeypadModifier, "-", false},
+                          Case{Qt::Key_Plus, Qt::KeypadModifier, "+", true}}) {
+        SCOPED_TRACE(std::string(c.text) + (c.modifiers == Qt::KeypadModifier ? " (keypad)" : ""));
+        list().setFocusedCell(ZarvoDataView::Internal::GridCell{RowOf("Servers"), 0});
+        testing_support::Key(QApplication::focusWidget(), c.key, c.modifiers, c.text);
+        EXPECT_EQ(list().Expanded(RowOf("Servers")), c.opens);
+        EXPECT_EQ(RowOf("web") >= 0, c.opens);
+    }
+    list().setFocusedCell(ZarvoDataView::Internal::GridCell{RowOf("web"), 0});
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Minus, Qt::NoModifier, "-");
+    EXPECT_TRUE(list().Expanded(RowOf("Servers"))) << "a session's row closed its folder";
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(ShortcutListWindowTest, ButtonsDoubleClicksKeysAndMenusReachTheActions) {
     Open();
     QWidget* listWidget = list().NativeWidget();

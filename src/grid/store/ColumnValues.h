@@ -1,5 +1,6 @@
 #pragma once
-// The values of one column of the data store, by row slot.
+// The values and the tags of one column of the data store's cells, by row
+// slot (and SlotVariants, Variants by slot, which also keep the rows' tags).
 //
 // Texts live in the column's own arena: their bytes are appended to blocks the
 // column shares among all its texts, and a slot keeps an 8-byte reference
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "grid/store/SlotChunks.h"
@@ -110,6 +112,57 @@ private:
     std::size_t used_ = 0;
 };
 
+// Variants by row slot, in chunks that exist only where some slot has one
+// (SlotChunks), with the count of those that are not nil. A slot without a
+// value reads as nil.
+class SlotVariants {
+public:
+    const fw::Variant& operator[](std::size_t slot) const noexcept {
+        return slot < values_.size() ? values_[slot] : Nil();
+    }
+    // Stores `value` at `slot` (nil clears it).
+    void Set(std::size_t slot, fw::Variant value) {
+        if (value.IsNil()) {
+            Clear(slot);
+            return;
+        }
+        fw::Variant& place = values_.Place(slot);
+        if (place.IsNil()) ++count_;
+        place = std::move(value);
+    }
+    void Clear(std::size_t slot) noexcept {
+        if (count_ == 0) return;
+        if (fw::Variant* place = values_.Existing(slot); place != nullptr && !place->IsNil()) {
+            *place = fw::Variant();
+            --count_;
+        }
+    }
+    // Clears every slot of `slotList`, the objects of the values some slots
+    // ahead asked for from memory first (they lie anywhere in it, and the
+    // release of a reference writes to its object's count).
+    void Clear(const std::vector<std::uint32_t>& slotList) noexcept {
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < slotList.size() && count_ > 0; ++i) {
+            if (i + kAhead < slotList.size()) {
+                if (const fw::Variant* ahead = values_.Existing(slotList[i + kAhead])) {
+                    if (const void* object = ahead->RawObject()) __builtin_prefetch(object);
+                }
+            }
+            Clear(slotList[i]);
+        }
+    }
+    // The number of slots that hold a value.
+    std::size_t Count() const noexcept { return count_; }
+
+private:
+    static const fw::Variant& Nil() noexcept {
+        static const fw::Variant nil;
+        return nil;
+    }
+    SlotChunks<fw::Variant> values_;
+    std::size_t count_ = 0;
+};
+
 class ColumnValues {
 public:
     // The value at `slot`; empty when none is stored.
@@ -136,12 +189,18 @@ public:
     // The number of slots that hold a value.
     std::size_t Count() const noexcept { return count_; }
 
+    // The cells' tags: kept apart from their values (storing or clearing a
+    // value leaves the tag).
+    SlotVariants& Tags() noexcept { return tags_; }
+    const SlotVariants& Tags() const noexcept { return tags_; }
+
 private:
     // Drops an arena text (its bytes stay until the arena is rewritten).
     void DropText(std::uint64_t& ref) noexcept;
 
     SlotChunks<std::uint64_t> texts_;  // arena references; 0: none
     SlotChunks<fw::Variant> values_;   // every other value
+    SlotVariants tags_;
     TextArena arena_;
     std::size_t count_ = 0;
     std::size_t droppedBytes_ = 0;

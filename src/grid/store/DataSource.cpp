@@ -371,6 +371,7 @@ void DataSource::DeleteAllRows() {
     d_->cellAttributes_.Clear();
     iHierarchical = false;
     d_->rowAttributes_.Clear();
+    d_->rowTags_ = SlotVariants();
     d_->slots_.clear();
     d_->freeSlots_.clear();
     d_->freeSlots_.shrink_to_fit();
@@ -390,10 +391,10 @@ void DataSource::DeleteAllRows() {
 std::size_t DataSource::AttributeEntryCount() const {
     std::size_t n = 0;
     for (const auto& values : d_->valuesByColumnID_) {
-        if (values) n += values->Count();
+        if (values) n += values->Count() + values->Tags().Count();
     }
-    for (const auto& entry : d_->valuesOfLargeColumnIDs_) n += entry.second.Count();
-    n += d_->rowAttributes_.EntryCount() + d_->cellAttributes_.EntryCount();
+    for (const auto& entry : d_->valuesOfLargeColumnIDs_) n += entry.second.Count() + entry.second.Tags().Count();
+    n += d_->rowAttributes_.EntryCount() + d_->cellAttributes_.EntryCount() + d_->rowTags_.Count();
     for (std::size_t i = 0; i < d_->rows_.size(); ++i) {
         const std::uint32_t flags = d_->slots_[d_->rows_[i]].flags;
         n += std::popcount(flags & (kFolder | kGroup | kHidden | kSelected | kUnselectable | kShowHide |

@@ -223,8 +223,8 @@ public:
     // their IDs (0s in virtual mode). fw::OutOfBoundsException, before
     // anything changes, for a parent outside the rows, an index that is no
     // such place, texts that are not `columns` a row, or tags of another
-    // count than the rows.
-    std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, const ChildRows& rows);
+    // count than the rows. The block's tags are moved into the store.
+    std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, ChildRows rows);
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;
@@ -545,10 +545,12 @@ private:
     void RemoveRowByID(std::int64_t id);
     // Takes the marked slots out of the store in one pass (see the .cpp).
     void RemoveSlots(const std::vector<std::uint32_t>& slotList, bool subtractHeights, std::int64_t firstIndex = -1);
-    // The slot's values and the counts of its flags (the columns' text space
-    // is not compacted: RemoveSlots does it once, after the last row; its
-    // attributes go in EraseAttributesOf).
-    void ClearRowData(std::uint32_t slot);
+    // RemoveSlots' step that takes the rows out of their surviving parents.
+    void LeaveSurvivingParents(const std::vector<std::uint32_t>& doomed);
+    // The slots' values and tags and the counts of their flags (the columns'
+    // text space is not compacted: RemoveSlots does it once, after the last
+    // row; their attributes go in EraseAttributesOf).
+    void ClearRowsData(const std::vector<std::uint32_t>& slotList);
     void HideSlot(std::uint32_t slot);
     void ShowSlot(std::uint32_t slot);
     void HideSubtree(std::uint32_t slot);
@@ -558,7 +560,8 @@ private:
     // The sum of the heights of the listed rows that are not hidden.
     std::int64_t VisibleRowsHeight() const;
     void AdjustTotal(std::int64_t delta);
-    void SetExpanded(std::uint32_t slot, bool expanded);
+    // The row at `row` (its slot) opened or closed.
+    void SetExpanded(std::uint32_t slot, std::int64_t row, bool expanded);
     void AddRowCore(const std::vector<fw::Variant>& values, std::int64_t parentRow, bool inheritsFromCurrent);
     // AddRowCore with the values stored by store(slot) (defined in DataSourceRows.cpp).
     template <class StoreFn>
@@ -573,6 +576,9 @@ private:
     void EraseAttributesOf(const std::vector<std::uint32_t>& doomed);
     // Appends the slots of every descendant of `slot` (through the child sets).
     void CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& out) const;
+    // The same for every slot of `roots` (a row that is also a root's
+    // descendant may be appended once or twice).
+    void CollectSubtrees(const std::vector<std::uint32_t>& roots, std::vector<std::uint32_t>& out) const;
     void EraseCellKeysOfColumn(std::uint32_t columnID);
     void SetTextRow(std::int64_t row, std::string_view text);
     void RefillColumnMap();
@@ -594,6 +600,11 @@ private:
                     bool withPictures, bool withHidden) const;
     // The rows toXML writes (every listed row for an empty list), checked.
     std::vector<std::int64_t> RowsToWrite(const std::vector<std::int64_t>& rowIndexes, bool withHierarchy) const;
+    // Whether WriteTable may write `rows` as text on worker threads (many
+    // rows whose writing reads the store only); when so, readies the store
+    // for readers on several threads at once (IDs handed out, positions
+    // refreshed).
+    bool RowsWritableAlongside(const std::vector<std::int64_t>& rows, bool withPictures) const;
     // The text of WriteXML for rows already checked by RowsToWrite.
     void WriteRowsAsText(std::ostream& stream, const std::vector<std::int64_t>& rows, bool withColumns,
                          bool withHierarchy, bool withPictures, bool withHidden, bool withDeclaration) const;

@@ -113,6 +113,7 @@ struct StoreRows {
 
     RowAttributes rowAttributes_;    // by row ID
     CellAttributes cellAttributes_;  // by cell key
+    SlotVariants rowTags_;           // by slot
 
     mutable bool IDsRolledOver = false;
     mutable std::uint32_t LastID = 0;

@@ -35,10 +35,10 @@ struct ChildSet {
     std::size_t size() const { return ids.size(); }
 };
 
-// The attributes kept by row ID.
+// The attributes kept by row ID (the rows' tags are kept by slot,
+// StoreRows::rowTags_).
 struct RowAttributes {
     RowMap<std::int64_t> heights;
-    RowMap<fw::Variant> tags;
     RowMap<fw::ObjectRef> pictures;
     RowMap<std::int64_t> depthOverflow;  // depths outside the 32-bit range
     RowMap<ChildSet> children;
@@ -47,7 +47,6 @@ struct RowAttributes {
     template <class F>
     void ForEach(F&& f) {
         f(heights);
-        f(tags);
         f(pictures);
         f(depthOverflow);
         f(children);
@@ -66,7 +65,8 @@ struct RowAttributes {
     }
 };
 
-// The attributes kept by cell key.
+// The attributes kept by cell key (the cells' tags are kept with their
+// column's values, by slot: ColumnValues::Tags).
 struct CellAttributes {
     CellMap<std::int64_t> types;
     CellMap<std::int64_t> heights;
@@ -86,7 +86,6 @@ struct CellAttributes {
     CellMap<OptionListRef> optionLists;
     CellMap<fw::ObjectRef> pictures;
     CellMap<std::int64_t> states;
-    CellMap<fw::Variant> tags;
     CellMap<std::int64_t> wrapModes;
 
     // Calls f(map) for every map and set.
@@ -109,7 +108,6 @@ struct CellAttributes {
         f(optionLists);
         f(pictures);
         f(states);
-        f(tags);
         f(wrapModes);
     }
     template <class F>

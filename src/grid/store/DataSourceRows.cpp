@@ -1,6 +1,9 @@
 // Adding, inserting and removing rows; cell value storage.
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
 
 #include "grid/store/DataSourceData.h"
 #include "grid/store/DataSourceMaps.h"
@@ -235,15 +238,14 @@ std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std:
             d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
         }
         if (tags != nullptr && tags->size() == n) {
-            for (std::size_t i = 0; i < n; ++i) d_->rowAttributes_.tags[ids[i]] = (*tags)[i];
+            for (std::size_t i = 0; i < n; ++i) d_->rowTags_.Set(newSlots[i], (*tags)[i]);
         }
     }
     LastIndex = index + static_cast<std::int64_t>(n) - 1;
     return ids;
 }
 
-std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, std::int64_t index,
-                                                       const ChildRows& rows) {
+std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, std::int64_t index, ChildRows rows) {
     if (!InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
     const std::int64_t end = parentRow + DeepChildCount(parentRow) + 1;
     if (index <= parentRow || index > end || (index < end && RowParent(index) != parentRow)) {
@@ -277,20 +279,35 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     newSlots.reserve(n);
     const std::uint32_t tagColumnID =
         rows.cellTags.empty() ? 0 : d_->columns_->Columns[static_cast<std::size_t>(rows.cellTagColumn)]->ID;
+    SlotVariants* cellTags = rows.cellTags.empty() ? nullptr : &ValuesOfColumn(tagColumnID, true)->Tags();
     // The values of the columns the texts fill (texts past the last column are dropped).
     std::vector<ColumnValues*> columnValues;
     for (std::size_t c = 0; c < std::min(rows.columns, d_->columns_->Columns.size()); ++c) {
         columnValues.push_back(ValuesOfColumn(d_->columns_->Columns[c]->ID, true));
     }
+    // Whether a cell tag is an option list, which makes its cell a pop-up
+    // cell: asked once for each dynamic type of the block's tags.
+    struct {
+        const std::type_info* type = nullptr;
+        bool optionList = false;
+        bool Holds(const fw::Object* object) {
+            if (object == nullptr) return false;
+            if (&typeid(*object) != type) {
+                type = &typeid(*object);
+                optionList = dynamic_cast<const OptionList*>(object) != nullptr;
+            }
+            return optionList;
+        }
+    } optionLists;
     // The texts and the tags' objects of a block made from scattered records
-    // lie anywhere in memory: each row's are asked for a few rows ahead.
-    constexpr std::size_t kAhead = 8;
+    // lie anywhere in memory: each row's are asked for some rows ahead.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
             for (std::size_t c = 0; c < columnValues.size(); ++c) {
                 __builtin_prefetch(rows.texts[(k + kAhead) * rows.columns + c].data());
             }
-            if (!rows.cellTags.empty()) __builtin_prefetch(rows.cellTags[k + kAhead].RawObject());
+            if (cellTags != nullptr) __builtin_prefetch(rows.cellTags[k + kAhead].RawObject());
         }
         const std::uint32_t id = GetUniqueRowID();
         ids[k] = id;
@@ -300,13 +317,12 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
         for (std::size_t c = 0; c < columnValues.size(); ++c) {
             columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
         }
-        if (!rows.tags.empty() && !rows.tags[k].IsNil()) d_->rowAttributes_.tags[id] = rows.tags[k];
-        if (!rows.cellTags.empty() && !rows.cellTags[k].IsNil()) {
-            const std::uint64_t key = KeyOf(id, tagColumnID);
-            d_->cellAttributes_.tags[key] = rows.cellTags[k];
-            if (dynamic_cast<const OptionList*>(rows.cellTags[k].RawObject()) != nullptr) {
-                d_->cellAttributes_.types[key] = CellTypeCode(CellType::PopUp);
+        if (!rows.tags.empty()) d_->rowTags_.Set(slot, std::move(rows.tags[k]));
+        if (cellTags != nullptr && !rows.cellTags[k].IsNil()) {
+            if (optionLists.Holds(rows.cellTags[k].RawObject())) {
+                d_->cellAttributes_.types[KeyOf(id, tagColumnID)] = CellTypeCode(CellType::PopUp);
             }
+            cellTags->Set(slot, std::move(rows.cellTags[k]));
         }
     }
     d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
@@ -316,10 +332,13 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     }
     LinkNewRows(newSlots, parentSlot);
     const bool hidden = ChildrenPersist && !RowExpanded(parentRow);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int64_t row = index + static_cast<std::int64_t>(k);
-        InheritCheckState(parentRow, row);
-        if (hidden) setRowHidden(row, true);
+    const bool inheritsChecks = ColumnCount() > 0 && IsCellType(d_->columns_->Columns[0]->Type, CellType::CheckBox);
+    if (inheritsChecks || hidden) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t row = index + static_cast<std::int64_t>(k);
+            if (inheritsChecks) InheritCheckState(parentRow, row);
+            if (hidden) setRowHidden(row, true);
+        }
     }
     LastIndex = index + static_cast<std::int64_t>(n) - 1;
     return ids;
@@ -343,6 +362,38 @@ void DataSource::CollectSubtree(std::uint32_t slot, std::vector<std::uint32_t>& 
             stack.push_back(cs);
         }
     }
+}
+
+void DataSource::CollectSubtrees(const std::vector<std::uint32_t>& roots, std::vector<std::uint32_t>& out) const {
+    const RowMap<ChildSet>& childSets = d_->rowAttributes_.children;
+    if (childSets.size() * 4 >= roots.size()) {
+        for (std::uint32_t root : roots) CollectSubtree(root, out);
+        return;
+    }
+    // Few child sets for many rows: the sets whose parent is a root or a row
+    // taken already are taken, in passes over every set until one takes none.
+    const std::size_t from = out.size();
+    for (std::uint32_t root : roots) d_->slots_[root].flags |= kVisited;
+    std::vector<bool> taken(childSets.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::size_t k = 0;
+        for (auto it = childSets.begin(); it != childSets.end(); ++it, ++k) {
+            if (taken[k]) continue;
+            const std::uint32_t parentSlot = SlotOfID(it->first);
+            if (parentSlot == kNoSlot || !HasFlag(parentSlot, kVisited)) continue;
+            taken[k] = true;
+            grew = true;
+            for (std::uint32_t child : it->second.ids) {
+                const std::uint32_t cs = SlotOfID(child);
+                if (cs == kNoSlot || HasFlag(cs, kVisited)) continue;
+                d_->slots_[cs].flags |= kVisited;
+                out.push_back(cs);
+            }
+        }
+    }
+    for (std::uint32_t root : roots) d_->slots_[root].flags &= ~kVisited;
+    for (std::size_t i = from; i < out.size(); ++i) d_->slots_[out[i]].flags &= ~kVisited;
 }
 
 void DataSource::RemoveRow(std::int64_t row) {
@@ -414,58 +465,82 @@ void DataSource::EraseAttributesOf(const std::vector<std::uint32_t>& doomed) {
     });
 }
 
-void DataSource::ClearRowData(std::uint32_t slot) {
-    RowRecord& rec = d_->slots_[slot];
+void DataSource::ClearRowsData(const std::vector<std::uint32_t>& slotList) {
+    // Column by column, and the tags' objects (which lie anywhere in memory)
+    // asked for some rows ahead of the release of their references.
+    const auto clearColumn = [&](ColumnValues& values) {
+        for (std::uint32_t slot : slotList) values.Clear(slot, false);
+        values.Tags().Clear(slotList);
+    };
     for (auto& values : d_->valuesByColumnID_) {
-        if (values) values->Clear(slot, false);
+        if (values) clearColumn(*values);
     }
-    for (auto& entry : d_->valuesOfLargeColumnIDs_) entry.second.Clear(slot, false);
-    if ((rec.flags & kHidden) != 0) --d_->hiddenCount_;
-    if ((rec.flags & kFolder) != 0) --d_->folderCount_;
-    if ((rec.flags & kGroup) != 0) --d_->groupCount_;
-    if ((rec.flags & kSelected) != 0) --d_->selectedRowCount_;
-    if ((rec.flags & kUnselectable) != 0) --d_->unselectableRowCount_;
-    rec.flags &= (kInUse | kRemoving);
-    rec.parent = 0;
-    rec.depth = 0;
-    rec.deep = 0;
+    for (auto& entry : d_->valuesOfLargeColumnIDs_) clearColumn(entry.second);
+    d_->rowTags_.Clear(slotList);
+    for (std::uint32_t slot : slotList) {
+        RowRecord& rec = d_->slots_[slot];
+        if ((rec.flags & kHidden) != 0) --d_->hiddenCount_;
+        if ((rec.flags & kFolder) != 0) --d_->folderCount_;
+        if ((rec.flags & kGroup) != 0) --d_->groupCount_;
+        if ((rec.flags & kSelected) != 0) --d_->selectedRowCount_;
+        if ((rec.flags & kUnselectable) != 0) --d_->unselectableRowCount_;
+        rec.flags &= (kInUse | kRemoving);
+        rec.parent = 0;
+        rec.depth = 0;
+        rec.deep = 0;
+    }
 }
 
 // Takes the given slots out of the store: every attribute of theirs goes, the
 // rows whose parent is among them stay as top-level rows (keeping their
 // depth), and, without a set row count, the rows leave the list: as one run
-// when they are distinct and stand together from `firstIndex` (the index of
-// the first of them, -1 when not known), else in one pass over the list.
+// when they stand together from `firstIndex` (the index of one of them that
+// no other precedes, -1 when not known), else in one pass over the list.
 void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subtractHeights, std::int64_t firstIndex) {
     if (doomed.empty()) return;
     bool listed = false;
+    std::size_t distinct = 0;
     for (std::uint32_t slot : doomed) {
         if ((d_->slots_[slot].flags & kRemoving) == 0) {
             d_->slots_[slot].flags |= kRemoving;
+            ++distinct;
             listed = listed || (d_->slots_[slot].flags & (kPickedUp | kHiddenForDrag)) != 0;
         }
     }
-    // Out of their surviving parents.
-    for (std::uint32_t slot : doomed) {
-        const std::uint32_t parent = d_->slots_[slot].parent;
-        if (parent == 0) continue;
-        const std::uint32_t ps = SlotOfID(parent);
-        if (ps != kNoSlot && (d_->slots_[ps].flags & kRemoving) == 0) Unlink(slot, true);
-    }
-    // Their surviving children lose their parent.
-    for (std::uint32_t slot : doomed) {
-        const std::uint32_t id = d_->slots_[slot].id;
-        if (id == 0) continue;
-        auto it = d_->rowAttributes_.children.find(id);
-        if (it == d_->rowAttributes_.children.end()) continue;
-        for (std::uint32_t child : it->second.ids) {
+    const auto removing = [&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) != 0; };
+    LeaveSurvivingParents(doomed);
+    // Their surviving children lose their parent: through the child sets of
+    // the rows, or, when there are fewer child sets than rows, through every
+    // child set once.
+    RowMap<ChildSet>& childSets = d_->rowAttributes_.children;
+    const auto orphan = [&](const ChildSet& set) {
+        for (std::uint32_t child : set.ids) {
             const std::uint32_t cs = SlotOfID(child);
-            if (cs != kNoSlot && (d_->slots_[cs].flags & kRemoving) == 0) {
+            if (cs != kNoSlot && !removing(cs)) {
                 d_->slots_[cs].parent = 0;
                 d_->slots_[cs].flags |= kOrphan;
             }
         }
-        d_->rowAttributes_.children.erase(it);
+    };
+    if (childSets.size() < doomed.size()) {
+        for (auto it = childSets.begin(); it != childSets.end();) {
+            const std::uint32_t parentSlot = SlotOfID(it->first);
+            if (parentSlot != kNoSlot && removing(parentSlot)) {
+                orphan(it->second);
+                it = childSets.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    } else {
+        for (std::uint32_t slot : doomed) {
+            const std::uint32_t id = d_->slots_[slot].id;
+            if (id == 0) continue;
+            auto it = childSets.find(id);
+            if (it == childSets.end()) continue;
+            orphan(it->second);
+            childSets.erase(it);
+        }
     }
     if (d_->mcount == -1 && subtractHeights) {
         std::int64_t delta = 0;
@@ -488,7 +563,7 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
     }
     EraseAttributesOf(doomed);
     // The columns' text space is compacted once, after the last row.
-    for (std::uint32_t slot : doomed) ClearRowData(slot);
+    ClearRowsData(doomed);
     for (auto& values : d_->valuesByColumnID_) {
         if (values) values->CompactWhenWasteful();
     }
@@ -497,39 +572,107 @@ void DataSource::RemoveSlots(const std::vector<std::uint32_t>& doomed, bool subt
         for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kRemoving;
         return;
     }
-    const auto removing = [&](std::uint32_t slot) { return (d_->slots_[slot].flags & kRemoving) != 0; };
     const std::size_t listedCount = d_->rows_.size();
-    // The first of them in the list: the given index when it holds the first
-    // of them, else the smallest index of any.
-    std::size_t first = listedCount;
-    if (firstIndex >= 0 && static_cast<std::size_t>(firstIndex) < listedCount &&
-        d_->rows_[static_cast<std::size_t>(firstIndex)] == doomed.front()) {
-        first = static_cast<std::size_t>(firstIndex);
-    } else {
-        for (std::uint32_t slot : doomed) {
-            const std::int64_t index = IndexOfSlot(slot);
-            if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
-        }
-    }
-    if (first < listedCount) {
-        // The rows stand together from the first one on (a row and its
-        // descendants, a folder's children): they leave the list as one run,
-        // without a pass over it.
+    // When the rows stand together from `first` on (a row and its
+    // descendants, a folder's children) they leave the list as one run,
+    // without a pass over it.
+    const auto leaveAsRun = [&](std::size_t first) {
         std::size_t end = first + 1;
-        while (end < listedCount && end - first < doomed.size() && removing(d_->rows_[end])) ++end;
-        if (end - first == doomed.size()) {
-            d_->rows_.erase(first, doomed.size());
-            InvalidatePositionsFrom(first, doomed.size());
-            for (std::uint32_t slot : doomed) {
-                if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
-            }
-            return;
+        while (end < listedCount && end - first < distinct && removing(d_->rows_[end])) ++end;
+        if (end - first != distinct) return false;
+        d_->rows_.erase(first, distinct);
+        InvalidatePositionsFrom(first, distinct);
+        for (std::uint32_t slot : doomed) {
+            if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
         }
+        return true;
+    };
+    const bool given = firstIndex >= 0 && static_cast<std::size_t>(firstIndex) < listedCount &&
+                       removing(d_->rows_[static_cast<std::size_t>(firstIndex)]);
+    if (given && leaveAsRun(static_cast<std::size_t>(firstIndex))) return;
+    // Else from the smallest index of any.
+    std::size_t first = listedCount;
+    for (std::uint32_t slot : doomed) {
+        const std::int64_t index = IndexOfSlot(slot);
+        if (index >= 0) first = std::min(first, static_cast<std::size_t>(index));
     }
+    if (first < listedCount && (!given || first != static_cast<std::size_t>(firstIndex)) && leaveAsRun(first)) return;
     const std::size_t removed = d_->rows_.retain([&](std::uint32_t slot) { return !removing(slot); });
     InvalidatePositionsFrom(first, removed);
     for (std::uint32_t slot : doomed) {
         if ((d_->slots_[slot].flags & kInUse) != 0) FreeSlot(slot);
+    }
+}
+
+// The rows of `doomed` (marked as being removed) leave the child sets of
+// their parents that stay. A parent that loses every child at once lets go of
+// its child set whole and counts its descendants down once (the rows' own
+// links go with their data, ClearRowsData); one that keeps some loses each
+// row on its own. A row listed twice counts once. A few rows leave one by one.
+void DataSource::LeaveSurvivingParents(const std::vector<std::uint32_t>& doomed) {
+    constexpr std::size_t kFew = 64;
+    if (doomed.size() <= kFew) {
+        for (std::uint32_t slot : doomed) {
+            const std::uint32_t parent = d_->slots_[slot].parent;
+            if (parent == 0) continue;
+            const std::uint32_t ps = SlotOfID(parent);
+            if (ps != kNoSlot && (d_->slots_[ps].flags & kRemoving) == 0) Unlink(slot, true);
+        }
+        return;
+    }
+    struct Losses {
+        std::uint32_t parentSlot;
+        std::size_t rows = 0;
+        std::int64_t descendants = 0;
+        bool whole = false;
+    };
+    std::vector<Losses> parents;
+    std::unordered_map<std::uint32_t, std::size_t> placeOfParent;
+    // The place of a row's surviving parent in `parents` (npos for a removed
+    // one); rows of one parent mostly follow each other.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::uint32_t lastParent = 0;
+    std::size_t lastPlace = kNone;
+    const auto placeOf = [&](std::uint32_t parent, bool add) {
+        if (parent == lastParent) return lastPlace;
+        lastParent = parent;
+        const auto it = placeOfParent.find(parent);
+        if (it != placeOfParent.end()) return lastPlace = it->second;
+        const std::uint32_t ps = SlotOfID(parent);
+        if (!add || ps == kNoSlot || (d_->slots_[ps].flags & kRemoving) != 0) return lastPlace = kNone;
+        placeOfParent.emplace(parent, parents.size());
+        parents.push_back(Losses{ps});
+        return lastPlace = parents.size() - 1;
+    };
+    for (std::uint32_t slot : doomed) {
+        RowRecord& rec = d_->slots_[slot];
+        if (rec.parent == 0 || (rec.flags & kVisited) != 0) continue;
+        const std::size_t place = placeOf(rec.parent, true);
+        if (place == kNone) continue;
+        rec.flags |= kVisited;
+        ++parents[place].rows;
+        parents[place].descendants += 1 + static_cast<std::int64_t>(rec.deep);
+    }
+    for (std::uint32_t slot : doomed) d_->slots_[slot].flags &= ~kVisited;
+    bool partly = false;
+    for (Losses& losses : parents) {
+        auto set = d_->rowAttributes_.children.find(d_->slots_[losses.parentSlot].id);
+        if (set != d_->rowAttributes_.children.end() && set->second.size() == losses.rows) {
+            d_->rowAttributes_.children.erase(set);
+            AddToAncestors(losses.parentSlot, -losses.descendants);
+            losses.whole = true;
+        } else {
+            partly = true;
+        }
+    }
+    if (!partly) return;
+    lastParent = 0;
+    lastPlace = kNone;
+    for (std::uint32_t slot : doomed) {
+        const std::uint32_t parent = d_->slots_[slot].parent;
+        if (parent == 0) continue;
+        const std::size_t place = placeOf(parent, false);
+        if (place != kNone && !parents[place].whole) Unlink(slot, true);
     }
 }
 

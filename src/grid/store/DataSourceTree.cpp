@@ -281,10 +281,10 @@ void DataSource::setRowExpanded(std::int64_t row, bool expanded) {
     if (!InRowRange(row)) return;
     const std::uint32_t slot = SlotAt(row);
     EnsureID(slot);
-    SetExpanded(slot, expanded);
+    SetExpanded(slot, row, expanded);
 }
 
-void DataSource::SetExpanded(std::uint32_t slot, bool expanded) {
+void DataSource::SetExpanded(std::uint32_t slot, std::int64_t row, bool expanded) {
     const std::uint32_t id = d_->slots_[slot].id;
     auto it = d_->rowAttributes_.children.find(id);
     if (it != d_->rowAttributes_.children.end() && it->second.size() > 0) {
@@ -296,12 +296,11 @@ void DataSource::SetExpanded(std::uint32_t slot, bool expanded) {
         }
         if (!ChildrenPersist) {
             // The children leave the store (with their descendants in a
-            // hierarchical store); the owner adds them again when it expands.
+            // hierarchical store, where they mostly stand right after the
+            // row); the owner adds them again when it expands.
             std::vector<std::uint32_t> doomed = children;
-            if (iHierarchical) {
-                for (std::uint32_t child : children) CollectSubtree(child, doomed);
-            }
-            RemoveSlots(doomed, true);
+            if (iHierarchical) CollectSubtrees(children, doomed);
+            RemoveSlots(doomed, true, row + 1);
         } else if (!expanded) {
             for (std::uint32_t child : children) HideSubtree(child);
         } else {
@@ -431,13 +430,15 @@ void DataSource::setRowPicture(std::int64_t row, fw::ObjectRef picture) {
 
 fw::Variant DataSource::RowTag(std::int64_t row) const {
     if (!InRowRange(row)) return fw::Variant();
-    auto it = d_->rowAttributes_.tags.find(Rows(row));
-    return it == d_->rowAttributes_.tags.end() ? fw::Variant() : it->second;
+    // The row gets its ID here as when the tags were kept by ID.
+    Rows(row);
+    return d_->rowTags_[SlotAt(row)];
 }
 
 void DataSource::setRowTag(std::int64_t row, const fw::Variant& tag) {
     if (!InRowRange(row)) return;
-    d_->rowAttributes_.tags[Rows(row)] = tag;
+    Rows(row);
+    d_->rowTags_.Set(SlotAt(row), tag);
 }
 
 std::int64_t DataSource::RowSpan(std::int64_t row, std::int64_t column) const {

@@ -75,6 +75,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@
 
 #include "grid/store/DataSourceData.h"
 #include "grid/store/DataSourceHost.h"
+#include "grid/store/InOrderWorkers.h"
+#include "grid/store/XmlRowChunks.h"
 #include "platform/core/Errors.h"
 #include "platform/core/XmlPullReader.h"
 
@@ -182,10 +185,12 @@ private:
 // with pugi::format_raw: an element without children as "<name/>", texts cut
 // at a NUL byte, "&", "<" and ">" escaped in text, "&", "<" and the quote in
 // attribute values, control characters as "&#NN;" (tab, LF and CR stand in
-// text). The text goes to the stream in blocks.
+// text). The text goes to the stream in blocks, or, without a stream, stays
+// in memory for Take.
 class TextOut {
 public:
-    explicit TextOut(std::ostream& out) : out_(out) { buffer_.reserve(kBlock + 256); }
+    explicit TextOut(std::ostream& out) : out_(&out) { buffer_.reserve(kBlock + 256); }
+    TextOut() = default;
     ~TextOut() = default;
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
@@ -220,23 +225,37 @@ public:
             buffer_.push_back('>');
         }
         names_.pop_back();
-        if (buffer_.size() >= kBlock) Flush();
+        if (out_ != nullptr && buffer_.size() >= kBlock) Flush();
     }
     void Raw(std::string_view text) { buffer_.append(text); }
     void Flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        if (out_ == nullptr) return;
+        out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
     }
-
-private:
-    static constexpr std::size_t kBlock = 1 << 16;
-
+    // Ends the start tag of the element last opened, for content written
+    // elsewhere (Append).
     void EndStartTag() {
         if (startOpen_) {
             buffer_.push_back('>');
             startOpen_ = false;
         }
     }
+    // Text written by another TextOut, after this one's.
+    void Append(std::string_view text) {
+        Flush();
+        if (out_ != nullptr) {
+            out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+        } else {
+            buffer_.append(text);
+        }
+    }
+    // The text written so far (without a stream: all of it).
+    std::string& Text() { return buffer_; }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
     static bool Special(unsigned char c, bool attribute) {
         if (c < 32) return attribute || (c != '\t' && c != '\n' && c != '\r');
         return c == '&' || c == '<' || (attribute ? c == '"' : c == '>');
@@ -273,7 +292,7 @@ private:
     }
     void Escape(const char* text, bool attribute) { Escape(std::string_view(text), attribute); }
 
-    std::ostream& out_;
+    std::ostream* out_ = nullptr;
     std::string buffer_;
     std::vector<std::string_view> names_;  // of the open elements, measured once
     bool startOpen_ = false;
@@ -654,28 +673,30 @@ void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, boo
     out.Open("Rows");
     const bool valuesReadable = d_->mcount == -1;
     const bool cellHeights = hasCellHeights();
-    for (const std::int64_t r : rows) {
-        out.Open("Row");
-        if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) out.Attribute("Height", height);
+    // One row; `askText`: a cell without a value asks CellText for its text
+    // (which gives one only for a date, a pop-up or a row-number cell).
+    const auto writeRow = [&](auto& o, std::int64_t r, bool askText) {
+        o.Open("Row");
+        if (const std::int64_t height = RowHeight(r); height != DefaultRowHeight()) o.Attribute("Height", height);
         if (withHierarchy && d_->slots_[SlotAt(r)].parent != 0) {
-            if (const std::int64_t parent = RowParent(r); parent >= 0) out.Attribute("Parent", parent);
+            if (const std::int64_t parent = RowParent(r); parent >= 0) o.Attribute("Parent", parent);
         }
-        if (isFolder(r)) out.Attribute("Folder", "True");
-        if (isGroup(r)) out.Attribute("Group", "True");
-        if (withHidden && RowHidden(r, false)) out.Attribute("Hidden", "True");
+        if (isFolder(r)) o.Attribute("Folder", "True");
+        if (isGroup(r)) o.Attribute("Group", "True");
+        if (withHidden && RowHidden(r, false)) o.Attribute("Hidden", "True");
         if (withPictures && d_->pictureCodec_) {
             if (const fw::ObjectRef picture = RowPicture(r)) {
                 if (const std::string bytes = d_->pictureCodec_->Encode(*picture); !bytes.empty()) {
-                    out.Open("Picture");
-                    out.Text(Base64Lines(bytes));
-                    out.Close();
+                    o.Open("Picture");
+                    o.Text(Base64Lines(bytes));
+                    o.Close();
                 }
             }
         }
-        if (const fw::Variant tag = RowTag(r); !tag.IsNil()) WriteValueElement(out, "Tag", tag);
+        if (const fw::Variant tag = RowTag(r); !tag.IsNil()) WriteValueElement(o, "Tag", tag);
 
         if (!valuesReadable || !InRowRange(r)) {
-            for (std::size_t k = 0; k < columnCount; ++k) WriteCell(out, r, static_cast<std::int64_t>(k), false);
+            for (std::size_t k = 0; k < columnCount; ++k) WriteCell(o, r, static_cast<std::int64_t>(k), false);
         } else {
             // The cells of a listed row, read straight from the maps (the same
             // answers as WriteCell, without a range check and key per getter).
@@ -685,40 +706,94 @@ void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, boo
                 const ListColumn& record = *columns[k];
                 const std::uint64_t key = KeyOf(id, record.ID);
                 const auto column = static_cast<std::int64_t>(k);
-                out.Open("Cell");
+                o.Open("Cell");
                 if (!d_->cellAttributes_.states.empty()) {
                     const auto it = d_->cellAttributes_.states.find(key);
-                    if (it != d_->cellAttributes_.states.end() && it->second == 1) out.Attribute("Checked", "True");
+                    if (it != d_->cellAttributes_.states.end() && it->second == 1) o.Attribute("Checked", "True");
                 }
                 std::int64_t type = record.Type;
                 if (!d_->cellAttributes_.types.empty()) {
                     if (const auto it = d_->cellAttributes_.types.find(key); it != d_->cellAttributes_.types.end()) type = it->second;
                 }
-                if (type != 0) out.Attribute("Type", type);
+                if (type != 0) o.Attribute("Type", type);
                 if (cellHeights) {
-                    if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) out.Attribute("Height", height);
+                    if (const std::int64_t height = CellHeight(r, column); height != RowHeight(r)) o.Attribute("Height", height);
                 }
                 if (const StoredValue value = FindValue(slot, record.ID)) {
-                    WriteValueElement(out, "Value", value);
-                } else if (std::string text = CellText(r, column); !text.empty()) {
-                    WriteValueElement(out, "Value", fw::Variant(text));
+                    WriteValueElement(o, "Value", value);
+                } else if (askText) {
+                    if (std::string text = CellText(r, column); !text.empty()) WriteValueElement(o, "Value", fw::Variant(text));
                 }
-                if (!d_->cellAttributes_.tags.empty()) {
-                    const auto it = d_->cellAttributes_.tags.find(key);
-                    if (it != d_->cellAttributes_.tags.end() && !it->second.IsNil()) WriteValueElement(out, "Tag", it->second);
+                if (const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(record.ID, false)) {
+                    if (const fw::Variant& tag = values->Tags()[slot]; !tag.IsNil()) WriteValueElement(o, "Tag", tag);
                 }
                 if (!d_->cellAttributes_.formats.empty()) {
                     const auto it = d_->cellAttributes_.formats.find(key);
-                    if (it != d_->cellAttributes_.formats.end() && it->second) WriteFormat(out, *it->second);
+                    if (it != d_->cellAttributes_.formats.end() && it->second) WriteFormat(o, *it->second);
                 }
-                out.Close();
+                o.Close();
             }
-            if (columnCount > 0) d_->LastQueriedRow = r;
         }
-        out.Close();
+        o.Close();
+    };
+    bool written = false;
+    if constexpr (std::is_same_v<Out, TextOut>) {
+        if (RowsWritableAlongside(rows, withPictures)) {
+            // Many rows: written by worker threads a block at a time, each
+            // block's text handed on here in order.
+            constexpr std::size_t kBlockRows = 8192;
+            const std::size_t blocks = (rows.size() + kBlockRows - 1) / kBlockRows;
+            out.EndStartTag();
+            InOrderWorkers<TextOut> texts(blocks, [&](std::size_t b, TextOut& text) {
+                text.Text().clear();
+                const std::size_t end = std::min(rows.size(), (b + 1) * kBlockRows);
+                for (std::size_t i = b * kBlockRows; i < end; ++i) writeRow(text, rows[i], false);
+            });
+            while (TextOut* text = texts.Next()) out.Append(text->Text());
+            if (columnCount > 0) d_->LastQueriedRow = rows.back();
+            written = true;
+        }
+    }
+    if (!written) {
+        for (const std::int64_t r : rows) {
+            writeRow(out, r, true);
+            if (columnCount > 0 && valuesReadable && InRowRange(r)) d_->LastQueriedRow = r;
+        }
     }
     out.Close();
     out.Close();
+}
+
+bool DataSource::RowsWritableAlongside(const std::vector<std::int64_t>& rows, bool withPictures) const {
+    // Worth the threads; the rows listed, their values read from the columns.
+    constexpr std::size_t kMinRows = 65536;
+    if (rows.size() < kMinRows || InOrderWorkers<TextOut>::WorkerCount() == 0 || d_->mcount != -1) return false;
+    for (const std::int64_t r : rows) {
+        if (!InRowRange(r)) return false;
+    }
+    // Only what the workers can read without changing anything or calling
+    // out of the store: no pictures to encode, no format dictionaries, and
+    // no cell whose text CellText makes without a value.
+    if (withPictures && d_->pictureCodec_ && !d_->rowAttributes_.pictures.empty()) return false;
+    if (!d_->cellAttributes_.formats.empty()) return false;
+    const auto madeText = [](std::int64_t type) {
+        return IsCellType(type, CellType::Date) || IsCellType(type, CellType::DateTime) ||
+               IsCellType(type, CellType::PopUp) || IsCellType(type, CellType::RowNumber);
+    };
+    for (const ListColumnRef& column : Columns()) {
+        if (madeText(column->Type)) return false;
+    }
+    for (const auto& [key, type] : d_->cellAttributes_.types) {
+        if (madeText(type)) return false;
+    }
+    // Every row gets its ID now, in the order the writing would give them,
+    // and every row's cached place is made right, so that the workers'
+    // reads change nothing.
+    if (d_->idlessRows_ > 0) {
+        for (const std::int64_t r : rows) EnsureID(SlotAt(r));
+    }
+    if (d_->positionsValid_ < d_->rows_.size()) RefreshPositions();
+    return true;
 }
 
 std::unique_ptr<pugi::xml_document> DataSource::toXML(const std::vector<std::int64_t>& rowIndexes, bool withColumns,
@@ -1154,8 +1229,8 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
     const auto counter = std::make_shared<NotificationCounter>(fresh);
 
     // The text is read whole and looked through for NUL bytes behind the
-    // parser, a stretch at a time while its bytes are still in the cache: a
-    // text with one (which ends there) takes the two-pass road.
+    // parser (the rows' part a stretch at a time while its bytes are still in
+    // the cache): a text with one (which ends there) takes the two-pass road.
     XmlPullReader parser(text, XmlPullReader::Rules::Document, false);
     std::size_t nulFreeUpTo = 0;
     auto hasNulUpTo = [&](std::size_t end) {
@@ -1164,12 +1239,38 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
         nulFreeUpTo = end;
         return found;
     };
-    constexpr std::size_t kNulStretch = std::size_t(64) << 10;
     XmlPlan plan;
     XmlLightTree columnsTree;
     std::vector<XmlLightNode> columnNodes;
-    XmlLightTree scratch;
     std::int64_t rowCount = 0;
+    // A row read into the new store; false when its parent is not one of the
+    // document's rows before it.
+    const auto addRow = [&](const XmlLightNode& rowNode) {
+        const XmlPlan::Row row = RowPlanOf(rowNode);
+        if (row.hasParent && (row.parent < 0 || row.parent >= rowCount)) return false;
+        const std::int64_t r = rowCount++;
+        fresh.AddRow(std::string());
+        if (row.folder) fresh.setisFolder(r, true);
+        if (row.group) fresh.setisGroup(r, true);
+        if (row.hidden) fresh.setRowHidden(r, true);
+        if (row.hasHeight) fresh.setRowHeight(r, row.height);
+        if (row.hasParent) fresh.setRowParent(r, row.parent);
+        fresh.ReadRowContent(rowNode.first_child(), r);
+        return true;
+    };
+    // The "Rows" element the parser has just entered, read up to its end (in
+    // a large text by worker threads, XmlRowChunks) and its rows added to the
+    // new store in their order; false when the text takes the two-pass road.
+    const auto readRows = [&] {
+        const std::size_t begin = parser.Offset();
+        if (hasNulUpTo(begin)) return false;
+        const XmlRowChunks::Result read =
+            XmlRowChunks::ReadChildren(text, begin, "Rows", "Row", addRow, readUpTo);
+        if (read.end != XmlRowChunks::End::Ended) return false;
+        nulFreeUpTo = read.after;
+        parser.ResumeAfter(read.after);
+        return true;
+    };
     try {
         int tables = 0;
         while (parser.NextChildElement()) {
@@ -1198,28 +1299,7 @@ bool DataSource::ReadReplacingXMLText(std::string_view text, const std::function
                     if (!plan.hasColumns) return false;
                     rowsSeen = true;
                     parser.Enter();
-                    while (parser.NextChildElement()) {
-                        if (parser.Name() != "Row") {
-                            parser.Skip();
-                            continue;
-                        }
-                        parser.Read(scratch);
-                        const XmlLightNode rowNode(&scratch, 0);
-                        const XmlPlan::Row row = RowPlanOf(rowNode);
-                        // A parent is one of the document's rows before this one.
-                        if (row.hasParent && (row.parent < 0 || row.parent >= rowCount)) return false;
-                        const std::int64_t r = rowCount++;
-                        fresh.AddRow(std::string());
-                        if (row.folder) fresh.setisFolder(r, true);
-                        if (row.group) fresh.setisGroup(r, true);
-                        if (row.hidden) fresh.setRowHidden(r, true);
-                        if (row.hasHeight) fresh.setRowHeight(r, row.height);
-                        if (row.hasParent) fresh.setRowParent(r, row.parent);
-                        fresh.ReadRowContent(rowNode.first_child(), r);
-                        const std::size_t readTo = parser.ElementOffset();
-                        if (readTo >= nulFreeUpTo + kNulStretch && hasNulUpTo(readTo)) return false;
-                        if (readUpTo) readUpTo(readTo);
-                    }
+                    if (!readRows()) return false;
                 } else {
                     parser.Skip();
                 }

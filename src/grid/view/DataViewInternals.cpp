@@ -41,57 +41,6 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
-void DataViewInternalsPrivate::RenewHeadingCache() { heading_->RenewCache(); }
-void DataViewInternalsPrivate::DropColumnPictures() { heading_->DropColumnPictures(); }
-std::int64_t DataViewInternalsPrivate::SortIndicator() const { return heading_->SortIndicator(); }
-bool DataViewInternalsPrivate::SortDescending() const { return heading_->SortDescending(); }
-void DataViewInternalsPrivate::SetSortIndicator(std::int64_t column) { heading_->SetSortIndicator(column); }
-void DataViewInternalsPrivate::SetSortDescending(bool descending) { heading_->setSortDescending(descending); }
-void DataViewInternalsPrivate::ClearSortIndicator() { heading_->ClearSortIndicator(); }
-std::int64_t DataViewInternalsPrivate::DraggedColumn() const { return heading_->DraggedColumn(); }
-std::int64_t DataViewInternalsPrivate::DragPointerX() const { return heading_->DragPointerX(); }
-void DataViewInternalsPrivate::SetDragPointerX(std::int64_t x) { heading_->SetDragPointerX(x); }
-bool DataViewInternalsPrivate::StaticHeader() const { return heading_->StaticHeader(); }
-void DataViewInternalsPrivate::SetStaticHeader(bool on) { heading_->SetStaticHeader(on); }
-std::int64_t DataViewInternalsPrivate::HeadingBGAlpha() const { return heading_->HeadingBGAlpha(); }
-void DataViewInternalsPrivate::SetHeadingBGAlpha(std::int64_t alpha) { heading_->SetHeadingBGAlpha(alpha); }
-std::size_t DataViewInternalsPrivate::SegmentPictureCount() const { return renderer_->SegmentPictureCount(); }
-std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldRowPictures() const { return renderer_->HeldPictures(); }
-std::vector<fw::PictureRef> DataViewInternalsPrivate::HeldHeadingPictures() const {
-    std::vector<fw::PictureRef> pictures;
-    if (heading_->Cache())
-        for (const auto& [column, picture] : *heading_->Cache()) pictures.push_back(picture);
-    const auto& columns = heading_->ColumnPictures();
-    pictures.insert(pictures.end(), columns.begin(), columns.end());
-    return pictures;
-}
-const std::vector<std::int64_t>& DataViewInternalsPrivate::DragRows() const { return renderer_->DragRows(); }
-void DataViewInternalsPrivate::SetDragRows(std::vector<std::int64_t> rows) { renderer_->SetDragRows(std::move(rows)); }
-void DataViewInternalsPrivate::ClearDragRows() { renderer_->ClearDragRows(); }
-bool DataViewInternalsPrivate::RowReordering() const { return renderer_->RowReordering(); }
-bool DataViewInternalsPrivate::PopupOpen() const { return renderer_->PopupOpen(); }
-void DataViewInternalsPrivate::SetPopupOpen(bool open) { renderer_->SetPopupOpen(open); }
-std::int64_t DataViewInternalsPrivate::FolderAnimationStyle() const { return renderer_->FolderAnimationStyle(); }
-void DataViewInternalsPrivate::SetFolderAnimationStyle(std::int64_t style) {
-    renderer_->SetFolderAnimationStyle(style);
-}
-void DataViewInternalsPrivate::BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) {
-    renderer_->BeginRowDrag(std::move(rows), grabOffset);
-}
-void DataViewInternalsPrivate::EndRowDrag() { renderer_->EndRowDrag(); }
-std::int64_t DataViewInternalsPrivate::DragGrabOffset() const { return renderer_->DragGrabOffset(); }
-void DataViewInternalsPrivate::SetRowReordering(bool reordering) { renderer_->SetRowReordering(reordering); }
-void DataViewInternalsPrivate::MoveDragGap(double offset, double progress) { renderer_->MoveDragGap(offset, progress); }
-double DataViewInternalsPrivate::DragGapOffset() const { return renderer_->DragGapOffset(); }
-double DataViewInternalsPrivate::DragGapProgress() const { return renderer_->DragGapProgress(); }
-fw::Color DataViewInternalsPrivate::FocusFrameBaseColor(bool focused) const {
-    return renderer_->FocusFrameBaseColor(focused);
-}
-void DataViewInternalsPrivate::Render_DraggedRowsImage() { renderer_->Render_DraggedRowsImage(); }
-void DataViewInternalsPrivate::Render_DraggedCellsImage() { renderer_->Render_DraggedCellsImage(); }
-const PaintCounts& DataViewInternalsPrivate::PaintVisits() const { return renderer_->PaintVisits(); }
-void DataViewInternalsPrivate::ForgetPaintVisits() { renderer_->ForgetPaintVisits(); }
-
 DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPrivate>(*this)) {
     // The canvas's events, as the view handles them.
     ZarvoScrollingCanvas::Open = [this] { d_->ViewOpen(); };
@@ -108,10 +57,10 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     ZarvoScrollingCanvas::AdjustScrollerBounds = [this](fw::Rect& area) { d_->ViewAdjustScrollerBounds(area); };
     ZarvoScrollingCanvas::PaintScrollingLayer = [this](fw::Graphics& g, const DoubleRect& area, double s, double ox,
                                                        double oy) {
-        return Event_PaintScrollingLayer(g, area, s, ox, oy);
+        return d_->renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
     };
     ZarvoScrollingCanvas::PaintOverlayLayer = [this](fw::Graphics& g, const fw::Rect& r, double d1, double d2,
-                                                     double d3) { return Event_PaintOverlayLayer(g, r, d1, d2, d3); };
+                                                     double d3) { return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
     d_->InstallHitHook();
@@ -133,12 +82,12 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
     d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
 
-    DropRowCaches(RowCaches::Segments);
+    d_->renderer_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
     d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
-    d_->LiveResizeTimer = MakeTimer(LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
+    d_->LiveResizeTimer = MakeTimer(DataViewInternalsPrivate::LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -159,8 +108,10 @@ DataViewInternals::~DataViewInternals() {
     }
 }
 
-const DataSource& DataViewInternals::Store() const { return RequiredStore(d_->iDataSource); }
-DataSource& DataViewInternals::MutableStore() { return const_cast<DataSource&>(std::as_const(*this).Store()); }
+const DataSource& DataViewInternalsPrivate::Store() const { return RequiredStore(iDataSource); }
+DataSource& DataViewInternalsPrivate::MutableStore() { return RequiredStore(iDataSource); }
+const DataSource& DataViewInternals::Store() const { return d_->Store(); }
+DataSource& DataViewInternals::MutableStore() { return d_->MutableStore(); }
 
 void DataViewInternalsPrivate::ViewOpen() {
     // Dragged text, rows and cells may be dropped on the view.
@@ -199,20 +150,20 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!q->mInitialValue().empty()) LoadInitialValue();
-    q->setiUsesSystemHeaders(q->iUsesSystemHeaders());
+    if (!mInitialValue().empty()) LoadInitialValue();
+    q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    themeSubscription_ = fw::SystemColors::Subscription([this] { q->doRaiseThemechanged(); });
+    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
     setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
     ScrollerBounds = Calculate_ScrollerBounds();
     q->Calculate_ColumnWidths();
@@ -220,7 +171,7 @@ void DataViewInternalsPrivate::ViewOpen() {
 }
 
 void DataViewInternalsPrivate::ViewClose() {
-    q->seteditingCell(std::nullopt);
+    seteditingCell(std::nullopt);
     ZarvoRaise(q->CloseEvent);
 
     for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
@@ -265,17 +216,17 @@ void DataViewInternalsPrivate::ViewLostFocus() {
         q->SetFocus();
         return;
     }
-    if (!q->FocusIsChild()) {
-        q->AdjustContainers(-1000, -1000, false, false);
+    if (!FocusIsChild()) {
+        AdjustContainers(-1000, -1000, false, false);
         ZarvoRaise(q->LostFocus);
         q->Invalidate();
     }
 }
 
-void DataViewInternals::ViewEnableMenuItems() { ZarvoRaise(EnableMenuItems); }
+void DataViewInternalsPrivate::ViewEnableMenuItems() { ZarvoRaise(q->EnableMenuItems); }
 
 bool DataViewInternalsPrivate::ViewPreRender() {
-    if (animations.CellHeightAnimationTimer) q->HandleTimer_CellHeightAnimation();
+    if (animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
     if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
     return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
@@ -284,7 +235,7 @@ bool DataViewInternalsPrivate::ViewPreRender() {
 void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     if (!iDataSource) return;  // closed
     q->InvalidateAllCells();
-    q->DropRowCaches(RowCaches::RowPictures);
+    renderer_->DropRowCaches(RowCaches::RowPictures);
     pictures.CheckboxCheckedPic.reset();
     pictures.CheckboxInactiveCheckedPic.reset();
     pictures.CheckboxUncheckedPic.reset();
@@ -293,7 +244,7 @@ void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     pictures.PopupCalImage.reset();
     columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(q->BackingScaleChanged, scale);
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -311,7 +262,7 @@ void DataViewInternals::Event_LostFocus() {
 }
 void DataViewInternals::Event_EnableMenuItems() {
     ZarvoScrollingCanvas::Event_EnableMenuItems();
-    ViewEnableMenuItems();
+    d_->ViewEnableMenuItems();
 }
 
 void DataViewInternalsPrivate::ReleaseHostReference() { hostAnchor_.reset(); }

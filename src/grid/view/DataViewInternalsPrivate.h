@@ -1,8 +1,12 @@
 #pragma once
 // The grid view's state: what DataViewInternals holds behind its d_ pointer.
 //
-// DataViewInternals.h declares the operations the view is described with;
-// this header holds the fields those operations work on, the plain-struct
+// DataViewInternals.h declares the view's face (what the public control,
+// the application, the accessible face and the cell containers call); this
+// header holds, as Qt's private classes do, the view's other operations
+// (called as d_->RowTop(row) by the view's files and the public control,
+// and as ViewState(view).RowTop(row) by the tests), the fields they work
+// on, the plain-struct
 // records that group them (d_->settings: ViewSettings, d_->sizing:
 // ColumnSizing, d_->animations: ViewAnimations, d_->editDrag: EditDragState,
 // d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
@@ -66,13 +70,30 @@ namespace ZarvoDataView::Internal {
 class GridRenderer;
 class HeadingStrip;
 class InputController;
-struct PaintCounts;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
-    using RectCache = DataViewInternals::RectCache;
     using ContainerRef = DataViewInternals::ContainerRef;
-    using SystemStripeColours = DataViewInternals::SystemStripeColours;
+    using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
+    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
+    static constexpr double LiveResizeQuietMs = 300;
+    struct SystemStripeColours {
+        fw::Color a = fw::Color::NoColor();
+        fw::Color b = fw::Color::NoColor();
+        std::vector<fw::Color> all;
+    };
+    // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
+    // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
+    using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
+                                                          std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
+    // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
+    using DatePickerPresenter = std::function<void(
+        const std::shared_ptr<fw::Date>& date,
+        std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> callback,
+        const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+        const std::shared_ptr<fw::Date>& earliest, const std::shared_ptr<fw::Date>& latest, bool flag)>;
+    // Dropped "rows" and "cels" data larger than this are refused.
+    static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
     // Makes the adapter and the collaborators for `view`, which is being
     // constructed (they only keep their references to it and the adapter).
@@ -118,61 +139,9 @@ struct DataViewInternalsPrivate {
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
+    // The files that call the renderer or the strip include its header and
+    // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStrip> heading_;
-    // The collaborators' verbs and answers most of the view's files use,
-    // so that those files need neither collaborator's header
-    // (DataViewInternals.cpp): the strip's cache renewed, its column
-    // pictures dropped, its sort indicator (-1 none) and direction read, set
-    // and cleared, the column dragged (-1 none), the pointer's x of a drag,
-    // the static heading and its background's transparency; the renderer's
-    // dragged rows read, set and cleared, the row reorder, the open pop-up
-    // choice, the folder animation's style.
-    void RenewHeadingCache();
-    void DropColumnPictures();
-    std::int64_t SortIndicator() const;
-    bool SortDescending() const;
-    void SetSortIndicator(std::int64_t column);
-    void SetSortDescending(bool descending);
-    void ClearSortIndicator();
-    std::int64_t DraggedColumn() const;
-    std::int64_t DragPointerX() const;
-    void SetDragPointerX(std::int64_t x);
-    bool StaticHeader() const;
-    void SetStaticHeader(bool on);
-    std::int64_t HeadingBGAlpha() const;
-    void SetHeadingBGAlpha(std::int64_t alpha);
-    // Every picture the strip holds: its heading cache's and its dragged columns'.
-    std::vector<fw::PictureRef> HeldHeadingPictures() const;
-    // The renderer's segment pictures in its three normal caches, and every
-    // picture it keeps for rows (GridRenderer::SegmentPictureCount, HeldPictures).
-    std::size_t SegmentPictureCount() const;
-    std::vector<fw::PictureRef> HeldRowPictures() const;
-    const std::vector<std::int64_t>& DragRows() const;
-    void SetDragRows(std::vector<std::int64_t> rows);
-    void ClearDragRows();
-    bool RowReordering() const;
-    bool PopupOpen() const;
-    void SetPopupOpen(bool open);
-    std::int64_t FolderAnimationStyle() const;
-    void SetFolderAnimationStyle(std::int64_t style);
-    // The renderer's verbs and answers the tests and benchmarks call on a
-    // view (GridRenderer.h says what each does), so that they need not
-    // include the renderer's header: the row drag begun and ended, its grab
-    // offset, the reorder set, the gap moved and read; the focus frame's
-    // base colour; the dragged rows' and cells' pictures built; what the
-    // paints visited, read and cleared.
-    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
-    void EndRowDrag();
-    std::int64_t DragGrabOffset() const;
-    void SetRowReordering(bool reordering);
-    void MoveDragGap(double offset, double progress);
-    double DragGapOffset() const;
-    double DragGapProgress() const;
-    fw::Color FocusFrameBaseColor(bool focused) const;
-    void Render_DraggedRowsImage();
-    void Render_DraggedCellsImage();
-    const PaintCounts& PaintVisits() const;
-    void ForgetPaintVisits();
     // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
     std::int64_t GroupHideShowLeft = 0;
     std::int64_t GroupHideShowWidth = 0;
@@ -264,12 +233,16 @@ struct DataViewInternalsPrivate {
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
 
     // =====================================================================
-    // The view's operations that only its own files (and the tests, through
-    // their probe) call, by the file that defines them. They reach the
-    // view through q, the state directly.
+    // The view's operations that only its own files, the public control
+    // (through d_) and the tests (through their probe) call, by the file
+    // that defines them. They reach the view through q, the state directly.
     // =====================================================================
 
     // ---- DataViewInternals.cpp ----
+    // The store shown, read only, and the same store for the code that
+    // changes it; fw::NilObjectException when there is none.
+    const DataSource& Store() const;
+    DataSource& MutableStore();
     void ViewOpen();
     void ViewActivate();
     void ViewDeactivate();
@@ -284,6 +257,8 @@ struct DataViewInternalsPrivate {
     std::shared_ptr<DataSourceHost> HostReference();
     void ReleaseHostReference();
 
+    // The canvas's events, as the view handles them.
+    void ViewEnableMenuItems();
     // ---- ViewAppearance.cpp ----
     void setIsLiveResizing(bool on);
     void HandleTimer_LiveResizeQuiet(TimerKRM& t);
@@ -293,9 +268,18 @@ struct DataViewInternalsPrivate {
     void LiveResizeStep(bool buttonDown);
     void LiveResizeButtonReleased();
 
+    bool IsLiveResizing() const;
     // ---- ViewAppearanceColours.cpp ----
     fw::Color HighlightedTextColor() const;
 
+    void doRaiseThemechanged();
+    // Colours (ViewAppearanceColours.cpp).
+    static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
+    static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
+    // The system font size in whole points; it cannot be set.
+    static std::int64_t SystemFontSize();
+    void iCopySystemColors();
+    void setiUsesSystemSortIndicators(bool on);
     // ---- ViewAttributes.cpp ----
     // A cell's attributes at a display position: bold, italic, its own option
     // list stored, the entry `key` of its format dictionary (nothing when it
@@ -307,6 +291,42 @@ struct DataViewInternalsPrivate {
     // Row stripes: whether the row takes the first stripe colour.
     bool RowBGIsOdd(std::int64_t row);
 
+    fw::Color RowBGColor(std::int64_t row);
+    // Getters apply each attribute's fall-back; setters store and queue a repaint.
+    std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
+    void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
+    fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
+    void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
+    ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
+    void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
+    void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
+    void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
+    std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
+    void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
+    bool iCellItalic(std::int64_t row, OwnerColumn column) const;
+    void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
+    void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
+    void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
+    void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
+    // The same at a display position.
+    std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
+    std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderLeft(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderRight(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderRight(std::int64_t row, OwnerColumn column, std::int64_t style);
+    std::int64_t iCellBorderTop(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderTop(std::int64_t row, OwnerColumn column, std::int64_t style);
+    // Border colours read 0 for a cell without one.
+    fw::Color iCellBorderColorBottom(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorBottom(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorLeft(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorLeft(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorRight(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
+    fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
+    void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
     // ---- ViewBatching.cpp ----
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
@@ -325,26 +345,78 @@ struct DataViewInternalsPrivate {
     void setiDataSourcex(const DataSourceRef& store);
     void LoadInitialValue();
 
+    static std::string NormalizeLineEnds(const std::string& text);
+    static std::vector<std::string_view> CutAt(std::string_view text, char separator);
     // ---- ViewCellContainers.cpp ----
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
     void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
 
+    void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
+                              std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
+                              std::int64_t top, fw::Color backColour, bool printing, double scale);
+
+    // ---- ViewCells.cpp ----
+    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
+                                          bool bold, bool italic, std::int64_t size);
+    std::int64_t ColumnWidthAt(DisplayColumn column) const;
+    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
+    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
+    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
+    // The same at a display position (what the view's own code calls once a column is mapped).
+    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
+
+    // ---- ViewChecks.cpp ----
+    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
+    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
+    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
+    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
+    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
+    void calculate_columnCheckAllState(DisplayColumn column);
     // ---- ViewClipboard.cpp ----
     std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
     bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
 
+    std::string SelectionAsText();
+    static std::string NormalizePastedLineEnds(std::string_view text);
+
+    // ---- ViewColumnDrag.cpp ----
     // ---- ViewColumns.cpp ----
     void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
     // The record to read at a display position: the stored one, or the
     // class-wide default column outside the grid (never to be written).
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
 
+    // Owner's column -> display position, and back.
+    DisplayColumn mapColumn(OwnerColumn column) const;
+    static ListColumnRef CloneColumn(const ListColumnRef& record);
+    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
+    void setiColumnCount(std::int64_t n);
+    void iInsertColumn(OwnerColumn column, const std::string& heading);
+    void iRemoveColumn(OwnerColumn column);
+    void setiColumnDefaults(const ListColumnRef& record);
+    std::int64_t iColumnByFieldName(const std::string& name) const;
+    std::int64_t iColumnByTitle(const std::string& title) const;
+    // Column attributes: outside the grid getters read the default column, setters do nothing.
+    std::int64_t iColumnAlignment(OwnerColumn column) const;
+    std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
+    void setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset);
+    bool iColumnCheckAll(OwnerColumn column) const;
+    void setiColumnCheckAll(OwnerColumn column, bool on);
+    std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
+    void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
+    std::string iColumnFormatString(OwnerColumn column) const;
+    void setiColumnFormatString(OwnerColumn column, const std::string& format);
+    OptionListRef iColumnOptionList(OwnerColumn column) const;
+    void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
+    fw::Variant iColumnTag(OwnerColumn column) const;
+    void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
     // ---- ViewContainers.cpp ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
                          bool force);
 
+    ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
     // ---- ViewDragDrop.cpp ----
     void ConnectDragEvents();
     // A drag-over answering true declines the drag at its level.
@@ -363,9 +435,14 @@ struct DataViewInternalsPrivate {
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
 
+    static double Calculate_EaseInOutShort(double elapsed, double duration);
     // ---- ViewEditServices.cpp ----
     void RefreshEditor();
 
+    // The cell being edited (row, display column).
+    OptionalCell editingCell() const;
+    void seteditingCell(OptionalCell cell);
+    bool FocusIsChild();
     // ---- ViewEditing.cpp ----
     void HandleEditCell_TextChanged(CellEdit& edit);
     void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
@@ -385,6 +462,12 @@ struct DataViewInternalsPrivate {
                                    fw::Variant& value, std::int64_t reason);
     bool isChild(const std::shared_ptr<fw::Control>& control) const;
 
+    static PopupMenuPresenter& PopupMenuShower();
+    static DatePickerPresenter& DatePickerShower();
+    bool AutoExpandCellEditor() const;
+    // The editor's current text control; null before the view has opened.
+    std::shared_ptr<fw::TextEdit> iActiveCell();
+    void iShowDatePicker(std::int64_t row, OwnerColumn column);
     // ---- ViewGeometry.cpp ----
     // The area in which the content scrolls: right of the locked columns,
     // below the heading.
@@ -397,21 +480,68 @@ struct DataViewInternalsPrivate {
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
 
+    // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
+    std::int64_t RowTop(std::int64_t row);
+    // The laid-out height of rows first .. last (RowLayout::RowsHeight).
+    std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
+    std::int64_t RowFromY(std::int64_t y, bool clampToCount);
+    bool RowHasCellHeight(std::int64_t row) const;
+    void AdjustScrollingLayerSize();
+    // The cell's rectangle in content points (display column).
+    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
+                                    bool toRightEdge = false);
+    std::int64_t mColumnWidth(DisplayColumn column) const;
+    double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
+    double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
+    std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
+    // One step of a user resize: column's right edge to `x` (content points).
+    void Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x);
+    void setColumnResizingIndex(std::int64_t column);
+    void Calculate_ColDragNewPos();
+    // Spans and overlaps (display columns).
+    void FindAllSpannedCells();
+    void FindSpannedCellsForCell(std::int64_t row, DisplayColumn column);
+    void Clear_SpansForCell(std::int64_t row, DisplayColumn column);
+    void FindAllCellOverlaps();
+    void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
+    fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
+    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
+    double iDefaultRowHeight() const;
+    std::string iColumnWidths() const;
+    void setiColumnWidths(const std::string& widths);
+    std::string iDefaultColumnWidth();
+    std::string iDefaultMinColumnWidth();
+    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
+    // Locked rows and columns.
+    std::int64_t iLockedColumnCount() const;
+    std::int64_t iLockedRowCount() const;
+    void iLockRows(std::int64_t count) { q->setiLockedRowCount(count); }
+    void iLockColumns(std::int64_t count) { q->setiLockedColumnCount(count); }
+
+    // ---- ViewHeading.cpp ----
+    bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
+                         NSVisualEffectMaterials material);
     // ---- ViewHitHook.cpp ----
     void InstallHitHook();
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
 
+    bool HitHookFilter(QObject* watched, QEvent* event);
     // ---- ViewHitTest.cpp ----
     OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
     bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
     bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
     bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
 
+    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
+    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
+    static ViewCellKey DisclosureHitKey(std::int64_t row);
+    // Strict containment: left < x < right and top < y < bottom.
+    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
+        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
+    }
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
-    void Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom);
-
     // ---- ViewMenus.cpp ----
     bool EditCopy_Action();
     bool EditCut_Action();
@@ -432,13 +562,22 @@ struct DataViewInternalsPrivate {
     // ---- ViewNavigation.cpp ----
     bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
 
+    // The cell a keyboard move from `start` lands on (display columns).
+    GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
+    bool Find_ColumnIsVisible(DisplayColumn column) const;
     // ---- ViewPaintServices.cpp ----
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
-    // Drops a row's segment pictures (all six segment caches).
-    void Clear_CachedRow(std::int64_t row);
 
+    ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
+    void iRerender();
+    static double Calculate_EaseInOut(double elapsed, double duration);
+    void iRedraw();
+    bool iUsesSystemHeaders() const;
+    // The key of a row segment in a segment cache (locked-column caches use segment 0).
+    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) { return SegmentCacheKey(row, segment); }
+    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // ---- ViewPdf.cpp ----
     void setPDF_Info(const PDF_Info_KRMRef& info);
     // Paints the next page of an export into `g` and moves mpdf_nextRow on.
@@ -458,10 +597,75 @@ struct DataViewInternalsPrivate {
     // ---- ViewProperties.cpp ----
     void SortRowsNow();
 
+    bool iColorIzedHeader() const;
+    void setiColorIzedHeader(bool on);
+    bool iFlatHeader() const;
+    void setiFlatHeader(bool on);
+    std::int64_t iGridLinesHorizontal() const;
+    fw::Color iGridLinesHorizontalColor() const;
+    void setiGridLinesHorizontalColor(fw::Color color);
+    std::int64_t iGridLinesVertical() const;
+    fw::Color iGridLinesVerticalColor() const;
+    void setiGridLinesVerticalColor(fw::Color color);
+    std::string iGroupShowText() const;
+    void setiGroupShowText(const std::string& text);
+    std::int64_t iHeaderOffset() const;
+    fw::Color iHeadingBGColor() const;
+    void setiHeadingBGColor(fw::Color color);
+    fw::Color iHeadingDisabledTextColor() const;
+    void setiHeadingDisabledTextColor(fw::Color color);
+    std::string iHeadingFont() const;
+    void setiHeadingFont(const std::string& font);
+    fw::Color iHeadingSelectedBGColor() const;
+    void setiHeadingSelectedBGColor(fw::Color color);
+    fw::Color iHeadingSelectedTextColor() const;
+    void setiHeadingSelectedTextColor(fw::Color color);
+    fw::Color iHeadingTextColor() const;
+    void setiHeadingTextColor(fw::Color color);
+    void setiListBackgroundColorA(fw::Color color);
+    fw::Color iListBackgroundColorB() const;
+    void setiListBackgroundColorB(fw::Color color);
+    void setiListDisabledHighlightColor(fw::Color color);
+    void setiListDisabledTextColor(fw::Color color);
+    void setiListHighlightedTextColor(fw::Color color);
+    bool iPaintEmptyRows() const;
+    void setiPaintEmptyRows(bool on);
+    bool iTextBold() const;
+    void setiTextBold(bool on);
+    bool iTextItalic() const;
+    void setiTextItalic(bool on);
+    bool iUsesAlternatingRowColors() const;
+    std::int64_t iVerticalAlignment() const;
+    void setiVerticalAlignment(std::int64_t alignment);
+    bool iAutomaticCheckBoxes() const;
+    const std::string& mInitialValue() const;
+    void iSort();
+    void setiDragDelay(double seconds) { q->iDragDelay(seconds); }
     // ---- ViewRenderer.cpp ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
+    // One grid line or cell border in a line style given by the owner's number
+    // (GridRenderer::DrawGridLine describes the styles).
+    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                      int style, fw::Color color, std::int64_t width) const;
+    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
+                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
+    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
+                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
+                         bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
+                         bool wrapAll, bool dragLook = false);
+    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
+                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
+                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
+                             std::int64_t padding);
+    void iClearBorders();
+    // List colours from the system.
+    bool iUsesSystemColors() const;
+    // Sort indicators drawn the system's way; setting redraws everything.
+    bool iUsesSystemSortIndicators() const;
     // ---- ViewRowDrag.cpp ----
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void DragRowsStep(double x, double y);
@@ -472,6 +676,13 @@ struct DataViewInternalsPrivate {
     void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
 
+
+    // ---- ViewRowHeights.cpp ----
+    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
+                                    const std::vector<std::int64_t>& widths, std::int64_t width);
+    void HandleTimer_CellHeightAnimation();
+    void setiRowHeight(std::int64_t row, std::int64_t height);
+    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
     // ---- ViewRows.cpp ----
     // After a row was added: the row tops past it forgotten when it landed
     // inside the cached ones, the row-complete pass armed.
@@ -487,6 +698,24 @@ struct DataViewInternalsPrivate {
     void HandleTimer_FolderAnimation();
     std::int64_t RowCount() const;
 
+    void doSort(TimerKRM* timer = nullptr);
+    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
+    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
+    // The store's InsertChildRows, laid out once: row tops forgotten and
+    // row pictures dropped from `row` on, the row-complete pass armed.
+    void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
+    void setiListCount(std::int64_t n);
+    std::int64_t iLastIndex() const;
+    bool iHasCellHeights() const;
+    bool iChildrenPersist() const;
+    void setiChildrenPersist(bool on);
+    void setiRowDepth(std::int64_t row, std::int64_t depth);
+    fw::ObjectRef iRowPicture(std::int64_t row) const;
+    void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
+    void setiRowTag(std::int64_t row, const fw::Variant& tag);
+    bool iRowIsVisible(std::int64_t row);
+    void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
     // ---- ViewScrolling.cpp ----
     void LayOutAfterSizeChange();
     void ViewResizing();
@@ -496,6 +725,10 @@ struct DataViewInternalsPrivate {
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
 
+    void iScrollRowIntoView(std::int64_t row);
+    // The row at the top of the scrolled rows; setting scrolls it there.
+    std::int64_t iScrollPosition();
+    void setiScrollPosition(std::int64_t row);
     // ---- ViewSelection.cpp ----
     bool RowHasSelection(std::int64_t row) const;
 };

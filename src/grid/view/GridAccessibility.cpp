@@ -2,15 +2,24 @@
 // its heading and body cells, the factory that gives grid widgets their
 // interface and the view's calls that keep them current and send the events
 // (GridAccessibility.h describes the rules).
+//
+// Every answer reads the view through its own operations and the store it
+// shows (HostedDataSource), and first checks that both are there: a grid may
+// be asked while it has no store (closing, closed), while its store is being
+// replaced, while it hides or after its control is gone, and a cell may be
+// asked after its row went. Such an answer is empty, -1 or null, or the
+// interface says it is invalid; fw::AccessibleAnswer catches what escapes.
 
 #include "grid/view/GridAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,17 +29,19 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Pair.h"
+#include "platform/core/Variant.h"
 #include "platform/core/ZarvoEvent.h"
+#include "platform/widgets/AccessibleAnswer.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
-// The view's state, for the interfaces below (the view's friend).
-DataViewInternalsPrivate& AccessibleState(const DataViewInternals& view) { return *view.d_func(); }
-
 namespace {
+
+using fw::AccessibleAnswer;
+using fw::AccessibleDo;
 
 class GridAccessible;
 
@@ -44,17 +55,10 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A cell's rectangle in the grid widget's coordinates (row -1: the column's
-// heading, across the heading strip).
-QRect CellRectInView(DataViewInternals& view, std::int64_t row, std::int64_t column) {
-    const OwnerColumn owner = view.mapColumnGet(DisplayColumn(column));
-    const fw::Rect cell = view.iViewRectFromCell(row < 0 ? 0 : row, owner);
-    if (row < 0)
-        return QRect(static_cast<int>(cell.Left), 0, static_cast<int>(cell.Width),
-                     static_cast<int>(view.Calculate_HeadingSpace(true)));
-    return QRect(static_cast<int>(cell.Left), static_cast<int>(cell.Top), static_cast<int>(cell.Width),
-                 static_cast<int>(cell.Height));
-}
+int ClampToInt(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, INT_MIN, INT_MAX)); }
+
+// The rows a store lists (its count while no row is being listed).
+std::int64_t ListedRows(const DataSource& store) { return std::min(store.Count(), store.ListedRowCount()); }
 
 // The grid interfaces alive, by the view they show: the view's calls look
 // here, so they cost one look-up in an empty table until one is made. Never
@@ -73,16 +77,17 @@ struct CellTold {
     bool operator==(const CellTold&) const = default;
 };
 
-// One heading or body cell of a grid.
+// One heading or body cell of a grid, made for the store the grid showed
+// then: once the grid shows another store (or none) the cell is invalid.
 class GridCellAccessible final : public QAccessibleInterface,
                                  public QAccessibleTableCellInterface,
                                  public QAccessibleActionInterface {
 public:
-    GridCellAccessible(GridAccessible& table, std::uint32_t rowID, std::uint32_t columnID);
+    GridCellAccessible(GridAccessible& table, const DataSource* store, std::uint32_t rowID, std::uint32_t columnID);
 
     bool IsHeading() const { return rowID_ == 0; }
-    std::uint32_t RowID() const { return rowID_; }
-    std::uint32_t ColumnID() const { return columnID_; }
+    // The store the cell shows, null once the grid shows another or none.
+    const DataSource* Store() const;
     // The store row and display column, -1 once gone.
     std::int64_t StoreRow() const;
     std::int64_t StoreColumn() const;
@@ -90,7 +95,6 @@ public:
     void TellChanges();
     // Whether its child index changed since the last call (or its making).
     bool Moved();
-    CellTold Current() const;
 
     // QAccessibleInterface
     bool isValid() const override;
@@ -124,11 +128,17 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    bool Valid() const;
     CellType Type() const;
     bool IsFolderCell() const;
     QRect LocalRect() const;
+    QString Text(QAccessible::Text t) const;
+    QAccessible::State State() const;
+    CellTold Current() const;
+    void Act(const QString& actionName);
 
     GridAccessible& table_;
+    const DataSource* const store_;
     const std::uint32_t rowID_;
     const std::uint32_t columnID_;
     CellTold told_;
@@ -143,7 +153,7 @@ public:
         Registry()[view_] = this;
         storeSeen_ = Store();
         toldSelection_ = SelectionKeys();
-        toldShape_ = {ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
+        toldShape_ = Shape();
     }
     ~GridAccessible() override {
         auto& registry = Registry();
@@ -155,23 +165,28 @@ public:
         for (const auto& [key, id] : cells_) QAccessible::deleteAccessibleInterface(id);
     }
 
-    // The view while it lives, and its store (null when none).
+    // The view while its control lives, and the store it shows (null when
+    // none: before it opens a store, once it closed, or with no view).
     DataViewInternals* View() const { return alive_.expired() ? nullptr : view_; }
     const DataSource* Store() const {
-        DataViewInternals* view = View();
-        return view != nullptr ? AccessibleState(*view).iDataSource.get() : nullptr;
+        const DataViewInternals* view = View();
+        return view != nullptr ? view->HostedDataSource() : nullptr;
     }
     bool HeadingShown() const {
-        DataViewInternals* view = View();
+        const DataViewInternals* view = View();
         return view != nullptr && view->iHasHeading();
     }
     bool Hierarchical() const {
-        DataViewInternals* view = View();
-        return view != nullptr && view->iHierarchical();
+        const DataSource* store = Store();
+        return store != nullptr && store->iHierarchical;
+    }
+    bool CellSelection() const {
+        const DataViewInternals* view = View();
+        return view != nullptr && view->iCellSelectionMode();
     }
     bool HasKeyboard() const { return widget() != nullptr && widget()->hasFocus(); }
 
-    // The shown columns as display columns, left to right.
+    // The shown columns as display columns, left to right (none without a store).
     std::vector<std::int64_t> ShownColumns() const {
         std::vector<std::int64_t> columns;
         DataViewInternals* view = View();
@@ -181,13 +196,15 @@ public:
         const std::vector<std::int64_t>& widths = view->ColumnWidths();
         const bool laidOut = static_cast<std::int64_t>(widths.size()) == count;
         for (std::int64_t c = 0; c < count; ++c) {
-            if (store->Column(c)->Hidden) continue;
+            const ListColumnRef column = store->Column(c);
+            if (column == nullptr || column->Hidden) continue;
             if (laidOut && widths[static_cast<std::size_t>(c)] <= 0) continue;
             columns.push_back(c);
         }
         return columns;
     }
     std::int64_t ShownColumnOf(std::int64_t column) const {
+        if (column < 0) return -1;
         const std::vector<std::int64_t> columns = ShownColumns();
         const auto it = std::find(columns.begin(), columns.end(), column);
         return it == columns.end() ? -1 : it - columns.begin();
@@ -197,33 +214,37 @@ public:
     std::int64_t ShownRowCount() const {
         const DataSource* store = Store();
         if (store == nullptr) return 0;
-        if (!store->hasHiddenRows()) return std::min(store->Count(), store->ListedRowCount());
-        return static_cast<std::int64_t>(ShownList().size());
+        if (!store->hasHiddenRows()) return ListedRows(*store);
+        return static_cast<std::int64_t>(ShownList(*store).size());
     }
     std::int64_t StoreRowAt(std::int64_t shown) const {
-        if (shown < 0 || shown >= ShownRowCount()) return -1;
-        if (!Store()->hasHiddenRows()) return shown;
-        return ShownList()[static_cast<std::size_t>(shown)];
+        const DataSource* store = Store();
+        if (store == nullptr || shown < 0) return -1;
+        if (!store->hasHiddenRows()) return shown < ListedRows(*store) ? shown : -1;
+        const std::vector<std::int64_t>& list = ShownList(*store);
+        return shown < static_cast<std::int64_t>(list.size()) ? list[static_cast<std::size_t>(shown)] : -1;
     }
     std::int64_t ShownRowOf(std::int64_t row) const {
         const DataSource* store = Store();
-        if (store == nullptr || row < 0 || row >= std::min(store->Count(), store->ListedRowCount())) return -1;
+        if (store == nullptr || row < 0 || row >= ListedRows(*store)) return -1;
         if (!store->hasHiddenRows()) return row;
-        const std::vector<std::int64_t>& list = ShownList();
+        const std::vector<std::int64_t>& list = ShownList(*store);
         const auto it = std::lower_bound(list.begin(), list.end(), row);
         return it != list.end() && *it == row ? it - list.begin() : -1;
     }
 
     // The cell at a store row (-1: the heading) and display column, made on
-    // first use; null outside the grid.
+    // first use; null outside the grid or without a store.
     GridCellAccessible* CellFor(std::int64_t row, std::int64_t column) const {
         ForgetAnotherStore();
         const DataSource* store = Store();
         if (store == nullptr || column < 0 || column >= store->ColumnCount()) return nullptr;
-        const std::uint32_t columnID = store->Column(column)->ID;
+        const ListColumnRef record = store->Column(column);
+        if (record == nullptr) return nullptr;
+        const std::uint32_t columnID = record->ID;
         std::uint32_t rowID = 0;
         if (row >= 0) {
-            if (row >= std::min(store->Count(), store->ListedRowCount())) return nullptr;
+            if (row >= ListedRows(*store)) return nullptr;
             rowID = store->Rows(row);
         }
         const std::uint64_t key = CellCacheKey(rowID, columnID);
@@ -232,7 +253,7 @@ public:
                 return cell;
             cells_.erase(it);
         }
-        auto* cell = new GridCellAccessible(*const_cast<GridAccessible*>(this), rowID, columnID);
+        auto* cell = new GridCellAccessible(*const_cast<GridAccessible*>(this), store, rowID, columnID);
         cells_.emplace(key, QAccessible::registerAccessibleInterface(cell));
         return cell;
     }
@@ -245,8 +266,8 @@ public:
     int ChildIndex(std::int64_t shownRow, std::int64_t shownColumn) const {
         const auto columns = static_cast<std::int64_t>(ShownColumns().size());
         if (shownColumn < 0) return -1;
-        if (shownRow < 0) return HeadingShown() ? static_cast<int>(shownColumn) : -1;
-        return static_cast<int>((shownRow + (HeadingShown() ? 1 : 0)) * columns + shownColumn);
+        if (shownRow < 0) return HeadingShown() ? ClampToInt(shownColumn) : -1;
+        return ClampToInt((shownRow + (HeadingShown() ? 1 : 0)) * columns + shownColumn);
     }
     int ChildIndexOf(const GridCellAccessible& cell) const {
         const std::int64_t column = ShownColumnOf(cell.StoreColumn());
@@ -264,7 +285,7 @@ public:
         if (!tellTimer_) {
             tellTimer_ = TimerKRM::Create();
             tellTimer_->setPeriod(kTellDelayMs);
-            tellTimer_->Action = [this](TimerKRM&) { LaidOut(); };
+            tellTimer_->Action = [this](TimerKRM&) { AccessibleDo("Grid.LaidOut", [&] { LaidOut(); }); };
         }
         tellTimer_->setMode(1);
     }
@@ -290,11 +311,10 @@ public:
             if (auto* cell = static_cast<GridCellAccessible*>(QAccessible::accessibleInterface(id)))
                 cached.push_back(cell);
         for (GridCellAccessible* cell : cached) reset = cell->Moved() || reset;
-        const std::pair<std::int64_t, std::int64_t> shape{ShownRowCount(),
-                                                          static_cast<std::int64_t>(ShownColumns().size())};
+        const std::pair<std::int64_t, std::int64_t> shape = Shape();
         reset = reset || shape != toldShape_;
         toldShape_ = shape;
-        if (!QAccessible::isActive()) return;
+        if (!QAccessible::isActive() || widget() == nullptr) return;
         if (reset) {
             QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::ModelReset);
             QAccessible::updateAccessibility(&event);
@@ -303,19 +323,23 @@ public:
     }
     void RowsRepainted(const std::set<std::int64_t>& rows) {
         if (!QAccessible::isActive() || cells_.empty()) return;
+        if (ForgetAnotherStore()) return;  // the next layout pass tells the reset
         const DataSource* store = Store();
         if (store == nullptr) return;
-        const std::int64_t listed = std::min(store->Count(), store->ListedRowCount());
+        const std::int64_t listed = ListedRows(*store);
         const std::int64_t columns = store->ColumnCount();
         for (std::int64_t row : rows) {
             if (row < 0 || row >= listed) continue;
             const std::uint32_t rowID = store->Rows(row);
-            for (std::int64_t c = 0; c < columns; ++c)
-                if (GridCellAccessible* cell = CachedCell(rowID, store->Column(c)->ID)) cell->TellChanges();
+            for (std::int64_t c = 0; c < columns; ++c) {
+                const ListColumnRef column = store->Column(c);
+                if (column == nullptr) continue;
+                if (GridCellAccessible* cell = CachedCell(rowID, column->ID)) cell->TellChanges();
+            }
         }
     }
     void SelectionChanged() {
-        if (!QAccessible::isActive()) return;
+        if (!QAccessible::isActive() || widget() == nullptr) return;
         std::vector<std::uint64_t> now = SelectionKeys();
         std::vector<std::uint64_t> added, removed;
         std::set_difference(now.begin(), now.end(), toldSelection_.begin(), toldSelection_.end(),
@@ -346,26 +370,140 @@ public:
         if (child >= 0 && HasKeyboard()) SendFocus(child);
     }
     // The focused cell is told after the widget's own focus event, which Qt
-    // sends once the focus-in event has been handled.
+    // sends once the focus-in event has been handled; by then this interface
+    // may be gone, so the call finds it again by its ID.
     void GotFocus() {
         if (widget() == nullptr) return;
+        const QAccessible::Id id = QAccessible::uniqueId(this);
         QMetaObject::invokeMethod(
             widget(),
-            [this] {
-                toldFocus_ = FocusChildIndex();
-                if (toldFocus_ >= 0 && HasKeyboard()) SendFocus(toldFocus_);
+            [id] {
+                auto* grid = dynamic_cast<GridAccessible*>(QAccessible::accessibleInterface(id));
+                if (grid == nullptr) return;
+                AccessibleDo("Grid.GotFocus", [&] {
+                    grid->toldFocus_ = grid->FocusChildIndex();
+                    if (grid->toldFocus_ >= 0 && grid->HasKeyboard()) grid->SendFocus(grid->toldFocus_);
+                });
             },
             Qt::QueuedConnection);
     }
 
     // ---- QAccessibleInterface ----
-    bool isValid() const override { return QAccessibleWidget::isValid() && View() != nullptr; }
-    QAccessible::Role role() const override { return Hierarchical() ? QAccessible::Tree : QAccessible::Table; }
+    bool isValid() const override {
+        return AccessibleAnswer("Grid.isValid", false, [&] { return QAccessibleWidget::isValid() && View() != nullptr; });
+    }
+    QAccessible::Role role() const override {
+        return AccessibleAnswer("Grid.role", QAccessible::Table,
+                                [&] { return Hierarchical() ? QAccessible::Tree : QAccessible::Table; });
+    }
+    QAccessible::State state() const override {
+        return AccessibleAnswer("Grid.state", QAccessible::State(), [&] {
+            QAccessible::State s = QAccessibleWidget::state();
+            if (Store() == nullptr) s.invalid = true;
+            return s;
+        });
+    }
+    QString text(QAccessible::Text t) const override {
+        return AccessibleAnswer("Grid.text", QString(), [&] { return QAccessibleWidget::text(t); });
+    }
+    QRect rect() const override {
+        return AccessibleAnswer("Grid.rect", QRect(), [&] { return QAccessibleWidget::rect(); });
+    }
     int childCount() const override {
-        return static_cast<int>((ShownRowCount() + (HeadingShown() ? 1 : 0)) *
-                                static_cast<std::int64_t>(ShownColumns().size()));
+        return AccessibleAnswer("Grid.childCount", 0, [&] {
+            return ClampToInt((ShownRowCount() + (HeadingShown() ? 1 : 0)) *
+                              static_cast<std::int64_t>(ShownColumns().size()));
+        });
     }
     QAccessibleInterface* child(int index) const override {
+        return AccessibleAnswer("Grid.child", static_cast<QAccessibleInterface*>(nullptr),
+                                [&]() -> QAccessibleInterface* { return Child(index); });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return AccessibleAnswer("Grid.indexOfChild", -1, [&] {
+            if (child == nullptr || child->object() != nullptr) return -1;
+            const auto* cell = dynamic_cast<const GridCellAccessible*>(child);
+            if (cell == nullptr || cell->table() != this || !cell->isValid()) return -1;
+            return ChildIndexOf(*cell);
+        });
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return AccessibleAnswer("Grid.childAt", static_cast<QAccessibleInterface*>(nullptr),
+                                [&]() -> QAccessibleInterface* { return ChildAt(x, y); });
+    }
+    QAccessibleInterface* focusChild() const override {
+        return AccessibleAnswer("Grid.focusChild", static_cast<QAccessibleInterface*>(nullptr),
+                                [&]() -> QAccessibleInterface* {
+                                    const int index = FocusChildIndex();
+                                    return index < 0 ? nullptr : Child(index);
+                                });
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // ---- QAccessibleTableInterface ----
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        return AccessibleAnswer("Grid.cellAt", static_cast<QAccessibleInterface*>(nullptr),
+                                [&]() -> QAccessibleInterface* {
+                                    const std::vector<std::int64_t> columns = ShownColumns();
+                                    if (column < 0 || column >= static_cast<int>(columns.size())) return nullptr;
+                                    const std::int64_t storeRow = StoreRowAt(row);
+                                    return storeRow < 0 ? nullptr
+                                                        : CellFor(storeRow, columns[static_cast<std::size_t>(column)]);
+                                });
+    }
+    int selectedCellCount() const override {
+        return AccessibleAnswer("Grid.selectedCellCount", 0, [&] { return static_cast<int>(SelectedCells().size()); });
+    }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        return AccessibleAnswer("Grid.selectedCells", QList<QAccessibleInterface*>(), [&] { return SelectedCells(); });
+    }
+    QString columnDescription(int column) const override {
+        return AccessibleAnswer("Grid.columnDescription", QString(), [&] {
+            const std::vector<std::int64_t> columns = ShownColumns();
+            const DataSource* store = Store();
+            if (store == nullptr || column < 0 || column >= static_cast<int>(columns.size())) return QString();
+            return FromUtf8(store->ColumnHeading(columns[static_cast<std::size_t>(column)]));
+        });
+    }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override {
+        return AccessibleAnswer("Grid.selectedRowCount", 0, [&] { return static_cast<int>(SelectedRows().size()); });
+    }
+    int columnCount() const override {
+        return AccessibleAnswer("Grid.columnCount", 0, [&] { return static_cast<int>(ShownColumns().size()); });
+    }
+    int rowCount() const override {
+        return AccessibleAnswer("Grid.rowCount", 0, [&] { return ClampToInt(ShownRowCount()); });
+    }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override {
+        return AccessibleAnswer("Grid.selectedRows", QList<int>(), [&] { return SelectedRows(); });
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override {
+        return AccessibleAnswer("Grid.isRowSelected", false, [&] {
+            const DataSource* store = Store();
+            const std::int64_t storeRow = StoreRowAt(row);
+            return store != nullptr && storeRow >= 0 && store->Selected(storeRow);
+        });
+    }
+    bool selectRow(int row) override { return SetRowSelected(row, true); }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override { return SetRowSelected(row, false); }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override { shownStale_ = true; }
+
+private:
+    std::pair<std::int64_t, std::int64_t> Shape() const {
+        return {ShownRowCount(), static_cast<std::int64_t>(ShownColumns().size())};
+    }
+    QAccessibleInterface* Child(int index) const {
         const std::vector<std::int64_t> columns = ShownColumns();
         if (index < 0 || columns.empty()) return nullptr;
         const auto count = static_cast<std::int64_t>(columns.size());
@@ -378,13 +516,7 @@ public:
         const std::int64_t storeRow = StoreRowAt(row);
         return storeRow < 0 ? nullptr : CellFor(storeRow, column);
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == nullptr || child->object() != nullptr) return -1;
-        const auto* cell = dynamic_cast<const GridCellAccessible*>(child);
-        if (cell == nullptr || &static_cast<const GridAccessible&>(*cell->table()) != this) return -1;
-        return ChildIndexOf(*cell);
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
+    QAccessibleInterface* ChildAt(int x, int y) const {
         DataViewInternals* view = View();
         QWidget* w = widget();
         if (view == nullptr || w == nullptr || Store() == nullptr) return nullptr;
@@ -396,83 +528,63 @@ public:
         const std::int64_t near = view->iRowFromXY(local.x(), local.y(), true);
         for (std::int64_t column : ShownColumns()) {
             if (inHeading) {
-                if (CellRectInView(*view, -1, column).contains(local)) return CellFor(-1, column);
+                if (RectInView(-1, column).contains(local)) return CellFor(-1, column);
                 continue;
             }
             for (std::int64_t row = near - 1; row <= near + 1; ++row)
-                if (ShownRowOf(row) >= 0 && CellRectInView(*view, row, column).contains(local))
-                    return CellFor(row, column);
+                if (ShownRowOf(row) >= 0 && RectInView(row, column).contains(local)) return CellFor(row, column);
         }
         return nullptr;
     }
-    QAccessibleInterface* focusChild() const override {
-        const int index = FocusChildIndex();
-        return index < 0 ? nullptr : child(index);
-    }
-    void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-
-    // ---- QAccessibleTableInterface ----
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
-    QAccessibleInterface* cellAt(int row, int column) const override {
-        const std::vector<std::int64_t> columns = ShownColumns();
-        if (column < 0 || column >= static_cast<int>(columns.size())) return nullptr;
-        const std::int64_t storeRow = StoreRowAt(row);
-        return storeRow < 0 ? nullptr : CellFor(storeRow, columns[static_cast<std::size_t>(column)]);
-    }
-    int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
-    QList<QAccessibleInterface*> selectedCells() const override {
+    QList<QAccessibleInterface*> SelectedCells() const {
         QList<QAccessibleInterface*> cells;
         const DataSource* store = Store();
-        DataViewInternals* view = View();
         if (store == nullptr) return cells;
         const std::vector<std::int64_t> columns = ShownColumns();
-        if (AccessibleState(*view).mCellSelectionMode) {
+        const auto add = [&](std::int64_t row, std::int64_t column) {
+            if (QAccessibleInterface* cell = CellFor(row, column)) cells.push_back(cell);
+        };
+        if (CellSelection()) {
             for (const fw::PairRef& cell : store->SelectedCells()) {
                 const std::int64_t row = cell->Left.AsInt64(), column = cell->Right.AsInt64();
                 if (ShownRowOf(row) >= 0 && std::find(columns.begin(), columns.end(), column) != columns.end())
-                    cells.push_back(CellFor(row, column));
+                    add(row, column);
             }
             return cells;
         }
         for (std::int64_t row : store->SelectedRows(false)) {
             if (ShownRowOf(row) < 0) continue;
-            for (std::int64_t column : columns) cells.push_back(CellFor(row, column));
+            for (std::int64_t column : columns) add(row, column);
         }
         return cells;
     }
-    QString columnDescription(int column) const override {
-        const std::vector<std::int64_t> columns = ShownColumns();
-        if (column < 0 || column >= static_cast<int>(columns.size())) return {};
-        return FromUtf8(Store()->ColumnHeading(columns[static_cast<std::size_t>(column)]));
-    }
-    QString rowDescription(int) const override { return {}; }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
-    int columnCount() const override { return static_cast<int>(ShownColumns().size()); }
-    int rowCount() const override { return static_cast<int>(ShownRowCount()); }
-    QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override {
+    QList<int> SelectedRows() const {
         QList<int> rows;
         const DataSource* store = Store();
-        if (store == nullptr || AccessibleState(*View()).mCellSelectionMode) return rows;
+        if (store == nullptr || CellSelection()) return rows;
         for (std::int64_t row : store->SelectedRows(false))
-            if (const std::int64_t shown = ShownRowOf(row); shown >= 0) rows.push_back(static_cast<int>(shown));
+            if (const std::int64_t shown = ShownRowOf(row); shown >= 0) rows.push_back(ClampToInt(shown));
         return rows;
     }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int row) const override {
-        const std::int64_t storeRow = StoreRowAt(row);
-        return storeRow >= 0 && Store()->Selected(storeRow);
+
+public:
+    // A cell's rectangle in the grid widget's coordinates (row -1: the
+    // column's heading, across the heading strip); empty without a store.
+    QRect RectInView(std::int64_t row, std::int64_t column) const {
+        DataViewInternals* view = View();
+        if (view == nullptr || Store() == nullptr) return {};
+        const OwnerColumn owner = view->mapColumnGet(DisplayColumn(column));
+        const fw::Rect cell = view->iViewRectFromCell(row < 0 ? 0 : row, owner);
+        if (row < 0)
+            return QRect(ClampToInt(cell.Left), 0, ClampToInt(cell.Width), ClampToInt(view->Calculate_HeadingSpace(true)));
+        return QRect(ClampToInt(cell.Left), ClampToInt(cell.Top), ClampToInt(cell.Width), ClampToInt(cell.Height));
     }
-    bool selectRow(int row) override { return SetRowSelected(row, true); }
-    bool selectColumn(int) override { return false; }
-    bool unselectRow(int row) override { return SetRowSelected(row, false); }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { shownStale_ = true; }
+    // The focused cell, when the view shows a store and has one.
+    OptionalCell Focused() const {
+        const DataViewInternals* view = View();
+        if (view == nullptr || Store() == nullptr) return std::nullopt;
+        return view->FocusedCell();
+    }
 
 private:
     // Once the view shows another store, the cells made for the last one
@@ -485,14 +597,14 @@ private:
         shownStale_ = true;
         return true;
     }
-    const std::vector<std::int64_t>& ShownList() const {
-        const DataSource* store = Store();
-        const std::int64_t listed = std::min(store->Count(), store->ListedRowCount());
-        if (shownStale_ || listed != shownListedCount_) {
+    const std::vector<std::int64_t>& ShownList(const DataSource& store) const {
+        const std::int64_t listed = ListedRows(store);
+        if (shownStale_ || listed != shownListedCount_ || &store != shownStore_) {
             shownRows_.clear();
             for (std::int64_t row = 0; row < listed; ++row)
-                if (!store->RowHidden(row)) shownRows_.push_back(row);
+                if (!store.RowHidden(row)) shownRows_.push_back(row);
             shownListedCount_ = listed;
+            shownStore_ = &store;
             shownStale_ = false;
         }
         return shownRows_;
@@ -502,17 +614,19 @@ private:
         std::vector<std::uint64_t> keys;
         const DataSource* store = Store();
         if (store == nullptr) return keys;
-        if (AccessibleState(*View()).mCellSelectionMode) {
+        if (CellSelection()) {
             for (const fw::PairRef& cell : store->SelectedCells())
                 keys.push_back(store->CellKey(cell->Left.AsInt64(), cell->Right.AsInt64()));
         } else {
-            for (std::int64_t row : store->SelectedRows(false)) keys.push_back(store->Rows(row));
+            for (std::int64_t row : store->SelectedRows(false))
+                if (row >= 0 && row < ListedRows(*store)) keys.push_back(store->Rows(row));
         }
         std::sort(keys.begin(), keys.end());
         return keys;
     }
     int ChildIndexOfKey(std::uint64_t key) const {
         const DataSource* store = Store();
+        if (store == nullptr) return -1;
         const std::int64_t row = store->RowByID(static_cast<std::uint32_t>(key));
         const auto columnID = static_cast<std::uint32_t>(key >> 32);
         std::int64_t shownColumn = 0;
@@ -521,27 +635,26 @@ private:
         return shownRow < 0 ? -1 : ChildIndex(shownRow, shownColumn);
     }
     int FocusChildIndex() const {
-        DataViewInternals* view = View();
-        if (view == nullptr || Store() == nullptr) return -1;
-        const OptionalCell focused = view->FocusedCell();
+        const OptionalCell focused = Focused();
         if (!focused) return -1;
         const std::int64_t row = ShownRowOf(focused->row);
         const std::int64_t column = ShownColumnOf(focused->column);
         return row < 0 || column < 0 ? -1 : ChildIndex(row, column);
     }
     void SendFocus(int child) {
-        if (!QAccessible::isActive()) return;
+        if (!QAccessible::isActive() || widget() == nullptr) return;
         QAccessibleEvent event(widget(), QAccessible::Focus);
         event.setChild(child);
         QAccessible::updateAccessibility(&event);
     }
+    // Selects or deselects a shown row through the view, as a click does
+    // (the view clears the rest under single selection).
     bool SetRowSelected(int shown, bool selected) {
-        DataViewInternals* view = View();
-        const std::int64_t row = StoreRowAt(shown);
-        if (view == nullptr || row < 0 || AccessibleState(*view).mCellSelectionMode) return false;
-        return fw::Guard("DataView.AccessibleSelectRow", [&] {
-            if (selected && AccessibleState(*view).settings.mSelectionType == 0) view->iClearSelections();
-            view->setiSelected(row, selected);
+        return AccessibleAnswer("Grid.selectRow", false, [&] {
+            DataViewInternals* view = View();
+            const std::int64_t row = StoreRowAt(shown);
+            if (view == nullptr || row < 0 || CellSelection()) return false;
+            return fw::Guard("DataView.AccessibleSelectRow", [&] { view->setiSelected(row, selected); });
         });
     }
 
@@ -551,6 +664,7 @@ private:
     mutable const DataSource* storeSeen_ = nullptr;
     mutable std::vector<std::int64_t> shownRows_;
     mutable std::int64_t shownListedCount_ = -1;
+    mutable const DataSource* shownStore_ = nullptr;
     mutable bool shownStale_ = true;
     static constexpr double kTellDelayMs = 5;
     std::shared_ptr<TimerKRM> tellTimer_;
@@ -561,8 +675,9 @@ private:
 
 // ---------------------------------------------------------------- cells
 
-GridCellAccessible::GridCellAccessible(GridAccessible& table, std::uint32_t rowID, std::uint32_t columnID)
-    : table_(table), rowID_(rowID), columnID_(columnID) {
+GridCellAccessible::GridCellAccessible(GridAccessible& table, const DataSource* store, std::uint32_t rowID,
+                                       std::uint32_t columnID)
+    : table_(table), store_(store), rowID_(rowID), columnID_(columnID) {
     told_ = Current();
     toldIndex_ = table_.ChildIndexOf(*this);
 }
@@ -574,59 +689,72 @@ bool GridCellAccessible::Moved() {
     return moved;
 }
 
+const DataSource* GridCellAccessible::Store() const {
+    const DataSource* shown = table_.Store();
+    return shown != nullptr && shown == store_ ? shown : nullptr;
+}
+
 std::int64_t GridCellAccessible::StoreRow() const {
-    const DataSource* store = table_.Store();
+    const DataSource* store = Store();
     if (store == nullptr || IsHeading()) return -1;
     const std::int64_t row = store->RowByID(rowID_);
     return row >= 0 && table_.ShownRowOf(row) >= 0 ? row : -1;
 }
 
 std::int64_t GridCellAccessible::StoreColumn() const {
-    const DataSource* store = table_.Store();
-    return store == nullptr ? -1 : store->ColumnByID(columnID_);
+    const DataSource* store = Store();
+    if (store == nullptr) return -1;
+    const std::int64_t column = store->ColumnByID(columnID_);
+    return column >= 0 && column < store->ColumnCount() ? column : -1;
 }
 
-bool GridCellAccessible::isValid() const {
+bool GridCellAccessible::Valid() const {
     if (!table_.isValid() || StoreColumn() < 0) return false;
     return IsHeading() ? table_.HeadingShown() : StoreRow() >= 0;
 }
 
-QWindow* GridCellAccessible::window() const { return table_.window(); }
+bool GridCellAccessible::isValid() const {
+    return AccessibleAnswer("GridCell.isValid", false, [&] { return Valid(); });
+}
+
+QWindow* GridCellAccessible::window() const {
+    return AccessibleAnswer("GridCell.window", static_cast<QWindow*>(nullptr), [&] { return table_.window(); });
+}
 QAccessibleInterface* GridCellAccessible::parent() const { return &table_; }
 QAccessibleInterface* GridCellAccessible::table() const { return &table_; }
 
 CellType GridCellAccessible::Type() const {
     const std::int64_t row = StoreRow(), column = StoreColumn();
     if (row < 0 || column < 0) return CellType::Default;
-    return static_cast<CellType>(table_.Store()->CellType(row, column));
+    return static_cast<CellType>(Store()->CellType(row, column));
 }
 
 bool GridCellAccessible::IsFolderCell() const {
     const std::int64_t row = StoreRow();
-    if (row < 0 || !table_.Hierarchical() || !table_.Store()->isFolder(row)) return false;
+    if (row < 0 || !table_.Hierarchical() || !Store()->isFolder(row)) return false;
     const std::vector<std::int64_t> columns = table_.ShownColumns();
     return !columns.empty() && columns.front() == StoreColumn();
 }
 
 CellTold GridCellAccessible::Current() const {
     CellTold now;
-    if (!isValid()) return now;
-    now.text = text(QAccessible::Name);
-    if (Type() == CellType::CheckBox) now.check = table_.Store()->CellState(StoreRow(), StoreColumn());
-    if (IsFolderCell()) now.expanded = table_.Store()->RowExpanded(StoreRow()) ? 1 : 0;
+    if (!Valid()) return now;
+    now.text = Text(QAccessible::Name);
+    if (Type() == CellType::CheckBox) now.check = Store()->CellState(StoreRow(), StoreColumn());
+    if (IsFolderCell()) now.expanded = Store()->RowExpanded(StoreRow()) ? 1 : 0;
     return now;
 }
 
 void GridCellAccessible::TellChanges() {
     const CellTold now = Current();
-    if (now == told_ || !isValid()) return;
+    if (now == told_ || !Valid()) return;
     const CellTold before = told_;
     told_ = now;
-    if (!QAccessible::isActive()) return;
+    if (!QAccessible::isActive() || table_.object() == nullptr) return;
     if (now.text != before.text) {
         QAccessibleTableModelChangeEvent data(table_.object(), QAccessibleTableModelChangeEvent::DataChanged);
-        const int row = static_cast<int>(table_.ShownRowOf(StoreRow()));
-        const int column = static_cast<int>(table_.ShownColumnOf(StoreColumn()));
+        const int row = ClampToInt(table_.ShownRowOf(StoreRow()));
+        const int column = ClampToInt(table_.ShownColumnOf(StoreColumn()));
         data.setFirstRow(row);
         data.setLastRow(row);
         data.setFirstColumn(column);
@@ -648,8 +776,12 @@ void GridCellAccessible::TellChanges() {
 }
 
 QString GridCellAccessible::text(QAccessible::Text t) const {
+    return AccessibleAnswer("GridCell.text", QString(), [&] { return Text(t); });
+}
+
+QString GridCellAccessible::Text(QAccessible::Text t) const {
     if (t != QAccessible::Name && t != QAccessible::Value && t != QAccessible::Description) return {};
-    const DataSource* store = table_.Store();
+    const DataSource* store = Store();
     const std::int64_t column = StoreColumn();
     if (store == nullptr || column < 0) return {};
     if (IsHeading()) return t == QAccessible::Name ? FromUtf8(store->ColumnHeading(column)) : QString();
@@ -663,26 +795,36 @@ QString GridCellAccessible::text(QAccessible::Text t) const {
 }
 
 QRect GridCellAccessible::LocalRect() const {
-    DataViewInternals* view = table_.View();
-    if (view == nullptr || !isValid()) return {};
-    return CellRectInView(*view, IsHeading() ? -1 : StoreRow(), StoreColumn());
+    if (!Valid()) return {};
+    return table_.RectInView(IsHeading() ? -1 : StoreRow(), StoreColumn());
 }
 
 QRect GridCellAccessible::rect() const {
-    QWidget* widget = qobject_cast<QWidget*>(table_.object());
-    const QRect r = LocalRect();
-    if (widget == nullptr || r.isNull()) return {};
-    return QRect(widget->mapToGlobal(r.topLeft()), r.size());
+    return AccessibleAnswer("GridCell.rect", QRect(), [&] {
+        QWidget* widget = qobject_cast<QWidget*>(table_.object());
+        const QRect r = LocalRect();
+        if (widget == nullptr || r.isNull()) return QRect();
+        return QRect(widget->mapToGlobal(r.topLeft()), r.size());
+    });
 }
 
 QAccessible::Role GridCellAccessible::role() const {
-    if (IsHeading()) return QAccessible::ColumnHeader;
-    return table_.Hierarchical() ? QAccessible::TreeItem : QAccessible::Cell;
+    return AccessibleAnswer("GridCell.role", QAccessible::Cell, [&] {
+        if (IsHeading()) return QAccessible::ColumnHeader;
+        // A check box cell is a check box: a reader then says whether it is
+        // ticked (Qt's bridge carries no "checkable" state for a cell).
+        if (Type() == CellType::CheckBox) return QAccessible::CheckBox;
+        return table_.Hierarchical() ? QAccessible::TreeItem : QAccessible::Cell;
+    });
 }
 
 QAccessible::State GridCellAccessible::state() const {
+    return AccessibleAnswer("GridCell.state", QAccessible::State(), [&] { return State(); });
+}
+
+QAccessible::State GridCellAccessible::State() const {
     QAccessible::State s;
-    if (!isValid()) {
+    if (!Valid()) {
         s.invalid = true;
         return s;
     }
@@ -690,14 +832,12 @@ QAccessible::State GridCellAccessible::state() const {
         widget != nullptr && !widget->rect().intersects(LocalRect()))
         s.offscreen = true;
     if (IsHeading()) return s;
-    const DataSource& store = *table_.Store();
+    const DataSource& store = *Store();
     const std::int64_t row = StoreRow(), column = StoreColumn();
-    DataViewInternals* view = table_.View();
-    const bool cellMode = AccessibleState(*view).mCellSelectionMode;
-    s.selectable = cellMode ? store.Selectable(row, column) : store.Selectable(row);
+    s.selectable = table_.CellSelection() ? store.Selectable(row, column) : store.Selectable(row);
     s.selected = isSelected();
     s.focusable = true;
-    if (const OptionalCell focused = view->FocusedCell();
+    if (const OptionalCell focused = table_.Focused();
         focused && focused->row == row && focused->column == column && table_.HasKeyboard())
         s.focused = true;
     switch (Type()) {
@@ -739,30 +879,51 @@ void* GridCellAccessible::interface_cast(QAccessible::InterfaceType t) {
 }
 
 bool GridCellAccessible::isSelected() const {
-    const std::int64_t row = StoreRow(), column = StoreColumn();
-    if (row < 0 || column < 0) return false;
-    return table_.View()->isCellSelected(row, DisplayColumn(column));
+    return AccessibleAnswer("GridCell.isSelected", false, [&] {
+        const DataViewInternals* view = table_.View();
+        const std::int64_t row = StoreRow(), column = StoreColumn();
+        if (view == nullptr || row < 0 || column < 0) return false;
+        return view->isCellSelected(row, DisplayColumn(column));
+    });
 }
 
 QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {
-    if (IsHeading() || !table_.HeadingShown()) return {};
-    if (QAccessibleInterface* heading = table_.CellFor(-1, StoreColumn())) return {heading};
-    return {};
+    return AccessibleAnswer("GridCell.columnHeaderCells", QList<QAccessibleInterface*>(),
+                            [&]() -> QList<QAccessibleInterface*> {
+                                if (IsHeading() || !Valid() || !table_.HeadingShown()) return {};
+                                if (QAccessibleInterface* heading = table_.CellFor(-1, StoreColumn()))
+                                    return {heading};
+                                return {};
+                            });
 }
 
-int GridCellAccessible::columnIndex() const { return static_cast<int>(table_.ShownColumnOf(StoreColumn())); }
+int GridCellAccessible::columnIndex() const {
+    return AccessibleAnswer("GridCell.columnIndex", -1,
+                            [&] { return ClampToInt(table_.ShownColumnOf(StoreColumn())); });
+}
 
-int GridCellAccessible::rowIndex() const { return IsHeading() ? -1 : static_cast<int>(table_.ShownRowOf(StoreRow())); }
+int GridCellAccessible::rowIndex() const {
+    return AccessibleAnswer("GridCell.rowIndex", -1,
+                            [&] { return IsHeading() ? -1 : ClampToInt(table_.ShownRowOf(StoreRow())); });
+}
 
 QStringList GridCellAccessible::actionNames() const {
-    if (!isValid() || IsHeading()) return {};
-    QStringList names;
-    if (Type() == CellType::CheckBox || IsFolderCell()) names << toggleAction();
-    names << setFocusAction();
-    return names;
+    return AccessibleAnswer("GridCell.actionNames", QStringList(), [&] {
+        QStringList names;
+        if (!Valid() || IsHeading()) return names;
+        if (Type() == CellType::CheckBox || IsFolderCell()) names << toggleAction();
+        names << setFocusAction();
+        return names;
+    });
 }
 
 void GridCellAccessible::doAction(const QString& actionName) {
+    AccessibleDo("GridCell.doAction", [&] { Act(actionName); });
+}
+
+// Each action goes through the view's own operations, as the key or the
+// click it stands for does.
+void GridCellAccessible::Act(const QString& actionName) {
     DataViewInternals* view = table_.View();
     const std::int64_t row = StoreRow(), column = StoreColumn();
     if (view == nullptr || row < 0 || column < 0) return;
@@ -772,20 +933,16 @@ void GridCellAccessible::doAction(const QString& actionName) {
             view->setFocusedCell(GridCell{row, column});
         } else if (actionName == toggleAction() && Type() == CellType::CheckBox) {
             // As Space on the focused check box: the state flips, CellAction follows.
-            const DataSource& store = *table_.Store();
+            const DataSource& store = *Store();
             if (store.CellCheckEnabled(row, column))
                 view->SetCellStateAt(row, DisplayColumn(column), true, store.CellState(row, column) == 1 ? 0 : 1);
             view->iInvalidateRow(row);
             ZarvoRaise(view->CellAction, row, view->mapColumnGet(DisplayColumn(column)).value);
         } else if (actionName == toggleAction() && IsFolderCell()) {
-            // As a click on its triangle: the folder closes or opens and the rows are laid out.
-            if (table_.Store()->RowExpanded(row))
-                view->iCollapseRow(row);
-            else
-                view->doExpandRow(row);
-            AccessibleState(*view).iDataSource->CurrentParent = -1;
-            view->HandleTimer_AddRowComplete(*AccessibleState(*view).AddRowCompleteTimer);
-            view->reset_rowtops(0);
+            // The folder closes or opens as the view's own operation does
+            // it; what changed is told at once, as the item views tell it.
+            view->setiRowExpanded(row, !Store()->RowExpanded(row));
+            table_.LaidOut();
         }
     });
 }
@@ -793,13 +950,18 @@ void GridCellAccessible::doAction(const QString& actionName) {
 // ---------------------------------------------------------------- the factory
 
 QAccessibleInterface* GridFactory(const QString& className, QObject* object) {
-    // A grid's widget has no meta-object of its own: it is asked for as a QWidget.
-    if (object == nullptr || !object->isWidgetType() || className != QLatin1String("QWidget")) return nullptr;
-    auto* widget = static_cast<QWidget*>(object);
-    const std::shared_ptr<fw::Control> control = fw::Control::FromWidget(widget);
-    auto* view = dynamic_cast<DataViewInternals*>(control.get());
-    if (view == nullptr || view->NativeWidget() != widget) return nullptr;
-    return new GridAccessible(widget, *view, control);
+    return AccessibleAnswer("Grid.factory", static_cast<QAccessibleInterface*>(nullptr),
+                            [&]() -> QAccessibleInterface* {
+                                // A grid's widget has no meta-object of its own: it is asked for as a QWidget.
+                                if (object == nullptr || !object->isWidgetType() ||
+                                    className != QLatin1String("QWidget"))
+                                    return nullptr;
+                                auto* widget = static_cast<QWidget*>(object);
+                                const std::shared_ptr<fw::Control> control = fw::Control::FromWidget(widget);
+                                auto* view = dynamic_cast<DataViewInternals*>(control.get());
+                                if (view == nullptr || view->NativeWidget() != widget) return nullptr;
+                                return new GridAccessible(widget, *view, control);
+                            });
 }
 
 GridAccessible* Existing(const DataViewInternals& view) {
@@ -807,6 +969,16 @@ GridAccessible* Existing(const DataViewInternals& view) {
     if (registry.empty()) return nullptr;
     const auto it = registry.find(&view);
     return it != registry.end() && it->second->View() == &view ? it->second : nullptr;
+}
+
+// Hands a view's notice to its interface, if one was made; nothing escapes
+// into the view's operation that told it.
+template <class F>
+void Tell(const DataViewInternals& view, std::string_view what, F&& tell) {
+    if (Registry().empty()) return;
+    AccessibleDo(what, [&] {
+        if (GridAccessible* grid = Existing(view)) tell(*grid);
+    });
 }
 
 }  // namespace
@@ -820,27 +992,27 @@ void GridAccessibility::Install() {
 }
 
 void GridAccessibility::RowsMoved(DataViewInternals& view) {
-    if (GridAccessible* grid = Existing(view)) grid->RowsMoved();
+    Tell(view, "Grid.RowsMoved", [](GridAccessible& grid) { grid.RowsMoved(); });
 }
 
 void GridAccessibility::LaidOut(DataViewInternals& view) {
-    if (GridAccessible* grid = Existing(view)) grid->LaidOut();
+    Tell(view, "Grid.LaidOut", [](GridAccessible& grid) { grid.LaidOut(); });
 }
 
 void GridAccessibility::RowsRepainted(DataViewInternals& view, const std::set<std::int64_t>& rows) {
-    if (GridAccessible* grid = Existing(view)) grid->RowsRepainted(rows);
+    Tell(view, "Grid.RowsRepainted", [&](GridAccessible& grid) { grid.RowsRepainted(rows); });
 }
 
 void GridAccessibility::SelectionChanged(DataViewInternals& view) {
-    if (GridAccessible* grid = Existing(view)) grid->SelectionChanged();
+    Tell(view, "Grid.SelectionChanged", [](GridAccessible& grid) { grid.SelectionChanged(); });
 }
 
 void GridAccessibility::FocusMoved(DataViewInternals& view) {
-    if (GridAccessible* grid = Existing(view)) grid->FocusMoved();
+    Tell(view, "Grid.FocusMoved", [](GridAccessible& grid) { grid.FocusMoved(); });
 }
 
 void GridAccessibility::GotFocus(DataViewInternals& view) {
-    if (GridAccessible* grid = Existing(view)) grid->GotFocus();
+    Tell(view, "Grid.GotFocus", [](GridAccessible& grid) { grid.GotFocus(); });
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -6,7 +6,7 @@
 // headings (while the heading is shown) and then the cells of the shown rows,
 // row after row, over the shown columns (not hidden, wider than 0), each a
 // QAccessibleTableCellInterface with its text, its selection and focus, a
-// check box cell checkable with its state, a pop-up cell with its option as
+// check box cell a checkable check box with its state, a pop-up cell with its option as
 // its value, the first cell of a folder row expandable, expanded or
 // collapsed, a password cell without its text, and a cell's help tag as its
 // description. Child i is heading i, or the cell (i / columns - headings,
@@ -32,8 +32,14 @@
 // QAccessibleStateChangeEvent for its check or expanded state.
 //
 // Actions: a check box cell toggles as Space does (CellAction follows), a
-// folder's first cell opens or closes as its triangle does, every cell takes
-// the focus.
+// folder's first cell opens or closes through the view's own expand and
+// collapse, every cell takes the focus.
+//
+// The interfaces read the view through its public operations and the store
+// it shows, and answer at any moment of the grid's life: without a store
+// (closing, closed), with another store shown, hidden, with the control gone
+// or the row of a cell removed, an answer is empty or the interface invalid,
+// and none throws (fw::AccessibleAnswer).
 //
 // Main thread only.
 

@@ -30,9 +30,9 @@
 // forwarders; the renderer's state is its own and private: the view changes
 // it through the verbs below (the row caches dropped, a row drag begun and
 // ended, the drag gap moved, a pop-up open) and reads it through const
-// answers. The static planning steps and looks that need no renderer are its
-// base's, GridRenderPlan (GridRenderPlan.h), so their tests need not include
-// this header; the others used only here (and by their tests) are reached
+// answers. The planning steps and looks that need no renderer are free
+// functions of GridRenderPlan (GridRenderPlan.h), so their tests need not
+// include this header; the others used only here (and by their tests) are reached
 // here directly. The rules are described here.
 //
 // Main thread only.
@@ -70,7 +70,54 @@ class DoubleRect;
 
 namespace ZarvoDataView::Internal {
 
-class GridRenderer : public GridRenderPlan {
+// The renderer's state: its row-segment caches, the content layer's paint
+// state and the caches of its lines and control images. Only the renderer
+// reads and writes it (its private base); the tests reach it through
+// their probe (ViewProbe, RendererState(view)).
+struct GridRendererState {
+    // ---- row-segment caches ----
+    // One cache per focus state (focused, unfocused, inactive window) for the
+    // scrolled columns and the same three for the locked columns.
+    SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
+    SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
+    // The (row, segment) pairs of the normal caches, oldest first.
+    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
+    std::vector<std::int64_t> CachedLockedColRows;
+    std::vector<fw::PictureRef> RowPictureCache;
+    std::int64_t CacheRowCount = 200;
+    bool LastActiveState = true;
+
+    // ---- content layer ----
+    // Segment pictures made for the image of dragged rows; not bounded.
+    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
+    // Rows being dragged, the gap opened for them (layer units) and the
+    // gap's move: offset -1 or 1 selects the opening or closing row,
+    // percent its progress 0 to 1.
+    std::vector<std::int64_t> DraggingRows;
+    std::int64_t DraggingRowsImageSpace = 0;
+    double DragRowAnimationOffset = 0;
+    double DragRowAnimationPercent = 0;
+    bool DragReordering = false;
+    std::int64_t DragReorderYOffset = 0;
+    // 1: the child rows slide in from under their folder; else uncovered
+    // from the top.
+    std::int64_t iFolderAnimationStyle = 0;
+    // A pop-up choice of a cell is open.
+    bool inPopup = false;
+
+    // ---- lines and control images ----
+    // Edges drawn by the last grid-line pass, by cell index.
+    std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
+    // Check box pictures by state kind (unchecked, checked, mixed), enabled
+    // and active: index kind x 4 + enabled x 2 + active.
+    std::array<fw::PictureRef, 12> CheckBoxImages;
+    // What the five named check box pictures were last set to.
+    std::array<fw::PictureRef, 5> CheckBoxNamedImages;
+    // Date cell pictures by pixel size (dropped with PopupCalImage).
+    std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
+};
+
+class GridRenderer : private GridRendererState {
 public:
     // The floating group heading of a paint; row -1 for none.
     struct FloatingHeading {
@@ -291,11 +338,6 @@ public:
     // One line, shortened with an ellipsis by alignment, or placed by its
     // decimal separator (Alignment::Decimal); the box as it is.
     void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
-    // Wrapped text within the box (reached through DrawString, never with
-    // decimal alignment or a wrap mode below 1): 1 breaks at words, 2 and
-    // above at any character; when the text does not fit, the last visible
-    // line carries the rest of the text cut at its end with an ellipsis.
-    void DrawStringMultiline(fw::Graphics& g, const TextPaintRequest& text);
     // A cell painter's text, as DrawCellString draws it: a truncated text's
     // box as it is, any other through DrawString.
     void DrawCellString(fw::Graphics& g, const TextPaintRequest& text);
@@ -374,8 +416,9 @@ public:
     std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
 
 private:
-    // The tests' look at the state below.
-    friend struct GridRendererProbe;
+    // The tests' one probe (ViewProbe) hands out the state the renderer
+    // keeps (its private base, GridRendererState).
+    friend class ViewProbe;
 
     // ---- the frame ----
     // A frame of painting: the outermost paint entry (each public paint and
@@ -414,50 +457,10 @@ private:
     mutable GridFrame frame_;
     mutable int frameDepth_ = 0;
 
-    // ---- state: row-segment caches ----
-    // One cache per focus state (focused, unfocused, inactive window) for the
-    // scrolled columns and the same three for the locked columns.
-    SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
-    SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
-    // The (row, segment) pairs of the normal caches, oldest first.
-    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
-    std::vector<std::int64_t> CachedLockedColRows;
-    std::vector<fw::PictureRef> RowPictureCache;
-    std::int64_t CacheRowCount = 200;
-    bool LastActiveState = true;
-
-    // ---- state: content layer ----
-    // Segment pictures made for the image of dragged rows; not bounded.
-    SegmentCacheRef rendered_DraggingRows = std::make_shared<SegmentCache>();
     // The cache of the current focus state for the scrolled columns and for
     // the locked ones (the focused one before the view opens).
     SegmentCacheRef& RenderedRows();
     SegmentCacheRef& RenderedLockedColumnRows();
-    // Rows being dragged, the gap opened for them (layer units) and the
-    // gap's move: offset -1 or 1 selects the opening or closing row,
-    // percent its progress 0 to 1.
-    std::vector<std::int64_t> DraggingRows;
-    std::int64_t DraggingRowsImageSpace = 0;
-    double DragRowAnimationOffset = 0;
-    double DragRowAnimationPercent = 0;
-    bool DragReordering = false;
-    std::int64_t DragReorderYOffset = 0;
-    // 1: the child rows slide in from under their folder; else uncovered
-    // from the top.
-    std::int64_t iFolderAnimationStyle = 0;
-    // A pop-up choice of a cell is open.
-    bool inPopup = false;
-
-    // ---- state: lines and control images ----
-    // Edges drawn by the last grid-line pass, by cell index.
-    std::set<std::int64_t> DrawnGridLinesT, DrawnGridLinesL, DrawnGridLinesB, DrawnGridLinesR;
-    // Check box pictures by state kind (unchecked, checked, mixed), enabled
-    // and active: index kind x 4 + enabled x 2 + active.
-    std::array<fw::PictureRef, 12> CheckBoxImages;
-    // What the five named check box pictures were last set to.
-    std::array<fw::PictureRef, 5> CheckBoxNamedImages;
-    // Date cell pictures by pixel size (dropped with PopupCalImage).
-    std::map<std::pair<std::int64_t, std::int64_t>, fw::PictureRef> PopupCalImages;
 
     // What of the view's state every cell of a pass of painting shares: the
     // view is enabled, its window active (focus state not Inactive) and the focus
@@ -489,7 +492,10 @@ private:
     void PaintCellBackground(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
     void PaintCellContent(fw::Graphics& g, const CellPaintCall& cell, const CellPaintContext& context);
     // DrawString's two steps with the box and size as drawn: one line, and
-    // wrapped text (printing from the request).
+    // wrapped text (printing from the request; never with decimal alignment
+    // or a wrap mode below 1): 1 breaks at words, 2 and above at any
+    // character; when the text does not fit, the last visible line carries
+    // the rest of the text cut at its end with an ellipsis.
     void DrawTextLine(fw::Graphics& g, const TextPaintRequest& text, double x, double y, double w, double h,
                       double size, bool printing);
     void DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& text, std::int64_t x, std::int64_t y,

@@ -30,13 +30,13 @@ std::int64_t HeadingPlan::Trunc(double v) {
 }
 
 int HeadingPlan::PixelSide(double v) {
-    return static_cast<int>(std::clamp<std::int64_t>(Trunc(v), 1, 32000));
+    return static_cast<int>(std::clamp<std::int64_t>(HeadingPlan::Trunc(v), 1, 32000));
 }
 
 namespace {
 
 void SetPixelResolution(const fw::PictureRef& picture, double scale) {
-    const int dpi = std::max(1, static_cast<int>(HeadingStrip::Trunc(72 * scale)));
+    const int dpi = std::max(1, static_cast<int>(HeadingPlan::Trunc(72 * scale)));
     picture->SetHorizontalResolution(dpi);
     picture->SetVerticalResolution(dpi);
 }
@@ -54,13 +54,13 @@ HeadingStripPlan HeadingPlan::PlanHeadingStrip(double left, double contentTop,
         plan.top = 0;
     } else {
         plan.top = headerOffset;
-        if (!staticHeader) plan.top = std::max(headerOffset, Trunc(contentTop));
+        if (!staticHeader) plan.top = std::max(headerOffset, HeadingPlan::Trunc(contentTop));
     }
     // A view without width has no segments (the division would be endless).
     if (!(viewWidth > 0)) return plan;
     for (int k = 0; k < 2; ++k) {
         if (k == 1 && left >= 0) break;
-        std::int64_t index = std::max<std::int64_t>(0, Trunc(std::floor(-left) / viewWidth + k));
+        std::int64_t index = std::max<std::int64_t>(0, HeadingPlan::Trunc(std::floor(-left) / viewWidth + k));
         plan.segments.push_back(index);
     }
     return plan;
@@ -82,11 +82,11 @@ std::vector<HeadingCellSpan> HeadingPlan::PlanHeadingSegment(
         cellLeft = std::floor(colx[u]) - x;
         cellWidth = scaledWidths[u] + 1;
         std::int64_t actual = u < actualWidths.size() ? actualWidths[u] : 0;
-        if (actual > 0) cells.push_back({i, Trunc(cellLeft), Trunc(cellWidth)});
+        if (actual > 0) cells.push_back({i, HeadingPlan::Trunc(cellLeft), HeadingPlan::Trunc(cellWidth)});
     }
     const double fillerLeft = cellLeft + cellWidth;
     if (static_cast<double>(pictureWidth) > fillerLeft)
-        cells.push_back({-1, Trunc(fillerLeft), Trunc(static_cast<double>(pictureWidth) - fillerLeft)});
+        cells.push_back({-1, HeadingPlan::Trunc(fillerLeft), HeadingPlan::Trunc(static_cast<double>(pictureWidth) - fillerLeft)});
     return cells;
 }
 
@@ -96,7 +96,7 @@ std::int64_t HeadingPlan::LockedHeadingWidth(const std::vector<std::int64_t>& ac
     for (std::int64_t i = 0; i < lockedCount; ++i) {
         auto u = static_cast<std::size_t>(i);
         if (u >= actualWidths.size()) break;
-        width = Trunc(static_cast<double>(width) + static_cast<double>(actualWidths[u]) * zoom);
+        width = HeadingPlan::Trunc(static_cast<double>(width) + static_cast<double>(actualWidths[u]) * zoom);
     }
     return width;
 }
@@ -115,7 +115,7 @@ SortTriangleShape HeadingPlan::SortTriangleFor(bool pointsUp, double cellLeft,
                                                                         double cellWidth, double cellHeight,
                                                                         double pixelScale) {
     SortTriangleShape shape;
-    const double s = static_cast<double>(Trunc(5 * pixelScale));
+    const double s = static_cast<double>(HeadingPlan::Trunc(5 * pixelScale));
     shape.size = s;
     const double ox = cellLeft + cellWidth - 2 * s;
     const double oy = cellHeight / 2 - s / 2;
@@ -155,13 +155,13 @@ HeadingCellMetrics HeadingPlan::HeadingCellMetricsFor(
     if (m.textSize < 1)
         m.textSize = viewTextSize >= 1 ? static_cast<double>(viewTextSize) * scale : systemFontSize * scale;
     const double p = static_cast<double>(padding);
-    m.checkBoxSize = Trunc(18 * scale);
-    m.checkBoxGap = Trunc(2 * scale + p * scale);
-    m.leftInset = Trunc(p * scale);
-    m.textWidth = Trunc(static_cast<double>(width) - 2 * p * scale);
+    m.checkBoxSize = HeadingPlan::Trunc(18 * scale);
+    m.checkBoxGap = HeadingPlan::Trunc(2 * scale + p * scale);
+    m.leftInset = HeadingPlan::Trunc(p * scale);
+    m.textWidth = HeadingPlan::Trunc(static_cast<double>(width) - 2 * p * scale);
     if (checkAllBox) {
         m.textWidth -= m.checkBoxSize + m.checkBoxGap;
-        m.leftInset = Trunc(static_cast<double>(m.leftInset + m.checkBoxGap + m.checkBoxSize) + 2 * scale);
+        m.leftInset = HeadingPlan::Trunc(static_cast<double>(m.leftInset + m.checkBoxGap + m.checkBoxSize) + 2 * scale);
     }
     if (sortIndicator) m.textWidth -= 10;
     return m;
@@ -189,38 +189,38 @@ void HeadingPlan::PaintOwnHeadingBackground(fw::Graphics& g, const OwnHeadingLoo
     if (look.sortColumn) {
         const fw::Color from = look.colorized ? look.selectedBackground : bg;
         const double hh = from.Hue(), ss = from.Saturation(), vv = from.Value();
-        g.SetForeColor(mhsv(hh, ss, 0.7 * vv, a));
+        g.SetForeColor(HeadingPlan::mhsv(hh, ss, 0.7 * vv, a));
         g.FillRect(x, 0, width, height);
-        for (std::int64_t n = shaded ? Trunc(height) : -1; n >= 0; --n) {
+        for (std::int64_t n = shaded ? HeadingPlan::Trunc(height) : -1; n >= 0; --n) {
             const double shade = height > 0 ? 0.2 * (height - static_cast<double>(n)) / height : 0;
-            g.SetForeColor(mhsv(hh, 1.1 * ss, vv + 0.1 - shade, a));
+            g.SetForeColor(HeadingPlan::mhsv(hh, 1.1 * ss, vv + 0.1 - shade, a));
             g.DrawLine(x, static_cast<double>(n), x + width, static_cast<double>(n));
         }
-        g.SetForeColor(mhsv(hh, ss, vv - 0.5, 200));
+        g.SetForeColor(HeadingPlan::mhsv(hh, ss, vv - 0.5, 200));
         g.DrawRect(x, 0, look.lastColumn ? width : width + 1, height);
         return;
     }
     const double hh = bg.Hue(), ss = bg.Saturation(), vv = bg.Value();
-    g.SetForeColor(mhsv(hh, 1.2 * ss, vv, a));
+    g.SetForeColor(HeadingPlan::mhsv(hh, 1.2 * ss, vv, a));
     g.FillRect(x, 0, width, height);
-    g.SetForeColor(mhsv(hh, ss, 0.5 * vv, 180));
+    g.SetForeColor(HeadingPlan::mhsv(hh, ss, 0.5 * vv, 180));
     g.DrawLine(x, 0, x, height);
     g.DrawLine(x, height - 1, x + width, height - 1);
     if (!shaded) return;
-    const std::int64_t h = Trunc(height);
-    const std::int64_t t0 = Trunc(0.3 * height);
+    const std::int64_t h = HeadingPlan::Trunc(height);
+    const std::int64_t t0 = HeadingPlan::Trunc(0.3 * height);
     for (std::int64_t i = t0; i <= h; ++i) {
         const double alpha =
-            h > t0 ? static_cast<double>(Trunc(static_cast<double>(h - i) / static_cast<double>(h - t0) * 150 + 165))
+            h > t0 ? static_cast<double>(HeadingPlan::Trunc(static_cast<double>(h - i) / static_cast<double>(h - t0) * 150 + 165))
                    : 165;
-        g.SetForeColor(mhsv(hh, ss, vv - 0.3, alpha));
+        g.SetForeColor(HeadingPlan::mhsv(hh, ss, vv - 0.3, alpha));
         g.DrawLine(x, static_cast<double>(i), x + width, static_cast<double>(i));
     }
-    const std::int64_t t1 = Trunc(0.5 * height);
+    const std::int64_t t1 = HeadingPlan::Trunc(0.5 * height);
     for (std::int64_t n = t1; n >= 0; --n) {
         const double alpha =
-            t1 > 0 ? static_cast<double>(Trunc(static_cast<double>(n) / static_cast<double>(t1) * 250 + 100)) : 100;
-        g.SetForeColor(mhsv(hh, ss, vv + 0.3, alpha));
+            t1 > 0 ? static_cast<double>(HeadingPlan::Trunc(static_cast<double>(n) / static_cast<double>(t1) * 250 + 100)) : 100;
+        g.SetForeColor(HeadingPlan::mhsv(hh, ss, vv + 0.3, alpha));
         g.DrawLine(x, static_cast<double>(n), x + width, static_cast<double>(n));
     }
 }
@@ -232,7 +232,7 @@ const std::array<std::uint8_t, 256>& HeadingPlan::maskArray() {
         std::array<std::uint8_t, 256> t{};
         for (int k = 0; k < 256; ++k)
             t[static_cast<std::size_t>(k)] =
-                static_cast<std::uint8_t>(Trunc(std::min(255.0, k + (255.0 - k) / 5.0)));
+                static_cast<std::uint8_t>(HeadingPlan::Trunc(std::min(255.0, k + (255.0 - k) / 5.0)));
         return t;
     }();
     return table;
@@ -256,14 +256,14 @@ VibrantHeaderFrame HeadingPlan::CalculateVibrantHeaderFrame(const VibrantHeaderI
         f.y = in.viewHeight - std::ceil(hh * z - in.headerOffset);
     else
         f.y = in.viewHeight -
-              std::ceil(std::max(0.0, static_cast<double>(Trunc(in.boundsTop))) - hh * z - in.headerOffset);
+              std::ceil(std::max(0.0, static_cast<double>(HeadingPlan::Trunc(in.boundsTop))) - hh * z - in.headerOffset);
     if (in.bordered) {
-        f.x = std::max(1.0, static_cast<double>(Trunc(in.boundsLeft)));
-        f.width = std::min(static_cast<double>(Trunc(in.boundsWidth)), in.viewWidth - 2);
+        f.x = std::max(1.0, static_cast<double>(HeadingPlan::Trunc(in.boundsLeft)));
+        f.width = std::min(static_cast<double>(HeadingPlan::Trunc(in.boundsWidth)), in.viewWidth - 2);
         f.y -= 1;
     } else {
-        f.x = std::max(0.0, static_cast<double>(Trunc(in.boundsLeft)));
-        f.width = std::min(static_cast<double>(Trunc(in.boundsWidth)), in.viewWidth);
+        f.x = std::max(0.0, static_cast<double>(HeadingPlan::Trunc(in.boundsLeft)));
+        f.width = std::min(static_cast<double>(HeadingPlan::Trunc(in.boundsWidth)), in.viewWidth);
     }
     f.height = std::ceil(hh * in.zoom);
     return f;
@@ -300,7 +300,7 @@ void HeadingStrip::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
     const double s = look.backingScale;
     const double left = *view.left;
     const HeadingStripPlan plan =
-        PlanHeadingStrip(left, *view.top, W, headerViewMode, iStaticHeader, look.headerOffset);
+        HeadingPlan::PlanHeadingStrip(left, *view.top, W, headerViewMode, iStaticHeader, look.headerOffset);
     const double top = static_cast<double>(plan.top);
     if (!RenderedHeading) RenderedHeading = std::make_shared<HeadingCache>();
     const fw::Color background = HeadingStripBackground(look.palette);
@@ -323,7 +323,7 @@ void HeadingStrip::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
     if (view.lockedColumns < 1 || !(left < 0)) return;
     const auto& widths = host_.GridColumnWidths();
     const std::vector<std::int64_t> actual = ActualWidths(static_cast<std::int64_t>(widths.size()));
-    const std::int64_t lockedWidth = LockedHeadingWidth(actual, view.lockedColumns, look.appliedZoom);
+    const std::int64_t lockedWidth = HeadingPlan::LockedHeadingWidth(actual, view.lockedColumns, look.appliedZoom);
     const double lw = static_cast<double>(lockedWidth);
     fw::PictureRef locked = Render_HeaderSeg(0, headerViewMode ? lw : lw * s);
     SetPixelResolution(locked, s);
@@ -344,12 +344,12 @@ fw::PictureRef HeadingStrip::Render_HeaderSeg(double x, double width) {
     const HeadingAppearance look = host_.HeadingLook();
     const double s = look.backingScale;
     const double headingPixels =
-        static_cast<double>(Trunc(static_cast<double>(look.headingHeight) * look.appliedZoom * s));
-    int pw = PixelSide(width);
-    int ph = PixelSide(headingPixels);
+        static_cast<double>(HeadingPlan::Trunc(static_cast<double>(look.headingHeight) * look.appliedZoom * s));
+    int pw = HeadingPlan::PixelSide(width);
+    int ph = HeadingPlan::PixelSide(headingPixels);
     if (hasVibrantHeader && MyHeaderView) {
-        pw = PixelSide(std::ceil(MyHeaderView->width() * s));
-        ph = PixelSide(std::floor(MyHeaderView->height() * s));
+        pw = HeadingPlan::PixelSide(std::ceil(MyHeaderView->width() * s));
+        ph = HeadingPlan::PixelSide(std::floor(MyHeaderView->height() * s));
     }
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
     fw::Graphics& g = *picture->Graphics();
@@ -357,8 +357,8 @@ fw::PictureRef HeadingStrip::Render_HeaderSeg(double x, double width) {
     const std::int64_t count = store ? store->ColumnCount() : 0;
     const ColumnLayout& layout = layout_;
     const auto cells =
-        PlanHeadingSegment(layout.colx, layout.ScaledColumnWidths, ActualWidths(count), count, x, width, s, pw);
-    const std::int64_t h = Trunc(headingPixels);
+        HeadingPlan::PlanHeadingSegment(layout.colx, layout.ScaledColumnWidths, ActualWidths(count), count, x, width, s, pw);
+    const std::int64_t h = HeadingPlan::Trunc(headingPixels);
     for (const HeadingCellSpan& cell : cells) {
         std::string caption;
         if (cell.column >= 0 && store) caption = store->Column(cell.column)->Heading;
@@ -381,7 +381,7 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
     const bool sortColumn = column >= 0 && column == SortColumn;
     const bool sortIndicator = sortColumn && row == -1;
     const HeadingCellMetrics m =
-        HeadingCellMetricsFor(static_cast<double>(rec.HeadingTextSize), look.headingTextSize,
+        HeadingPlan::HeadingCellMetricsFor(static_cast<double>(rec.HeadingTextSize), look.headingTextSize,
                               fw::SystemFonts::SystemFontSize(), scale, look.cellPadding, width, checkAll, sortIndicator);
     const double dx = static_cast<double>(x), dw = static_cast<double>(width), dh = static_cast<double>(height);
 
@@ -404,7 +404,7 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
     colours.system = sortedLook ? look.systemHeadingSelectedText : look.systemHeadingText;
     colours.disabled = look.headingDisabledText;
     const fw::Color colour =
-        HeadingTextColorFor(colours, look.systemHeaders, look.enabled, printing, opaqueBackground);
+        HeadingPlan::HeadingTextColorFor(colours, look.systemHeaders, look.enabled, printing, opaqueBackground);
     std::string font = rec.HeadingTextFont;
     if (font.empty()) font = look.headingFont;
     if (font.empty() && look.systemHeaders) font = "SmallSystem";
@@ -428,9 +428,9 @@ void HeadingStrip::Render_HeaderCell(fw::Graphics& g, const std::string& text, s
         clipped->SetScaleX(scale);
         clipped->SetScaleY(scale);
         clipped->SetTextSize(m.textSize / scale);
-        const std::int64_t tx = Trunc(static_cast<double>(m.leftInset) / scale);
-        const std::int64_t ty = Trunc((dh / scale - textHeight / scale) / 2 + ascent / scale);
-        const std::int64_t tw = Trunc(static_cast<double>(m.textWidth) / scale);
+        const std::int64_t tx = HeadingPlan::Trunc(static_cast<double>(m.leftInset) / scale);
+        const std::int64_t ty = HeadingPlan::Trunc((dh / scale - textHeight / scale) / 2 + ascent / scale);
+        const std::int64_t tw = HeadingPlan::Trunc(static_cast<double>(m.textWidth) / scale);
         handled = host_.HeadingOwnerPaints(captionPaint, *clipped, row, DisplayColumn(column), tx, ty, tw);
     }
     if (!handled) {
@@ -502,7 +502,7 @@ void HeadingStrip::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t 
         look.sortColumn = column >= 0 && column == SortColumn;
         look.lastColumn = column == count - 1;
         look.alpha = iHeadingBGAlpha;
-        PaintOwnHeadingBackground(g, look, x, width, height);
+        HeadingPlan::PaintOwnHeadingBackground(g, look, x, width, height);
         if (look.flat) return;
     }
     if (appearance.systemHeaders || appearance.systemSortIndicators) {
@@ -523,8 +523,8 @@ fw::PictureRef HeadingStrip::Render_MacHeaderCell(double width, double height, b
     const double scale = appearance.backingScale * appearance.zoom;
     const double frameWidth = std::ceil(width / scale - 1);
     const double frameHeight = std::ceil(height / scale);
-    const int pw = PixelSide(frameWidth * scale);
-    const int ph = PixelSide(frameHeight * scale);
+    const int pw = HeadingPlan::PixelSide(frameWidth * scale);
+    const int ph = HeadingPlan::PixelSide(frameHeight * scale);
     fw::NativeControls::Look look;
     look.scale = std::clamp(scale, 1.0 / 16, 32.0);
     look.active = appearance.active;
@@ -552,7 +552,7 @@ void HeadingStrip::Render_SortTriangle(fw::Graphics& g, bool pointsUp, double le
     const HeadingAppearance look = host_.HeadingLook();
     if (look.systemSortIndicators) return;
     const SortTriangleShape shape =
-        SortTriangleFor(pointsUp, left, width, height, look.backingScale * look.appliedZoom * look.linuxScale);
+        HeadingPlan::SortTriangleFor(pointsUp, left, width, height, look.backingScale * look.appliedZoom * look.linuxScale);
     const double points[] = {shape.corners[0].x, shape.corners[0].y, shape.corners[1].x,
                              shape.corners[1].y, shape.corners[2].x, shape.corners[2].y};
     g.FillPolygon(std::span<const double>(points));
@@ -566,15 +566,15 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
     const double headingHeight = static_cast<double>(look.headingHeight);
     const DataSource& store = Store();
     if (width == -1)
-        width = Trunc(std::ceil(static_cast<double>(store.Column(column)->WidthActual) * s * look.appliedZoom));
-    if (width < 1) return fw::Picture::Create(1, PixelSide(host_.HeadingView().height * s), 1.0);
+        width = HeadingPlan::Trunc(std::ceil(static_cast<double>(store.Column(column)->WidthActual) * s * look.appliedZoom));
+    if (width < 1) return fw::Picture::Create(1, HeadingPlan::PixelSide(host_.HeadingView().height * s), 1.0);
 
     fw::PictureRef picture = host_.HeadingColumnRows(column, width);
     fw::Graphics& g = *picture->Graphics();
     const int pw = picture->PixelWidth();
 
     // The heading cell on top, at the heading's place.
-    fw::PictureRef heading = fw::Picture::Create(pw, PixelSide(headingHeight * s * look.zoom), 1.0);
+    fw::PictureRef heading = fw::Picture::Create(pw, HeadingPlan::PixelSide(headingHeight * s * look.zoom), 1.0);
     fw::Graphics& hg = *heading->Graphics();
     const bool hidden = column < store.ColumnCount() && store.Column(column)->Hidden;
     std::string caption;
@@ -593,7 +593,7 @@ fw::PictureRef HeadingStrip::render_Column(std::int64_t column, bool translucent
 
     if (translucent) {
         fw::PictureRef mask = picture->CopyMask();
-        mask->Transform(maskArray());
+        mask->Transform(HeadingPlan::maskArray());
         picture->ApplyMask(mask);
     }
     return picture;
@@ -608,8 +608,8 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     const HeadingViewport view = host_.HeadingView();
     const double zoom = host_.HeadingLook().zoom;
     const double left = view.left.value_or(0);
-    std::int64_t first = host_.GridColumnAt(Trunc(-left / zoom), true, false);
-    const std::int64_t visibleRight = Trunc(-left / zoom) + Trunc(view.width / zoom);
+    std::int64_t first = host_.GridColumnAt(HeadingPlan::Trunc(-left / zoom), true, false);
+    const std::int64_t visibleRight = HeadingPlan::Trunc(-left / zoom) + HeadingPlan::Trunc(view.width / zoom);
     if (n <= 0) return;
     if (ColumnDragCurrentPos.size() < ColumnDragNewPositions.size())
         ColumnDragCurrentPos.resize(ColumnDragNewPositions.size());
@@ -620,7 +620,7 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
         const auto u = static_cast<std::size_t>(i);
         if (u < ColumnDragNewPositions.size()) {
             const std::int64_t cur = ColumnDragCurrentPos[u];
-            const std::int64_t next = ColumnDragStep(cur, ColumnDragNewPositions[u]);
+            const std::int64_t next = HeadingPlan::ColumnDragStep(cur, ColumnDragNewPositions[u]);
             if (next != cur) ColDragAnimating = true;
             ColumnDragCurrentPos[u] = next;
         }
@@ -643,7 +643,7 @@ void HeadingStrip::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
     const std::vector<double>& colx = layout_.colx;
     const double lastEdge = colx.empty() ? 0 : colx.back();
     if (contentPixels > lastEdge) {
-        fw::PictureRef filler = render_Column(n, false, Trunc(contentPixels - lastEdge));
+        fw::PictureRef filler = render_Column(n, false, HeadingPlan::Trunc(contentPixels - lastEdge));
         SetPixelResolution(filler, s);
         g.DrawPicture(filler, lastEdge / s - x * zoom, -y);
     }
@@ -679,14 +679,14 @@ void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
     const double space = view.scrollbarSpace;
     const double layerWidth = static_cast<double>(view.contentWidth);
     widths.push_back(layerWidth / zoom + space > static_cast<double>(total)
-                         ? Trunc(layerWidth + space - static_cast<double>(total))
+                         ? HeadingPlan::Trunc(layerWidth + space - static_cast<double>(total))
                          : 0);
     const DataSource& store = Store();
     const std::int64_t n = static_cast<std::int64_t>(store.Columns().size());
     if (n == 0) return;
     const double left = view.left.value_or(0);
-    const std::int64_t first = std::max<std::int64_t>(0, host_.GridColumnAt(Trunc(-left / zoom), true, false));
-    std::int64_t last = host_.GridColumnAt(Trunc(-left / zoom + view.width / zoom), false, true);
+    const std::int64_t first = std::max<std::int64_t>(0, host_.GridColumnAt(HeadingPlan::Trunc(-left / zoom), true, false));
+    std::int64_t last = host_.GridColumnAt(HeadingPlan::Trunc(-left / zoom + view.width / zoom), false, true);
     if (last == -1) last = store.ColumnCount() - 1;
     last = std::min(last, n);
     if (last < 0) last = n - 1;
@@ -698,22 +698,22 @@ void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
     };
     const double s = look.backingScale;
     std::int64_t t = 0;
-    for (std::int64_t k = 0; k < first; ++k) t = Trunc(widthAt(k) * zoom + static_cast<double>(t));
-    const std::int64_t requiredHeight = Trunc(std::ceil(view.height * zoom) * s + s);
+    for (std::int64_t k = 0; k < first; ++k) t = HeadingPlan::Trunc(widthAt(k) * zoom + static_cast<double>(t));
+    const std::int64_t requiredHeight = HeadingPlan::Trunc(std::ceil(view.height * zoom) * s + s);
     for (std::int64_t i = first; i <= last; ++i) {
-        const std::int64_t requiredWidth = Trunc(std::ceil(widthAt(i) * zoom) * s + s);
+        const std::int64_t requiredWidth = HeadingPlan::Trunc(std::ceil(widthAt(i) * zoom) * s + s);
         fw::PictureRef& picture = DraggingColumnImages[static_cast<std::size_t>(i)];
         if (picture && (picture->PixelWidth() != requiredWidth || picture->PixelHeight() < requiredHeight))
             picture.reset();
         if (!picture) picture = render_Column(i, false, requiredWidth);
         SetPixelResolution(picture, s);
         g.DrawPicture(picture, static_cast<double>(t) - x * zoom, -y);
-        t = Trunc(widthAt(i) * zoom + static_cast<double>(t));
+        t = HeadingPlan::Trunc(widthAt(i) * zoom + static_cast<double>(t));
     }
     const double contentPixels = layerWidth * zoom * s;
     if (static_cast<double>(t) < contentPixels && last == store.ColumnCount() - 1) {
         fw::PictureRef filler =
-            render_Column(n, false, std::max<std::int64_t>(1, Trunc(contentPixels - static_cast<double>(t))));
+            render_Column(n, false, std::max<std::int64_t>(1, HeadingPlan::Trunc(contentPixels - static_cast<double>(t))));
         SetPixelResolution(filler, s);
         g.DrawPicture(filler, static_cast<double>(t) - x * zoom, -y);
     }
@@ -724,7 +724,7 @@ void HeadingStrip::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
         picture = render_Column(j, false, -1);
         SetPixelResolution(picture, s);
         g.DrawPicture(picture, static_cast<double>(t), -y);
-        t = Trunc(widthAt(j) * zoom + static_cast<double>(t));
+        t = HeadingPlan::Trunc(widthAt(j) * zoom + static_cast<double>(t));
     }
     if (t > 0) {
         g.SetForeColor(fw::Color::FromPacked(0x44666666));
@@ -761,7 +761,7 @@ void HeadingStrip::AdjustVibrantHeader() {
     in.headerOffset = static_cast<double>(look.headerOffsetSetting);
     in.staticHeader = iStaticHeader;
     in.bordered = look.bordered;
-    const VibrantHeaderFrame f = CalculateVibrantHeaderFrame(in);
+    const VibrantHeaderFrame f = HeadingPlan::CalculateVibrantHeaderFrame(in);
     MyVibrantView->setGeometry(static_cast<int>(f.x), static_cast<int>(in.viewHeight - f.y - f.height),
                                static_cast<int>(f.width), static_cast<int>(f.height));
     if (MyHeaderView) MyHeaderView->update();

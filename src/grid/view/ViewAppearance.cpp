@@ -18,12 +18,13 @@
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
 void DataViewInternalsPrivate::setIsLiveResizing(bool on) {
-    DropColumnPictures();
+    heading_->DropColumnPictures();
     mIsLiveResizing = on;
 }
 
@@ -69,9 +70,9 @@ void DataViewInternalsPrivate::SetHelpTag(const std::string& text) {
 // The canvas's ThemeChanged, as the view handles it.
 void DataViewInternalsPrivate::ViewThemeChanged() {
     q->InvalidateAllCells();
-    q->doRaiseThemechanged();
+    doRaiseThemechanged();
 }
 
-bool DataViewInternals::IsLiveResizing() const { return d_->mIsLiveResizing; }
+bool DataViewInternalsPrivate::IsLiveResizing() const { return mIsLiveResizing; }
 
 }  // namespace ZarvoDataView::Internal

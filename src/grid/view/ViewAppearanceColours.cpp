@@ -54,7 +54,7 @@ fw::Color Entry(const std::unordered_map<std::string, fw::Color>& dict, const ch
 
 // The system's colours by the view's own names, in the order a refresh
 // fills them (16 entries; a name the system does not know is left out).
-std::vector<std::pair<std::string, fw::Color>> DataViewInternals::ReadSystemColors(const QPalette& palette) {
+std::vector<std::pair<std::string, fw::Color>> DataViewInternalsPrivate::ReadSystemColors(const QPalette& palette) {
     std::vector<std::pair<std::string, fw::Color>> out;
     out.reserve(std::size(kColourSources));
     for (const auto& source : kColourSources) {
@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, fw::Color>> DataViewInternals::ReadSystemColo
 // colours: the first and the last (both the one colour when there is
 // one, both -1 when none). In a dark appearance every colour of `list`
 // gets transparency 240 (a faint stripe over the dark background).
-DataViewInternals::SystemStripeColours DataViewInternals::SystemStripes(std::vector<fw::Color> list, bool dark) {
+DataViewInternalsPrivate::SystemStripeColours DataViewInternalsPrivate::SystemStripes(std::vector<fw::Color> list, bool dark) {
     SystemStripeColours out;
     if (dark) {
         for (auto& c : list) c = fw::Color::RGB(c.Red(), c.Green(), c.Blue(), kDarkStripeTransparency);
@@ -92,12 +92,12 @@ void DataViewInternalsPrivate::UpdateSystemColors() {
     // Without a window the dictionary stays empty and the rest is kept.
     if (q->TrueWindowOrNilHandle() == 0) return;
 
-    const SystemStripeColours stripes = DataViewInternals::SystemStripes(
+    const SystemStripeColours stripes = DataViewInternalsPrivate::SystemStripes(
         fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette),
         fw::SystemColors::IsDarkMode(palette));
     SystemAlternatingRowsColors = stripes.all;
 
-    for (auto& [key, colour] : DataViewInternals::ReadSystemColors(palette)) SystemColorsDict[key] = colour;
+    for (auto& [key, colour] : DataViewInternalsPrivate::ReadSystemColors(palette)) SystemColorsDict[key] = colour;
     // The disabled text colour getter reads this entry too.
     if (auto disabled = fw::SystemColors::Named("disabledControlTextColor", palette)) {
         SystemColorsDict["ListDisabledTextColor"] = *disabled;
@@ -121,24 +121,24 @@ void DataViewInternalsPrivate::UpdateSystemColors() {
     if (q->Window() && q->TrueWindow()) {
         q->setBackgroundColor(fw::Color::NoColor());
         const fw::Color grid = Entry(SystemColorsDict, "GridColor", q->BorderColor);
-        q->setiGridLinesVerticalColor(grid);
-        q->setiGridLinesHorizontalColor(grid);
+        setiGridLinesVerticalColor(grid);
+        setiGridLinesHorizontalColor(grid);
     }
 }
 
-void DataViewInternals::doRaiseThemechanged() {
+void DataViewInternalsPrivate::doRaiseThemechanged() {
     // A theme change raised from inside one (an owner's handler) is ignored.
-    if (d_->inThemeChanged) return;
-    d_->inThemeChanged = true;
+    if (inThemeChanged) return;
+    inThemeChanged = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{d_->inThemeChanged};
-    d_->UpdateSystemColors();
-    if (isOpen) UpdateBorderColor();
-    d_->pictures.CHeckBoxImageValid = false;
-    d_->pictures.PopupArrowsImage.reset();
-    ZarvoRaise(ThemeChanged);
+    } reset{inThemeChanged};
+    UpdateSystemColors();
+    if (q->isOpen) q->UpdateBorderColor();
+    pictures.CHeckBoxImageValid = false;
+    pictures.PopupArrowsImage.reset();
+    ZarvoRaise(q->ThemeChanged);
     iRedraw();
 }
 
@@ -148,15 +148,15 @@ void DataViewInternals::setiUsesSystemColors(bool on) {
     const bool changed = on != d_->settings.mUsesSystemColors;
     d_->settings.mUsesSystemColors = on;
     setiUsesAlternatingRowColors(true);
-    if (changed) doRaiseThemechanged();
+    if (changed) d_->doRaiseThemechanged();
 }
 
-void DataViewInternals::setiUsesSystemSortIndicators(bool on) {
-    d_->settings.mUsesSystemSortIndicators = on;
+void DataViewInternalsPrivate::setiUsesSystemSortIndicators(bool on) {
+    settings.mUsesSystemSortIndicators = on;
     iRedraw();
 }
 
-std::int64_t DataViewInternals::SystemFontSize() {
+std::int64_t DataViewInternalsPrivate::SystemFontSize() {
     return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
 }
 
@@ -164,18 +164,18 @@ std::int64_t DataViewInternals::SystemFontSize() {
 // highlight, the disabled text, the highlight, the highlighted text and
 // the text colour) as the view's own colours; the system-colours switch
 // keeps its state. Heading colours are not copied.
-void DataViewInternals::iCopySystemColors() {
-    const bool was = d_->settings.mUsesSystemColors;
-    d_->settings.mUsesSystemColors = true;
+void DataViewInternalsPrivate::iCopySystemColors() {
+    const bool was = settings.mUsesSystemColors;
+    settings.mUsesSystemColors = true;
     // Each colour is read while the getters answer the system's.
-    setiListBackgroundColorA(iListBackgroundColorA());
+    setiListBackgroundColorA(q->iListBackgroundColorA());
     setiListBackgroundColorB(iListBackgroundColorB());
-    setiListDisabledHighlightColor(iListDisabledHighlightColor());
-    setiListDisabledTextColor(iListDisabledTextColor());
-    setiListHighlightColor(iListHighlightColor());
-    setiListHighlightedTextColor(iListHighlightedTextColor());
-    setiTextColor(iTextColor());
-    d_->settings.mUsesSystemColors = was;
+    setiListDisabledHighlightColor(q->iListDisabledHighlightColor());
+    setiListDisabledTextColor(q->iListDisabledTextColor());
+    q->setiListHighlightColor(q->iListHighlightColor());
+    setiListHighlightedTextColor(q->iListHighlightedTextColor());
+    q->setiTextColor(q->iTextColor());
+    settings.mUsesSystemColors = was;
 }
 
 // The system's selected-text colour, opaque.

@@ -55,30 +55,30 @@ std::optional<fw::Variant> DataViewInternalsPrivate::CellFormatEntry(std::int64_
 // their setters then do nothing.
 // Alignment: the cell's, the column's, then 1. The setter ignores a
 // negative column.
-std::int64_t DataViewInternals::iCellAlignment(std::int64_t row, OwnerColumn column) const {
+std::int64_t DataViewInternalsPrivate::iCellAlignment(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     constexpr std::int64_t kUnset = AlignmentCode(Alignment::Default);
     std::int64_t alignment = Store().CellAlignment(row, m.value);
-    if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->Alignment;
+    if (alignment == kUnset) alignment = ColumnRecordForReading(m)->Alignment;
     return alignment == kUnset ? AlignmentCode(Alignment::Left) : alignment;
 }
 
-void DataViewInternals::setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
+void DataViewInternalsPrivate::setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setCellAlignment(row, mapColumn(column).value, alignment);
-    InvalidateAllCells();
+    q->InvalidateAllCells();
 }
 
 // Background: the cell's, the column's BGColor, the row's stripe colour.
-fw::Color DataViewInternals::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
+fw::Color DataViewInternalsPrivate::iCellBackgroundColor(std::int64_t row, OwnerColumn column) {
     const fw::Color color = CellOwnBackground(Store(), row, mapColumn(column));
     return color == fw::Color::NoColor() ? RowBGColor(row) : color;
 }
 
-void DataViewInternals::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {
+void DataViewInternalsPrivate::setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color) {
     MutableStore().setCellBackgroundColor(row, mapColumn(column).value, color);
-    iInvalidateCell(row, column);
+    q->iInvalidateCell(row, column);
 }
 
 bool DataViewInternalsPrivate::CellBoldAt(std::int64_t row, DisplayColumn column) const {
@@ -87,11 +87,11 @@ bool DataViewInternalsPrivate::CellBoldAt(std::int64_t row, DisplayColumn column
 }
 
 bool DataViewInternals::iCellBold(std::int64_t row, OwnerColumn column) const {
-    return d_->CellBoldAt(row, mapColumn(column));
+    return d_->CellBoldAt(row, d_->mapColumn(column));
 }
 
 void DataViewInternals::setiCellBold(std::int64_t row, OwnerColumn column, bool bold) {
-    MutableStore().setCellBold(row, mapColumn(column).value, bold);
+    MutableStore().setCellBold(row, d_->mapColumn(column).value, bold);
 }
 
 bool DataViewInternalsPrivate::CellItalicAt(std::int64_t row, DisplayColumn column) const {
@@ -99,32 +99,32 @@ bool DataViewInternalsPrivate::CellItalicAt(std::int64_t row, DisplayColumn colu
     return entry && entry->AsBoolean();
 }
 
-bool DataViewInternals::iCellItalic(std::int64_t row, OwnerColumn column) const {
-    return d_->CellItalicAt(row, mapColumn(column));
+bool DataViewInternalsPrivate::iCellItalic(std::int64_t row, OwnerColumn column) const {
+    return CellItalicAt(row, mapColumn(column));
 }
 
-void DataViewInternals::setiCellItalic(std::int64_t row, OwnerColumn column, bool italic) {
+void DataViewInternalsPrivate::setiCellItalic(std::int64_t row, OwnerColumn column, bool italic) {
     MutableStore().setCellItalic(row, mapColumn(column).value, italic);
 }
 
-std::string DataViewInternals::CellFontAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = d_->CellFormatEntry(row, column, "Font");
+std::string DataViewInternalsPrivate::CellFontAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "Font");
     std::string font = entry ? entry->ToString() : std::string();
-    return font.empty() ? iTextFont() : font;
+    return font.empty() ? q->iTextFont() : font;
 }
 
 // The cell's font, else the control's iTextFont (the column's is not read).
 std::string DataViewInternals::iCellFont(std::int64_t row, OwnerColumn column) const {
-    return CellFontAt(row, mapColumn(column));
+    return d_->CellFontAt(row, d_->mapColumn(column));
 }
 
-void DataViewInternals::setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font) {
+void DataViewInternalsPrivate::setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font) {
     MutableStore().setCellFont(row, mapColumn(column).value, font);
 }
 
 // Text colour: the cell's, the column's, the control's iTextColor, then 0.
 fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     fw::Color color = Store().CellTextColor(row, m.value);
     if (color == fw::Color::NoColor()) color = d_->ColumnRecordForReading(m)->TextColor;
     if (color == fw::Color::NoColor()) color = iTextColor();
@@ -132,26 +132,26 @@ fw::Color DataViewInternals::iCellTextColor(std::int64_t row, OwnerColumn column
     return color;
 }
 
-void DataViewInternals::setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color) {
+void DataViewInternalsPrivate::setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color) {
     MutableStore().setCellTextColor(row, mapColumn(column).value, color);
 }
 
 // ---- borders ----
 
-#define MARQUELL_BORDER_ACCESSORS(Side)                                                                      \
-    std::int64_t DataViewInternals::iCellBorder##Side(std::int64_t row, OwnerColumn column) const {          \
-        return Store().CellBorder##Side(row, mapColumn(column).value);                                       \
-    }                                                                                                        \
-    void DataViewInternals::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) { \
-        MutableStore().setCellBorder##Side(row, mapColumn(column).value, style);                                    \
-        iInvalidateCell(row, column);                                                                        \
-    }                                                                                                        \
-    fw::Color DataViewInternals::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {        \
-        return Store().CellBorderColor##Side(row, mapColumn(column).value, fw::Color::FromPacked(0));        \
-    }                                                                                                        \
-    void DataViewInternals::setiCellBorderColor##Side(std::int64_t row, OwnerColumn column, fw::Color color) { \
-        MutableStore().setCellBorderColor##Side(row, mapColumn(column).value, color);                               \
-        iInvalidateCell(row, column);                                                                        \
+#define MARQUELL_BORDER_ACCESSORS(Side)                                                                               \
+    std::int64_t DataViewInternalsPrivate::iCellBorder##Side(std::int64_t row, OwnerColumn column) const {            \
+        return Store().CellBorder##Side(row, mapColumn(column).value);                                                \
+    }                                                                                                                 \
+    void DataViewInternalsPrivate::setiCellBorder##Side(std::int64_t row, OwnerColumn column, std::int64_t style) {   \
+        MutableStore().setCellBorder##Side(row, mapColumn(column).value, style);                                      \
+        q->iInvalidateCell(row, column);                                                                              \
+    }                                                                                                                 \
+    fw::Color DataViewInternalsPrivate::iCellBorderColor##Side(std::int64_t row, OwnerColumn column) const {          \
+        return Store().CellBorderColor##Side(row, mapColumn(column).value, fw::Color::FromPacked(0));                 \
+    }                                                                                                                 \
+    void DataViewInternalsPrivate::setiCellBorderColor##Side(std::int64_t row, OwnerColumn column, fw::Color color) { \
+        MutableStore().setCellBorderColor##Side(row, mapColumn(column).value, color);                                 \
+        q->iInvalidateCell(row, column);                                                                              \
     }
 
 MARQUELL_BORDER_ACCESSORS(Bottom)
@@ -165,58 +165,58 @@ MARQUELL_BORDER_ACCESSORS(Top)
 
 // Row checked. The cell's container, else the column's template; nil
 // gives the cell back to its column's template.
-DataViewInternals::ContainerRef DataViewInternals::iCellContainer(std::int64_t row, OwnerColumn column) const {
+DataViewInternals::ContainerRef DataViewInternalsPrivate::iCellContainer(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
     if (RowPastEnd(store, row)) return nullptr;
     if (ContainerRef own = store.CellContainer(row, m.value)) return own;
-    return d_->ColumnRecordForReading(m)->CellContainer;
+    return ColumnRecordForReading(m)->CellContainer;
 }
 
-void DataViewInternals::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
+void DataViewInternalsPrivate::setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container) {
     // The cell keeps the container it is given (nil gives it back to its
     // column's template). The caller's container is never closed here: the
     // caller may still hold and use it.
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, container, &DataSource::CellContainer,
                            &DataSource::setCellContainer, {.rowsPastTheLastLeft = true}))
-        iInvalidateRow(row);
+        q->iInvalidateRow(row);
 }
 
 // Row checked. The cell's cue text, else the column's CueText.
 std::string DataViewInternals::iCellCueText(std::int64_t row, OwnerColumn column) const {
-    return CellCueTextAt(Store(), row, mapColumn(column));
+    return CellCueTextAt(Store(), row, d_->mapColumn(column));
 }
 
-void DataViewInternals::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {
+void DataViewInternalsPrivate::setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text) {
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, text, &DataSource::CellCueText,
                            &DataSource::setCellCueText, {.rowsPastTheLastLeft = true}))
-        iInvalidateRow(row);
+        q->iInvalidateRow(row);
 }
 
 // Row checked. The cell's format string, else the column's.
-std::string DataViewInternals::iCellFormatString(std::int64_t row, OwnerColumn column) const {
+std::string DataViewInternalsPrivate::iCellFormatString(std::int64_t row, OwnerColumn column) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
     if (RowPastEnd(store, row)) return std::string();
     return store.CellFormatString(row, m.value);
 }
 
-void DataViewInternals::setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format) {
+void DataViewInternalsPrivate::setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format) {
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, format, &DataSource::CellFormatString,
                            &DataSource::setCellFormatString, {.rowsPastTheLastLeft = true}))
-        Invalidate();
+        q->Invalidate();
 }
 
 // Row checked; "" also for a column past the last.
 std::string DataViewInternals::iCellHelpTag(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const DataSource& store = Store();
     if (RowPastEnd(store, row) || m.value > store.ColumnCount() - 1) return std::string();
     return store.CellHelpTag(row, m.value);
 }
 
 void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, const std::string& text) {
-    StoreCellAttribute(MutableStore(), row, mapColumn(column).value, text, &DataSource::CellHelpTag,
+    StoreCellAttribute(MutableStore(), row, d_->mapColumn(column).value, text, &DataSource::CellHelpTag,
                        &DataSource::setCellHelpTag, {.rowsPastTheLastLeft = true});
 }
 
@@ -227,7 +227,7 @@ void DataViewInternals::setiCellHelpTag(std::int64_t row, OwnerColumn column, co
 // list, a clone of it made the cell's own. The setter keeps a clone;
 // a null list raises fw::NilObjectException.
 OptionListRef DataViewInternals::iCellOptionList(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (RowPastEnd(store, row)) return nullptr;
     if (OptionListRef list = store.CellOptionList(row, m.value)) return list;
@@ -249,35 +249,35 @@ void DataViewInternalsPrivate::StoreCellOptionList(std::int64_t row, DisplayColu
 }
 
 void DataViewInternals::setiCellOptionList(std::int64_t row, OwnerColumn column, const OptionListRef& list) {
-    d_->StoreCellOptionList(row, mapColumn(column), list);
+    d_->StoreCellOptionList(row, d_->mapColumn(column), list);
 }
 
 // Row checked. Setting the very picture already stored does nothing.
 fw::ObjectRef DataViewInternals::iCellPicture(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const DataSource& store = Store();
     if (RowPastEnd(store, row)) return nullptr;
     return store.CellPicture(row, m.value);
 }
 
-void DataViewInternals::setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture) {
+void DataViewInternalsPrivate::setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture) {
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, picture, &DataSource::CellPicture,
                            &DataSource::setCellPicture, {.rowsPastTheLastLeft = true, .sameValueLeft = true}))
-        iInvalidateCell(row, column);
+        q->iInvalidateCell(row, column);
 }
 
 // Row checked.
 fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const DataSource& store = Store();
     if (RowPastEnd(store, row)) return fw::Variant();
     return store.CellTag(row, m.value);
 }
 
-void DataViewInternals::setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag) {
+void DataViewInternalsPrivate::setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag) {
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, tag, &DataSource::CellTag,
                            &DataSource::setCellTag, {.rowsPastTheLastLeft = true}))
-        Invalidate();
+        q->Invalidate();
 }
 
 // ---- row stripes ----
@@ -320,8 +320,8 @@ bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
     return !sequence[static_cast<std::size_t>(row)];
 }
 
-fw::Color DataViewInternals::RowBGColor(std::int64_t row) {
-    return d_->RowBGIsOdd(row) ? iListBackgroundColorA() : iListBackgroundColorB();
+fw::Color DataViewInternalsPrivate::RowBGColor(std::int64_t row) {
+    return RowBGIsOdd(row) ? q->iListBackgroundColorA() : iListBackgroundColorB();
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -10,6 +10,8 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
@@ -37,13 +39,13 @@ void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
     if (!d_->iDataSource) return;
     d_->SortRowsForLayout();
-    AdjustScrollingLayerSize();
-    FindAllCellOverlaps();
-    FindAllSpannedCells();
+    d_->AdjustScrollingLayerSize();
+    d_->FindAllCellOverlaps();
+    d_->FindAllSpannedCells();
     Calculate_ColumnWidths();
     InvalidateAllCells();
     Invalidate();
-    d_->DropColumnPictures();
+    d_->heading_->DropColumnPictures();
     GridAccessibility::LaidOut(*this);
 }
 
@@ -52,8 +54,8 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     if (!iDataSource) return;
     SortRowsForLayout();
     q->Calculate_ColumnWidths();
-    q->FindAllCellOverlaps();
-    q->FindAllSpannedCells();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
     q->InvalidateAllCells();
     q->Invalidate();
     // Assigning the content size its own value re-clamps the scroll
@@ -80,14 +82,14 @@ void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
     rows.swap(InvalidRows);
     for (std::int64_t row : rows) q->RepaintQueuedRow(row);
     q->Refresh();
-    DropColumnPictures();
+    heading_->DropColumnPictures();
     GridAccessibility::RowsRepainted(*q, rows);
 }
 
 // The repaint of one queued row: its pictures dropped (and, once the view
 // has embedded containers, those of the row placed again).
 void DataViewInternals::RepaintQueuedRow(std::int64_t row) {
-    d_->Clear_CachedRow(row);
+    d_->renderer_->DropCachedRow(row);
     // The embedded cell containers of the row are placed over their cells
     // again here once the view has containers.
 }
@@ -105,15 +107,15 @@ void DataViewInternalsPrivate::doRaiseChangeEvent() { Arm(ChangeTimer); }
 // column (when it names a column): the store's column sort in the
 // direction the strip's SortDescending gives, for more than one row.
 void DataViewInternalsPrivate::SortRowsForLayout() {
-    if (SortIndicator() < 0 || SortIndicator() >= q->iColumnCount()) return;
+    if (heading_->SortIndicator() < 0 || heading_->SortIndicator() >= q->iColumnCount()) return;
     if (StillSorted()) return;
-    q->doSort();
+    doSort();
 }
 
 bool DataViewInternalsPrivate::StillSorted() const {
     const auto& sorted = sortedRows_;
-    if (!sorted.valid || sorted.column != SortIndicator() ||
-        sorted.descending != SortDescending()) {
+    if (!sorted.valid || sorted.column != heading_->SortIndicator() ||
+        sorted.descending != heading_->SortDescending()) {
         return false;
     }
     const DataSource& store = q->Store();
@@ -129,10 +131,10 @@ bool DataViewInternalsPrivate::StillSorted() const {
 // Replaces the six row-picture caches and gridLineRects by empty ones and
 // empties RowSegCacheList and CachedLockedColRows, open or not.
 void DataViewInternalsPrivate::DropRowPictures() {
-    q->DropRowCaches(RowCaches::Segments);
+    renderer_->DropRowCaches(RowCaches::Segments);
     // Released, not cleared in place.
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>().swap(coverage_.gridLineRects);
-    q->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
+    renderer_->DropRowCaches(RowCaches::SegmentAges | RowCaches::LockedRows);
 }
 
 // Drops every cached row picture and invalidates the canvas; nothing
@@ -163,8 +165,8 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     // Both halves of the key are signed 32-bit numbers.
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
     const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
-    d_->Clear_CachedRow(row);
-    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(column));
+    d_->renderer_->DropCachedRow(row);
+    fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
     // it lies the scroll position further down the content (content units).
@@ -175,8 +177,8 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
 
 // Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
-    d_->Clear_CachedRow(row);
-    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0));
+    d_->renderer_->DropCachedRow(row);
+    const fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(0));
     const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
     const std::int64_t height = iRowHeight(row);
     RefreshRectScrollingLayer(r.Left, r.Top - 2, width, height + 4);
@@ -198,7 +200,7 @@ void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteT
 void DataViewInternals::HandeDataSource_DataChanged() {
     d_->sortedRows_.valid = false;
     InvalidateAllCells();
-    d_->RenewHeadingCache();
+    d_->heading_->RenewCache();
     Arm(d_->AddRowCompleteTimer);
 }
 

@@ -2,6 +2,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <string_view>
 
@@ -14,7 +16,7 @@ namespace {
 // The parts of `text` between separators; an empty text has none.
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> parts;
-    for (std::string_view piece : DataViewInternals::CutAt(text, separator)) parts.emplace_back(piece);
+    for (std::string_view piece : DataViewInternalsPrivate::CutAt(text, separator)) parts.emplace_back(piece);
     return parts;
 }
 
@@ -35,7 +37,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
     if (previous && previous != d_->iDataSource) {
         // What the view kept of the old store's rows and cells is positional
         // and means nothing for the new one.
-        seteditingCell(std::nullopt);
+        d_->seteditingCell(std::nullopt);
         d_->gesture_.LastClickedCell.reset();
         d_->rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
         d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
@@ -44,14 +46,14 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
         d_->DropRowPictures();
-        DropRowCaches(RowCaches::RowPictures);
+        d_->renderer_->DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
-        d_->RenewHeadingCache();
+        d_->heading_->RenewCache();
         if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
         Invalidate();
     }
 
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     Calculate_ColumnWidths();
 }
 
@@ -75,12 +77,12 @@ void DataViewInternalsPrivate::setiDataSourcex(const DataSourceRef& store) {
     mDataSource = store;
     if (!mDataSource) return;
     if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     q->Calculate_ColumnWidths();
 }
 
 // Normalises every line end (CR LF, CR, LF) to LF.
-std::string DataViewInternals::NormalizeLineEnds(const std::string& text) {
+std::string DataViewInternalsPrivate::NormalizeLineEnds(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +100,7 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (NormalizeLineEnds(text) == NormalizeLineEnds(d_->settings.mmInitialValue)) return;
+    if (d_->NormalizeLineEnds(text) == d_->NormalizeLineEnds(d_->settings.mmInitialValue)) return;
     d_->settings.mmInitialValue = text;
     if (isOpen) d_->LoadInitialValue();
 }
@@ -109,7 +111,7 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
 // included, is appended as a row of tab-separated texts.
 void DataViewInternalsPrivate::LoadInitialValue() {
     DataSource& store = q->MutableStore();
-    settings.mmInitialValue = DataViewInternals::NormalizeLineEnds(settings.mmInitialValue);
+    settings.mmInitialValue = DataViewInternalsPrivate::NormalizeLineEnds(settings.mmInitialValue);
     std::vector<std::string> lines = SplitAt(settings.mmInitialValue, '\n');
     std::size_t first = 0;
     if (settings.miHasHeading && !lines.empty() && !settings.HeadingWasSet) {

@@ -70,15 +70,15 @@ struct DrawingScope {
 // a hidden clone), later ones of the same kind share that one's clone.
 // PopulateCell and the clone's PopulateValues fill the clone first; a
 // PopulateValues answering true leaves the cell empty.
-void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
+void DataViewInternalsPrivate::Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
                                              std::int64_t column, std::int64_t width, std::int64_t height,
                                              std::int64_t left, std::int64_t top, fw::Color backColour,
                                              bool printing, double scale) {
     if (!container) throw fw::NilObjectException("Render_CellContainer: no container");
     ContainerRef key = container;
-    if (container->Parent().get() != this) {
+    if (container->Parent().get() != q) {
         const std::string kind = container->ClassKey();
-        if (auto known = d_->CellContainerKinds.find(kind); known != d_->CellContainerKinds.end() && known->second) {
+        if (auto known = CellContainerKinds.find(kind); known != CellContainerKinds.end() && known->second) {
             key = known->second;
         } else {
             // Taking the kind into use: a clone, and in place of a template
@@ -87,7 +87,7 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
             // both are in place, so a failure leaves nothing half made.
             ContainerRef clone = NewOfKind(*container);
             ContainerRef kept = container->IsEmbedded() ? NewOfKind(*container) : container;
-            const std::shared_ptr<fw::Control> grid = shared_from_this();
+            const std::shared_ptr<fw::Control> grid = q->shared_from_this();
             kept->View = grid;
             clone->View = grid;
             kept->EmbedWithin(grid, fw::Rect(-1000, -1000, -1, -1));
@@ -100,13 +100,13 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
                 c->LockBottom = false;
                 c->setVisible(false);
             }
-            d_->CellContainerClones[kept] = clone;
-            d_->CellContainerKinds[kind] = kept;
+            CellContainerClones[kept] = clone;
+            CellContainerKinds[kind] = kept;
             key = kept;
         }
     }
-    const auto found = d_->CellContainerClones.find(key);
-    if (found == d_->CellContainerClones.end() || !found->second) return;
+    const auto found = CellContainerClones.find(key);
+    if (found == CellContainerClones.end() || !found->second) return;
     CellContainer& clone = *found->second;
 
     clone.Row = row;
@@ -115,9 +115,9 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     const DataSource& store = Store();
     clone.setSelected(store.Selected(row) || store.Selected(row, column));
 
-    DrawingScope scope{d_->editDrag.PopulatingContainer};
-    d_->editDrag.PopulatingContainer = true;
-    ZarvoRaise(PopulateCell, found->second);
+    DrawingScope scope{editDrag.PopulatingContainer};
+    editDrag.PopulatingContainer = true;
+    ZarvoRaise(q->PopulateCell, found->second);
     if (clone.Populate()) return;
 
     const auto side = [scale](std::int64_t pixels) {
@@ -129,7 +129,7 @@ void DataViewInternals::Render_CellContainer(fw::Graphics& g, const ContainerRef
     scope.clone = &clone;
     scope.shown = true;
     clone.setVisible(true);
-    d_->mDrawInto(clone, g, left, top, scale);
+    mDrawInto(clone, g, left, top, scale);
 }
 
 // Renders the container's widgets into g with its top-left corner at

@@ -55,7 +55,7 @@ void GridRenderer::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY
     if (const std::int64_t end = Frame().motion.folder.endRow; end >= 0 && end <= cell->row) {
         r.Top = ZarvoGeometry::TruncToInteger(static_cast<double>(r.Top) + rowShift);
     }
-    g.SetForeColor(SoftenedFocusColor(base));
+    g.SetForeColor(GridRenderPlan::SoftenedFocusColor(base));
     g.SetPenWidth(std::max(1.0, scale));
     if (ZarvoRaise(events_.DrawCellRect, false, g, r, cell->row,
                    OwnerOf(DisplayColumn(cell->column)).value))
@@ -436,7 +436,7 @@ void CellTextPainter::DisclosureWidget() {
             rotation = r.folderExpanding ? 1.62 * r.folderPercent : (1 - r.folderPercent) * 1.62;
         }
         const std::vector<double> figure =
-            GridRenderer::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
+            GridRenderPlan::DisclosureFigure(D(r.x + indent) + (padding + 6) * scale, D(r.y + h2), scale, rotation);
         g.SetForeColor(textColor);
         g.FillPolygon(std::span<const double>(figure));
     }
@@ -564,7 +564,7 @@ void CellTextPainter::GroupHeading() {
                                      Trunc(D(th) / 2));
         textColor = look.highlightedTextColour;
     } else {
-        textColor = GridRenderer::LightenedGroupColor(textColor);
+        textColor = GridRenderPlan::LightenedGroupColor(textColor);
     }
     g.SetForeColor(textColor);
     if (r.hovered) {

@@ -12,6 +12,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -37,7 +38,7 @@ bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCe
 // The cell's display text; past the last row "". Row -1: the column's
 // texts joined by LF; column -1: the row's texts joined by tabs.
 std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const DataSource& store = Store();
     if (row > store.Count() - 1) return std::string();
     return store.CellText(row, m.value);
@@ -49,7 +50,7 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
 // re-sort when the sorted column (or a whole column) changed.
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
     d_->sortedRows_.valid = false;  // the sort's keys may change
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (row > store.Count() - 1) return;
     const std::int64_t type = store.CellType(row, m.value);
@@ -89,13 +90,13 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     if (!refresh || d_->editDrag.PopulatingContainer) return;
     iInvalidateRow(row);
     if (d_->editDrag.inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
-    if (row == -1 || m.value == d_->SortIndicator()) {
+    if (row == -1 || m.value == d_->heading_->SortIndicator()) {
         if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
     }
 }
 
 // The stored value; `defaultValue` past the last row or without a value.
-fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
+fw::Variant DataViewInternalsPrivate::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
     const DisplayColumn m = mapColumn(column);
     const DataSource& store = Store();
     if (row > store.Count() - 1) return defaultValue;
@@ -104,26 +105,26 @@ fw::Variant DataViewInternals::iCellValue(std::int64_t row, OwnerColumn column, 
 
 // ---- text size, wrap mode, type, vertical alignment ----
 
-std::int64_t DataViewInternals::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = d_->CellFormatEntry(row, column, "TextSize");
+std::int64_t DataViewInternalsPrivate::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
     const std::int64_t size = entry ? entry->AsInt64() : 0;
     if (size != 0) return size;
-    return ZarvoGeometry::TruncToInteger(iTextSize());
+    return ZarvoGeometry::TruncToInteger(q->iTextSize());
 }
 
 // Text size: the cell's, else the control's iTextSize truncated.
 std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn column) const {
-    return CellTextSizeAt(row, mapColumn(column));
+    return d_->CellTextSizeAt(row, d_->mapColumn(column));
 }
 
-void DataViewInternals::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
+void DataViewInternalsPrivate::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
     const DisplayColumn m = mapColumn(column);
     MutableStore().setCellTextsize(row, m.value, size);
 }
 
 // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
 std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const DataSource& store = Store();
     const std::int64_t own = store.CellTextWrapMode(row, m.value);
     if (own >= 0) return own;
@@ -134,15 +135,15 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
     return d_->settings.miTextWrapMode;
 }
 
-void DataViewInternals::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
+void DataViewInternalsPrivate::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
     if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, mode, &DataSource::CellTextWrapMode,
                            &DataSource::setCellTextWrapMode, {.sameValueLeft = true}))
-        iInvalidateCell(row, column);
+        q->iInvalidateCell(row, column);
 }
 
 // Type: the cell's, else its column's Type.
 std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
     if (!IsCellType(type, CellType::Default)) return type;
     return d_->ColumnRecordForReading(m)->Type;
@@ -150,14 +151,14 @@ std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) 
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
     d_->sortedRows_.valid = false;
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     MutableStore().setCellType(row, m.value, type);
     iInvalidateCell(row, column);
 }
 
 // Vertical alignment: the cell's, the column's, the control's, then 2.
 std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
     if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->VerticalAlignment;
@@ -168,7 +169,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
 void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
-    store.setCellVerticalAlignment(row, mapColumn(column).value, alignment);
+    store.setCellVerticalAlignment(row, d_->mapColumn(column).value, alignment);
     InvalidateAllCells();
 }
 
@@ -176,17 +177,17 @@ void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn 
 
 // The width of the column at a display position (its WidthActual); 0
 // outside the grid.
-std::int64_t DataViewInternals::ColumnWidthAt(DisplayColumn column) const {
+std::int64_t DataViewInternalsPrivate::ColumnWidthAt(DisplayColumn column) const {
     const ListColumnRef record = ColumnRecordAt(column);
     return record ? record->WidthActual : 0;
 }
 
 // The height of `text` wrapped to `width` in that font, size and style.
-std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
+std::int64_t DataViewInternalsPrivate::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
                                                          const std::string& font, bool bold, bool italic,
                                                          std::int64_t size) {
-    if (!d_->measurePicture_) d_->measurePicture_ = fw::Picture::Create(1, 1);
-    const std::shared_ptr<fw::Graphics> g = d_->measurePicture_->Graphics();
+    if (!measurePicture_) measurePicture_ = fw::Picture::Create(1, 1);
+    const std::shared_ptr<fw::Graphics> g = measurePicture_->Graphics();
     g->SetTextFont(font);
     g->SetTextSize(static_cast<double>(size));
     g->SetBold(bold);
@@ -201,15 +202,15 @@ std::int64_t DataViewInternals::Calculate_CellTextHeight(const std::string& text
 // width less the padding when negative), with the padding above and
 // below; -1 when there is nothing to measure.
 std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, c.value);
     if (IsPopUp(type) || type == kProgressCell) return -1;
 
     bool bold = d_->CellBoldAt(row, c);
     bool italic = d_->CellItalicAt(row, c);
-    std::string font = CellFontAt(row, c);
-    const std::int64_t size = CellTextSizeAt(row, c);
+    std::string font = d_->CellFontAt(row, c);
+    const std::int64_t size = d_->CellTextSizeAt(row, c);
 
     if (row > store.Count() - 1) return -1;
     const std::string text = store.CellText(row, c.value);
@@ -218,7 +219,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     if (group) return -1;
 
     const std::int64_t padding = iCellPadding();
-    std::int64_t w = ZarvoGeometry::TruncToInteger(static_cast<double>(ColumnWidthAt(c)) -
+    std::int64_t w = ZarvoGeometry::TruncToInteger(static_cast<double>(d_->ColumnWidthAt(c)) -
                                                    2.0 * static_cast<double>(padding) * lZoom);
     if (width >= 0) w = width;
 
@@ -253,7 +254,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
             if (const fw::Variant* v = format->Find(fw::Variant("Italic"))) italic = v->AsBoolean();
         }
     }
-    return 2 * padding + Calculate_CellTextHeight(text, w, font, bold, italic, size);
+    return 2 * padding + d_->Calculate_CellTextHeight(text, w, font, bold, italic, size);
 }
 
 }  // namespace ZarvoDataView::Internal

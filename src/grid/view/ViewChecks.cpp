@@ -10,41 +10,42 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 
 #include <algorithm>
 
 namespace ZarvoDataView::Internal {
 
 // True exactly when the cell's state is 1; a mixed cell answers false.
-bool DataViewInternals::iCellCheck(std::int64_t row, OwnerColumn column) const {
+bool DataViewInternalsPrivate::iCellCheck(std::int64_t row, OwnerColumn column) const {
     return Store().CellState(row, mapColumn(column).value) == 1;
 }
 
 // Stores 1 or 0 when the state differs; never propagates, even with
 // automatic check boxes on.
-void DataViewInternals::setiCellCheck(std::int64_t row, OwnerColumn column, bool checked) {
+void DataViewInternalsPrivate::setiCellCheck(std::int64_t row, OwnerColumn column, bool checked) {
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
     const std::int64_t target = checked ? 1 : 0;
     if (store.CellState(row, c.value) == target) return;
     store.setCellState(row, c.value, target);
-    iInvalidateCell(row, mapColumnGet(c));
+    q->iInvalidateCell(row, q->mapColumnGet(c));
 }
 
 bool DataViewInternals::iCellCheckEnabled(std::int64_t row, OwnerColumn column) const {
-    return Store().CellCheckEnabled(row, mapColumn(column).value);
+    return Store().CellCheckEnabled(row, d_->mapColumn(column).value);
 }
 
-void DataViewInternals::setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled) {
+void DataViewInternalsPrivate::setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled) {
     const DisplayColumn c = mapColumn(column);
     DataSource& store = MutableStore();
     if (store.CellCheckEnabled(row, c.value) == enabled) return;
     store.setCellCheckEnabled(row, c.value, enabled);
-    iInvalidateCell(row, mapColumnGet(c));
+    q->iInvalidateCell(row, q->mapColumnGet(c));
 }
 
 std::int64_t DataViewInternals::iCellState(std::int64_t row, OwnerColumn column) const {
-    return Store().CellState(row, mapColumn(column).value);
+    return Store().CellState(row, d_->mapColumn(column).value);
 }
 
 namespace {
@@ -78,7 +79,7 @@ struct CascadeGuard {
 // recomputed once after them rather than after every child, and a
 // check-all box once at the end of the outermost change.
 void DataViewInternals::setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state) {
-    SetCellStateAt(row, mapColumn(column), cascade, state);
+    SetCellStateAt(row, d_->mapColumn(column), cascade, state);
 }
 
 // setiCellState for a display column (the propagation's own steps).
@@ -90,7 +91,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     try {
         DepthGuard depth(d_->cascade.checkChangeDepth_);
         store.setCellState(row, c.value, state);
-        if (iAutomaticCheckBoxes()) {
+        if (d_->iAutomaticCheckBoxes()) {
             if (c.value == 0) {
                 // A row outside the list stored nothing and has no tree.
                 if (cascade && row >= 0 && row < store.Count()) {
@@ -101,17 +102,17 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
                         CascadeGuard onList(d_->cascade.checkCascadeRows_, static_cast<std::uint32_t>(store.RowID(row)));
                         for (std::int64_t child : children) {
                             SetCellStateAt(child, c, true, state);
-                            Calculate_CheckState(child, c);
+                            d_->Calculate_CheckState(child, c);
                         }
                     }
-                    Calculate_CheckState(row, c);
+                    d_->Calculate_CheckState(row, c);
                 }
                 const std::int64_t parent = store.RowParent(row);
                 if (parent >= 0) {
                     const auto parentID = static_cast<std::uint32_t>(store.RowID(parent));
                     if (std::find(d_->cascade.checkCascadeRows_.begin(), d_->cascade.checkCascadeRows_.end(), parentID) ==
                         d_->cascade.checkCascadeRows_.end())
-                        Calculate_CheckState(parent, c);
+                        d_->Calculate_CheckState(parent, c);
                 }
             }
             if (store.Column(c.value)->HasCheckAllCheckBox) d_->cascade.pendingCheckAllColumns_.insert(c.value);
@@ -124,14 +125,14 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     if (outermost && !d_->cascade.pendingCheckAllColumns_.empty()) {
         const std::set<std::int64_t> columns = std::move(d_->cascade.pendingCheckAllColumns_);
         d_->cascade.pendingCheckAllColumns_.clear();
-        for (std::int64_t k : columns) calculate_columnCheckAllState(DisplayColumn(k));
+        for (std::int64_t k : columns) d_->calculate_columnCheckAllState(DisplayColumn(k));
     }
 }
 
 // A row with children takes 1 when every child is 1, 0 when every child
 // is 0, else 2 (through the automatic rules without cascade); a row
 // without children keeps its state.
-void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn column) {
+void DataViewInternalsPrivate::Calculate_CheckState(std::int64_t row, DisplayColumn column) {
     const DataSource& store = Store();
     if (row < 0 || row >= store.Count()) return;
     const std::vector<std::int64_t> children = store.RowChildren(row);
@@ -144,13 +145,13 @@ void DataViewInternals::Calculate_CheckState(std::int64_t row, DisplayColumn col
     }
     const auto n = static_cast<std::int64_t>(children.size());
     const std::int64_t derived = tally == n ? 1 : tally == -n ? 0 : 2;
-    SetCellStateAt(row, column, false, derived);
+    q->SetCellStateAt(row, column, false, derived);
 }
 
 // The column's check-all box from every row: 1 all checked (and at least
 // one row), 0 none checked or no rows, 2 otherwise. A change renews the
 // heading pictures.
-void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
+void DataViewInternalsPrivate::calculate_columnCheckAllState(DisplayColumn column) {
     const DataSource& store = Store();
     if (column.value < 0 || column.value >= store.ColumnCount()) return;
     const std::int64_t n = store.Count();
@@ -164,7 +165,7 @@ void DataViewInternals::calculate_columnCheckAllState(DisplayColumn column) {
     ListColumnRef record = store.Columns()[static_cast<std::size_t>(column.value)];
     if (record->CheckAllCheckBoxState == target) return;
     record->CheckAllCheckBoxState = target;
-    d_->RenewHeadingCache();
+    heading_->RenewCache();
 }
 
 }  // namespace ZarvoDataView::Internal

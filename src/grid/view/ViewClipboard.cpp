@@ -75,7 +75,7 @@ std::optional<fw::Date> ReadSQLDate(std::string_view text) {
 // ---- cutting and line ends ----
 
 // CR CR, then CR LF, then CR turned into LF.
-std::string DataViewInternals::NormalizePastedLineEnds(std::string_view text) {
+std::string DataViewInternalsPrivate::NormalizePastedLineEnds(std::string_view text) {
     // Three passes, each from the left without overlap: CR CR, CR LF, CR.
     std::string a;
     a.reserve(text.size());
@@ -102,7 +102,7 @@ std::string DataViewInternals::NormalizePastedLineEnds(std::string_view text) {
 }
 
 // The pieces between separators; an empty text gives none.
-std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, char separator) {
+std::vector<std::string_view> DataViewInternalsPrivate::CutAt(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     if (text.empty()) return pieces;
     std::size_t from = 0;
@@ -122,7 +122,7 @@ std::vector<std::string_view> DataViewInternals::CutAt(std::string_view text, ch
 // The field one cell gives (display column).
 std::string DataViewInternalsPrivate::ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode) {
     const DataSource& store = q->Store();
-    const CellType type = q->EffectiveCellType(row, column);
+    const CellType type = EffectiveCellType(row, column);
     if (type == CellType::Password) return std::string();
     if (IsDateType(type)) {
         const fw::Variant value = store.CellValue(row, column.value);
@@ -155,10 +155,10 @@ std::string DataViewInternalsPrivate::ClipboardField(std::int64_t row, DisplayCo
 // option's text (cell selection: the shown text), another cell as its
 // shown text (row selection: its stored value when it has one). A
 // password cell always gives an empty field. Changes nothing.
-std::string DataViewInternals::SelectionAsText() {
+std::string DataViewInternalsPrivate::SelectionAsText() {
     const DataSource& store = Store();
     std::string text;
-    if (d_->mCellSelectionMode) {
+    if (mCellSelectionMode) {
         const std::vector<fw::PairRef> cells = store.SelectedCells();
         if (cells.empty()) return text;
         std::int64_t top = std::numeric_limits<std::int64_t>::max();
@@ -177,7 +177,7 @@ std::string DataViewInternals::SelectionAsText() {
             if (r > top) text += kLineEnd;
             for (std::int64_t c = left; c <= right; ++c) {
                 if (c > left) text.push_back('\t');
-                if (store.Selected(r, c)) text += d_->ClipboardField(r, DisplayColumn(c), true);
+                if (store.Selected(r, c)) text += ClipboardField(r, DisplayColumn(c), true);
             }
         }
         return text;
@@ -196,7 +196,7 @@ std::string DataViewInternals::SelectionAsText() {
         if (i > 0) text += kLineEnd;
         for (std::int64_t c = 0; c < columns; ++c) {
             if (c > 0) text.push_back('\t');
-            text += d_->ClipboardField(r, DisplayColumn(c), false);
+            text += ClipboardField(r, DisplayColumn(c), false);
         }
     }
     return text;
@@ -205,7 +205,7 @@ std::string DataViewInternals::SelectionAsText() {
 // ---- copy and cut ----
 
 // Puts SelectionAsText on the clipboard, also when it is empty.
-void DataViewInternals::iCopy() { fw::Clipboard::setText(SelectionAsText()); }
+void DataViewInternals::iCopy() { fw::Clipboard::setText(d_->SelectionAsText()); }
 
 // Puts SelectionAsText on the clipboard and takes away what it put there:
 // in cell selection the selected cells are emptied (password cells, which
@@ -216,7 +216,7 @@ void DataViewInternals::iCopy() { fw::Clipboard::setText(SelectionAsText()); }
 // last clicked cells follow their rows, and Change is raised once when
 // rows went. An empty text changes nothing, the clipboard included.
 void DataViewInternals::iCut() {
-    const std::string text = SelectionAsText();
+    const std::string text = d_->SelectionAsText();
     if (text.empty()) return;
     fw::Clipboard::setText(text);
 
@@ -232,7 +232,7 @@ void DataViewInternals::iCut() {
             if (r < 0 || r > store.Count() - 1 || c < 0 || c > columns - 1) continue;
             ++selectedPerRow[r];
             // A password cell is not on the clipboard: it keeps its value.
-            if (EffectiveCellType(r, DisplayColumn(c)) == CellType::Password) continue;
+            if (d_->EffectiveCellType(r, DisplayColumn(c)) == CellType::Password) continue;
             store.setCellValue(r, c, fw::Variant(std::string()));
         }
         for (const auto& [r, count] : selectedPerRow)
@@ -263,7 +263,7 @@ void DataViewInternals::iCut() {
                        : 0;
         };
         const OptionalCell focused = FocusedCell();
-        const OptionalCell edited = editingCell();
+        const OptionalCell edited = d_->editingCell();
         const std::uint32_t focusedID = idOf(focused);
         const std::uint32_t editedID = idOf(edited);
         const std::uint32_t clickedID = idOf(d_->gesture_.LastClickedCell);
@@ -286,7 +286,7 @@ void DataViewInternals::iCut() {
         }
         if (edited && editedID != 0) {
             const OptionalCell moved = follow(edited, editedID);
-            if (moved != edited) seteditingCell(moved);
+            if (moved != edited) d_->seteditingCell(moved);
         }
         if (d_->gesture_.LastClickedCell && clickedID != 0) d_->gesture_.LastClickedCell = follow(d_->gesture_.LastClickedCell, clickedID);
         d_->doRaiseChangeEvent();
@@ -304,10 +304,10 @@ void DataViewInternals::iCut() {
 // column's value type (numbers without "$" and "%" in the user's locale,
 // Booleans from "true", "yes" and "1"). True when the cell was written.
 bool DataViewInternalsPrivate::PasteValue(std::int64_t row, DisplayColumn column, const std::string& value) {
-    const CellType type = q->EffectiveCellType(row, column);
+    const CellType type = EffectiveCellType(row, column);
     const OwnerColumn owner = q->mapColumnGet(column);
     std::int64_t varType = -1;
-    if (ListColumnRef record = q->ColumnRecordAt(column)) varType = record->VarType;
+    if (ListColumnRef record = ColumnRecordAt(column)) varType = record->VarType;
 
     fw::Variant converted;
     std::optional<std::int64_t> state;
@@ -318,7 +318,7 @@ bool DataViewInternalsPrivate::PasteValue(std::int64_t row, DisplayColumn column
         if (!date) return false;  // not a date: the cell keeps its value
         converted = fw::Variant(*date);
     } else if (type == CellType::CheckBox) {
-        const std::vector<std::string_view> pieces = DataViewInternals::CutAt(value, ':');
+        const std::vector<std::string_view> pieces = DataViewInternalsPrivate::CutAt(value, ':');
         converted = fw::Variant(pieces.empty() ? std::string() : std::string(pieces[0]));
         if (pieces.size() == 2) {
             const double read = fw::Val(pieces[1]);
@@ -358,7 +358,7 @@ bool DataViewInternalsPrivate::PasteValue(std::int64_t row, DisplayColumn column
 // kCellPasteMaxBytes bytes, is refused whole with a notice.
 void DataViewInternals::iPaste() {
     std::string clip = fw::Clipboard::TextAvailable() ? fw::Clipboard::Text() : std::string();
-    std::string text = NormalizePastedLineEnds(clip);
+    std::string text = d_->NormalizePastedLineEnds(clip);
     fw::WipeSecret(clip);
     // The working copies may hold a password pasted into a password cell.
     struct Wipe {
@@ -366,7 +366,7 @@ void DataViewInternals::iPaste() {
         ~Wipe() { fw::WipeSecret(s); }
     } wipeText{text};
 
-    const std::vector<std::string_view> lines = CutAt(text, '\n');
+    const std::vector<std::string_view> lines = d_->CutAt(text, '\n');
     if (lines.size() > kPasteMaxLines) {
         fw::ReportNotice("The clipboard text was not pasted: it has more than 100,000 lines.");
         return;
@@ -426,7 +426,7 @@ void DataViewInternals::iPaste() {
             if (!growing) continue;
             iAddRow();
         }
-        const std::vector<std::string_view> values = CutAt(lines[i], '\t');
+        const std::vector<std::string_view> values = d_->CutAt(lines[i], '\t');
         for (std::size_t j = 0; j < values.size(); ++j) {
             const std::int64_t c = startColumn + static_cast<std::int64_t>(j);
             if (c < 0 || c > store.ColumnCount() - 1) continue;

@@ -13,9 +13,6 @@ namespace ZarvoDataView::Internal {
 
 // ---- the operations, forwarded ----
 
-bool DataViewInternals::ViewMouseDownHeading(double x, double y) { return d_->heading_->ViewMouseDownHeading(x, y); }
-bool DataViewInternals::DragColumnStep(double x, double y) { return d_->heading_->DragColumnStep(x, y); }
-bool DataViewInternals::DragResizeStep(double x, double y) { return d_->heading_->DragResizeStep(x, y); }
 
 // ---- what a press tells the view ----
 
@@ -35,8 +32,8 @@ bool DataViewInternals::Hosts::HeadingRaise(HeadingEvent event, DisplayColumn co
     }
     return false;
 }
-void DataViewInternals::Hosts::HeadingPressBegins() { view.AdjustContainers(-1000, -1000, false, false); }
-void DataViewInternals::Hosts::HeadingColumnPressed() { view.seteditingCell(std::nullopt); }
+void DataViewInternals::Hosts::HeadingPressBegins() { view.d_->AdjustContainers(-1000, -1000, false, false); }
+void DataViewInternals::Hosts::HeadingColumnPressed() { view.d_->seteditingCell(std::nullopt); }
 void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
     DataSource& store = view.MutableStore();
     const OwnerColumn c = view.mapColumnGet(column);
@@ -50,9 +47,9 @@ void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
         view.iInvalidateRow(r);
     }
 }
-void DataViewInternals::Hosts::HeadingResizeBegins(DisplayColumn column) { view.setColumnResizingIndex(column.value); }
+void DataViewInternals::Hosts::HeadingResizeBegins(DisplayColumn column) { view.d_->setColumnResizingIndex(column.value); }
 void DataViewInternals::Hosts::HeadingResizeTo(DisplayColumn column, std::int64_t x) {
-    view.Calculate_ColumnWidthsDrag(column, x);
+    view.d_->Calculate_ColumnWidthsDrag(column, x);
 }
 void DataViewInternals::Hosts::HeadingBoundsChanged() {
     view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
@@ -60,13 +57,13 @@ void DataViewInternals::Hosts::HeadingBoundsChanged() {
 }
 void DataViewInternals::Hosts::HeadingResizeEnds() {
     view.d_->coverage_.gridLineRects.clear();
-    view.setColumnResizingIndex(-1);
+    view.d_->setColumnResizingIndex(-1);
 }
 void DataViewInternals::Hosts::HeadingLayOutColumns() { view.Calculate_ColumnWidths(); }
-void DataViewInternals::Hosts::HeadingSort() { view.doSort(nullptr); }
+void DataViewInternals::Hosts::HeadingSort() { view.d_->doSort(nullptr); }
 void DataViewInternals::Hosts::HeadingColumnsMoved() {
-    view.FindAllSpannedCells();
-    view.FindAllCellOverlaps();
+    view.d_->FindAllSpannedCells();
+    view.d_->FindAllCellOverlaps();
     view.d_->columnLayout_.CachedColumnWidths.clear();
     view.InvalidateAllCells();
 }

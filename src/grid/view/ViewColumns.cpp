@@ -12,6 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 
@@ -22,8 +23,8 @@ namespace ZarvoDataView::Internal {
 // Owner's column -> display position (through the store's ColumnMap
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
-DisplayColumn DataViewInternals::mapColumn(OwnerColumn column) const {
-    return DisplayColumnOf(Store(), d_->settings.iAccessColumnsByInsertionOrder, column);
+DisplayColumn DataViewInternalsPrivate::mapColumn(OwnerColumn column) const {
+    return DisplayColumnOf(Store(), settings.iAccessColumnsByInsertionOrder, column);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
@@ -32,7 +33,7 @@ OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
 
 // The stored record at a display position; null outside the grid (so a
 // write through it cannot reach the class-wide default column).
-ListColumnRef DataViewInternals::ColumnRecordAt(DisplayColumn column) const {
+ListColumnRef DataViewInternalsPrivate::ColumnRecordAt(DisplayColumn column) const {
     return Internal::ColumnRecordAt(Store(), column);
 }
 
@@ -43,7 +44,6 @@ ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn col
 }
 
 // A new empty heading cache.
-void DataViewInternals::RenewHeadingCache() { d_->RenewHeadingCache(); }
 
 // ---- adding, inserting, removing, counting ----
 
@@ -52,20 +52,20 @@ std::int64_t DataViewInternals::iColumnCount() const { return d_->iDataSource ? 
 
 // Appends clones of iColumnDefaults up to n columns, then removes columns
 // from the right down to n.
-void DataViewInternals::setiColumnCount(std::int64_t n) {
+void DataViewInternalsPrivate::setiColumnCount(std::int64_t n) {
     DataSource& store = MutableStore();
-    while (store.ColumnCount() < n) store.AddColumn(CloneColumn(iColumnDefaults()), -1);
+    while (store.ColumnCount() < n) store.AddColumn(CloneColumn(q->iColumnDefaults()), -1);
     store.setColumnCount(n);
-    d_->columnLayout_.CachedColumnWidths.clear();
-    RenewHeadingCache();
-    Invalidate();
+    columnLayout_.CachedColumnWidths.clear();
+    heading_->RenewCache();
+    q->Invalidate();
 }
 
 // A clone of `record` at `position` (-1 appends).
 void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
     DataSource& store = MutableStore();
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     store.AddColumn(record, position);
 }
 
@@ -73,7 +73,7 @@ void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t pos
 // (and width expression).
 void DataViewInternals::iAddColumn(const std::string& heading, const std::string& fieldName) {
     DataSource& store = MutableStore();
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     store.AddColumn(iColumnDefaults(), -1);
     const ListColumnRef& last = store.Columns().back();
     last->Heading = heading;
@@ -88,7 +88,7 @@ void DataViewInternals::iAddColumn(const std::string& widthExpression, const std
 
 // A new column after `column` (first for a negative one, last for one
 // past the end), a clone of iColumnDefaults with that heading.
-void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& heading) {
+void DataViewInternalsPrivate::iInsertColumn(OwnerColumn column, const std::string& heading) {
     DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
     const std::int64_t count = store.ColumnCount();
@@ -96,19 +96,19 @@ void DataViewInternals::iInsertColumn(OwnerColumn column, const std::string& hea
     if (m.value < 0) position = 0;
     if (m.value > count - 1) position = count;
     // The headings move along with the new column.
-    RenewHeadingCache();
-    store.AddColumn(iColumnDefaults(), position);
+    heading_->RenewCache();
+    store.AddColumn(q->iColumnDefaults(), position);
     store.Columns()[static_cast<std::size_t>(position)]->Heading = heading;
 }
 
 // Removes the column; a column outside the grid does nothing.
-void DataViewInternals::iRemoveColumn(OwnerColumn column) {
+void DataViewInternalsPrivate::iRemoveColumn(OwnerColumn column) {
     DataSource& store = MutableStore();
     const DisplayColumn m = mapColumn(column);
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     store.RemoveColumn(m.value);
-    d_->AddColumnCompleteTimer->setMode(1);
+    AddColumnCompleteTimer->setMode(1);
 }
 
 // The view's template for new columns (made from the class-wide default
@@ -118,9 +118,9 @@ ListColumnRef DataViewInternals::iColumnDefaults() {
     return d_->sizing.miColumnDefaults;
 }
 
-void DataViewInternals::setiColumnDefaults(const ListColumnRef& record) { d_->sizing.miColumnDefaults = record; }
+void DataViewInternalsPrivate::setiColumnDefaults(const ListColumnRef& record) { sizing.miColumnDefaults = record; }
 
-ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
+ListColumnRef DataViewInternalsPrivate::CloneColumn(const ListColumnRef& record) {
     if (!record) throw fw::NilObjectException("The column record is nil.");
     return record->Clone();
 }
@@ -131,7 +131,7 @@ ListColumnRef DataViewInternals::CloneColumn(const ListColumnRef& record) {
 ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
     Store();
     if (column.value < 0) return nullptr;
-    return ColumnRecordAt(mapColumn(column));
+    return d_->ColumnRecordAt(d_->mapColumn(column));
 }
 
 // Replaces the record (the new one keeps the old one's ID); nothing
@@ -139,24 +139,24 @@ ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
 void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& record) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     if (m.value > store.ColumnCount() - 1) return;
     if (!record) throw fw::NilObjectException("The column record is nil.");
     store.setColumn(m.value, record);
     d_->columnLayout_.CachedColumnWidths.clear();
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
     Invalidate();
 }
 
 // The first column with that field name (heading), letter case ignored,
 // as the owner numbers it; -1 when none.
-std::int64_t DataViewInternals::iColumnByFieldName(const std::string& name) const {
-    return mapColumnGet(DisplayColumn(Store().ColumnByFieldName(name))).value;
+std::int64_t DataViewInternalsPrivate::iColumnByFieldName(const std::string& name) const {
+    return q->mapColumnGet(DisplayColumn(Store().ColumnByFieldName(name))).value;
 }
 
-std::int64_t DataViewInternals::iColumnByTitle(const std::string& title) const {
-    return mapColumnGet(DisplayColumn(Store().ColumnByTitle(title))).value;
+std::int64_t DataViewInternalsPrivate::iColumnByTitle(const std::string& title) const {
+    return q->mapColumnGet(DisplayColumn(Store().ColumnByTitle(title))).value;
 }
 
 // ---- attributes ----
@@ -166,103 +166,103 @@ std::int64_t DataViewInternals::iColumnByTitle(const std::string& title) const {
 // the store answers); setters that write the record never write that
 // shared default: outside the grid they do nothing. The store-backed
 // setters raise the store's fw::OutOfBoundsException.
-std::int64_t DataViewInternals::iColumnAlignment(OwnerColumn column) const {
+std::int64_t DataViewInternalsPrivate::iColumnAlignment(OwnerColumn column) const {
     return Store().ColumnAlignment(mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t alignment) {
     Store();
     if (column.value < 0) return;
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
     if (!record) return;
     record->Alignment = alignment;
     record->HeadingAlignment = alignment;
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
 }
 
-std::int64_t DataViewInternals::iColumnAlignmentOffset(OwnerColumn column) const {
+std::int64_t DataViewInternalsPrivate::iColumnAlignmentOffset(OwnerColumn column) const {
     return Store().ColumnAlignmentOffset(mapColumn(column).value);
 }
 
-void DataViewInternals::setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset) {
+void DataViewInternalsPrivate::setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setColumnAlignmentOffset(mapColumn(column).value, offset);
-    RenewHeadingCache();
-    InvalidateAllCells();
+    heading_->RenewCache();
+    q->InvalidateAllCells();
 }
 
-bool DataViewInternals::iColumnCheckAll(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
+bool DataViewInternalsPrivate::iColumnCheckAll(OwnerColumn column) const {
+    return ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
 }
 
-void DataViewInternals::setiColumnCheckAll(OwnerColumn column, bool on) {
+void DataViewInternalsPrivate::setiColumnCheckAll(OwnerColumn column, bool on) {
     const ListColumnRef record = ColumnRecordAt(mapColumn(column));
     if (!record) return;
     record->HasCheckAllCheckBox = on;
-    RenewHeadingCache();
-    Invalidate();
-}
-
-std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(mapColumn(column))->CheckAllCheckBoxState;
-}
-
-void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
-    const ListColumnRef record = q->ColumnRecordAt(q->mapColumn(column));
-    if (!record) return;
-    record->CheckAllCheckBoxState = state;
-    q->RenewHeadingCache();
+    heading_->RenewCache();
     q->Invalidate();
 }
 
-std::vector<fw::Variant> DataViewInternals::iColumnData(OwnerColumn column) const {
+std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
+    return d_->ColumnRecordForReading(d_->mapColumn(column))->CheckAllCheckBoxState;
+}
+
+void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
+    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    if (!record) return;
+    record->CheckAllCheckBoxState = state;
+    heading_->RenewCache();
+    q->Invalidate();
+}
+
+std::vector<fw::Variant> DataViewInternalsPrivate::iColumnData(OwnerColumn column) const {
     return Store().ColumnData(mapColumn(column).value);
 }
 
-void DataViewInternals::setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values) {
+void DataViewInternalsPrivate::setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values) {
     MutableStore().setColumnData(mapColumn(column).value, values);
 }
 
-std::string DataViewInternals::iColumnFormatString(OwnerColumn column) const {
+std::string DataViewInternalsPrivate::iColumnFormatString(OwnerColumn column) const {
     return Store().ColumnFormatString(mapColumn(column).value);
 }
 
-void DataViewInternals::setiColumnFormatString(OwnerColumn column, const std::string& format) {
+void DataViewInternalsPrivate::setiColumnFormatString(OwnerColumn column, const std::string& format) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
     store.setColumnFormatString(mapColumn(column).value, format);
-    InvalidateAllCells();
+    q->InvalidateAllCells();
 }
 
 bool DataViewInternals::iColumnHidden(OwnerColumn column) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     if (m.value > Store().ColumnCount() - 1) return false;
     return d_->ColumnRecordForReading(m)->Hidden;
 }
 
 void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+    const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
     if (!record) return;
     record->Hidden = hidden;
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     Invalidate();
 }
 
-OptionListRef DataViewInternals::iColumnOptionList(OwnerColumn column) const {
+OptionListRef DataViewInternalsPrivate::iColumnOptionList(OwnerColumn column) const {
     return Store().ColumnOptionList(mapColumn(column).value);
 }
 
-void DataViewInternals::setiColumnOptionList(OwnerColumn column, const OptionListRef& list) {
+void DataViewInternalsPrivate::setiColumnOptionList(OwnerColumn column, const OptionListRef& list) {
     MutableStore().setColumnOptionList(mapColumn(column).value, list);
 }
 
 bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(mapColumn(column))->UserResizable;
+    return d_->ColumnRecordForReading(d_->mapColumn(column))->UserResizable;
 }
 
 void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) {
@@ -270,29 +270,29 @@ void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) 
     if (column.value == -1) {
         for (const ListColumnRef& record : store.Columns()) record->UserResizable = resizable;
     } else {
-        const ListColumnRef record = ColumnRecordAt(mapColumn(column));
+        const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
         if (!record) return;
         record->UserResizable = resizable;
     }
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
-fw::Variant DataViewInternals::iColumnTag(OwnerColumn column) const {
+fw::Variant DataViewInternalsPrivate::iColumnTag(OwnerColumn column) const {
     return Store().ColumnTag(mapColumn(column).value);
 }
 
-void DataViewInternals::setiColumnTag(OwnerColumn column, const fw::Variant& tag) {
+void DataViewInternalsPrivate::setiColumnTag(OwnerColumn column, const fw::Variant& tag) {
     MutableStore().setColumnTag(mapColumn(column).value, tag);
 }
 
 std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
     if (!d_->iDataSource) return 0;
-    return d_->iDataSource->ColumnType(mapColumn(column).value);
+    return d_->iDataSource->ColumnType(d_->mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
-    MutableStore().setColumnType(mapColumn(column).value, type);
+    MutableStore().setColumnType(d_->mapColumn(column).value, type);
     InvalidateAllCells();
 }
 

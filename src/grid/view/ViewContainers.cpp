@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/ZarvoGeometry.h"
@@ -143,26 +144,26 @@ DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const Co
 // container, the heading band, a visible drawn scroll bar, rows being
 // dragged). `force` lays it out and fills it again when it already shows
 // the cell, unless `keepIfPlaced`.
-DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
+DataViewInternals::ContainerRef DataViewInternalsPrivate::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
                                                                     bool keepIfPlaced) {
-    d_->ActiveContainerCell.reset();
-    if (!d_->iDataSource || d_->CellContainerClones.empty()) return nullptr;
+    ActiveContainerCell.reset();
+    if (!iDataSource || CellContainerClones.empty()) return nullptr;
     const DataSource& store = Store();
 
     // The cell under the point and the container it wants.
-    const double zoom = lZoom > 0 ? lZoom : 1;
-    const auto cx = static_cast<std::int64_t>(std::trunc((static_cast<double>(x) + ScrollPositionX()) / zoom));
-    const auto cy = static_cast<std::int64_t>(std::trunc((static_cast<double>(y) + ScrollPositionY()) / zoom));
+    const double zoom = q->lZoom > 0 ? q->lZoom : 1;
+    const auto cx = static_cast<std::int64_t>(std::trunc((static_cast<double>(x) + q->ScrollPositionX()) / zoom));
+    const auto cy = static_cast<std::int64_t>(std::trunc((static_cast<double>(y) + q->ScrollPositionY()) / zoom));
     OptionalCell cell;
     ContainerRef wanted;
-    if (store.ColumnCount() > 0) cell = d_->Find_CellFromXY(cx, cy, false, false);
+    if (store.ColumnCount() > 0) cell = Find_CellFromXY(cx, cy, false, false);
     if (cell && cell->row >= 0 && cell->row < store.Count() && cell->column >= 0 &&
         cell->column < store.ColumnCount())
-        wanted = d_->LiveContainer(store.CellContainer(cell->row, cell->column));
-    if (y < Calculate_HeadingSpace(true)) wanted = nullptr;
-    if (wanted && BuiltInScrollers) {
+        wanted = LiveContainer(store.CellContainer(cell->row, cell->column));
+    if (y < q->Calculate_HeadingSpace(true)) wanted = nullptr;
+    if (wanted && q->BuiltInScrollers) {
         const ZarvoGeometry::DoublePoint p(static_cast<double>(x), static_cast<double>(y));
-        for (const auto* bar : {ScrollH.get(), ScrollV.get()}) {
+        for (const auto* bar : {q->ScrollH.get(), q->ScrollV.get()}) {
             if (bar != nullptr && bar->Maximum() > 0 && bar->Visible() && bar->Bounds && bar->Bounds->Contains(p))
                 wanted = nullptr;
         }
@@ -171,24 +172,24 @@ DataViewInternals::ContainerRef DataViewInternals::AdjustContainers(std::int64_t
     // Every other live container leaves its cell (a copy: handlers run).
     bool changed = false;
     std::vector<ContainerRef> live;
-    live.reserve(d_->CellContainerClones.size());
-    for (const auto& entry : d_->CellContainerClones) live.push_back(entry.first);
+    live.reserve(CellContainerClones.size());
+    for (const auto& entry : CellContainerClones) live.push_back(entry.first);
     for (const ContainerRef& c : live) {
         if (!c || c == wanted || c->Row <= -1) continue;
-        InvalidateRowImmediatly(c->Row);
-        d_->AdjustContainer(-1, DisplayColumn(-1), c, false, false);
+        q->InvalidateRowImmediatly(c->Row);
+        AdjustContainer(-1, DisplayColumn(-1), c, false, false);
         changed = true;
     }
 
-    if (!wanted || !d_->DragRows().empty()) return nullptr;
+    if (!wanted || !renderer_->DragRows().empty()) return nullptr;
     const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
     if (moved || (force && !keepIfPlaced)) {
-        if (wanted->Row >= 0) InvalidateRowImmediatly(wanted->Row);
-        d_->AdjustContainer(cell->row, DisplayColumn(cell->column), wanted, true, force);
-        InvalidateRowImmediatly(cell->row);
+        if (wanted->Row >= 0) q->InvalidateRowImmediatly(wanted->Row);
+        AdjustContainer(cell->row, DisplayColumn(cell->column), wanted, true, force);
+        q->InvalidateRowImmediatly(cell->row);
         changed = true;
     }
-    if (isOpen && changed) Refresh();
+    if (q->isOpen && changed) q->Refresh();
     return wanted;
 }
 
@@ -220,7 +221,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
     const std::int64_t ownHeight = container->Height();
     fw::Rect target;
     if (placing) {
-        target = q->TranslateRectToView(q->Calculate_RectFromCell(row, column, false, false));
+        target = q->TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (q->iRowIsGroup(row)) {
                 target.Left = q->Width() - GroupHideShowWidth - ownWidth - 2 * settings.miCellPadding;
@@ -262,10 +263,10 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
     if (selected) {
         const QWidget* own = q->NativeWidget();
         const bool active = own != nullptr && own->isActiveWindow();
-        container->BackColor = q->FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
+        container->BackColor = FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
         container->setSelected(true);
     } else {
-        container->BackColor = placing ? q->iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
+        container->BackColor = placing ? iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
         container->setSelected(false);
     }
 
@@ -321,7 +322,7 @@ void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
     if (!d_->iDataSource) return;
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
-    const GridCell next = find_nextValidCell(*focused, columnStep, 0, true);
+    const GridCell next = d_->find_nextValidCell(*focused, columnStep, 0, true);
     if (next == *focused) return;
     setFocusedCell(next);
     iScrollCellIntoView(next.row, mapColumnGet(DisplayColumn(next.column)), 0);

@@ -131,7 +131,7 @@ ListColumnRef GridRenderer::ColumnRecordOf(OwnerColumn column) const {
 
 GridRenderPlan::PaintSegments GridRenderPlan::Calculate_PaintSegments(double viewWidth, double boundsLeft,
                                                                   double boundsWidth) {
-    PaintSegments segments;
+    GridRenderPlan::PaintSegments segments;
     const double w = std::min(viewWidth, static_cast<double>(ZarvoGeometry::TruncToInteger(boundsWidth)));
     // A view or content of no width still cuts segments of one point.
     segments.width = std::max<std::int64_t>(1, ZarvoGeometry::TruncToInteger(w));
@@ -183,7 +183,7 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
 GridRenderPlan::PaintRowPlace GridRenderPlan::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                                          std::int64_t headingSpace, double oy, bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);
-    PaintRowPlace place;
+    GridRenderPlan::PaintRowPlace place;
     place.top = ZarvoGeometry::TruncToInteger(std::ceil(rowTop * s) + origin);
     place.height =
         ownHeight ? ZarvoGeometry::TruncToInteger(std::ceil(baseHeight * s) + 1)
@@ -261,8 +261,8 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     const double rawWidth =
         std::min(static_cast<double>(viewport.width), static_cast<double>(Trunc(viewport.contentWidth)));
     if (rawWidth < 1) return true;
-    const PaintSegments segments =
-        Calculate_PaintSegments(static_cast<double>(viewport.width), left, viewport.contentWidth);
+    const GridRenderPlan::PaintSegments segments =
+        GridRenderPlan::Calculate_PaintSegments(static_cast<double>(viewport.width), left, viewport.contentWidth);
     const std::int64_t W = segments.width;
     const std::int64_t k0 = segments.first;
     const std::int64_t L = std::max<std::int64_t>(0, viewport.lockedRows);
@@ -333,7 +333,7 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
 
         const std::int64_t baseH = RowHeightOf(r, false);
         const bool ownHeight = !(r < count - 1 && r >= L);
-        const PaintRowPlace place = Place_PaintRow(static_cast<double>(view_.RendererRowTop(r)),
+        const GridRenderPlan::PaintRowPlace place = GridRenderPlan::Place_PaintRow(static_cast<double>(view_.RendererRowTop(r)),
                                                    ownHeight ? 0.0 : static_cast<double>(view_.RendererRowTop(r + 1)),
                                                    static_cast<double>(baseH), s, H, oy, ownHeight);
         std::int64_t rowY = place.top;

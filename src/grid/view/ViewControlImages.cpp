@@ -69,7 +69,7 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
     const RendererViewport viewport = Frame().view;
     if (!viewport.open) return nullptr;
     const double s = viewport.screenScale;
-    // The named pictures (by CheckBoxSlot) hold the last picture made for
+    // The named pictures (by GridRenderPlan::CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
     ControlPictures& pictures = pictures_;
     fw::PictureRef* named[] = {&pictures.CheckboxCheckedPic, &pictures.CheckboxInactiveCheckedPic,
@@ -90,7 +90,7 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
         // The style's check box: 0 off, 1 on, anything else mixed.
         const int native = state == 0 ? 0 : state == 1 ? 1 : 2;
         slot = fw::NativeControls::CheckBox(native, enabled, LookOf(Frame(), s, active));
-        const auto i = static_cast<std::size_t>(CheckBoxSlot(state, enabled && (active || state == 0)));
+        const auto i = static_cast<std::size_t>(GridRenderPlan::CheckBoxSlot(state, enabled && (active || state == 0)));
         // The unchecked picture read by the cell height measure is an enabled one.
         if (state != 0 || enabled) {
             *named[i] = slot;

@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -55,7 +56,7 @@ void BlankPasswordCells(pugi::xml_node node) {
 // The document of dropped data whose root element is `root`; nothing for
 // data that are too large, carry a document type or do not read.
 std::unique_ptr<pugi::xml_document> ParseDropDocument(const std::string& text, const char* root) {
-    if (text.empty() || text.size() > DataViewInternals::kMaxDropDataBytes) return nullptr;
+    if (text.empty() || text.size() > DataViewInternalsPrivate::kMaxDropDataBytes) return nullptr;
     if (text.find("<!") != std::string::npos) {
         // Only comments and CDATA may start that way; a document type or an
         // entity declaration is refused as a whole.
@@ -130,7 +131,7 @@ void DataViewInternalsPrivate::ConnectDragEvents() {
 std::string DataViewInternalsPrivate::DragRowsData(std::vector<std::int64_t>& rows) {
     const DataSource& store = q->Store();
     rows.clear();
-    for (const std::int64_t row : DragRows()) {
+    for (const std::int64_t row : renderer_->DragRows()) {
         if (row < 0 || row >= store.Count()) continue;
         rows.push_back(row);
         // A group row travels with its rows.
@@ -192,12 +193,12 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     } else {
         item->setPrivateRawData("rows", DragRowsData(carried));
     }
-    item->setText(q->SelectionAsText());
+    item->setText(SelectionAsText());
     gesture_.CurrentDragItem = item;
 
     bool started = false;
     if (leaving) {
-        started = ZarvoRaise(q->DragOut, false, DragRows(), item, move);
+        started = ZarvoRaise(q->DragOut, false, renderer_->DragRows(), item, move);
     } else if (mCellSelectionMode) {
         started = ZarvoRaise(q->DragCells, false, item, store.SelectedCells());
         move = false;
@@ -219,7 +220,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
         if (const std::int64_t id = store.RowID(row); id > 0) DragOutRowIDs.push_back(static_cast<std::uint32_t>(id));
     }
 
-    ClearDragRows();
+    renderer_->ClearDragRows();
     editDrag.DraggingRowsImage.reset();
     renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
@@ -250,7 +251,7 @@ void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
     d_->DragOutRowIDs.clear();
     d_->DragOutItem.reset();
     reset_rowtops(0);
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
 
@@ -272,7 +273,7 @@ void DataViewInternals::RemoveDragOutRows() {
     }
     store.CancelRowPickup(false);
     reset_rowtops(0);
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
 
@@ -297,7 +298,7 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 // the canvas from scrolling.
 bool DataViewInternalsPrivate::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
-    q->AdjustContainers(x, y, false, false);
+    AdjustContainers(x, y, false, false);
     return true;
 }
 
@@ -327,7 +328,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
         editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
         setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
         if (!editDrag.DraggingRowsImage) {
-            const int h = std::max(1, static_cast<int>(q->iDefaultRowHeight()));
+            const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
             editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             renderer_->ShowDropPlaceholder(h);
             DropPlaceholderShown = true;
@@ -349,7 +350,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
 void DataViewInternals::ClearDropPlaceholder() {
     if (!d_->DropPlaceholderShown) return;
     d_->DropPlaceholderShown = false;
-    if (!d_->RowReordering()) {
+    if (!d_->renderer_->RowReordering()) {
         d_->renderer_->HideDropPlaceholder();
         d_->editDrag.DraggingRowsImage.reset();
         d_->editDrag.DropInsertionAfterRow = -2;
@@ -421,18 +422,18 @@ void DataViewInternalsPrivate::ViewDropObjectScrollingLayer(const std::shared_pt
         return;
     }
     ZarvoRaise(q->DropObject, item, action);
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
-    d_->ClearDragRows();
+    d_->renderer_->ClearDragRows();
     d_->editDrag.DraggingRowsImage.reset();
     d_->DropPlaceholderShown = false;
     d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
         d_->setParentForDrag(-1);
-        AdjustScrollingLayerSize();
+        d_->AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
@@ -455,19 +456,19 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     Invalidate();
     store.CurrentParent = -1;
     d_->setParentForDrag(-1);
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
     std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
     if (ZarvoRaise(DropCells, false, row, ownerColumn, item)) {
-        AdjustScrollingLayerSize();
+        d_->AdjustScrollingLayerSize();
         return;
     }
     if (!d_->iDataSource) return;
     DataSource& store = *d_->iDataSource;
-    const std::int64_t column = mapColumn(ownerColumn).value;
+    const std::int64_t column = d_->mapColumn(ownerColumn).value;
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->PrivateRawData("cels"), "cels");
     if (!document) return;
@@ -496,14 +497,14 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
     }
     InvalidateAllCells();
     Invalidate();
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
 }
 
 // ---- Edge scrolling and the gap animation ------------------------------------------
 
 bool DataViewInternalsPrivate::ViewEdgeScroll(std::int64_t x, std::int64_t y) {
     if (gesture_.CurrentDragItem) return false;
-    if (DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
+    if (heading_->DraggedColumn() > -1 && (y < 0 || y > q->Height())) return true;
     if (x < 0 || x > q->Width()) editDrag.DraggingRowsImage.reset();
     return !gesture_.ShouldAutoscroll;
 }
@@ -523,7 +524,7 @@ void DataViewInternalsPrivate::HandleTimer_DragRowAnimation() {
     animations.DragrowAnimationRendered = false;
     const double elapsed = fw::Microseconds() - gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        renderer_->SetDragGapProgress(DataViewInternals::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
+        renderer_->SetDragGapProgress(DataViewInternalsPrivate::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
     } else {
         animations.DragRowAnimationTimer = false;
         renderer_->SetDragGapProgress(1);

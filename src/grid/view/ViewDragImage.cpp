@@ -65,7 +65,7 @@ const std::array<std::uint8_t, 256>& GridRenderPlan::DraggedRowsMaskArray() {
 
 void GridRenderer::Render_DraggingRows(bool forDragItem) {
     const FrameScope scope(*this);
-    (void)DraggedRowsMaskArray();
+    (void)GridRenderPlan::DraggedRowsMaskArray();
     KeepDraggedRows(nullptr);
     if (fw::PictureRef own = ZarvoRaise(events_.RenderDraggedRows, fw::PictureRef(), DraggingRows)) {
         KeepDraggedRows(std::move(own));
@@ -285,7 +285,7 @@ void GridRenderer::Render_DraggedRowsImage() {
 
     // Three quarters of every pixel's opacity.
     const fw::PictureRef mask = image->CopyMask();
-    mask->Transform(DraggedRowsMaskArray());
+    mask->Transform(GridRenderPlan::DraggedRowsMaskArray());
     image->ApplyMask(mask);
     host_.RendererDropLayoutCaches(true);
     KeepDraggedRows(image);

@@ -10,6 +10,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
@@ -40,92 +42,92 @@ void DataViewInternalsPrivate::RefreshEditor() {
 
 // The cell being edited, (row, display column); setting nothing ends the
 // edit (the editor is hidden), setting a cell places the editor over it.
-void DataViewInternals::seteditingCell(OptionalCell cell) {
-    if (!d_->Edit) {
+void DataViewInternalsPrivate::seteditingCell(OptionalCell cell) {
+    if (!Edit) {
         // Before the view opens there is no editor: only the cell is kept,
         // so code that moves an edit with its row works the same.
-        d_->editDrag.meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
+        editDrag.meditingCell = cell && cell->row >= 0 ? cell : std::nullopt;
         return;
     }
-    if (!cell && !d_->editDrag.meditingCell) return;
-    const DataSource* store = d_->iDataSource.get();
+    if (!cell && !editDrag.meditingCell) return;
+    const DataSource* store = iDataSource.get();
 
     // A re-sort moved the edited row: the editor follows it and keeps what
     // the user has typed.
-    if (cell && d_->editDrag.meditingCell && store && cell->column == d_->editDrag.meditingCell->column && cell->row != d_->editDrag.meditingCell->row &&
-        cell->row >= 0 && cell->row < store->Count() && d_->editDrag.LastEditingRow >= 0 &&
-        store->RowID(cell->row) == d_->editDrag.LastEditingRow) {
-        d_->editDrag.meditingCell = cell;
-        d_->Adjust_EditCell();
+    if (cell && editDrag.meditingCell && store && cell->column == editDrag.meditingCell->column && cell->row != editDrag.meditingCell->row &&
+        cell->row >= 0 && cell->row < store->Count() && editDrag.LastEditingRow >= 0 &&
+        store->RowID(cell->row) == editDrag.LastEditingRow) {
+        editDrag.meditingCell = cell;
+        Adjust_EditCell();
         return;
     }
 
     OptionalCell old;
-    if (d_->editDrag.meditingCell) {
-        old = d_->editDrag.meditingCell;
-        d_->editDrag.meditingCell.reset();
-        ZarvoRaise(CellLostFocus, old->row, mapColumnGet(DisplayColumn(old->column)).value);
+    if (editDrag.meditingCell) {
+        old = editDrag.meditingCell;
+        editDrag.meditingCell.reset();
+        ZarvoRaise(q->CellLostFocus, old->row, q->mapColumnGet(DisplayColumn(old->column)).value);
     }
-    d_->Edit->setVisible(false);
+    Edit->setVisible(false);
 
     const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
                        cell->column < store->ColumnCount();
     if (!opens) {
-        if (old && old->column == d_->SortIndicator() && store) doSort();
-        d_->editDrag.LastEditingRow = -1;
-        if (old) d_->Clear_CachedRow(old->row);
-        Invalidate();
-        d_->Edit->setTop(-1000);
-        d_->Edit->setVisible(false);
-        if (auto editor = d_->Edit->Editor()) editor->setText("");
+        if (old && old->column == heading_->SortIndicator() && store) doSort();
+        editDrag.LastEditingRow = -1;
+        if (old) renderer_->DropCachedRow(old->row);
+        q->Invalidate();
+        Edit->setTop(-1000);
+        Edit->setVisible(false);
+        if (auto editor = Edit->Editor()) editor->setText("");
         return;
     }
 
-    d_->editDrag.meditingCell = cell;
+    editDrag.meditingCell = cell;
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
     const bool password = EffectiveCellType(row, column) == CellType::Password;
     if (password) {
-        d_->Edit->setMultiline(false);
-        d_->Edit->setPassword(true);
+        Edit->setMultiline(false);
+        Edit->setPassword(true);
     } else {
-        d_->Edit->setMultiline(get_cellWrap(row, column) > 0);
-        d_->Edit->setPassword(false);
+        Edit->setMultiline(q->get_cellWrap(row, column) > 0);
+        Edit->setPassword(false);
     }
-    const OwnerColumn ownerColumn = mapColumnGet(column);
-    std::shared_ptr<fw::TextEdit> editor = d_->Edit->Editor();
+    const OwnerColumn ownerColumn = q->mapColumnGet(column);
+    std::shared_ptr<fw::TextEdit> editor = Edit->Editor();
     editor->setAlignment(EditorAlignment(AlignmentOf(iCellAlignment(row, ownerColumn))));
 
     fw::Variant value = store->CellValue(row, column.value, fw::Variant(std::string()));
     std::string text = store->CellText(row, column.value);
     fw::SecretGuard wipeText(text);
-    if (ZarvoRaise(CellWillEdit, false, row, ownerColumn.value, value, text)) {
+    if (ZarvoRaise(q->CellWillEdit, false, row, ownerColumn.value, value, text)) {
         seteditingCell(std::nullopt);
         return;
     }
-    d_->Edit->setValue(value);
-    editor = d_->Edit->Editor();
+    Edit->setValue(value);
+    editor = Edit->Editor();
     editor->setText(text);
     editor->SelectAll();
-    if (!d_->editDrag.meditingCell) return;
+    if (!editDrag.meditingCell) return;
 
-    double size = d_->settings.mTextSize;
+    double size = settings.mTextSize;
     if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
-        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(d_->settings.mTextFont)).ToString());
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(settings.mTextFont)).ToString());
         const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
         if (!own.IsNil()) size = own.AsDouble();
     } else {
-        editor->setTextFont(iTextFont());
+        editor->setTextFont(q->iTextFont());
     }
-    d_->Edit->setTextSize(Trunc(size * mZoom));
+    Edit->setTextSize(Trunc(size * q->mZoom));
 
-    d_->Adjust_EditCell();
-    d_->Edit->setVisible(true);
-    if (isOpen) d_->RefreshEditor();
-    d_->editDrag.LastEditingRow = store->RowID(row);
-    iScrollCellIntoView(row, ownerColumn, -1);
-    iInvalidateCell(row, ownerColumn);
-    d_->gesture_.LastClickedCell = GridCell{row, column.value};
+    Adjust_EditCell();
+    Edit->setVisible(true);
+    if (q->isOpen) RefreshEditor();
+    editDrag.LastEditingRow = store->RowID(row);
+    q->iScrollCellIntoView(row, ownerColumn, -1);
+    q->iInvalidateCell(row, ownerColumn);
+    gesture_.LastClickedCell = GridCell{row, column.value};
     editor->SetFocus();
 }
 
@@ -133,7 +135,7 @@ void DataViewInternals::seteditingCell(OptionalCell cell) {
 void DataViewInternalsPrivate::Adjust_EditCell() {
     if (!editDrag.meditingCell || !Edit || !q->mbounds) return;
     const std::int64_t row = editDrag.meditingCell->row;
-    const fw::Rect r = q->Calculate_RectFromCell(row, DisplayColumn(editDrag.meditingCell->column));
+    const fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(editDrag.meditingCell->column));
     if (r.Width <= 0 && r.Height <= 0) return;
     const double z = q->lZoom;
     double w = static_cast<double>(r.Width);
@@ -171,15 +173,15 @@ void DataViewInternalsPrivate::Adjust_EditCell() {
 // True when the focused control of the view's window is the view or
 // inside it, or when the window has no focused control; false without a
 // window.
-bool DataViewInternals::FocusIsChild() {
-    const std::shared_ptr<fw::Window> window = TrueWindow();
+bool DataViewInternalsPrivate::FocusIsChild() {
+    const std::shared_ptr<fw::Window> window = q->TrueWindow();
     if (!window) return false;
     std::shared_ptr<fw::Control> control = window->Focus();
     if (!control) return true;
     // Up the parent chain, leaving embedded containers (the cell editor) by
     // the control they are embedded in.
     for (int depth = 0; control && depth < 256; ++depth) {
-        if (control.get() == this) return true;
+        if (control.get() == q) return true;
         if (std::shared_ptr<fw::Control> parent = control->Parent()) {
             control = parent;
             continue;
@@ -227,7 +229,7 @@ void DataViewInternalsPrivate::setParentForDrag(std::int64_t row) {
     if (old >= 0) q->iInvalidateRow(old);
 }
 
-OptionalCell DataViewInternals::editingCell() const { return d_->editDrag.meditingCell; }
+OptionalCell DataViewInternalsPrivate::editingCell() const { return editDrag.meditingCell; }
 std::int64_t DataViewInternalsPrivate::ParentForDrag() const { return editDrag.mParentForDrag; }
 
 }  // namespace ZarvoDataView::Internal

@@ -19,6 +19,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
@@ -67,12 +68,12 @@ std::int64_t ShowQtMenu(DataViewInternals& view, const std::vector<std::string>&
 
 }  // namespace
 
-DataViewInternals::PopupMenuPresenter& DataViewInternals::PopupMenuShower() {
+DataViewInternalsPrivate::PopupMenuPresenter& DataViewInternalsPrivate::PopupMenuShower() {
     static PopupMenuPresenter shower = ShowQtMenu;
     return shower;
 }
 
-DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
+DataViewInternalsPrivate::DatePickerPresenter& DataViewInternalsPrivate::DatePickerShower() {
     static DatePickerPresenter shower = [](const std::shared_ptr<fw::Date>& date, auto callback,
                                            const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y,
                                            std::int64_t w, std::int64_t h, const std::shared_ptr<fw::Date>& earliest,
@@ -89,9 +90,9 @@ DataViewInternals::DatePickerPresenter& DataViewInternals::DatePickerShower() {
 // owner's column). A cell outside the grid opens nothing and leaves the
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn storeColumn = mapColumn(column);
+    const DisplayColumn storeColumn = d_->mapColumn(column);
     if (d_->editDrag.meditingCell && d_->Edit) {
-        d_->Clear_CachedRow(row);
+        d_->renderer_->DropCachedRow(row);
         fw::Variant value = d_->Edit->Value();
         std::string text = d_->Edit->Editor()->Text();
         fw::SecretGuard wipeText(text);
@@ -100,15 +101,15 @@ void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
             d_->Edit->Editor()->SetFocus();
             return;
         }
-        seteditingCell(std::nullopt);
+        d_->seteditingCell(std::nullopt);
     }
-    seteditingCell(GridCell{row, storeColumn.value});
+    d_->seteditingCell(GridCell{row, storeColumn.value});
     // A cell outside the grid opened nothing: the keyboard stays with the
     // grid.
     if (!d_->editDrag.meditingCell) SetFocus();
 }
 
-std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit ? d_->Edit->Editor() : nullptr; }
+std::shared_ptr<fw::TextEdit> DataViewInternalsPrivate::iActiveCell() { return Edit ? Edit->Editor() : nullptr; }
 
 // The one step that ends an edit (`column` the owner's): CellDidEdit,
 // then, unless the owner handled it or the edit was cancelled (reason 3),
@@ -117,7 +118,7 @@ std::shared_ptr<fw::TextEdit> DataViewInternals::iActiveCell() { return d_->Edit
 // another cell edited, 3 Escape.
 bool DataViewInternalsPrivate::HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
                                                   fw::Variant& value, std::int64_t reason) {
-    const DisplayColumn storeColumn = q->mapColumn(OwnerColumn(column));
+    const DisplayColumn storeColumn = mapColumn(OwnerColumn(column));
     bool accept = true;
     const fw::Variant onEntry = value;
     const bool handled = ZarvoRaise(q->CellDidEdit, false, row, column, reason, text, value, accept);
@@ -155,7 +156,7 @@ void DataViewInternalsPrivate::HandleEditCell_LostFocus(CellEdit& edit) {
     std::string text = edit.Editor()->Text();
     fw::SecretGuard wipeText(text);
     if (HandleEditCell_EndEditing(cell.row, q->mapColumnGet(DisplayColumn(cell.column)).value, text, value, 2))
-        q->seteditingCell(std::nullopt);
+        seteditingCell(std::nullopt);
     else
         edit.Editor()->SetFocus();
 }
@@ -179,9 +180,9 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
     fw::SecretGuard wipeText(text);
 
     if (code == 13 || code == 10 || code == 3) {
-        Clear_CachedRow(cell.row);
+        renderer_->DropCachedRow(cell.row);
         if (HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 0)) {
-            q->seteditingCell(std::nullopt);
+            seteditingCell(std::nullopt);
             q->SetFocus();
         } else {
             edit.Editor()->SetFocus();
@@ -189,9 +190,9 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         return true;
     }
     if (code == 27) {
-        Clear_CachedRow(cell.row);
+        renderer_->DropCachedRow(cell.row);
         HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 3);
-        q->seteditingCell(std::nullopt);
+        seteditingCell(std::nullopt);
         q->SetFocus();
         return true;
     }
@@ -201,20 +202,20 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         return true;
     }
     q->iClearSelections();
-    const GridCell next = q->find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
+    const GridCell next = find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
     q->setFocusedCell(next);
     gesture_.LastClickedCell = q->FocusedCell();
     const OptionalCell focused = q->FocusedCell();
     if (!focused) {
-        q->seteditingCell(std::nullopt);
+        seteditingCell(std::nullopt);
         q->SetFocus();
         return true;
     }
-    const CellType type = q->EffectiveCellType(focused->row, DisplayColumn(focused->column));
+    const CellType type = EffectiveCellType(focused->row, DisplayColumn(focused->column));
     if (type == CellType::TextField || type == CellType::Password) {
-        q->seteditingCell(*focused);
+        seteditingCell(*focused);
     } else {
-        q->seteditingCell(std::nullopt);
+        seteditingCell(std::nullopt);
         q->SetFocus();
     }
     const OwnerColumn focusedOwner = q->mapColumnGet(DisplayColumn(focused->column));
@@ -233,8 +234,8 @@ void DataViewInternalsPrivate::HandleTimer_HoveringMouse(TimerKRM&) {
     if (!cell || cell->row < 0 || !gesture_.LastClickedCell || !(*gesture_.LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
     if (editDrag.meditingCell && *editDrag.meditingCell == *cell) return;
-    const CellType type = q->EffectiveCellType(cell->row, DisplayColumn(cell->column));
-    if (type == CellType::TextField || type == CellType::Password) q->seteditingCell(*cell);
+    const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
+    if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
 }
 
 // ---------------------------------------------------------------- focus
@@ -246,7 +247,7 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
                                             double duration) {
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
-    const GridCell next = find_nextValidCell(*focused, columnStep, rowStep, wrap);
+    const GridCell next = d_->find_nextValidCell(*focused, columnStep, rowStep, wrap);
     iScrollCellIntoView(next.row, mapColumnGet(DisplayColumn(next.column)), duration);
     setFocusedCell(next);
 }
@@ -256,7 +257,7 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
 // container that wants events; answers the cell's container, if any.
 DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t row, OwnerColumn column,
                                                                  bool keepFocus) {
-    return ContainerActivateCell(row, mapColumn(column), keepFocus);
+    return ContainerActivateCell(row, d_->mapColumn(column), keepFocus);
 }
 
 // True when the view is an ancestor of the control (not the control
@@ -285,15 +286,15 @@ bool DataViewInternalsPrivate::isChild(const std::shared_ptr<fw::Control>& contr
 // Shows the option menu of a pop-up cell (an owner's column) and applies
 // the choice; returns once the menu has closed.
 void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     const DataSource& store = Store();
     if (row < 0 || row >= store.Count() || c.value < 0 || c.value >= store.ColumnCount()) return;
     if (!IsCellType(store.CellType(row, c.value), CellType::PopUp)) return;
     const double z = Zoom();
     const double sx = ScrollPositionX();
     const double sy = ScrollPositionY();
-    fw::Rect r = Calculate_RectFromCell(row, c, false, false);
-    if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + sy / z);
+    fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
+    if (row < d_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + sy / z);
     const std::int64_t minWidth = Trunc(static_cast<double>(r.Width - 3) * z);
     const ZarvoDataView::OptionListRef list = store.CellOptionList(row, c.value);
     if (!list) return;
@@ -306,13 +307,13 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     // The menu's top-left, in view points: at the cell's left edge (a locked
     // column does not scroll) and 10 points above the cell's middle.
     double x = static_cast<double>(r.Left) * z - sx + 2;
-    if (column.value < iLockedColumnCount()) x += sx;
+    if (column.value < d_->iLockedColumnCount()) x += sx;
     const double y = (static_cast<double>(r.Top) + static_cast<double>(r.Height) / 2) * z - 10 - sy;
     // The menu runs its own event loop: the view stays alive through it, and
     // the rows and columns may have changed meanwhile.
     const std::shared_ptr<fw::Control> keepAlive = shared_from_this();
     const std::int64_t chosen =
-        PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
+        d_->PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
     if (chosen < 0 || chosen >= count || !d_->iDataSource) return;
     if (row >= d_->iDataSource->Count() || c.value >= d_->iDataSource->ColumnCount()) return;
 
@@ -328,23 +329,23 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
 
 // Opens the date picker under the cell (an owner's column) and returns;
 // the answer arrives through Handle_DateSelection.
-void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
+void DataViewInternalsPrivate::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     const DisplayColumn c = mapColumn(column);
     const DataSource& store = Store();
     const GridCell cell{row, c.value};
-    const double z = Zoom();
+    const double z = q->Zoom();
     fw::Rect r = Calculate_RectFromCell(row, c, false, false);
-    if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + ScrollPositionY() / z);
-    const fw::Rect v = TranslateRectToView(r);
-    d_->gesture_.LastClickedCell = cell;
-    d_->editDrag.dateChooserCell = cell;
-    d_->SetPopupOpen(true);
-    InvalidateRowImmediatly(row);
-    RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
+    if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + q->ScrollPositionY() / z);
+    const fw::Rect v = q->TranslateRectToView(r);
+    gesture_.LastClickedCell = cell;
+    editDrag.dateChooserCell = cell;
+    renderer_->SetPopupOpen(true);
+    q->InvalidateRowImmediatly(row);
+    q->RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
 
     std::shared_ptr<fw::Date> earliest, latest;
     bool flag = false;
-    ZarvoRaise(prepareDatePicker, row, column.value, earliest, latest, flag);
+    ZarvoRaise(q->prepareDatePicker, row, column.value, earliest, latest, flag);
 
     std::shared_ptr<fw::Date> start;
     const fw::Variant stored = (row >= 0 && row < store.Count() && c.value >= 0 && c.value < store.ColumnCount())
@@ -357,12 +358,12 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
     else
         start = std::make_shared<fw::Date>(fw::Date::Now());
 
-    std::weak_ptr<fw::Control> weak = std::static_pointer_cast<fw::Control>(shared_from_this());
+    std::weak_ptr<fw::Control> weak = std::static_pointer_cast<fw::Control>(q->shared_from_this());
     auto callback = [weak](const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date) {
         if (auto self = std::dynamic_pointer_cast<DataViewInternals>(weak.lock()))
             self->d_->Handle_DateSelection(parent, date);
     };
-    DatePickerShower()(start, callback, std::static_pointer_cast<fw::Control>(shared_from_this()),
+    DatePickerShower()(start, callback, std::static_pointer_cast<fw::Control>(q->shared_from_this()),
                        Trunc(static_cast<double>(v.Left + v.Width) - 23 * z),
                        Trunc(static_cast<double>(v.Top) + 0.7 * static_cast<double>(v.Height)), 1, v.Height, earliest,
                        latest, flag);
@@ -373,7 +374,7 @@ void DataViewInternals::iShowDatePicker(std::int64_t row, OwnerColumn column) {
 void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
                                              const std::shared_ptr<fw::Date>& date) {
     if (!iDataSource) return;
-    SetPopupOpen(false);
+    renderer_->SetPopupOpen(false);
     if (!editDrag.dateChooserCell) return;
     if (date) {
         const GridCell cell = *editDrag.dateChooserCell;
@@ -394,7 +395,7 @@ void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Co
 }
 
 double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
-bool DataViewInternals::AutoExpandCellEditor() const { return d_->mAutoExpandCellEditor; }
+bool DataViewInternalsPrivate::AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
 void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
 
 }  // namespace ZarvoDataView::Internal

@@ -19,6 +19,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
@@ -58,16 +59,16 @@ std::string FormatDecimals(double value) {
 
 // ---------------------------------------------------------------- rows
 
-std::int64_t DataViewInternals::RowTop(std::int64_t row) { return d_->rowLayout_.RowTop(*d_->hosts_, row); }
-std::int64_t DataViewInternals::RowsHeight(std::int64_t first, std::int64_t last) {
-    return d_->rowLayout_.RowsHeight(*d_->hosts_, first, last);
+std::int64_t DataViewInternalsPrivate::RowTop(std::int64_t row) { return rowLayout_.RowTop(*hosts_, row); }
+std::int64_t DataViewInternalsPrivate::RowsHeight(std::int64_t first, std::int64_t last) {
+    return rowLayout_.RowsHeight(*hosts_, first, last);
 }
 void DataViewInternals::reset_rowtops(std::int64_t row) {
     d_->rowLayout_.reset_rowtops(*d_->hosts_, row);
     GridAccessibility::RowsMoved(*this);
 }
-std::int64_t DataViewInternals::RowFromY(std::int64_t y, bool clampToCount) {
-    return d_->rowLayout_.RowFromY(*d_->hosts_, y, clampToCount);
+std::int64_t DataViewInternalsPrivate::RowFromY(std::int64_t y, bool clampToCount) {
+    return rowLayout_.RowFromY(*hosts_, y, clampToCount);
 }
 
 // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
@@ -76,11 +77,11 @@ std::int64_t DataViewInternalsPrivate::RowHeightBase(std::int64_t row, bool drag
     return LaidOutRowHeight(q->Store(), row, dragHiddenVisible);
 }
 
-bool DataViewInternals::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
+bool DataViewInternalsPrivate::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
 
 std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool inView) {
-    if (inView) return RowFromY(TranslatePointFromView(fw::Point(x, y)).Y, false);
-    return RowFromY(y, false);
+    if (inView) return d_->RowFromY(TranslatePointFromView(fw::Point(x, y)).Y, false);
+    return d_->RowFromY(y, false);
 }
 
 // ---------------------------------------------------------------- heading, locked rows, content height
@@ -95,23 +96,23 @@ std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
 
 std::int64_t DataViewInternalsPrivate::Calculate_LockedRowSpace(bool scaled) {
     if (mLockedRowCount <= 0) return 0;
-    const std::int64_t top = q->RowTop(mLockedRowCount);
+    const std::int64_t top = RowTop(mLockedRowCount);
     return scaled ? Trunc(static_cast<double>(top) * q->mZoom) : top;
 }
 
 // The content height from the rows, the heading and a dragged-rows image.
-void DataViewInternals::AdjustScrollingLayerSize() {
+void DataViewInternalsPrivate::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
-    const double heading = d_->settings.miHasHeading ? static_cast<double>(iHeadingHeight() + iHeaderOffset()) : 0.0;
+    const double heading = settings.miHasHeading ? static_cast<double>(q->iHeadingHeight() + iHeaderOffset()) : 0.0;
     const double scroller =
-        (!AutoHideScrollers() && HScrollerIsVisible()) ? static_cast<double>(ScrollbarSpace()) : 0.0;
-    if (d_->editDrag.DraggingRowsImage && mBackingScale > 0)
-        h = static_cast<double>(Trunc(h + static_cast<double>(d_->editDrag.DraggingRowsImage->PixelHeight()) / mBackingScale));
-    const double zoom = lZoom > 0 ? lZoom : 1;
+        (!q->AutoHideScrollers() && q->HScrollerIsVisible()) ? static_cast<double>(q->ScrollbarSpace()) : 0.0;
+    if (editDrag.DraggingRowsImage && q->mBackingScale > 0)
+        h = static_cast<double>(Trunc(h + static_cast<double>(editDrag.DraggingRowsImage->PixelHeight()) / q->mBackingScale));
+    const double zoom = q->lZoom > 0 ? q->lZoom : 1;
     const std::int64_t x =
-        Trunc(std::max(h + heading, static_cast<double>(Height()) / zoom - scroller - 1));
-    if (isOpen && x != 0 && x != ScrollingLayerHeight()) setScrollingLayerHeight(x);
+        Trunc(std::max(h + heading, static_cast<double>(q->Height()) / zoom - scroller - 1));
+    if (q->isOpen && x != 0 && x != q->ScrollingLayerHeight()) q->setScrollingLayerHeight(x);
 }
 
 // The area in which the content scrolls: right of the locked columns,
@@ -123,7 +124,7 @@ fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
     if (mLockedColumnCount > 0) {
         const auto columns = static_cast<std::int64_t>(q->ColumnWidths().size());
         for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
-            left = Trunc(static_cast<double>(left) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * z);
+            left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
     }
     const std::int64_t height = Trunc(static_cast<double>(q->Height()) - static_cast<double>(q->iHeadingHeight()) * z -
                                       static_cast<double>(settings.miHeaderOffset));
@@ -138,17 +139,17 @@ fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
 // The cell's rectangle in content points (display column); `scaled`:
 // zoomed but not shifted by the scroll position; `toRightEdge`: the last
 // column reaches the view's right edge.
-fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
+fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
-    if (d_->AddRowCompleteTimer && d_->AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) q->HandleTimer_AddRowComplete(*AddRowCompleteTimer);
     const DataSource& store = Store();
     double left = 0;
     double width = 0;
     const std::int64_t c = column.value;
-    const auto last = static_cast<std::int64_t>(ColumnWidths().size()) - 1;
-    if (iRowIsGroup(row)) {
-        left = ScrollPositionX() / mZoom;
-        width = static_cast<double>(Width());
+    const auto last = static_cast<std::int64_t>(q->ColumnWidths().size()) - 1;
+    if (q->iRowIsGroup(row)) {
+        left = q->ScrollPositionX() / q->mZoom;
+        width = static_cast<double>(q->Width());
     } else {
         const std::int64_t span = store.ColumnSpan(row, c);
         double s = 0;
@@ -159,15 +160,15 @@ fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColu
             s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
         }
     }
-    double top = static_cast<double>(RowTop(row)) + static_cast<double>(Calculate_HeadingSpace(true)) / lZoom;
+    double top = static_cast<double>(RowTop(row)) + static_cast<double>(q->Calculate_HeadingSpace(true)) / q->lZoom;
     double height = static_cast<double>(store.CellHeight(row, c));
-    if (toRightEdge && c == last && left + width < static_cast<double>(Width()))
-        width = static_cast<double>(Width()) - left;
+    if (toRightEdge && c == last && left + width < static_cast<double>(q->Width()))
+        width = static_cast<double>(q->Width()) - left;
     if (scaled) {
-        left *= lZoom;
-        top = std::ceil(top * lZoom);
-        width = std::floor(width * lZoom);
-        height = std::floor(height * lZoom);
+        left *= q->lZoom;
+        top = std::ceil(top * q->lZoom);
+        width = std::floor(width * q->lZoom);
+        height = std::floor(height * q->lZoom);
     }
     const double l = std::floor(left);
     const double t = std::floor(top);
@@ -176,23 +177,23 @@ fw::Rect DataViewInternals::Calculate_RectFromCell(std::int64_t row, DisplayColu
                     static_cast<std::int64_t>(std::ceil(top + height) - t));
 }
 
-fw::Rect DataViewInternals::iRectFromCell(std::int64_t row, OwnerColumn column) {
+fw::Rect DataViewInternalsPrivate::iRectFromCell(std::int64_t row, OwnerColumn column) {
     return Calculate_RectFromCell(row, mapColumn(column), false, false);
 }
 
 fw::Rect DataViewInternals::iViewRectFromCell(std::int64_t row, OwnerColumn column) {
-    return TranslateRectToView(Calculate_RectFromCell(row, mapColumn(column), false, false));
+    return TranslateRectToView(d_->Calculate_RectFromCell(row, d_->mapColumn(column), false, false));
 }
 
-double DataViewInternals::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
+double DataViewInternalsPrivate::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
 
 void DataViewInternals::setiDefaultRowHeight(double height) {
     DataSource& store = MutableStore();
     if (static_cast<double>(store.DefaultRowHeight()) == height) return;
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     reset_rowtops(0);
-    AdjustScrollingLayerSize();
-    DropRowCaches(RowCaches::RowPictures);
+    d_->AdjustScrollingLayerSize();
+    d_->renderer_->DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);
 }
 
@@ -212,33 +213,33 @@ const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
 }
 
 // WidthActual of the column; 0 for -1 (and any column outside the grid).
-std::int64_t DataViewInternals::mColumnWidth(DisplayColumn column) const {
+std::int64_t DataViewInternalsPrivate::mColumnWidth(DisplayColumn column) const {
     return Internal::ColumnWidthAt(Store(), column);
 }
 
-double DataViewInternals::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
+double DataViewInternalsPrivate::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
     return ColumnLayout::Calculate_ColumnMinWidth(MutableStore(), column.value, available);
 }
 
-double DataViewInternals::Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available) {
+double DataViewInternalsPrivate::Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available) {
     return ColumnLayout::Calculate_ColumnMaxWidth(MutableStore(), column.value, available);
 }
 
-std::int64_t DataViewInternals::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
-    return d_->columnLayout_.Calculate_ColumnFromXY(MutableStore(), *d_->hosts_, d_->FitSettings(), x, clampToLast, allowPastEnd);
+std::int64_t DataViewInternalsPrivate::Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd) {
+    return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *hosts_, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
-std::string DataViewInternals::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), d_->settings.iAccessColumnsByInsertionOrder);
+std::string DataViewInternalsPrivate::iColumnWidths() const {
+    return ColumnLayout::ColumnWidthsText(Store(), settings.iAccessColumnsByInsertionOrder);
 }
 
-void DataViewInternals::setiColumnWidths(const std::string& widths) {
-    d_->columnLayout_.setColumnWidthsText(MutableStore(), widths, d_->settings.iAccessColumnsByInsertionOrder);
-    const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
-    if (&laidOut != &d_->columnLayout_.CachedColumnWidths) d_->columnLayout_.CachedColumnWidths = laidOut;
+void DataViewInternalsPrivate::setiColumnWidths(const std::string& widths) {
+    columnLayout_.setColumnWidthsText(MutableStore(), widths, settings.iAccessColumnsByInsertionOrder);
+    const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
+    if (&laidOut != &columnLayout_.CachedColumnWidths) columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();
-    d_->RenewHeadingCache();
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    heading_->RenewCache();
+    ScrollerBounds = Calculate_ScrollerBounds();
     iRerender();
 }
 
@@ -253,7 +254,7 @@ const ListColumnRef& ColumnTemplate(ListColumnRef& slot) {
 
 }  // namespace
 
-std::string DataViewInternals::iDefaultColumnWidth() { return ColumnTemplate(d_->sizing.miColumnDefaults)->WidthExpression; }
+std::string DataViewInternalsPrivate::iDefaultColumnWidth() { return ColumnTemplate(sizing.miColumnDefaults)->WidthExpression; }
 
 void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
     ColumnTemplate(d_->sizing.miColumnDefaults)->WidthExpression = expression;
@@ -261,8 +262,8 @@ void DataViewInternals::setiDefaultColumnWidth(const std::string& expression) {
         for (const auto& column : MutableStore().Columns()) column->WidthExpression = expression;
 }
 
-std::string DataViewInternals::iDefaultMinColumnWidth() {
-    return ColumnTemplate(d_->sizing.miColumnDefaults)->MinWidthExpression;
+std::string DataViewInternalsPrivate::iDefaultMinColumnWidth() {
+    return ColumnTemplate(sizing.miColumnDefaults)->MinWidthExpression;
 }
 
 void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression) {
@@ -271,46 +272,46 @@ void DataViewInternals::setiDefaultMinColumnWidth(const std::string& expression)
         for (const auto& column : MutableStore().Columns()) column->MinWidthExpression = expression;
 }
 
-void DataViewInternals::setColumnResizingIndex(std::int64_t column) {
+void DataViewInternalsPrivate::setColumnResizingIndex(std::int64_t column) {
     // With UseTempDataSourceForColumnResize, a user resize works on a
     // temporary store that holds only the visible rows (in their places) and
     // clones of the columns; the store shown is parked meanwhile (its row tops
     // stay as they are) and takes the resized columns back at the end.
     auto show = [this](const DataSourceRef& store) {
-        if (d_->iDataSource) d_->iDataSource->removeHost(this);
-        d_->iDataSource = store;
-        d_->iDataSource->AddHost(d_->HostReference());
+        if (iDataSource) iDataSource->removeHost(q);
+        iDataSource = store;
+        iDataSource->AddHost(HostReference());
     };
-    if (column != -1 && d_->sizing.mUseTempDataSourceForColumnResize && !d_->sizing.DataSourceTempStorageForResizing) {
+    if (column != -1 && sizing.mUseTempDataSourceForColumnResize && !sizing.DataSourceTempStorageForResizing) {
         DataSource& store = MutableStore();
-        const double top = mbounds ? mbounds->top() : 0;
+        const double top = q->mbounds ? q->mbounds->top() : 0;
         const std::int64_t first = std::max<std::int64_t>(
-            0, RowFromY(Trunc(-top / lZoom - static_cast<double>(iHeadingHeight()) / lZoom), false) - 1);
-        std::int64_t last = RowFromY(Trunc(-top / lZoom + static_cast<double>(Height()) / lZoom), false);
+            0, RowFromY(Trunc(-top / q->lZoom - static_cast<double>(q->iHeadingHeight()) / q->lZoom), false) - 1);
+        std::int64_t last = RowFromY(Trunc(-top / q->lZoom + static_cast<double>(q->Height()) / q->lZoom), false);
         if (last == -1) last = store.Count() - 1;
         auto temporary = std::make_shared<DataSource>();
         temporary->setCount(true, store.Count());
         store.CloneToDataSource(temporary, first, last);
         for (std::int64_t p = 0; p < store.ColumnCount(); ++p) temporary->setColumn(p, store.Column(p)->Clone());
-        d_->sizing.DataSourceTempStorageForResizing = d_->iDataSource;
+        sizing.DataSourceTempStorageForResizing = iDataSource;
         show(temporary);
-    } else if (column == -1 && d_->sizing.DataSourceTempStorageForResizing) {
-        const DataSourceRef parked = d_->sizing.DataSourceTempStorageForResizing;
+    } else if (column == -1 && sizing.DataSourceTempStorageForResizing) {
+        const DataSourceRef parked = sizing.DataSourceTempStorageForResizing;
         for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
-        d_->sizing.DataSourceTempStorageForResizing.reset();
+        sizing.DataSourceTempStorageForResizing.reset();
         show(parked);
         AdjustScrollingLayerSize();
     }
-    d_->heading_->SetResizingColumn(column);
+    heading_->SetResizingColumn(column);
 }
 
 // Gives the strip where each column goes for the dragged column and its proposed place.
-void DataViewInternals::Calculate_ColDragNewPos() {
-    d_->heading_->SetColumnTargets(d_->columnLayout_.Calculate_ColDragNewPos(MutableStore(), *d_->hosts_, d_->FitSettings(),
-                                                                   d_->heading_->DraggedColumn(), d_->heading_->ColumnDragPlace()));
+void DataViewInternalsPrivate::Calculate_ColDragNewPos() {
+    heading_->SetColumnTargets(columnLayout_.Calculate_ColDragNewPos(MutableStore(), *hosts_, FitSettings(),
+                                                                   heading_->DraggedColumn(), heading_->ColumnDragPlace()));
 }
 
-void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
+void DataViewInternalsPrivate::Calculate_ColumnWidthsDrag(DisplayColumn column, std::int64_t x) {
     DataSource& store = MutableStore();
     const std::int64_t c = column.value;
     const std::int64_t count = store.ColumnCount();
@@ -320,13 +321,13 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     for (std::int64_t p = 0; p < count; ++p) snapshot.push_back(store.Column(p)->Clone());
 
     // The available width of a drag: no 2 points for a border; never negative.
-    double f = static_cast<double>(Width());
-    if (d_->sizing.mZoomScalesColumnWidths && Zoom() > 0) f /= Zoom();
-    if (!AutoHideScrollers() && VScrollerIsVisible()) f -= static_cast<double>(ScrollbarSpace());
+    double f = static_cast<double>(q->Width());
+    if (sizing.mZoomScalesColumnWidths && q->Zoom() > 0) f /= q->Zoom();
+    if (!q->AutoHideScrollers() && q->VScrollerIsVisible()) f -= static_cast<double>(q->ScrollbarSpace());
     f = std::max(0.0, f);
     const std::int64_t available = Trunc(f);
 
-    std::vector<std::int64_t> w = ColumnWidths();
+    std::vector<std::int64_t> w = q->ColumnWidths();
     const auto last = static_cast<std::int64_t>(w.size()) - 1;
     // A column outside the layout has no edge to drag.
     if (c < 0 || c > last || c >= count) return;
@@ -334,10 +335,10 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     auto maxOf = [&](std::int64_t p) { return ColumnLayout::Calculate_ColumnMaxWidth(store, p, available); };
     const std::int64_t left = std::accumulate(w.begin(), w.begin() + c, std::int64_t{0});
     auto relayout = [this] {
-        Calculate_ColumnWidths();
-        d_->RenewHeadingCache();
-        InvalidateAllCells();
-        Invalidate();
+        q->Calculate_ColumnWidths();
+        heading_->RenewCache();
+        q->InvalidateAllCells();
+        q->Invalidate();
     };
 
     const std::int64_t d = NextVisibleColumn(store, c);
@@ -348,7 +349,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         const std::int64_t width = std::min(maximum, std::max(minimum, x - left));
         store.Column(c)->WidthExpression = std::to_string(width);
         relayout();
-        d_->heading_->AcceptResizeEdge(x);
+        heading_->AcceptResizeEdge(x);
         return;
     }
 
@@ -357,7 +358,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     const std::int64_t right = left + wc + wd;
     std::int64_t lo = Trunc(static_cast<double>(left) + minOf(c));
     std::int64_t hi = Trunc(static_cast<double>(left) + maxOf(c));
-    if (d_->sizing.mColumnUserResizingMode == 0) {
+    if (sizing.mColumnUserResizingMode == 0) {
         lo = std::max(lo, Trunc(static_cast<double>(right) - maxOf(d)));
         hi = std::min(hi, Trunc(static_cast<double>(right) - minOf(d)));
     }
@@ -378,7 +379,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
     }
 
     w[static_cast<std::size_t>(c)] = edge - left;
-    if (d_->sizing.mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
+    if (sizing.mColumnUserResizingMode == 0 && d <= last) w[static_cast<std::size_t>(d)] = wc + wd - (edge - left);
     auto widthOf = [&](std::int64_t p) { return p <= last ? w[static_cast<std::size_t>(p)] : 0; };
 
     if (!stars.empty() &&
@@ -387,7 +388,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
             if (s.position == c || s.position == d) s.width = widthOf(s.position);
         std::stable_sort(stars.begin(), stars.end(), [](const Star& a, const Star& b) { return a.width < b.width; });
         const double narrowest = static_cast<double>(stars.front().width);
-        if (d_->sizing.mColumnUserResizingMode == 0) {
+        if (sizing.mColumnUserResizingMode == 0) {
             // Shares relative to the narrowest star column; a narrowest width
             // of 0 or less gives no ratio, and the shares stay as written.
             if (narrowest > 0) {
@@ -396,7 +397,7 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
                     store.Column(stars[i].position)->WidthExpression = FormatDecimals(ratio) + "*";
                 }
             }
-        } else if (d_->sizing.mColumnUserResizingMode == 1) {
+        } else if (sizing.mColumnUserResizingMode == 1) {
             for (const Star& s : stars)
                 store.Column(s.position)->WidthExpression = std::to_string(widthOf(s.position));
         }
@@ -413,48 +414,48 @@ void DataViewInternals::Calculate_ColumnWidthsDrag(DisplayColumn column, std::in
         }
     }
 
-    d_->columnLayout_.CachedColumnWidths.clear();
-    Calculate_ColumnWidths();
-    const std::int64_t previousX = d_->heading_->AcceptedResizeEdge();
-    d_->heading_->AcceptResizeEdge(x);
+    columnLayout_.CachedColumnWidths.clear();
+    q->Calculate_ColumnWidths();
+    const std::int64_t previousX = heading_->AcceptedResizeEdge();
+    heading_->AcceptResizeEdge(x);
 
     auto restore = [&] {
         for (std::int64_t p = 0; p < count; ++p) store.setColumn(p, snapshot[static_cast<std::size_t>(p)]->Clone());
-        Calculate_ColumnWidths();
+        q->Calculate_ColumnWidths();
     };
-    if (!d_->sizing.mAllowsUnderflow && d_->sizing.mColumnResizingMode != 0 && d_->sizing.mColumnUserResizingMode == 1) {
+    if (!sizing.mAllowsUnderflow && sizing.mColumnResizingMode != 0 && sizing.mColumnUserResizingMode == 1) {
         const std::int64_t total =
-            std::accumulate(d_->columnLayout_.CachedColumnWidths.begin(), d_->columnLayout_.CachedColumnWidths.end(), std::int64_t{0});
-        if (f / lZoom > static_cast<double>(total)) restore();
+            std::accumulate(columnLayout_.CachedColumnWidths.begin(), columnLayout_.CachedColumnWidths.end(), std::int64_t{0});
+        if (f / q->lZoom > static_cast<double>(total)) restore();
     }
     for (std::int64_t p = 0; p < count; ++p) {
         if (p == c || p == d || store.Column(p)->Hidden) continue;
         if (std::llabs(store.Column(p)->WidthActual - snapshot[static_cast<std::size_t>(p)]->WidthActual) > 1) {
             restore();
-            d_->heading_->AcceptResizeEdge(previousX);
+            heading_->AcceptResizeEdge(previousX);
             break;
         }
     }
 
     relayout();
-    ZarvoRaise(ColumnResize, mapColumnGet(DisplayColumn(c)).value);
+    ZarvoRaise(q->ColumnResize, q->mapColumnGet(DisplayColumn(c)).value);
 }
 
 // ---------------------------------------------------------------- spans and overlaps
 
-void DataViewInternals::FindAllSpannedCells() { d_->coverage_.FindAllSpannedCells(*d_->hosts_); }
-void DataViewInternals::FindSpannedCellsForCell(std::int64_t row, DisplayColumn column) {
-    d_->coverage_.FindSpannedCellsForCell(*d_->hosts_, row, column.value);
+void DataViewInternalsPrivate::FindAllSpannedCells() { coverage_.FindAllSpannedCells(*hosts_); }
+void DataViewInternalsPrivate::FindSpannedCellsForCell(std::int64_t row, DisplayColumn column) {
+    coverage_.FindSpannedCellsForCell(*hosts_, row, column.value);
 }
-void DataViewInternals::Clear_SpansForCell(std::int64_t row, DisplayColumn column) {
-    d_->coverage_.Clear_SpansForCell(row, column.value);
+void DataViewInternalsPrivate::Clear_SpansForCell(std::int64_t row, DisplayColumn column) {
+    coverage_.Clear_SpansForCell(row, column.value);
 }
-void DataViewInternals::FindAllCellOverlaps() { d_->coverage_.FindAllCellOverlaps(*d_->hosts_); }
-void DataViewInternals::FindOverlapsForCell(std::int64_t row, DisplayColumn column) {
-    d_->coverage_.FindOverlapsForCell(*d_->hosts_, row, column.value);
+void DataViewInternalsPrivate::FindAllCellOverlaps() { coverage_.FindAllCellOverlaps(*hosts_); }
+void DataViewInternalsPrivate::FindOverlapsForCell(std::int64_t row, DisplayColumn column) {
+    coverage_.FindOverlapsForCell(*hosts_, row, column.value);
 }
-fw::Rect DataViewInternals::Calculate_GridRect(std::int64_t& row, std::int64_t& column) {
-    return d_->coverage_.Calculate_GridRect(*d_->hosts_, row, column);
+fw::Rect DataViewInternalsPrivate::Calculate_GridRect(std::int64_t& row, std::int64_t& column) {
+    return coverage_.Calculate_GridRect(*hosts_, row, column);
 }
 void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column,
                                            std::unordered_map<std::int64_t, fw::Rect>& into, double x, double y,
@@ -462,17 +463,17 @@ void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column
     d_->coverage_.Add_GridRectToDict(*d_->hosts_, row, column, into, x, y, scale, iColumnCount());
 }
 
-std::int64_t DataViewInternals::iColumnSpan(std::int64_t row, OwnerColumn column) const {
+std::int64_t DataViewInternalsPrivate::iColumnSpan(std::int64_t row, OwnerColumn column) const {
     return Store().ColumnSpan(row, mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (!StoreCellAttribute(MutableStore(), row, c.value, span, &DataSource::ColumnSpan, &DataSource::setColumnSpan,
                             {.sameValueLeft = true}))
         return;
-    FindSpannedCellsForCell(row, c);
-    FindOverlapsForCell(row, c);
+    d_->FindSpannedCellsForCell(row, c);
+    d_->FindOverlapsForCell(row, c);
     iInvalidateRow(row);
     d_->coverage_.gridLineRects.clear();
 }
@@ -487,7 +488,7 @@ void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
     d_->mLockedColumnCount = count;
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    DropRowCaches(RowCaches::LockedSegments);
+    d_->renderer_->DropRowCaches(RowCaches::LockedSegments);
 }
 
 void DataViewInternals::setiLockedRowCount(std::int64_t count) {
@@ -495,10 +496,10 @@ void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     if (count == d_->mLockedRowCount) return;
     d_->mLockedRowCount = std::max<std::int64_t>(0, count);
     PostResizeTimer->setMode(1);
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
-    DropRowCaches(RowCaches::ScrolledSegments);
+    d_->renderer_->DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
 }
 
@@ -542,15 +543,14 @@ void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     DataSource& store = view.MutableStore();
     const std::int64_t before = store.TotalRowsHeight();
     store.setTotalRowsHeight(height);
-    if (store.TotalRowsHeight() != before) view.AdjustScrollingLayerSize();
+    if (store.TotalRowsHeight() != before) view.d_->AdjustScrollingLayerSize();
 }
-std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.RowTop(row); }
+std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.d_->RowTop(row); }
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
-    return view.Calculate_RectFromCell(row, DisplayColumn(column), true, false);
+    return view.d_->Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternals::ColumnResizingIndex() const { return d_->heading_->ResizingColumn(); }
-std::int64_t DataViewInternals::iLockedColumnCount() const { return d_->mLockedColumnCount; }
-std::int64_t DataViewInternals::iLockedRowCount() const { return d_->mLockedRowCount; }
+std::int64_t DataViewInternalsPrivate::iLockedColumnCount() const { return mLockedColumnCount; }
+std::int64_t DataViewInternalsPrivate::iLockedRowCount() const { return mLockedRowCount; }
 
 }  // namespace ZarvoDataView::Internal

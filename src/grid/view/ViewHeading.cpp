@@ -19,62 +19,17 @@ namespace ZarvoDataView::Internal {
 
 // ---- the heading's operations, forwarded ----
 
-fw::Color DataViewInternals::mhsv(double hue, double saturation, double value, double alpha) {
-    return HeadingStrip::mhsv(hue, saturation, value, alpha);
-}
 
-const std::array<std::uint8_t, 256>& DataViewInternals::maskArray() { return HeadingStrip::maskArray(); }
 
-void DataViewInternals::Draw_StaticHeader(fw::Graphics& g, bool headerViewMode) {
-    d_->heading_->Draw_StaticHeader(g, headerViewMode);
-}
-
-void DataViewInternals::Render_HeaderCell(fw::Graphics& g, const std::string& text, std::int64_t column,
-                                          std::int64_t x, std::int64_t width, std::int64_t height, double scale,
-                                          bool printing, bool opaqueBackground, std::int64_t row, bool) {
-    d_->heading_->Render_HeaderCell(g, text, column, x, width, height, scale, printing, opaqueBackground, row);
-}
-
-void DataViewInternals::Draw_DraggingColumns(fw::Graphics& g, double x, double y) {
-    d_->heading_->Draw_DraggingColumns(g, x, y);
-}
-
-void DataViewInternals::Draw_ResizingCOlumns(fw::Graphics& g, double x, double y) {
-    d_->heading_->Draw_ResizingCOlumns(g, x, y);
-}
-
-fw::PictureRef DataViewInternals::Render_HeaderSeg(double x, double width) {
-    return d_->heading_->Render_HeaderSeg(x, width);
-}
-
-void DataViewInternals::StandardHeadingBackgroundPaint(fw::Graphics& g, std::int64_t column, double x,
-                                                       double width, double height) {
-    d_->heading_->StandardHeadingBackgroundPaint(g, column, x, width, height);
-}
-
-fw::PictureRef DataViewInternals::Render_MacHeaderCell(double width, double height, bool pressed,
-                                                       std::int64_t direction) {
-    return d_->heading_->Render_MacHeaderCell(width, height, pressed, direction);
-}
-
-void DataViewInternals::Render_SortTriangle(fw::Graphics& g, bool pointsUp, double left, double top, double width,
-                                            double height) {
-    d_->heading_->Render_SortTriangle(g, pointsUp, left, top, width, height);
-}
-
-fw::PictureRef DataViewInternals::render_Column(std::int64_t column, bool translucent, std::int64_t width) {
-    return d_->heading_->render_Column(column, translucent, width);
-}
 
 void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHeader(); }
 
-void DataViewInternals::AdjustVibrantHeader() { d_->heading_->AdjustVibrantHeader(); }
 
 // Switches the canvas's translucent background (its first flag is always
 // false here) and applies the theme colours again; the canvas's answer.
-bool DataViewInternals::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
+bool DataViewInternalsPrivate::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                                         NSVisualEffectMaterials material) {
-    const bool answer = ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
+    const bool answer = q->ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
     doRaiseThemechanged();
     return answer;
 }
@@ -95,19 +50,19 @@ void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
         for (auto& record : store.Columns())
             if (record) apply(*record);
     } else {
-        DisplayColumn d = mapColumn(column);
+        DisplayColumn d = d_->mapColumn(column);
         auto& columns = store.Columns();
         if (d.value < 0 || d.value >= static_cast<std::int64_t>(columns.size()))
             throw fw::OutOfBoundsException("Column index out of bounds");
         if (columns[static_cast<std::size_t>(d.value)]) apply(*columns[static_cast<std::size_t>(d.value)]);
     }
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
 std::string DataViewInternals::iHeading(OwnerColumn column) const {
     if (!d_->iDataSource) return {};
-    DisplayColumn d = mapColumn(column);
+    DisplayColumn d = d_->mapColumn(column);
     if (d.value < 0 || d.value >= d_->iDataSource->ColumnCount()) return {};
     return d_->iDataSource->ColumnHeading(d.value);
 }
@@ -127,10 +82,10 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
             ++i;
         }
     } else {
-        store.setColumnHeading(mapColumn(column).value, text);
+        store.setColumnHeading(d_->mapColumn(column).value, text);
     }
     d_->settings.HeadingWasSet = true;
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
@@ -139,7 +94,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
 const std::vector<std::int64_t>& DataViewInternals::Hosts::GridColumnWidths() const { return view.ColumnWidths(); }
 
 std::int64_t DataViewInternals::Hosts::GridColumnAt(std::int64_t x, bool clampToLast, bool allowPastEnd) const {
-    return view.Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
+    return view.d_->Calculate_ColumnFromXY(x, clampToLast, allowPastEnd);
 }
 
 std::vector<std::int64_t> DataViewInternals::Hosts::HeadingColumnPositions(std::int64_t from, std::int64_t to) {
@@ -215,12 +170,12 @@ void DataViewInternals::Hosts::HeadingDrawCaption(fw::Graphics& g, const TextPai
 }
 
 fw::PictureRef DataViewInternals::Hosts::HeadingCheckBox(std::int64_t state) {
-    return view.Render_CheckBox(state, true);
+    return view.d_->renderer_->Render_CheckBox(state, true);
 }
 
 // The shadow on the left and right, at the canvas's resolution.
 fw::PictureRef DataViewInternals::Hosts::HeadingDragPicture(const fw::PictureRef& column) {
-    fw::PictureRef picture = AddShadow(column, 10, false, false, true, true);
+    fw::PictureRef picture = GridRenderer::AddShadow(column, 10, false, false, true, true);
     if (picture) {
         const auto dpi = static_cast<int>(72 * view.mBackingScale);
         picture->SetHorizontalResolution(dpi);
@@ -248,15 +203,15 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     std::vector<std::int64_t> rows;
     for (std::int64_t r = 0; r < view.d_->mLockedRowCount; ++r) rows.push_back(r);
     const std::int64_t first = std::max<std::int64_t>(
-        0, view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
+        0, view.d_->RowFromY(HeadingPlan::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
     const std::int64_t last =
-        view.RowFromY(HeadingStrip::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
+        view.d_->RowFromY(HeadingPlan::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
         if (r >= view.d_->mLockedRowCount) rows.push_back(r);
 
-    const bool rowsBelow = view.RowFromY(HeadingStrip::Trunc(viewHeight - top), true) < view.iListCount() - 1;
-    const int pw = HeadingStrip::PixelSide(static_cast<double>(width));
-    const int ph = HeadingStrip::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
+    const bool rowsBelow = view.d_->RowFromY(HeadingPlan::Trunc(viewHeight - top), true) < view.iListCount() - 1;
+    const int pw = HeadingPlan::PixelSide(static_cast<double>(width));
+    const int ph = HeadingPlan::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
     fw::Graphics& g = *picture->Graphics();
 
@@ -266,33 +221,33 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     };
     std::unordered_map<std::int64_t, fw::Rect> lockedRects, rects;
     std::vector<Placed> lockedRows, otherRows;
-    const bool gridLines = view.GridlinePaintRequired();
+    const bool gridLines = view.d_->renderer_->GridlinePaintRequired();
     const double columnLeft = static_cast<std::size_t>(column) < view.d_->columnLayout_.colx.size() && column >= 0
                                   ? view.d_->columnLayout_.colx[static_cast<std::size_t>(column)]
                                   : (view.d_->columnLayout_.colx.empty() ? 0.0 : view.d_->columnLayout_.colx.back());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const std::int64_t row = *it;
-        if (!view.iPaintEmptyRows() && row >= view.iListCount()) continue;
+        if (!view.d_->iPaintEmptyRows() && row >= view.iListCount()) continue;
         std::int64_t c = column;
-        if (auto span = view.d_->coverage_.SpannedCells.find(view.Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
+        if (auto span = view.d_->coverage_.SpannedCells.find(view.d_->Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
-        std::int64_t offset = HeadingStrip::Trunc(columnLeft);
+        std::int64_t offset = HeadingPlan::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;
         double x = 0;
         if (row < store.Count() && store.isGroup(row)) {
             c = 0;
-            segmentWidth = HeadingStrip::Trunc(static_cast<double>(view.ScrollingLayerWidth()) * view.lZoom * s);
-            x = -static_cast<double>(HeadingStrip::Trunc(columnLeft));
+            segmentWidth = HeadingPlan::Trunc(static_cast<double>(view.ScrollingLayerWidth()) * view.lZoom * s);
+            x = -static_cast<double>(HeadingPlan::Trunc(columnLeft));
             offset = 0;
         }
         const bool locked = row < view.d_->mLockedRowCount;
         const double y =
-            locked ? static_cast<double>(HeadingStrip::Trunc((static_cast<double>(view.RowTop(row)) * view.lZoom +
+            locked ? static_cast<double>(HeadingPlan::Trunc((static_cast<double>(view.d_->RowTop(row)) * view.lZoom +
                                                               static_cast<double>(view.Calculate_HeadingSpace(true))) *
                                                              s))
-                   : static_cast<double>(HeadingStrip::Trunc(
-                         std::floor(top + static_cast<double>(view.RowTop(row)) * view.lZoom +
-                                    headingHeight * view.mZoom + static_cast<double>(view.iHeaderOffset())) *
+                   : static_cast<double>(HeadingPlan::Trunc(
+                         std::floor(top + static_cast<double>(view.d_->RowTop(row)) * view.lZoom +
+                                    headingHeight * view.mZoom + static_cast<double>(view.d_->iHeaderOffset())) *
                          s));
         const double h = std::ceil(static_cast<double>(view.d_->RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)
@@ -310,10 +265,10 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     };
     for (const Placed& p : otherRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) view.drawGridLines(g, toCells(rects), 0, 0, 0, s);
+    if (gridLines) view.d_->renderer_->drawGridLines(g, toCells(rects), 0, 0, 0, s);
     for (const Placed& p : lockedRows)
         g.DrawPicture(p.picture, p.x, p.y, p.picture->PixelWidth(), p.picture->PixelHeight());
-    if (gridLines) view.drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
+    if (gridLines) view.d_->renderer_->drawGridLines(g, toCells(lockedRects), 0, 0, 0, s);
     return picture;
 }
 

@@ -32,18 +32,18 @@ namespace {
 
 class HitHook final : public QObject {
 public:
-    explicit HitHook(DataViewInternals& view) : view_(view) {}
+    explicit HitHook(DataViewInternalsPrivate& view) : view_(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         try {
             return view_.HitHookFilter(watched, event);
         } catch (...) {
-            fw::ReportError(std::current_exception(), view_.EventLocation("HitTest"));
+            fw::ReportError(std::current_exception(), view_.q->EventLocation("HitTest"));
             return false;
         }
     }
 
 private:
-    DataViewInternals& view_;
+    DataViewInternalsPrivate& view_;
 };
 
 QPointF Map(const QWidget* from, const QWidget* to, QPointF p) {
@@ -57,7 +57,7 @@ QPointF Map(const QWidget* from, const QWidget* to, QPointF p) {
 // before the canvas's own handling of the widget's events) and on the
 // widgets of each live container as it is laid over a cell.
 void DataViewInternalsPrivate::InstallHitHook() {
-    if (!hitHook_) hitHook_ = std::make_unique<HitHook>(*q);
+    if (!hitHook_) hitHook_ = std::make_unique<HitHook>(*this);
     if (QWidget* own = q->NativeWidget()) own->installEventFilter(hitHook_.get());
 }
 
@@ -81,7 +81,7 @@ QWidget* DataViewInternalsPrivate::HitHookTarget(std::int64_t x, std::int64_t y,
             if (bar != nullptr && bar->MouseMove(x, y)) return own;
     }
     if (gesture_.LastDragCell) return own;
-    const ContainerRef container = q->AdjustContainers(x, y, false, false);
+    const ContainerRef container = AdjustContainers(x, y, false, false);
     if (!container || container->NativeWidget() == nullptr) return own;
     container->setVisible(true);
     QWidget* root = container->NativeWidget();
@@ -97,19 +97,19 @@ QWidget* DataViewInternalsPrivate::HitHookTarget(std::int64_t x, std::int64_t y,
 // the container under the point (a left press gives it the focus); the
 // drags and the release of a press follow it there; everything else
 // goes to the view. True when the event was handed elsewhere.
-bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
-    if (d_->hitHookForwarding_ || !isOpen || IsClosed()) return false;
-    QWidget* own = NativeWidget();
+bool DataViewInternalsPrivate::HitHookFilter(QObject* watched, QEvent* event) {
+    if (hitHookForwarding_ || !q->isOpen || q->IsClosed()) return false;
+    QWidget* own = q->NativeWidget();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (own == nullptr || widget == nullptr) return false;
 
     // Hands `copy` to `target` without looking at it again.
     const auto forward = [this](QWidget* target, QEvent& copy) {
-        d_->hitHookForwarding_ = true;
+        hitHookForwarding_ = true;
         struct Reset {
             bool& flag;
             ~Reset() { flag = false; }
-        } reset{d_->hitHookForwarding_};
+        } reset{hitHookForwarding_};
         QApplication::sendEvent(target, &copy);
     };
 
@@ -142,19 +142,19 @@ bool DataViewInternals::HitHookFilter(QObject* watched, QEvent* event) {
         QWidget* target = nullptr;
         if (press) {
             const QPointF inView = Map(widget, own, me->position());
-            target = d_->HitHookTarget(static_cast<std::int64_t>(inView.x()), static_cast<std::int64_t>(inView.y()),
+            target = HitHookTarget(static_cast<std::int64_t>(inView.x()), static_cast<std::int64_t>(inView.y()),
                                    event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton);
-            d_->hitHookGrab_ = target;
+            hitHookGrab_ = target;
         } else {
             // Moves without a gesture, and gestures of widgets the hook did
             // not route, take Qt's way.
-            if (!d_->hitHookGrab_) return false;
+            if (!hitHookGrab_) return false;
             if (event->type() == QEvent::MouseMove && me->buttons() == Qt::NoButton) {
-                d_->hitHookGrab_.clear();
+                hitHookGrab_.clear();
                 return false;
             }
-            target = d_->hitHookGrab_;
-            if (event->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) d_->hitHookGrab_.clear();
+            target = hitHookGrab_;
+            if (event->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) hitHookGrab_.clear();
         }
         if (target == nullptr || target == widget) return false;
         QMouseEvent copy(event->type(), Map(widget, target, me->position()),

@@ -42,7 +42,7 @@ OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int6
     if (store.ColumnCount() < 1 || x < 0 || x > q->ScrollingLayerWidth()) return std::nullopt;
     if (q->ColumnWidths().empty()) q->Calculate_ColumnWidths();
 
-    std::int64_t row = q->RowFromY(y - q->Calculate_HeadingSpace(false), belowLastMarked);
+    std::int64_t row = RowFromY(y - q->Calculate_HeadingSpace(false), belowLastMarked);
     if (row > q->iListCount() - 1) {
         if (!belowLastMarked)
             row = -1;
@@ -54,7 +54,7 @@ OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int6
     // The layout may have narrowed the content.
     if (x > q->ScrollingLayerWidth()) return GridCell{row, -1};
 
-    std::int64_t column = q->iRowIsGroup(row) ? 0 : q->Calculate_ColumnFromXY(x, false, true);
+    std::int64_t column = q->iRowIsGroup(row) ? 0 : Calculate_ColumnFromXY(x, false, true);
     if (row == -1) return GridCell{-1, column};
 
     // A cell taller than its row reaches down over the rows below: follow
@@ -62,17 +62,17 @@ OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int6
     const std::int64_t headingBelow = q->iHeadingHeight() + settings.miHeaderOffset;
     std::int64_t r = row;
     for (std::size_t guard = 0; guard <= coverage_.OverlappedCells.size(); ++guard) {
-        auto it = coverage_.OverlappedCells.find(q->Make_cellKey(r, column, false));
+        auto it = coverage_.OverlappedCells.find(Make_cellKey(r, column, false));
         if (it == coverage_.OverlappedCells.end()) break;
         const std::int64_t r2 = KeyRowSigned(it->second);
         const std::int64_t c2 = KeyColumnSigned(it->second);
-        if (!store.RowHidden(r2) && y < q->RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
+        if (!store.RowHidden(r2) && y < RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
         if (r2 == r) break;
         r = r2;
     }
 
     // A cell covered by another cell's column span belongs to that cell.
-    if (auto it = coverage_.SpannedCells.find(q->Make_cellKey(row, column, false)); it != coverage_.SpannedCells.end())
+    if (auto it = coverage_.SpannedCells.find(Make_cellKey(row, column, false)); it != coverage_.SpannedCells.end())
         column = it->second.Column();
 
     return GridCell{row, column};
@@ -88,7 +88,7 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
         y = p.Y;
     }
     (void)y;  // rows, the heading and group rows play no part
-    const std::int64_t column = Calculate_ColumnFromXY(x, false, true);
+    const std::int64_t column = d_->Calculate_ColumnFromXY(x, false, true);
     return mapColumnGet(DisplayColumn(column)).value;
 }
 
@@ -96,16 +96,16 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
 // box; a hit records the cell in LastClickedCheckbox, a miss against a
 // recorded box clears it, a cell without a recorded box answers false
 // and leaves it alone.
-ViewCellKey DataViewInternals::CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
+ViewCellKey DataViewInternalsPrivate::CheckBoxHitKey(std::int64_t row, DisplayColumn column) {
     return ViewCellKey::Make(row, column.value);
 }
 
-ViewCellKey DataViewInternals::DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
+ViewCellKey DataViewInternalsPrivate::DisclosureHitKey(std::int64_t row) { return ViewCellKey::Make(row, 0); }
 
 bool DataViewInternalsPrivate::hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    auto it = CheckBoxHitRects.find(DataViewInternals::CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
+    auto it = CheckBoxHitRects.find(DataViewInternalsPrivate::CheckBoxHitKey(cell.row, DisplayColumn(cell.column)));
     if (it == CheckBoxHitRects.end()) return false;
-    if (DataViewInternals::RectHoldsPoint(it->second, x, y)) {
+    if (DataViewInternalsPrivate::RectHoldsPoint(it->second, x, y)) {
         gesture_.LastClickedCheckbox = cell;
         return true;
     }
@@ -125,12 +125,12 @@ bool DataViewInternalsPrivate::hitTest_Disclosure(const GridCell& cell, std::int
     if (!(cell.column == 0 || (cell.column == 1 && rowNumbersFirst))) return false;
 
     fw::Rect band;
-    if (auto it = DisclosureHitRects.find(DataViewInternals::DisclosureHitKey(cell.row)); it != DisclosureHitRects.end())
+    if (auto it = DisclosureHitRects.find(DataViewInternalsPrivate::DisclosureHitKey(cell.row)); it != DisclosureHitRects.end())
         band = it->second;
     else
         band = fw::Rect(store.RowDepth(cell.row) * 15 + q->iCellPadding(), 0, 12, q->iRowHeight(cell.row));
 
-    if (DataViewInternals::RectHoldsPoint(band, x, y)) {
+    if (DataViewInternalsPrivate::RectHoldsPoint(band, x, y)) {
         gesture_.LastClickedDisclosure = cell;
         return true;
     }
@@ -140,7 +140,7 @@ bool DataViewInternalsPrivate::hitTest_Disclosure(const GridCell& cell, std::int
 
 // The same for a group row's show/hide link, tested at a content point.
 bool DataViewInternalsPrivate::hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y) {
-    fw::Rect link = q->Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
+    fw::Rect link = Calculate_RectFromCell(cell.row, DisplayColumn(cell.column), false, false);
     if (!q->iRowIsGroup(cell.row)) return false;
     // The painted link is in zoomed view points from the view's left; the
     // test is in content points, kept within the content.
@@ -148,7 +148,7 @@ bool DataViewInternalsPrivate::hitTest_Group(const GridCell& cell, std::int64_t 
     const double left = q->mbounds ? q->mbounds->left() : 0.0;
     link.Left = std::min(q->ScrollingLayerWidth(), Trunc(static_cast<double>(GroupHideShowLeft) / z - left / z));
     link.Width = Trunc(static_cast<double>(GroupHideShowWidth) / z);
-    if (DataViewInternals::RectHoldsPoint(link, x, y)) {
+    if (DataViewInternalsPrivate::RectHoldsPoint(link, x, y)) {
         gesture_.LastClickedDisclosure = cell;
         return true;
     }

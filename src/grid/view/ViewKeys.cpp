@@ -1,7 +1,7 @@
 // The keyboard over the grid: the canvas's key and contextual-menu slots and
-// the Edit menu's commands bound, the key operations forwarded to the input
-// controller (InputController.h), and what the controller reads and changes
-// of the view (InputControllerHost).
+// the Edit menu's commands bound, the keys handed to the input controller
+// (InputController.h), and what the controller reads and changes of the view
+// (InputControllerHost).
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Window.h"
@@ -20,7 +21,7 @@ namespace ZarvoDataView::Internal {
 // Fills the canvas's key slot and the contextual-menu slots of the
 // scrolling level, and binds the Edit menu's commands.
 void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
-    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return q->ViewKeyDown(key); };
+    q->ZarvoScrollingCanvas::KeyDown = [this](const std::string& key) { return input_->ViewKeyDown(key); };
     q->ZarvoScrollingCanvas::ConstructContextualMenuScrollingLayer =
         [this](const std::shared_ptr<fw::MenuItem>& base, double x, double y) {
             return ViewConstructContextualMenuScrollingLayer(base, x, y);
@@ -34,11 +35,6 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
     q->AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
 }
 
-// ---- the key operations, forwarded ----
-
-bool DataViewInternals::ViewKeyDown(const std::string& key) { return d_->input_->ViewKeyDown(key); }
-
-
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
@@ -51,18 +47,18 @@ void DataViewInternals::Hosts::InputRaiseCellAction(std::int64_t row, DisplayCol
     ZarvoRaise(view.CellAction, row, view.mapColumnGet(column).value);
 }
 InputFocus DataViewInternals::Hosts::InputFocusState() {
-    const bool inChild = view.FocusIsChild();
+    const bool inChild = view.d_->FocusIsChild();
     const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
     return {inChild, focus.get() == &view};
 }
 void DataViewInternals::Hosts::InputTakeFocusBack() {
-    view.AdjustContainers(-1, -1, false, false);
+    view.d_->AdjustContainers(-1, -1, false, false);
     view.SetFocus();
 }
-void DataViewInternals::Hosts::InputParkContainers() { view.AdjustContainers(-1000, -1000, false, false); }
+void DataViewInternals::Hosts::InputParkContainers() { view.d_->AdjustContainers(-1000, -1000, false, false); }
 bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, DisplayColumn column) const {
-    return view.iCellContainer(row, view.mapColumnGet(column)) != nullptr;
+    return view.d_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
 }
 void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, DisplayColumn column) {
     view.iActivateCell(row, view.mapColumnGet(column), true);
@@ -77,26 +73,26 @@ bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
     ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
-void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.seteditingCell(cell); }
+void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.d_->seteditingCell(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
     if (!view.d_->editDrag.dateChooserCell) return InputDateChoice::Closed;
-    return view.d_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
+    return view.d_->renderer_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
     view.d_->editDrag.dateChooserCell.reset();
-    view.d_->SetPopupOpen(false);
+    view.d_->renderer_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
     if (choice == InputChoice::PopupMenu)
         view.iShowPopupMenu(row, view.mapColumnGet(column));
     else
-        view.iShowDatePicker(row, view.mapColumnGet(column));
+        view.d_->iShowDatePicker(row, view.mapColumnGet(column));
 }
 bool DataViewInternals::Hosts::InputCancelRowPickup() {
-    if (view.d_->DragRows().empty()) return false;
+    if (view.d_->renderer_->DragRows().empty()) return false;
     view.MutableStore().CancelRowPickup(false);
-    view.d_->ClearDragRows();
+    view.d_->renderer_->ClearDragRows();
     view.d_->editDrag.DraggingRowsImage = nullptr;
     view.reset_rowtops(0);
     view.InvalidateAllCells();
@@ -106,7 +102,7 @@ OptionalCell DataViewInternals::Hosts::InputFocusedCell() const { return view.Fo
 void DataViewInternals::Hosts::InputSetFocusedCell(OptionalCell cell) { view.setFocusedCell(cell); }
 GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                                  bool wrap) {
-    return view.find_nextValidCell(start, columnStep, rowStep, wrap);
+    return view.d_->find_nextValidCell(start, columnStep, rowStep, wrap);
 }
 void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, DisplayColumn column) {
     view.iScrollCellIntoView(row, view.mapColumnGet(column), -1);
@@ -123,7 +119,7 @@ void DataViewInternals::Hosts::InputSetCellState(std::int64_t row, DisplayColumn
     view.SetCellStateAt(row, column, cascade, state);
 }
 void DataViewInternals::Hosts::InputSelectionChanged(std::int64_t top, std::int64_t bottom) {
-    view.d_->Clear_CachedRowsBetween(top, bottom);
+    view.d_->renderer_->DropCachedRows(top, bottom);
     view.d_->doRaiseChangeEvent();
     view.Invalidate();
 }

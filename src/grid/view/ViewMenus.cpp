@@ -107,7 +107,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
         std::int64_t lockedWidth = 0;
         for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
             lockedWidth = Trunc(static_cast<double>(lockedWidth) +
-                                static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * q->mZoom);
+                                static_cast<double>(mColumnWidth(DisplayColumn(i))) * q->mZoom);
         if (static_cast<double>(lockedWidth) / q->lZoom + 1 >= static_cast<double>(x) - scrollX / q->lZoom) {
             gesture_.DragInLockedCol = true;
             x = Trunc(static_cast<double>(x) - scrollX / q->mZoom);
@@ -128,7 +128,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
     }
     gesture_.ContextualMenuInHeader = false;
     if (gesture_.CMCell->row > -1) {
-        const fw::Rect r = q->Calculate_RectFromCell(gesture_.CMCell->row, DisplayColumn(gesture_.CMCell->column), false, false);
+        const fw::Rect r = Calculate_RectFromCell(gesture_.CMCell->row, DisplayColumn(gesture_.CMCell->column), false, false);
         return ZarvoRaise(q->CellConstructContextualMenu, false, base, gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
     }
     return false;

@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/InputControllerHost.h"
@@ -96,7 +97,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         ZarvoDatePicker::Cancel();
         gesture_.LastClickedCell.reset();
         gesture_.LastClickedPopup.reset();
-        SetPopupOpen(false);
+        renderer_->SetPopupOpen(false);
         editDrag.dateChooserCell.reset();
     }
 
@@ -108,8 +109,8 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (hs < v && v <= hs + lrs) y = v;
 
     gesture_.DragY = Trunc(y);
-    if (PopupOpen()) {
-        SetPopupOpen(false);
+    if (renderer_->PopupOpen()) {
+        renderer_->SetPopupOpen(false);
         return false;  // the press only dismissed an open menu
     }
     heading_->ForgetPressedHeading();
@@ -120,7 +121,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
         for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * z);
+            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
         if (static_cast<double>(w) / z + 1 >= x + L / z) {
             gesture_.DragInLockedCol = true;
             x = x + L / z;
@@ -140,7 +141,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     gesture_.DidClickInSelection = false;
     gesture_.LastDragCell.reset();
     gesture_.downy = Trunc(y);
-    q->setColumnResizingIndex(-1);
+    setColumnResizingIndex(-1);
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
 
     // A press on the edited cell keeps the edit: the editor takes the focus.
@@ -153,11 +154,11 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (const auto window = q->TrueWindowOrNil(); window && window->Focus().get() != q) q->SetFocus();
 
     // The heading strip stays at the top of the view, below the offset.
-    const double t = q->ScrollPositionY() / z + static_cast<double>(q->iHeaderOffset()) / z;
+    const double t = q->ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
     if (settings.miHasHeading && 0 < x && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(q->iHeadingHeight())) {
         // Sorting, resizing and dragging columns, the check-all box.
-        return q->ViewMouseDownHeading(x, y);
+        return heading_->ViewMouseDownHeading(x, y);
     }
 
     // ---- the cell area ----
@@ -166,7 +167,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     DataSource& store = q->MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
-        q->seteditingCell(std::nullopt);
+        seteditingCell(std::nullopt);
         gesture_.LastClickedCell.reset();
         if (!settings.IRequiresSelection) q->iClearSelections();
         doRaiseChangeEvent();
@@ -175,7 +176,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
 
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
-    const fw::Rect rect = q->Calculate_RectFromCell(row, column, false, false);
+    const fw::Rect rect = Calculate_RectFromCell(row, column, false, false);
     const std::int64_t cx = Trunc(x - static_cast<double>(rect.Left));
     const std::int64_t cy = Trunc(y - static_cast<double>(rect.Top));
     if (ZarvoRaise(q->CellClick, false, row, q->mapColumnGet(column).value, cx, cy)) {
@@ -235,7 +236,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) q->iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    q->DropRowCaches(RowCaches::Segments);
+                    renderer_->DropRowCaches(RowCaches::Segments);
                     q->Invalidate();
                 }
             } else if (selected) {
@@ -263,7 +264,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                     if (rowByRow) q->iInvalidateRow(r);
                 }
                 if (!rowByRow) {
-                    q->DropRowCaches(RowCaches::Segments);
+                    renderer_->DropRowCaches(RowCaches::Segments);
                     q->Invalidate();
                 }
                 doRaiseChangeEvent();
@@ -278,9 +279,9 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     // A plain cell press: the pressed cell's container becomes the live one.
-    q->AdjustContainers(viewX, viewY, true, false);
-    ClearDragRows();
-    q->seteditingCell(std::nullopt);
+    AdjustContainers(viewX, viewY, true, false);
+    renderer_->ClearDragRows();
+    seteditingCell(std::nullopt);
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
     const bool rowsDrag = SelectionTypeOf(settings.mSelectionType) == SelectionType::Multiple;
@@ -289,7 +290,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         HoldingTimer->setMode(1);
     } else {
         HoldingTimer->setMode(0);
-        ClearDragRows();
+        renderer_->ClearDragRows();
     }
     return true;
 }
@@ -312,7 +313,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
         for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * q->mZoom);
+            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * q->mZoom);
         if (static_cast<double>(w) / q->lZoom >= x + L / q->lZoom) x = x + L / q->mZoom;
     }
 
@@ -326,7 +327,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     const bool modifiers = fw::Keyboard::AsyncShiftKey() || fw::Keyboard::AsyncOptionKey() ||
                            fw::Keyboard::AsyncCommandKey() || fw::Keyboard::AsyncControlKey();
     if (cell && q->iSelCount() > 1 && !gesture_.inDoubleClick && !modifiers && gesture_.DidClickInSelection && gesture_.ClickAndHoldRect &&
-        DataViewInternals::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !gesture_.LastClickedCheckbox &&
+        DataViewInternalsPrivate::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !gesture_.LastClickedCheckbox &&
         !gesture_.LastClickedDisclosure) {
         const DisplayColumn column(cell->column);
         if (mCellSelectionMode && q->isCellSelected(cell->row, column)) {
@@ -361,22 +362,22 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         }
         if (cell->row >= 0 && gesture_.LastClickedCell && *gesture_.LastClickedCell == *cell) {
             gesture_.DidClickInSelection = false;
-            if (!(editDrag.meditingCell && *editDrag.meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) q->seteditingCell(cell);
+            if (!(editDrag.meditingCell && *editDrag.meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
         }
         return;
     }
     gesture_.DidClickInSelection = false;
-    if (RowReordering()) {
+    if (renderer_->RowReordering()) {
         ReleaseRowReorder(x, y);
         return;
     }
-    if (q->ColumnResizingIndex() > -1) {
+    if (heading_->ResizingColumn() > -1) {
         heading_->ReleaseColumnResize();
         return;
     }
     HoldingTimer->setMode(0);
     const double strip = q->ScrollPositionY() / q->lZoom;
-    if (x > 0 && x < static_cast<double>(q->ScrollingLayerWidth()) && y > strip + static_cast<double>(q->iHeaderOffset()) &&
+    if (x > 0 && x < static_cast<double>(q->ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
         y < strip + static_cast<double>(q->Calculate_HeadingSpace(false))) {
         heading_->ReleaseOnHeading(x, y);
         return;
@@ -386,7 +387,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     fw::Rect rect;
     std::int64_t cx = 0, cy = 0;
     if (cell) {
-        rect = q->Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
+        rect = Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
         cx = Trunc(x - static_cast<double>(rect.Left));
         cy = Trunc(y - static_cast<double>(rect.Top));
     }
@@ -455,7 +456,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     if (cell && gesture_.LastClickedPopup && *gesture_.LastClickedPopup == *cell) {
         if (type == CellType::PopUp) {
             const std::int64_t row = cell->row;
-            SetPopupOpen(true);
+            renderer_->SetPopupOpen(true);
             gesture_.LastClickedCell = cell;
             q->InvalidateRowImmediatly(row);
             q->RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
@@ -463,7 +464,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             // change the rows (or the store) while it is open, so the row is
             // checked again before it is repainted.
             q->iShowPopupMenu(row, q->mapColumnGet(DisplayColumn(cell->column)));
-            SetPopupOpen(false);
+            renderer_->SetPopupOpen(false);
             if (iDataSource && row < iDataSource->Count()) q->InvalidateRowImmediatly(row);
             gesture_.LastClickedCell.reset();
             gesture_.LastClickedPopup.reset();
@@ -474,7 +475,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             // The cell's date picker opens under the cell; its answer comes
             // back through the picker's callback.
             gesture_.LastClickedCell.reset();
-            q->iShowDatePicker(cell->row, q->mapColumnGet(DisplayColumn(cell->column)));
+            iShowDatePicker(cell->row, q->mapColumnGet(DisplayColumn(cell->column)));
             return;
         }
     }

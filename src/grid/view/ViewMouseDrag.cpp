@@ -6,6 +6,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/InputControllerHost.h"
 
 namespace ZarvoDataView::Internal {
@@ -24,61 +26,61 @@ constexpr std::int64_t kRowByRowRepaintLimit = 512;
 // A pointer movement of a press the content took (content points).
 void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- guards ----
-    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternals::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
+    const bool insideHold = gesture_.ClickAndHoldRect && DataViewInternalsPrivate::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y));
     // A press on a check box or a disclosure triangle acts on the release.
     if (gesture_.LastClickedCheckbox || gesture_.LastClickedDisclosure) return;
     if (!insideHold) {
         gesture_.LastClickedPopup.reset();
-        SetPopupOpen(false);
+        renderer_->SetPopupOpen(false);
     }
     // A system drag this grid started tracks the pointer itself.
     if (gesture_.CurrentDragItem) return;
     if (gesture_.DragInLockedCol) x = x - q->ScrollPositionX() / q->mZoom;
     gesture_.inDoubleClick = false;
-    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(DragPointerX())) return;
+    if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(heading_->DragPointerX())) return;
     gesture_.DragY = Trunc(y);
-    SetDragPointerX(Trunc(x));
-    q->AdjustContainers(-1000, -1000, false, false);
+    heading_->SetDragPointerX(Trunc(x));
+    AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
     if (gesture_.DragCell) {
-        const fw::Rect rect = q->Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
+        const fw::Rect rect = Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
         ZarvoRaise(q->CellMouseDrag, gesture_.DragCell->row, q->mapColumnGet(DisplayColumn(gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;
     }
 
     // ---- a heading dragged among the columns ----
-    if (iAllowColumnReorder && q->DragColumnStep(x, y)) return;
+    if (iAllowColumnReorder && heading_->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
     const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
-    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && DragRows().empty()) {
+    if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && renderer_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = gesture_.LastClickedCell->row;
         gesture_.ExpandGroupOnDrop = q->iRowExpanded(row);
         q->setiRowExpanded(row, false);
-        SetDragRows({row});
+        renderer_->SetDragRows({row});
         HoldingTimer->setMode(0);
         HoldingMouse(false);
         q->Invalidate();
         return;
     }
     gesture_.PreventDoubleClick = true;
-    if (canDrag && gesture_.DidClickInSelection && DragRows().empty()) {
+    if (canDrag && gesture_.DidClickInSelection && renderer_->DragRows().empty()) {
         gesture_.DidClickInSelection = false;
         HoldingTimer->setMode(0);
         HoldingMouse(false);
         return;
     }
-    if (!DragRows().empty()) {
+    if (!renderer_->DragRows().empty()) {
         DragRowsStep(x, y);
         return;
     }
 
     // ---- other drags: the pointer moved before the hold time ----
     HoldingTimer->setMode(0);
-    if (q->DragResizeStep(x, y)) return;
+    if (heading_->DragResizeStep(x, y)) return;
     if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
     if (mCellSelectionMode)
         DragSelectCells(x, y);
@@ -123,7 +125,7 @@ void DataViewInternalsPrivate::DragSelectCells(double x, double y) {
         if (rowByRow) q->InvalidateRowImmediatly(r);
     }
     if (!rowByRow) {
-        q->DropRowCaches(RowCaches::Segments);
+        renderer_->DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     gesture_.LastDragCell = cell;
@@ -177,7 +179,7 @@ void DataViewInternalsPrivate::DragSelectRows(double x, double y) {
         doRaiseChangeEvent();
     }
     if (!rowByRow) {
-        q->DropRowCaches(RowCaches::Segments);
+        renderer_->DropRowCaches(RowCaches::Segments);
         q->Invalidate();
     }
     q->fw::Canvas::Invalidate(true);

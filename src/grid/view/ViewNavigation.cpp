@@ -39,22 +39,22 @@ bool DataViewInternalsPrivate::Find_CellCanAcceptTabFocus(std::int64_t row, Disp
 // rows, covered and unfocusable cells by a row move. `wrap` carries a
 // column move past either end of a row on to the previous or next row.
 // The owner may redirect the result through WillNavigateToCell.
-GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+GridCell DataViewInternalsPrivate::find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                                bool wrap) {
     const DataSource& store = Store();
     auto covered = [&](std::int64_t r, std::int64_t c) {
-        return d_->coverage_.SpannedCells.find(Make_cellKey(r, c, false)) != d_->coverage_.SpannedCells.end();
+        return coverage_.SpannedCells.find(Make_cellKey(r, c, false)) != coverage_.SpannedCells.end();
     };
     auto columnHidden = [&](std::int64_t c) {
         const ListColumnRef record = store.Column(c);
         return record && record->Hidden;
     };
     auto blockedForColumnMove = [&](std::int64_t r, std::int64_t c) {
-        return columnHidden(c) || covered(r, c) || !d_->Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+        return columnHidden(c) || covered(r, c) || !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
     };
     auto blockedForRowMove = [&](std::int64_t r, std::int64_t c) {
         return NavRowHidden(store, r) || store.isGroup(r) || covered(r, c) ||
-               !d_->Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
+               !Find_CellCanAcceptTabFocus(r, DisplayColumn(c));
     };
 
     std::int64_t row = start.row;
@@ -117,8 +117,8 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
     if (row == -1 || row > store.Count() - 1) row = start.row;
 
     // The owner sees and sets its own column numbers.
-    std::int64_t ownerColumn = mapColumnGet(DisplayColumn(column)).value;
-    ZarvoRaise(WillNavigateToCell, start.row, mapColumnGet(DisplayColumn(start.column)).value, columnStep, rowStep,
+    std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(column)).value;
+    ZarvoRaise(q->WillNavigateToCell, start.row, q->mapColumnGet(DisplayColumn(start.column)).value, columnStep, rowStep,
                row, ownerColumn);
     column = mapColumn(OwnerColumn(ownerColumn)).value;
     return GridCell{row, column};
@@ -126,9 +126,9 @@ GridCell DataViewInternals::find_nextValidCell(const GridCell& start, std::int64
 
 // Whether the column lies at least partly in the visible part of the
 // content (horizontally).
-bool DataViewInternals::Find_ColumnIsVisible(DisplayColumn column) const {
-    return ColumnLayout::ColumnShows(d_->columnLayout_.colx, mbounds ? -mbounds->left() : 0.0,
-                                     static_cast<double>(Width()), mBackingScale, column.value);
+bool DataViewInternalsPrivate::Find_ColumnIsVisible(DisplayColumn column) const {
+    return ColumnLayout::ColumnShows(columnLayout_.colx, q->mbounds ? -q->mbounds->left() : 0.0,
+                                     static_cast<double>(q->Width()), q->mBackingScale, column.value);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -13,6 +13,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
@@ -22,7 +23,7 @@ namespace ZarvoDataView::Internal {
 
 // The view's positional key of a cell; with `translate` the column is an
 // owner's column and goes through mapColumn first.
-ViewCellKey DataViewInternals::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
+ViewCellKey DataViewInternalsPrivate::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
     if (translate) column = mapColumn(OwnerColumn(column)).value;
     return ViewCellKey::Make(row, column);
 }
@@ -34,26 +35,21 @@ int DataViewInternals::FocusState() const {
 }
 
 // Replaces the six row-segment caches with new empty ones.
-void DataViewInternals::DropRowCaches(RowCaches which) { d_->renderer_->DropRowCaches(which); }
 
-void DataViewInternalsPrivate::Clear_CachedRow(std::int64_t row) { renderer_->DropCachedRow(row); }
 
-void DataViewInternalsPrivate::Clear_CachedRowsBetween(std::int64_t top, std::int64_t bottom) {
-    renderer_->DropCachedRows(top, bottom);
+
+void DataViewInternalsPrivate::iRedraw() {
+    columnLayout_.CachedColumnWidths.clear();
+    q->InvalidateAllCells();
+    pictures.CHeckBoxImageValid = false;
+    heading_->RenewCache();
+    heading_->DropColumnPictures();
+    q->Invalidate();
 }
 
-void DataViewInternals::iRedraw() {
-    d_->columnLayout_.CachedColumnWidths.clear();
-    InvalidateAllCells();
-    d_->pictures.CHeckBoxImageValid = false;
-    d_->RenewHeadingCache();
-    d_->DropColumnPictures();
-    Invalidate();
-}
-
-void DataViewInternals::iRerender() {
-    d_->RenewHeadingCache();
-    InvalidateAllCells();
+void DataViewInternalsPrivate::iRerender() {
+    heading_->RenewCache();
+    q->InvalidateAllCells();
 }
 
 void DataViewInternalsPrivate::Calculate_cacheRowCount() {
@@ -76,24 +72,24 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // heading is measured again and the heading renders anew.
     d_->UpdateSystemColors();
     if (on) {
-        setiHeadingFont(d_->SystemFont());
+        d_->setiHeadingFont(d_->SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
         setiHeadingTextSize(11);
     }
     // The owner still sees the previous value.
     if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
     d_->settings.mUsesSystemHeaders = on;
-    d_->RenewHeadingCache();
-    iRedraw();
+    d_->heading_->RenewCache();
+    d_->iRedraw();
 }
 
 void DataViewInternalsPrivate::HandleTimer_ZoomReRender(TimerKRM&) {
     if (!iDataSource) return;
     q->InvalidateAllCells();
-    RenewHeadingCache();
+    heading_->RenewCache();
 }
 
-double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {
+double DataViewInternalsPrivate::Calculate_EaseInOut(double elapsed, double duration) {
     // An animation of no duration has ended.
     if (!(duration > 0)) return 1;
     double x = elapsed / (duration / 2);
@@ -108,7 +104,7 @@ double DataViewInternals::Calculate_EaseInOut(double elapsed, double duration) {
     return result;
 }
 
-double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double duration) {
+double DataViewInternalsPrivate::Calculate_EaseInOutShort(double elapsed, double duration) {
     if (!(duration > 0)) return 1;
     const double u = elapsed / (duration / 2);
     double result = u < 1 ? 0.5 * u * u : 1 - 0.5 * (u - 2) * (u - 2);
@@ -116,6 +112,6 @@ double DataViewInternals::Calculate_EaseInOutShort(double elapsed, double durati
     return result;
 }
 
-bool DataViewInternals::iUsesSystemHeaders() const { return d_->settings.mUsesSystemHeaders; }
+bool DataViewInternalsPrivate::iUsesSystemHeaders() const { return settings.mUsesSystemHeaders; }
 
 }  // namespace ZarvoDataView::Internal

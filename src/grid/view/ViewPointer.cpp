@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -54,7 +55,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
         for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(q->mColumnWidth(DisplayColumn(i))) * m);
+            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * m);
         if (static_cast<double>(w) / z >= x + L / z) x = x + L / m;
     }
 
@@ -66,8 +67,8 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     if (newRow != oldRow) {
         if (q->iRowIsGroup(newRow)) q->iInvalidateRow(newRow);
         if (q->iRowIsGroup(oldRow)) {
-            if (gesture_.MousingCell && q->iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
-                q->AdjustContainers(-100, -100, false, false);
+            if (gesture_.MousingCell && iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
+                AdjustContainers(-100, -100, false, false);
             q->iInvalidateRow(oldRow);
         }
     }
@@ -79,7 +80,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         ZarvoRaise(q->CellMouseExit, gesture_.LastMousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.LastMousingCell->column)).value);
 
     // While a cell's pop-up or date picker is open no cell is hovered.
-    gesture_.MousingCell = PopupOpen() ? std::nullopt : cell;
+    gesture_.MousingCell = renderer_->PopupOpen() ? std::nullopt : cell;
 
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = q->ScrollPositionY() / z;
@@ -95,11 +96,11 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {
             if (x > s) setHeaderHoverColumn(i);
-            s += static_cast<double>(q->mColumnWidth(DisplayColumn(i)));
+            s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
         }
         s = 0;
         for (std::int64_t j = 0; j + 1 < n; ++j) {
-            s += static_cast<double>(q->mColumnWidth(DisplayColumn(j)));
+            s += static_cast<double>(mColumnWidth(DisplayColumn(j)));
             if (s - 3 / z < x && x < s + 3 / z) {
                 const ListColumnRef record = store.Column(j);
                 const bool resizable = record && record->UserResizable && !record->Hidden;
@@ -109,7 +110,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         }
         fw::MouseCursor cursor = fw::MouseCursor::Standard;
         if (n > 0) {
-            s += static_cast<double>(q->mColumnWidth(DisplayColumn(n - 1)));
+            s += static_cast<double>(mColumnWidth(DisplayColumn(n - 1)));
             const ListColumnRef record = store.Column(n - 1);
             if (s - 3 < x && x < s + 3 && record && record->UserResizable) cursor = fw::MouseCursor::SplitterEastWest;
         }
@@ -140,7 +141,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     gesture_.LastMousingCell = gesture_.MousingCell;
 
     if (gesture_.MousingCell) {
-        const fw::Rect r = q->Calculate_RectFromCell(gesture_.MousingCell->row, DisplayColumn(gesture_.MousingCell->column), false, false);
+        const fw::Rect r = Calculate_RectFromCell(gesture_.MousingCell->row, DisplayColumn(gesture_.MousingCell->column), false, false);
         ZarvoRaise(q->CellMouseMove, gesture_.MousingCell->row, c, Trunc(x - static_cast<double>(r.Left)),
                    Trunc(y - static_cast<double>(r.Top)));
     }
@@ -169,9 +170,9 @@ bool DataViewInternalsPrivate::ViewMouseWheelOverlayLayer(std::int64_t x, std::i
     // The live containers follow the first wheel event of a gesture and are
     // moved out of view from the second on.
     if (q->DuringScroll == 1)
-        q->AdjustContainers(x, y, false, false);
+        AdjustContainers(x, y, false, false);
     else if (q->DuringScroll == 2)
-        q->AdjustContainers(-1000, -1000, false, false);
+        AdjustContainers(-1000, -1000, false, false);
     return false;
 }
 
@@ -189,16 +190,16 @@ bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, 
     const double s = q->ScrollPositionY() / z;
     // One unit of nudge: a scroll that starts on a row top always leaves it.
     std::int64_t target =
-        deltaY > 0 ? q->RowFromY(Trunc(s + 1 + deltaY), false) + 1 : q->RowFromY(Trunc(s - 1 + deltaY), false);
+        deltaY > 0 ? RowFromY(Trunc(s + 1 + deltaY), false) + 1 : RowFromY(Trunc(s - 1 + deltaY), false);
     if (target < 0) target = 0;
     const fw::Rect area = q->mScrollerBounds;
     q->ScrollToRect(Trunc((static_cast<double>(area.Left) + q->ScrollPositionX()) / z),
-                 Trunc(static_cast<double>(area.Top) / z + static_cast<double>(q->RowTop(target))),
+                 Trunc(static_cast<double>(area.Top) / z + static_cast<double>(RowTop(target))),
                  Trunc(static_cast<double>(area.Width) / z), Trunc(static_cast<double>(area.Height) / z), 0);
     return true;
 }
 
-double DataViewInternals::WheelLineHeight() const { return iDefaultRowHeight(); }
+double DataViewInternals::WheelLineHeight() const { return d_->iDefaultRowHeight(); }
 
 std::int64_t DataViewInternalsPrivate::HeaderHoverColumn() const { return gesture_.mHeaderHoverColumn; }
 void DataViewInternalsPrivate::setHeaderHoverColumn(std::int64_t column) { gesture_.mHeaderHoverColumn = column; }

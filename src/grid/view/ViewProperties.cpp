@@ -20,6 +20,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
@@ -49,12 +50,12 @@ fw::Color ThemedOr(bool themed, const std::unordered_map<std::string, fw::Color>
 enum class Then { Cells, Rerender, Repaint };
 
 template <typename T, typename V>
-void SetThen(DataViewInternals& view, T& field, V&& value, Then then) {
+void SetThen(DataViewInternalsPrivate& d, T& field, V&& value, Then then) {
     field = std::forward<V>(value);
     switch (then) {
-    case Then::Cells: view.InvalidateAllCells(); break;
-    case Then::Rerender: view.iRerender(); break;
-    case Then::Repaint: view.Invalidate(); break;
+    case Then::Cells: d.q->InvalidateAllCells(); break;
+    case Then::Rerender: d.iRerender(); break;
+    case Then::Repaint: d.q->Invalidate(); break;
     }
 }
 
@@ -73,26 +74,26 @@ std::int64_t DataViewInternals::iCellPadding() const { return NotNegative(d_->se
 
 void DataViewInternals::setiCellPadding(std::int64_t padding) {
     d_->settings.miCellPadding = padding;
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     InvalidateAllCells();
 }
 
-bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
+bool DataViewInternalsPrivate::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
 std::string DataViewInternals::iTextFont() const { return d_->settings.mTextFont.empty() ? "System" : d_->settings.mTextFont; }
 
-void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*this, d_->settings.mTextFont, font, Then::Cells); }
+void DataViewInternals::setiTextFont(const std::string& font) { SetThen(*d_, d_->settings.mTextFont, font, Then::Cells); }
 
-void DataViewInternals::setiTextBold(bool on) { SetThen(*this, d_->settings.mTextBold, on, Then::Cells); }
+void DataViewInternalsPrivate::setiTextBold(bool on) { SetThen(*this, settings.mTextBold, on, Then::Cells); }
 
-void DataViewInternals::setiTextItalic(bool on) { SetThen(*this, d_->settings.mTextItalic, on, Then::Cells); }
+void DataViewInternalsPrivate::setiTextItalic(bool on) { SetThen(*this, settings.mTextItalic, on, Then::Cells); }
 
 fw::Color DataViewInternals::iTextColor() const {
     return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "TextColor", 0x000000, d_->settings.miTextColor);
 }
 
-void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*this, d_->settings.miTextColor, color, Then::Cells); }
+void DataViewInternals::setiTextColor(fw::Color color) { SetThen(*d_, d_->settings.miTextColor, color, Then::Cells); }
 
 double DataViewInternals::iTextSize() const {
     return UsableSize(d_->settings.mTextSize) ? d_->settings.mTextSize : fw::SystemFonts::SystemFontSize();
@@ -101,7 +102,7 @@ double DataViewInternals::iTextSize() const {
 // Also sets the cell editor's text size once the view has its editor.
 void DataViewInternals::setiTextSize(double size) {
     d_->settings.mTextSize = size;
-    iRerender();
+    d_->iRerender();
     if (d_->Edit) {
         // The editor's field takes a single-precision size: only a size it
         // can hold passes on, anything else as 0 (the system size).
@@ -111,15 +112,15 @@ void DataViewInternals::setiTextSize(double size) {
     }
 }
 
-void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*this, d_->settings.miTextWrapMode, mode, Then::Cells); }
+void DataViewInternals::setiTextWrapMode(std::int64_t mode) { SetThen(*d_, d_->settings.miTextWrapMode, mode, Then::Cells); }
 
-void DataViewInternals::setiVerticalAlignment(std::int64_t alignment) {
-    SetThen(*this, d_->settings.mVerticalAlignment, alignment, Then::Cells);
+void DataViewInternalsPrivate::setiVerticalAlignment(std::int64_t alignment) {
+    SetThen(*this, settings.mVerticalAlignment, alignment, Then::Cells);
 }
 
 void DataViewInternals::setiUsesAlternatingRowColors(bool on) { d_->settings.miUsesAlternatingRowColors = on; }
 
-void DataViewInternals::setiPaintEmptyRows(bool on) { SetThen(*this, d_->settings.mPaintEmptyRows, on, Then::Repaint); }
+void DataViewInternalsPrivate::setiPaintEmptyRows(bool on) { SetThen(*this, settings.mPaintEmptyRows, on, Then::Repaint); }
 
 // ---- list colours ----
 
@@ -127,16 +128,16 @@ fw::Color DataViewInternals::iListBackgroundColorA() const {
     return d_->settings.mUsesSystemColors ? d_->settings.miListBackgroundColorASYS : d_->settings.miListBackgroundColorA;
 }
 
-void DataViewInternals::setiListBackgroundColorA(fw::Color color) {
-    SetThen(*this, d_->settings.miListBackgroundColorA, color, Then::Rerender);
+void DataViewInternalsPrivate::setiListBackgroundColorA(fw::Color color) {
+    SetThen(*this, settings.miListBackgroundColorA, color, Then::Rerender);
 }
 
-fw::Color DataViewInternals::iListBackgroundColorB() const {
-    return d_->settings.mUsesSystemColors ? d_->settings.miListBackgroundColorBSYS : d_->settings.miListBackgroundColorB;
+fw::Color DataViewInternalsPrivate::iListBackgroundColorB() const {
+    return settings.mUsesSystemColors ? settings.miListBackgroundColorBSYS : settings.miListBackgroundColorB;
 }
 
-void DataViewInternals::setiListBackgroundColorB(fw::Color color) {
-    SetThen(*this, d_->settings.miListBackgroundColorB, color, Then::Rerender);
+void DataViewInternalsPrivate::setiListBackgroundColorB(fw::Color color) {
+    SetThen(*this, settings.miListBackgroundColorB, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledHighlightColor() const {
@@ -144,16 +145,16 @@ fw::Color DataViewInternals::iListDisabledHighlightColor() const {
                     d_->settings.miListDisabledHighlightColor);
 }
 
-void DataViewInternals::setiListDisabledHighlightColor(fw::Color color) {
-    SetThen(*this, d_->settings.miListDisabledHighlightColor, color, Then::Rerender);
+void DataViewInternalsPrivate::setiListDisabledHighlightColor(fw::Color color) {
+    SetThen(*this, settings.miListDisabledHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListDisabledTextColor() const {
     return ThemedOr(d_->settings.mUsesSystemColors, d_->SystemColorsDict, "ListDisabledTextColor", 0x333333, d_->settings.miListDisabledTextColor);
 }
 
-void DataViewInternals::setiListDisabledTextColor(fw::Color color) {
-    SetThen(*this, d_->settings.miListDisabledTextColor, color, Then::Rerender);
+void DataViewInternalsPrivate::setiListDisabledTextColor(fw::Color color) {
+    SetThen(*this, settings.miListDisabledTextColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightColor() const {
@@ -161,7 +162,7 @@ fw::Color DataViewInternals::iListHighlightColor() const {
 }
 
 void DataViewInternals::setiListHighlightColor(fw::Color color) {
-    SetThen(*this, d_->settings.miListHighlightColor, color, Then::Rerender);
+    SetThen(*d_, d_->settings.miListHighlightColor, color, Then::Rerender);
 }
 
 fw::Color DataViewInternals::iListHighlightedTextColor() const {
@@ -169,26 +170,26 @@ fw::Color DataViewInternals::iListHighlightedTextColor() const {
                     d_->settings.miListHighlightedTextColor);
 }
 
-void DataViewInternals::setiListHighlightedTextColor(fw::Color color) {
-    SetThen(*this, d_->settings.miListHighlightedTextColor, color, Then::Rerender);
+void DataViewInternalsPrivate::setiListHighlightedTextColor(fw::Color color) {
+    SetThen(*this, settings.miListHighlightedTextColor, color, Then::Rerender);
 }
 
 // ---- grid lines ----
 
 void DataViewInternals::setiGridLinesHorizontal(std::int64_t style) {
-    SetThen(*this, d_->settings.miGridLinesHorizontal, style, Then::Repaint);
+    SetThen(*d_, d_->settings.miGridLinesHorizontal, style, Then::Repaint);
 }
 
-void DataViewInternals::setiGridLinesHorizontalColor(fw::Color color) {
-    SetThen(*this, d_->settings.miGridLinesHorizontalColor, color, Then::Repaint);
+void DataViewInternalsPrivate::setiGridLinesHorizontalColor(fw::Color color) {
+    SetThen(*this, settings.miGridLinesHorizontalColor, color, Then::Repaint);
 }
 
 void DataViewInternals::setiGridLinesVertical(std::int64_t style) {
-    SetThen(*this, d_->settings.miGridLinesVertical, style, Then::Repaint);
+    SetThen(*d_, d_->settings.miGridLinesVertical, style, Then::Repaint);
 }
 
-void DataViewInternals::setiGridLinesVerticalColor(fw::Color color) {
-    SetThen(*this, d_->settings.miGridLinesVerticalColor, color, Then::Repaint);
+void DataViewInternalsPrivate::setiGridLinesVerticalColor(fw::Color color) {
+    SetThen(*this, settings.miGridLinesVerticalColor, color, Then::Repaint);
 }
 
 // ---- group rows ----
@@ -201,37 +202,37 @@ std::string DataViewInternals::iGroupHideText() const {
 
 void DataViewInternals::setiGroupHideText(const std::string& text) { d_->settings.miGroupHideText = text; }
 
-std::string DataViewInternals::iGroupShowText() const {
-    if (!d_->settings.miGroupShowText.empty()) return d_->settings.miGroupShowText;
+std::string DataViewInternalsPrivate::iGroupShowText() const {
+    if (!settings.miGroupShowText.empty()) return settings.miGroupShowText;
     return QCoreApplication::translate("DataView", "Show").toStdString();
 }
 
-void DataViewInternals::setiGroupShowText(const std::string& text) { d_->settings.miGroupShowText = text; }
+void DataViewInternalsPrivate::setiGroupShowText(const std::string& text) { settings.miGroupShowText = text; }
 
 // ---- heading ----
 
-void DataViewInternals::setiColorIzedHeader(bool on) {
-    RenewHeadingCache();
-    d_->settings.mColorIzedHeader = on;
-    Invalidate();
+void DataViewInternalsPrivate::setiColorIzedHeader(bool on) {
+    heading_->RenewCache();
+    settings.mColorIzedHeader = on;
+    q->Invalidate();
 }
 
-void DataViewInternals::setiFlatHeader(bool on) { SetThen(*this, d_->settings.miFlatHeader, on, Then::Rerender); }
+void DataViewInternalsPrivate::setiFlatHeader(bool on) { SetThen(*this, settings.miFlatHeader, on, Then::Rerender); }
 
 void DataViewInternals::setiHasHeading(bool on) {
     if (on == d_->settings.miHasHeading) return;
     d_->settings.miHasHeading = on;
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
-    RenewHeadingCache();
-    AdjustScrollingLayerSize();
-    iRerender();
+    d_->heading_->RenewCache();
+    d_->AdjustScrollingLayerSize();
+    d_->iRerender();
 }
 
-std::int64_t DataViewInternals::iHeaderOffset() const { return NotNegative(d_->settings.miHeaderOffset); }
+std::int64_t DataViewInternalsPrivate::iHeaderOffset() const { return NotNegative(settings.miHeaderOffset); }
 
 void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
     d_->settings.miHeaderOffset = offset;
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     Invalidate();
 }
 
@@ -246,52 +247,52 @@ void DataViewInternals::setiHeadingHeight(std::int64_t height) {
     d_->settings.miHeadingHeight = height;
     d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
     AdjustNSScrollers();
-    AdjustScrollingLayerSize();
-    iRerender();
-    RenewHeadingCache();
+    d_->AdjustScrollingLayerSize();
+    d_->iRerender();
+    d_->heading_->RenewCache();
     fw::Canvas::Invalidate(true);
 }
 
-fw::Color DataViewInternals::iHeadingBGColor() const {
-    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, d_->settings.miHeadingBGColor);
+fw::Color DataViewInternalsPrivate::iHeadingBGColor() const {
+    return ThemedOr(settings.mUsesSystemHeaders, SystemColorsDict, "HeadingBGColor", 0xFFFFFFFF, settings.miHeadingBGColor);
 }
 
-void DataViewInternals::setiHeadingBGColor(fw::Color color) {
-    SetThen(*this, d_->settings.miHeadingBGColor, color, Then::Rerender);
+void DataViewInternalsPrivate::setiHeadingBGColor(fw::Color color) {
+    SetThen(*this, settings.miHeadingBGColor, color, Then::Rerender);
 }
 
-fw::Color DataViewInternals::iHeadingDisabledTextColor() const {
-    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->settings.miHeadingDisabledTextColor);
+fw::Color DataViewInternalsPrivate::iHeadingDisabledTextColor() const {
+    return ThemedOr(settings.mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, settings.miHeadingDisabledTextColor);
 }
 
-void DataViewInternals::setiHeadingDisabledTextColor(fw::Color color) { d_->settings.miHeadingDisabledTextColor = color; }
+void DataViewInternalsPrivate::setiHeadingDisabledTextColor(fw::Color color) { settings.miHeadingDisabledTextColor = color; }
 
-fw::Color DataViewInternals::iHeadingSelectedBGColor() const {
-    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
-                    d_->settings.miHeadingSelectedBGColor);
+fw::Color DataViewInternalsPrivate::iHeadingSelectedBGColor() const {
+    return ThemedOr(settings.mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedBGColor", 0x000000,
+                    settings.miHeadingSelectedBGColor);
 }
 
-void DataViewInternals::setiHeadingSelectedBGColor(fw::Color color) { d_->settings.miHeadingSelectedBGColor = color; }
+void DataViewInternalsPrivate::setiHeadingSelectedBGColor(fw::Color color) { settings.miHeadingSelectedBGColor = color; }
 
-fw::Color DataViewInternals::iHeadingSelectedTextColor() const {
-    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
-                    d_->settings.miHeadingSelectedTextColor);
+fw::Color DataViewInternalsPrivate::iHeadingSelectedTextColor() const {
+    return ThemedOr(settings.mUsesSystemHeaders, SystemColorsDict, "HeadingSelectedTextColor", 0x000000,
+                    settings.miHeadingSelectedTextColor);
 }
 
-void DataViewInternals::setiHeadingSelectedTextColor(fw::Color color) { d_->settings.miHeadingSelectedTextColor = color; }
+void DataViewInternalsPrivate::setiHeadingSelectedTextColor(fw::Color color) { settings.miHeadingSelectedTextColor = color; }
 
-fw::Color DataViewInternals::iHeadingTextColor() const {
-    return ThemedOr(d_->settings.mUsesSystemHeaders, d_->SystemColorsDict, "HeadingTextColor", 0x000000, d_->settings.miHeadingTextColor);
+fw::Color DataViewInternalsPrivate::iHeadingTextColor() const {
+    return ThemedOr(settings.mUsesSystemHeaders, SystemColorsDict, "HeadingTextColor", 0x000000, settings.miHeadingTextColor);
 }
 
-void DataViewInternals::setiHeadingTextColor(fw::Color color) {
-    SetThen(*this, d_->settings.miHeadingTextColor, color, Then::Rerender);
+void DataViewInternalsPrivate::setiHeadingTextColor(fw::Color color) {
+    SetThen(*this, settings.miHeadingTextColor, color, Then::Rerender);
 }
 
-std::string DataViewInternals::iHeadingFont() const { return d_->settings.mHeadingFont.empty() ? "System" : d_->settings.mHeadingFont; }
+std::string DataViewInternalsPrivate::iHeadingFont() const { return settings.mHeadingFont.empty() ? "System" : settings.mHeadingFont; }
 
-void DataViewInternals::setiHeadingFont(const std::string& font) {
-    SetThen(*this, d_->settings.mHeadingFont, font, Then::Rerender);
+void DataViewInternalsPrivate::setiHeadingFont(const std::string& font) {
+    SetThen(*this, settings.mHeadingFont, font, Then::Rerender);
 }
 
 std::int64_t DataViewInternals::iHeadingTextSize() const {
@@ -301,7 +302,7 @@ std::int64_t DataViewInternals::iHeadingTextSize() const {
 
 void DataViewInternals::setiHeadingTextSize(std::int64_t size) {
     d_->settings.mHeadingTextSize = static_cast<double>(size);
-    iRerender();
+    d_->iRerender();
 }
 
 // ---- delays and the initial value ----
@@ -319,7 +320,7 @@ void DataViewInternals::iEditDelay(double seconds) {
 // ---- sort state and heading press ----
 
 std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(mapColumn(column))->SortDirection;
+    return d_->ColumnRecordForReading(d_->mapColumn(column))->SortDirection;
 }
 
 void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
@@ -328,33 +329,33 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
         for (const ListColumnRef& record : store.Columns()) record->SortDirection = direction;
         return;
     }
-    if (const ListColumnRef record = ColumnRecordAt(mapColumn(column))) record->SortDirection = direction;
+    if (const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column))) record->SortDirection = direction;
 }
 
 // The sort column as the owner numbers it; -1 none. The setter neither
 // sorts nor repaints.
 std::int64_t DataViewInternals::iSortColumn() const {
-    if (d_->SortIndicator() == -1) return -1;
-    return mapColumnGet(DisplayColumn(d_->SortIndicator())).value;
+    if (d_->heading_->SortIndicator() == -1) return -1;
+    return mapColumnGet(DisplayColumn(d_->heading_->SortIndicator())).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->SetSortIndicator(mapColumn(column).value); }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(d_->mapColumn(column).value); }
 
 // The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
-bool DataViewInternals::mSortDesending() const { return d_->SortDescending(); }
+bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
 
-void DataViewInternals::setmSortDesending(bool descending) { d_->SetSortDescending(descending); }
+void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
 
 // Sorts the rows by the sort column in its direction through the store,
 // then lays the rows out again and repaints (the sort of iSort and
 // iPressHeader; the owner's comparison belongs to the rows area's
 // doSort, which takes this place once both are together).
 void DataViewInternalsPrivate::SortRowsNow() {
-    q->doSort();
+    doSort();
     const DataSource& store = q->Store();
     auto& sorted = sortedRows_;
-    sorted.column = SortIndicator();
-    sorted.descending = SortDescending();
+    sorted.column = heading_->SortIndicator();
+    sorted.descending = heading_->SortDescending();
     sorted.ids.resize(static_cast<std::size_t>(store.Count()));
     for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
     sorted.valid = true;
@@ -362,35 +363,35 @@ void DataViewInternalsPrivate::SortRowsNow() {
 }
 
 // Sorts now by the sort column.
-void DataViewInternals::iSort() { d_->SortRowsNow(); }
+void DataViewInternalsPrivate::iSort() { SortRowsNow(); }
 
 // A press on the column's heading from code: HeaderPressed first; a
 // sortable column becomes the sort column and the rows are sorted in
 // its direction.
 void DataViewInternals::iPressHeader(OwnerColumn column) {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = d_->mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (d_->ColumnRecordForReading(m)->SortDirection == 0) return;
-    d_->SetSortIndicator(m.value);
+    d_->heading_->SetSortIndicator(m.value);
     d_->SortRowsNow();
-    RenewHeadingCache();
+    d_->heading_->RenewCache();
     Invalidate();
 }
 
-bool DataViewInternals::iColorIzedHeader() const { return d_->settings.mColorIzedHeader; }
+bool DataViewInternalsPrivate::iColorIzedHeader() const { return settings.mColorIzedHeader; }
 double DataViewInternals::iDragDelay() const { return d_->settings.mDragDelay; }
-bool DataViewInternals::iFlatHeader() const { return d_->settings.miFlatHeader; }
-std::int64_t DataViewInternals::iGridLinesHorizontal() const { return d_->settings.miGridLinesHorizontal; }
-fw::Color DataViewInternals::iGridLinesHorizontalColor() const { return d_->settings.miGridLinesHorizontalColor; }
-std::int64_t DataViewInternals::iGridLinesVertical() const { return d_->settings.miGridLinesVertical; }
-fw::Color DataViewInternals::iGridLinesVerticalColor() const { return d_->settings.miGridLinesVerticalColor; }
+bool DataViewInternalsPrivate::iFlatHeader() const { return settings.miFlatHeader; }
+std::int64_t DataViewInternalsPrivate::iGridLinesHorizontal() const { return settings.miGridLinesHorizontal; }
+fw::Color DataViewInternalsPrivate::iGridLinesHorizontalColor() const { return settings.miGridLinesHorizontalColor; }
+std::int64_t DataViewInternalsPrivate::iGridLinesVertical() const { return settings.miGridLinesVertical; }
+fw::Color DataViewInternalsPrivate::iGridLinesVerticalColor() const { return settings.miGridLinesVerticalColor; }
 bool DataViewInternals::iHasHeading() const { return d_->settings.miHasHeading; }
-bool DataViewInternals::iPaintEmptyRows() const { return d_->settings.mPaintEmptyRows; }
-bool DataViewInternals::iTextBold() const { return d_->settings.mTextBold; }
-bool DataViewInternals::iTextItalic() const { return d_->settings.mTextItalic; }
+bool DataViewInternalsPrivate::iPaintEmptyRows() const { return settings.mPaintEmptyRows; }
+bool DataViewInternalsPrivate::iTextBold() const { return settings.mTextBold; }
+bool DataViewInternalsPrivate::iTextItalic() const { return settings.mTextItalic; }
 std::int64_t DataViewInternals::iTextWrapMode() const { return d_->settings.miTextWrapMode; }
-bool DataViewInternals::iUsesAlternatingRowColors() const { return d_->settings.miUsesAlternatingRowColors; }
-std::int64_t DataViewInternals::iVerticalAlignment() const { return d_->settings.mVerticalAlignment; }
-const std::string& DataViewInternals::mInitialValue() const { return d_->settings.mmInitialValue; }
+bool DataViewInternalsPrivate::iUsesAlternatingRowColors() const { return settings.miUsesAlternatingRowColors; }
+std::int64_t DataViewInternalsPrivate::iVerticalAlignment() const { return settings.mVerticalAlignment; }
+const std::string& DataViewInternalsPrivate::mInitialValue() const { return settings.mmInitialValue; }
 
 }  // namespace ZarvoDataView::Internal

@@ -17,6 +17,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -58,8 +59,8 @@ GridLook DataViewInternals::Hosts::FrameLook() const {
     GridLook look;
     look.textFont = view.iTextFont();
     look.textSize = view.iTextSize();
-    look.textBold = view.iTextBold();
-    look.textItalic = view.iTextItalic();
+    look.textBold = view.d_->iTextBold();
+    look.textItalic = view.d_->iTextItalic();
     look.textColour = view.iTextColor();
     look.highlightColour = view.iListHighlightColor();
     look.disabledHighlightColour = view.iListDisabledHighlightColor();
@@ -91,7 +92,7 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
     const DataViewInternalsPrivate& d = *view.d_;
     RendererCells cells;
     if (d.iDataSource) cells.focused = view.FocusedCell();
-    cells.edited = view.editingCell();
+    cells.edited = view.d_->editingCell();
     cells.liveContainer = d.ActiveContainerCell;
     cells.hovered = d.gesture_.LastMousingCell;
     cells.dropParent = d.editDrag.mParentForDrag;
@@ -115,8 +116,8 @@ RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     motion.folder.childRows = d.animations.ChildRowsImage;
     motion.draggedRows = d.editDrag.DraggingRowsImage;
     FrameColumnGestures(motion);
-    motion.columnResizing = view.ColumnResizingIndex() >= 0;
-    motion.liveResizing = view.IsLiveResizing();
+    motion.columnResizing = view.d_->heading_->ResizingColumn() >= 0;
+    motion.liveResizing = view.d_->IsLiveResizing();
     return motion;
 }
 
@@ -128,10 +129,10 @@ HeadingAppearance DataViewInternals::Hosts::FrameHeading() const {
     look.appliedZoom = view.lZoom;
     look.linuxScale = view.LinuxScale;
     look.headingHeight = view.iHeadingHeight();
-    look.headerOffset = view.iHeaderOffset();
+    look.headerOffset = view.d_->iHeaderOffset();
     look.headerOffsetSetting = view.d_->settings.miHeaderOffset;
     look.headingTextSize = view.iHeadingTextSize();
-    look.headingFont = view.iHeadingFont();
+    look.headingFont = view.d_->iHeadingFont();
     look.cellPadding = view.iCellPadding();
     look.cellPaddingSetting = view.d_->settings.miCellPadding;
     look.columnsResizable = view.d_->settings.mColumnsResizable;
@@ -146,7 +147,7 @@ HeadingAppearance DataViewInternals::Hosts::FrameHeading() const {
     look.bordered = view.Bordered();
     look.headingBackground = view.d_->settings.miHeadingBGColor;
     look.headingText = view.d_->settings.miHeadingTextColor;
-    look.headingDisabledText = view.iHeadingDisabledTextColor();
+    look.headingDisabledText = view.d_->iHeadingDisabledTextColor();
     look.headingSelectedBackground = view.d_->settings.miHeadingSelectedBGColor;
     look.headingSelectedText = view.d_->settings.miHeadingSelectedTextColor;
     look.border = view.BorderColor;
@@ -174,7 +175,7 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
         frame.controlPalette = widget->palette();
     }
     frame.focus = WindowFocusOf(view.FocusState());
-    frame.focusInGrid = view.FocusIsChild();
+    frame.focusInGrid = view.d_->FocusIsChild();
     frame.activeWindow = widget != nullptr && widget->isActiveWindow();
     frame.cells = FrameCells();
     frame.motion = FrameMotion();
@@ -185,7 +186,7 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
         frame.lockedRowSpace = view.d_->Calculate_LockedRowSpace(false);
         frame.scaledLockedRowSpace = view.d_->Calculate_LockedRowSpace(true);
     }
-    frame.groupShowText = view.iGroupShowText();
+    frame.groupShowText = view.d_->iGroupShowText();
     frame.groupHideText = view.iGroupHideText();
     frame.columnEdges = &d.columnLayout_.colx;
     frame.columnsByInsertionOrder = d.settings.iAccessColumnsByInsertionOrder;
@@ -196,21 +197,21 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     return frame;
 }
 
-std::int64_t DataViewInternals::Hosts::RendererRowTop(std::int64_t row) const { return view.RowTop(row); }
+std::int64_t DataViewInternals::Hosts::RendererRowTop(std::int64_t row) const { return view.d_->RowTop(row); }
 
 std::int64_t DataViewInternals::Hosts::RendererRowAt(std::int64_t y, bool clampToCount) const {
-    return view.RowFromY(y, clampToCount);
+    return view.d_->RowFromY(y, clampToCount);
 }
 
 std::int64_t DataViewInternals::Hosts::RendererRowsHeight(std::int64_t first, std::int64_t last) const {
-    return view.RowsHeight(first, last);
+    return view.d_->RowsHeight(first, last);
 }
 
 std::int64_t DataViewInternals::Hosts::RendererFittedRowHeight(std::int64_t row, bool measure,
                                                                const std::vector<std::int64_t>& columns,
                                                                const std::vector<std::int64_t>& widths,
                                                                std::int64_t width) const {
-    return view.EffectiveRowHeight(row, measure, columns, widths, width);
+    return view.d_->EffectiveRowHeight(row, measure, columns, widths, width);
 }
 
 const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths() const {
@@ -220,31 +221,31 @@ const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths
 }
 
 fw::Rect DataViewInternals::Hosts::RendererGridRect(std::int64_t& row, std::int64_t& column) const {
-    return view.Calculate_GridRect(row, column);
+    return view.d_->Calculate_GridRect(row, column);
 }
 
 fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayColumn column) const {
-    return view.Calculate_RectFromCell(row, column, false, false);
+    return view.d_->Calculate_RectFromCell(row, column, false, false);
 }
 
-fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.RowBGColor(row); }
+fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->RowBGColor(row); }
 
 PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, OwnerColumn column) const {
     PrintedCellLook attributes;
-    attributes.background = view.RowBGColor(row);
+    attributes.background = view.d_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.d_->CellFormatEntry(row, view.mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);
     attributes.textSize = view.iCellTextSize(row, column);
     attributes.bold = view.iCellBold(row, column);
-    attributes.italic = view.iCellItalic(row, column);
+    attributes.italic = view.d_->iCellItalic(row, column);
     attributes.textColour = view.iCellTextColor(row, column);
     return attributes;
 }
 
-std::string DataViewInternals::Hosts::RendererSelectionText() const { return view.SelectionAsText(); }
+std::string DataViewInternals::Hosts::RendererSelectionText() const { return view.d_->SelectionAsText(); }
 
 // ---- GridRendererHost: what the renderer asks and hands back ----
 
@@ -285,7 +286,7 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
                                                      std::int64_t row, std::int64_t column, std::int64_t width,
                                                      std::int64_t height, std::int64_t left, std::int64_t top,
                                                      fw::Color background, bool printing, double scale) {
-    view.Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
+    view.d_->Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
 }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
@@ -335,8 +336,8 @@ void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.Drag
 void DataViewInternals::Hosts::RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
                                                std::optional<fw::Rect> rect) {
     const bool checkBox = area == CellHitArea::CheckBox;
-    RectCache& rects = checkBox ? view.d_->CheckBoxHitRects : view.d_->DisclosureHitRects;
-    const ViewCellKey key = checkBox ? CheckBoxHitKey(row, DisplayColumn(column)) : DisclosureHitKey(row);
+    DataViewInternalsPrivate::RectCache& rects = checkBox ? view.d_->CheckBoxHitRects : view.d_->DisclosureHitRects;
+    const ViewCellKey key = checkBox ? DataViewInternalsPrivate::CheckBoxHitKey(row, DisplayColumn(column)) : DataViewInternalsPrivate::DisclosureHitKey(row);
     if (rect) {
         rects[key] = *rect;
     } else {
@@ -359,7 +360,7 @@ void DataViewInternals::Hosts::RendererDraggedRows(fw::PictureRef picture) {
     view.d_->editDrag.DraggingRowsImage = std::move(picture);
 }
 
-void DataViewInternals::Hosts::RendererRerender() { view.iRerender(); }
+void DataViewInternals::Hosts::RendererRerender() { view.d_->iRerender(); }
 
 void DataViewInternals::Hosts::RendererRefresh() { view.Refresh(); }
 
@@ -370,56 +371,19 @@ void DataViewInternals::Hosts::RendererDropLayoutCaches(bool rowTops) {
 
 // ---- content layer and row pictures ----
 
-bool DataViewInternals::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s,
-                                                  double ox, double oy) {
-    return d_->renderer_->Event_PaintScrollingLayer(g, area, s, ox, oy);
-}
-bool DataViewInternals::Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) {
-    return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3);
-}
 fw::PictureRef DataViewInternals::Render_RowSeg(std::int64_t row, std::int64_t offset, std::int64_t width,
                                                 double height, std::int64_t first, std::int64_t last, double scale,
                                                 bool paintBackgrounds, fw::PictureRef target, bool dragLook) {
     return d_->renderer_->Render_RowSeg(
         {row, offset, width, height, first, last, scale, paintBackgrounds, std::move(target), dragLook});
 }
-fw::PictureRef DataViewInternals::Render_AndCache_RowSeg(std::int64_t row, std::int64_t segment, double segmentWidth,
-                                                         double rowHeight, std::int64_t first, std::int64_t last,
-                                                         bool forDrag) {
-    return d_->renderer_->Render_AndCache_RowSeg(row, segment, segmentWidth, rowHeight, first, last, forDrag);
-}
-fw::PictureRef DataViewInternals::Render_Row(std::int64_t row, std::int64_t offset, bool unused) {
-    return d_->renderer_->Render_Row(row, offset, unused);
-}
 fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) {
     return d_->renderer_->iRenderCell(row, column, paintBackground);
-}
-void DataViewInternals::Render_ChildRows(std::int64_t row) { d_->renderer_->Render_ChildRows(row); }
-void DataViewInternals::CGSetShadow(fw::Graphics& g, std::int64_t dx, std::int64_t dy, double blur, fw::Color color) {
-    GridRenderer::CGSetShadow(g, dx, dy, blur, color);
-}
-fw::PictureRef DataViewInternals::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
-                                            bool left, bool right) {
-    return GridRenderer::AddShadow(source, size, above, below, left, right);
-}
-const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedRows() const {
-    return d_->renderer_->CurrentRowCache();
-}
-const DataViewInternals::SegmentCacheRef& DataViewInternals::RenderedLockedColumnRows() const {
-    return d_->renderer_->CurrentLockedRowCache();
 }
 
 // ---- cells ----
 
-void DataViewInternals::Draw_CellRect(fw::Graphics& g, double offsetX, double offsetY, double rowShift,
-                                      double scale) {
-    d_->renderer_->Draw_CellRect(g, offsetX, offsetY, rowShift, scale);
-}
-void DataViewInternals::mFillRoundRect(fw::Graphics& g, std::int64_t x, std::int64_t y, std::int64_t width,
-                                       std::int64_t height, std::int64_t arcWidth, std::int64_t arcHeight) {
-    GridRenderer::mFillRoundRect(g, x, y, width, height, arcWidth, arcHeight);
-}
-void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+void DataViewInternalsPrivate::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                                       std::int64_t y, bool printing, double pageScale, bool dragLook) {
     CellPaintCall cell;
@@ -434,9 +398,9 @@ void DataViewInternals::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int6
     cell.background = colour;
     cell.printing = printing;
     cell.dragLook = dragLook;
-    d_->renderer_->Render_CellBG(g, cell);
+    renderer_->Render_CellBG(g, cell);
 }
-void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
+void DataViewInternalsPrivate::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
                                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                                         bool opaqueBackground, std::int64_t containerOffsetX,
@@ -459,27 +423,18 @@ void DataViewInternals::Render_CellText(fw::Graphics& g, std::int64_t x, std::in
     cell.containerOffsetY = containerOffsetY;
     cell.wrapAll = wrapAll;
     cell.dragLook = dragLook;
-    d_->renderer_->Render_CellText(g, cell);
+    renderer_->Render_CellText(g, cell);
 }
-void DataViewInternals::DrawCellString(fw::Graphics& g, const CellStringCall& call) {
+void DataViewInternals::DrawCellString(fw::Graphics& g, const TextPaintRequest& call) {
     d_->renderer_->DrawCellString(g, call);
 }
 
-bool DataViewInternals::iUsesSystemColors() const { return d_->settings.mUsesSystemColors; }
-bool DataViewInternals::iUsesSystemSortIndicators() const { return d_->settings.mUsesSystemSortIndicators; }
+bool DataViewInternalsPrivate::iUsesSystemColors() const { return settings.mUsesSystemColors; }
+bool DataViewInternalsPrivate::iUsesSystemSortIndicators() const { return settings.mUsesSystemSortIndicators; }
 const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----
 
-QString DataViewInternals::stringToNSString(std::string_view bytes, std::string_view encoding) {
-    return GridRenderer::stringToNSString(bytes, encoding);
-}
-std::string DataViewInternals::DecimalSeparator() { return GridRenderer::DecimalSeparator(); }
-void DataViewInternals::DrawPictureNative(fw::Graphics* g, const fw::PictureRef& picture, std::int64_t dx,
-                                          std::int64_t dy, std::int64_t dw, std::int64_t dh, std::int64_t sx,
-                                          std::int64_t sy, std::int64_t sw, std::int64_t sh) {
-    GridRenderer::DrawPictureNative(g, picture, dx, dy, dw, dh, sx, sy, sw, sh);
-}
 
 namespace {
 
@@ -503,52 +458,31 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
     d_->renderer_->DrawString(g, TextInBox(text, D(x), D(y), D(w), D(h), align, valign, font, bold, italic, size,
                                            colour, printing, wrapMode, opaqueBg, padding));
 }
-void DataViewInternals::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
+void DataViewInternalsPrivate::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
                                             double h, std::int64_t align, std::int64_t valign,
                                             const std::string& font, bool bold, bool italic, double size,
                                             fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    d_->renderer_->DrawStringTruncated(g, TextInBox(text, x, y, w, h, align, valign, font, bold, italic, size, colour,
+    renderer_->DrawStringTruncated(g, TextInBox(text, x, y, w, h, align, valign, font, bold, italic, size, colour,
                                                     printing, 0, opaqueBg, padding));
 }
 
 // ---- lines ----
 
-void DataViewInternals::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+void DataViewInternalsPrivate::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                      std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    d_->renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
-}
-void DataViewInternals::DrawLineNative(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                       std::int64_t y2, fw::Color color, double width, bool dotted) const {
-    d_->renderer_->DrawLineNative(g, x1, y1, x2, y2, color, width, dotted);
-}
-bool DataViewInternals::GridlinePaintRequired() const { return d_->renderer_->GridlinePaintRequired(); }
-void DataViewInternals::drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                                      std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) {
-    d_->renderer_->drawGridLines(g, cellRects, shiftX, eventShiftX, shiftY, lineWidth);
+    renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
 }
 
 // Removes every cell border from the store and repaints the view; does
 // nothing when the view shows no store.
-void DataViewInternals::iClearBorders() {
-    if (!d_->iDataSource) return;
-    d_->iDataSource->ClearBorders();
-    Invalidate();
+void DataViewInternalsPrivate::iClearBorders() {
+    if (!iDataSource) return;
+    iDataSource->ClearBorders();
+    q->Invalidate();
 }
 
 // ---- native control images ----
 
-fw::PictureRef DataViewInternals::Render_CheckBox(std::int64_t state, bool enabled) {
-    return d_->renderer_->Render_CheckBox(state, enabled);
-}
-fw::PictureRef DataViewInternals::Render_PopupMenu(std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_PopupMenu(width, height);
-}
-fw::PictureRef DataViewInternals::Render_PopupCalendar(std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_PopupCalendar(width, height);
-}
-fw::PictureRef DataViewInternals::Render_ProgressBar(double value, std::int64_t width, std::int64_t height) {
-    return d_->renderer_->Render_ProgressBar(value, width, height);
-}
 
 // ---- the dragged rows' picture, printing ----
 

@@ -34,7 +34,7 @@ std::vector<GridRenderPlan::SegmentCell> GridRenderPlan::Plan_RowSegCells(
     const std::vector<double>& colx, std::int64_t columnCount, std::int64_t offset, std::int64_t width,
     std::int64_t first, std::int64_t last, const std::function<std::int64_t(std::int64_t)>& spanningColumn,
     const std::function<std::int64_t(std::int64_t)>& span, double lastScaledWidth) {
-    std::vector<SegmentCell> cells;
+    std::vector<GridRenderPlan::SegmentCell> cells;
     if (colx.empty()) return cells;
     const auto lastEdge = static_cast<std::int64_t>(colx.size()) - 1;
     for (std::int64_t c = std::max<std::int64_t>(first, 0); c <= last; ++c) {
@@ -51,7 +51,7 @@ std::vector<GridRenderPlan::SegmentCell> GridRenderPlan::Plan_RowSegCells(
         const double left = colx[static_cast<std::size_t>(p)];
         if (left >= static_cast<double>(offset + width)) break;
 
-        SegmentCell cell;
+        GridRenderPlan::SegmentCell cell;
         cell.column = p;
         if (p == columnCount - 1) {
             cell.width = static_cast<std::int64_t>(std::ceil(lastScaledWidth)) + 1;
@@ -150,12 +150,12 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         }
         return picture;
     }
-    const std::vector<SegmentCell> cells = Plan_RowSegCells((*Frame().columnEdges), columnCount, segment.offset,
+    const std::vector<GridRenderPlan::SegmentCell> cells = GridRenderPlan::Plan_RowSegCells((*Frame().columnEdges), columnCount, segment.offset,
                                                             segment.width, segment.first, segment.last, spanning,
                                                             span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
-    for (const SegmentCell& planned : cells) {
+    for (const GridRenderPlan::SegmentCell& planned : cells) {
         const fw::Color colour =
             row == context.cells.dropParent ? context.look.highlightColour : cellColour(planned.column);
         CellPaintCall cell =
@@ -534,7 +534,7 @@ std::array<std::int64_t, 4> GridRenderPlan::ShadowMargins(std::int64_t size, boo
 fw::PictureRef GridRenderer::AddShadow(const fw::PictureRef& source, std::int64_t size, bool above, bool below,
                                        bool left, bool right) {
     if (!source) throw fw::NilObjectException("AddShadow: no picture");
-    const auto [ml, mt, mr, mb] = ShadowMargins(size, above, below, left, right);
+    const auto [ml, mt, mr, mb] = GridRenderPlan::ShadowMargins(size, above, below, left, right);
     const int w = source->Width();
     const int h = source->Height();
     const double scale = source->Scale();

@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
 
@@ -64,7 +65,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     std::int64_t above = 0;
     for (std::int64_t row : dragged) {
         if (row == clicked) {
-            const double depth = static_cast<double>(above + gesture_.downy) - (static_cast<double>(q->RowTop(clicked)) + heading);
+            const double depth = static_cast<double>(above + gesture_.downy) - (static_cast<double>(RowTop(clicked)) + heading);
             grabOffset = Trunc(depth * q->mZoom);
             if (grabOffset > kMaxGrabOffset) grabOffset = kFallbackGrabOffset;
             break;
@@ -82,7 +83,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         }
     }
 
-    if (!renderer.DragRows().empty()) Clear_CachedRowsBetween(renderer.DragRows().front(), renderer.DragRows().back());
+    if (!renderer.DragRows().empty()) renderer_->DropCachedRows(renderer.DragRows().front(), renderer.DragRows().back());
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
@@ -101,16 +102,16 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     }
 
     // ---- a reorder inside the grid ----
-    ClearSortIndicator();
+    heading_->ClearSortIndicator();
     gesture_.DragIsOut = false;
-    gesture_.lasttopofdrag = Trunc(static_cast<double>(q->RowTop(renderer.DragRows().front())) +
+    gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(renderer.DragRows().front())) +
                           static_cast<double>(q->Calculate_HeadingSpace(true)) / q->mZoom);
     if (group)
         store.pickUpGroup(clicked);
     else
         store.pickUpSelectedRows();
     if (const std::int64_t parent = store.RowParent(clicked); parent > -1)
-        q->Calculate_CheckState(parent, DisplayColumn(0));
+        Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
         coverage_.gridLineRects.clear();
         q->reset_rowtops(0);
@@ -118,18 +119,18 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     q->Render_DraggingRows(false);
     gesture_.lastheightofdrag = editDrag.DraggingRowsImage ? Trunc(editDrag.DraggingRowsImage->Height() / q->mZoom) : 0;
     renderer.SetRowReordering(true);
-    q->FindAllSpannedCells();
+    FindAllSpannedCells();
 
     // The first insertion line: above the block's top row when the block's
     // top lies in that row's upper half, then above the picked-up rows.
     const double t = static_cast<double>(gesture_.DragY) - static_cast<double>(renderer.DragGrabOffset()) / q->lZoom - heading;
-    std::int64_t line = std::min(store.Count() - 1, q->RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
+    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -163,8 +164,8 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const double Z = q->lZoom;
     const double H = static_cast<double>(q->Calculate_HeadingSpace(true));
     const double t = y - static_cast<double>(renderer_->DragGrabOffset()) / Z - H / Z;
-    std::int64_t line = std::min(store.Count() - 1, q->RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(q->RowTop(line)))
+    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
         --line;
 
     const std::int64_t px = Trunc(x), py = Trunc(y);
@@ -174,7 +175,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
         line = -2;
         setParentForDrag(-2);
         q->Render_DraggingRows(true);
-        q->AdjustScrollingLayerSize();
+        AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
         if (settings.mEnableDrag && doBeginDragItem(true)) return;
@@ -207,11 +208,11 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     gesture_.ShouldAutoscroll = true;
 
     // The gap the block opens at the line.
-    gesture_.lasttopofdrag = Trunc(static_cast<double>(q->RowTop(line)) + H / q->mZoom);
+    gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / q->mZoom);
     gesture_.lastheightofdrag =
         editDrag.DraggingRowsImage
             ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
-                    static_cast<double>(q->EffectiveRowHeight(line + 1, false, {}, {}, -1)))
+                    static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 
     // The folder the rows would join.
@@ -225,7 +226,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
 // The end of a row reorder at the release (content points).
 void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     renderer_->SetRowReordering(false);
-    const std::vector<std::int64_t>& dragged = DragRows();
+    const std::vector<std::int64_t>& dragged = renderer_->DragRows();
     DataSource& store = q->MutableStore();
     const bool outside = x < 0 || y < 0 || x > static_cast<double>(q->ScrollingLayerWidth()) ||
                          y > static_cast<double>(q->ScrollingLayerHeight());
@@ -251,13 +252,13 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
         if (row >= 0) {
             const std::int64_t parent = store.RowParent(row);
             if (q->iColumnType(q->mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
-                q->Calculate_CheckState(parent, DisplayColumn(0));
+                Calculate_CheckState(parent, DisplayColumn(0));
             if (q->iRowIsGroup(row)) q->setiRowExpanded(row, gesture_.ExpandGroupOnDrop);
         }
     }
 
     // Clean-up.
-    ClearDragRows();
+    renderer_->ClearDragRows();
     q->reset_rowtops(0);
     editDrag.DraggingRowsImage.reset();
     gesture_.LastClickedCell.reset();
@@ -265,11 +266,11 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     gesture_.DragIsOut = false;
     gesture_.ShouldAutoscroll = false;
     setParentForDrag(-1);
-    q->FindAllCellOverlaps();
-    q->FindAllSpannedCells();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
     ZarvoRaise(q->Change);
     q->InvalidateAllCells();
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

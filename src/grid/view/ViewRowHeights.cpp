@@ -9,6 +9,8 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
 
@@ -27,17 +29,17 @@ constexpr double kCellHeightAnimationMicros = 200000;
 std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const { return OwnRowHeight(Store(), row); }
 
 // Stores a changed height and forgets the row tops from the row.
-void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
+void DataViewInternalsPrivate::setiRowHeight(std::int64_t row, std::int64_t height) {
     DataSource& s = MutableStore();
     if (s.RowHeight(row) == height) return;
     s.setRowHeight(row, height);
-    reset_rowtops(row);
+    q->reset_rowtops(row);
     if (IsLiveResizing()) {
-        d_->DropColumnPictures();
-        InvalidateRowImmediatly(row);
+        heading_->DropColumnPictures();
+        q->InvalidateRowImmediatly(row);
     } else {
-        d_->AddRowCompleteTimer->setMode(1);
-        iInvalidateRow(row);
+        AddRowCompleteTimer->setMode(1);
+        q->iInvalidateRow(row);
     }
 }
 
@@ -49,18 +51,18 @@ void DataViewInternals::setiRowHeight(std::int64_t row, std::int64_t height) {
 // view's width); computed widths are always the view's layout. Cells with
 // an embedded container add nothing (containers are measured by the
 // editing code, which places them).
-std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measure,
+std::int64_t DataViewInternalsPrivate::EffectiveRowHeight(std::int64_t row, bool measure,
                                                    const std::vector<std::int64_t>& columns,
                                                    const std::vector<std::int64_t>& widths, std::int64_t width) {
     const DataSource& s = Store();
     const std::int64_t d = s.DefaultRowHeight();
     const bool cellHeights = s.hasCellHeights();
     if (!cellHeights && !s.hasRowHeights() && !measure) return d;
-    const std::int64_t h = iRowHeight(row);
+    const std::int64_t h = q->iRowHeight(row);
     if (!measure) {
         if (!cellHeights || !s.RowHasCellHeight(row)) return h;
         std::int64_t tallest = h;
-        const std::int64_t n = iColumnCount();
+        const std::int64_t n = q->iColumnCount();
         for (std::int64_t c = 0; c < n; ++c) tallest = std::max(tallest, s.CellHeight(row, c));
         return tallest;
     }
@@ -68,12 +70,12 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
     std::vector<std::int64_t> measured = columns;
     if (measured.empty())
         for (std::int64_t c = 0; c < s.ColumnCount(); ++c) measured.push_back(c);
-    if (width == -1) width = Width();
+    if (width == -1) width = q->Width();
     // Widths by position in the column list: the given ones, or the laid-out
     // width of each listed column.
     std::vector<std::int64_t> measuredWidths = widths;
     if (measuredWidths.empty()) {
-        const std::vector<std::int64_t>& laidOut = Calculate_ColumnWidths();
+        const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
         for (std::int64_t c : measured)
             measuredWidths.push_back(c >= 0 && c < static_cast<std::int64_t>(laidOut.size())
                                          ? laidOut[static_cast<std::size_t>(c)]
@@ -95,7 +97,7 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
         // A cell with an embedded container is measured by the container,
         // which the editing code places; its text is not measured.
         if (s.CellContainer(row, c.value) || s.Column(c.value)->CellContainer) continue;
-        r = std::max(r, iCellTextHeight(row, mapColumnGet(c), w - 2 * iCellPadding()));
+        r = std::max(r, q->iCellTextHeight(row, q->mapColumnGet(c), w - 2 * q->iCellPadding()));
     }
     return r;
 }
@@ -103,73 +105,73 @@ std::int64_t DataViewInternals::EffectiveRowHeight(std::int64_t row, bool measur
 // The cell's height: the store's cell height when the store keeps any,
 // else the row's height.
 std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column) const {
-    return CellHeightAt(Store(), row, mapColumn(column));
+    return CellHeightAt(Store(), row, d_->mapColumn(column));
 }
 
 // Changes the cell's height at once, or, with `animate` and the cell in
 // view, over kCellHeightAnimationMicros from its present height.
-void DataViewInternals::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
+void DataViewInternalsPrivate::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
     const DisplayColumn c = mapColumn(column);
     DataSource& s = MutableStore();
     const std::int64_t current = s.CellHeight(row, c.value);
     if (current == height) return;
 
     // The cell's rectangle in zoomed content points, brought to unzoomed ones.
-    const double zoom = lZoom > 0 ? lZoom : 1;
+    const double zoom = q->lZoom > 0 ? q->lZoom : 1;
     const fw::Rect zoomed = Calculate_RectFromCell(row, c);
     const fw::Rect cell(Trunc(static_cast<double>(zoomed.Left) / zoom), Trunc(static_cast<double>(zoomed.Top) / zoom),
                         Trunc(static_cast<double>(zoomed.Width) / zoom),
                         Trunc(static_cast<double>(zoomed.Height) / zoom));
-    const std::int64_t left = Trunc(ScrollPositionX() / zoom);
-    const std::int64_t top = Trunc(ScrollPositionY() / zoom);
-    const std::int64_t right = Trunc((ScrollPositionX() + static_cast<double>(Width())) / zoom);
-    const std::int64_t bottom = Trunc((ScrollPositionY() + static_cast<double>(Height())) / zoom);
+    const std::int64_t left = Trunc(q->ScrollPositionX() / zoom);
+    const std::int64_t top = Trunc(q->ScrollPositionY() / zoom);
+    const std::int64_t right = Trunc((q->ScrollPositionX() + static_cast<double>(q->Width())) / zoom);
+    const std::int64_t bottom = Trunc((q->ScrollPositionY() + static_cast<double>(q->Height())) / zoom);
     const bool inView = cell.Width > 0 && cell.Height > 0 && cell.Left < right && cell.Right() > left &&
                         cell.Top < bottom && cell.Bottom() > top;
 
     if (animate && inView) {
         const ViewCellKey key = Make_cellKey(row, c.value, false);
         const ViewAnimations::CellHeightAnimation record{fw::Microseconds(), current, height};
-        auto it = std::find_if(d_->animations.CellHeightAnimatingDict.begin(), d_->animations.CellHeightAnimatingDict.end(),
+        auto it = std::find_if(animations.CellHeightAnimatingDict.begin(), animations.CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it != d_->animations.CellHeightAnimatingDict.end())
+        if (it != animations.CellHeightAnimatingDict.end())
             it->second = record;
         else
-            d_->animations.CellHeightAnimatingDict.emplace_back(key, record);
-        d_->animations.CellHeightAnimationTimer = true;
-        Invalidate();
+            animations.CellHeightAnimatingDict.emplace_back(key, record);
+        animations.CellHeightAnimationTimer = true;
+        q->Invalidate();
         return;
     }
     s.setCellHeight(row, c.value, height);
     FindOverlapsForCell(row, c);
-    d_->Clear_CachedRow(row);
-    RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
+    renderer_->DropCachedRow(row);
+    q->RefreshRectScrollingLayer(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height));
 }
 
 // One frame of the cell-height animations (the pre-render step calls it
 // while CellHeightAnimationTimer is set): each running animation's
 // height is stored; at most one finished animation ends per frame.
-void DataViewInternals::HandleTimer_CellHeightAnimation() {
-    if (!d_->iDataSource) return;
-    if (d_->animations.CellHeightAnimatingDict.empty()) {
-        d_->animations.CellHeightAnimationTimer = false;
+void DataViewInternalsPrivate::HandleTimer_CellHeightAnimation() {
+    if (!iDataSource) return;
+    if (animations.CellHeightAnimatingDict.empty()) {
+        animations.CellHeightAnimationTimer = false;
         return;
     }
-    DataSource& s = *d_->iDataSource;
+    DataSource& s = *iDataSource;
     std::vector<ViewCellKey> keys;
-    keys.reserve(d_->animations.CellHeightAnimatingDict.size());
-    for (const auto& entry : d_->animations.CellHeightAnimatingDict) keys.push_back(entry.first);
+    keys.reserve(animations.CellHeightAnimatingDict.size());
+    for (const auto& entry : animations.CellHeightAnimatingDict) keys.push_back(entry.first);
     for (const ViewCellKey key : keys) {
-        auto it = std::find_if(d_->animations.CellHeightAnimatingDict.begin(), d_->animations.CellHeightAnimatingDict.end(),
+        auto it = std::find_if(animations.CellHeightAnimatingDict.begin(), animations.CellHeightAnimatingDict.end(),
                                [&](const auto& entry) { return entry.first == key; });
-        if (it == d_->animations.CellHeightAnimatingDict.end()) continue;
+        if (it == animations.CellHeightAnimatingDict.end()) continue;
         const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
         const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
         const ViewAnimations::CellHeightAnimation a = it->second;
         const double now = fw::Microseconds();
         if (now - a.StartTime > kCellHeightAnimationMicros) {
             s.setCellHeight(row, column, a.DestinationHeight);
-            d_->animations.CellHeightAnimatingDict.erase(it);
+            animations.CellHeightAnimatingDict.erase(it);
             return;
         }
         const double e = Calculate_EaseInOutShort(fw::Microseconds() - a.StartTime, kCellHeightAnimationMicros);

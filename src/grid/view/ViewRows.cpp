@@ -10,6 +10,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -80,9 +81,9 @@ void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
         setiCell(Store().LastIndex, OwnerColumn(static_cast<std::int64_t>(i)), false, values[i]);
 }
 
-void DataViewInternals::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
+void DataViewInternalsPrivate::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
     MutableStore().AddRows(texts, &tags);
-    d_->NoteRowAdded();
+    NoteRowAdded();
 }
 
 // A child row after the parent's descendants; forgets the row tops from
@@ -147,11 +148,11 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
     d_->Clear_CachedRowsAfter(row);
 }
 
-void DataViewInternals::iInsertChildRows(std::int64_t parent, std::int64_t row, const ChildRows& rows) {
-    MutableStore().InsertChildRows(parent, row, rows);
-    d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
-    d_->Clear_CachedRowsAfter(row);
+void DataViewInternalsPrivate::iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows) {
+    MutableStore().InsertChildRows(parent, row, std::move(rows));
+    AddRowCompleteTimer->setMode(1);
+    q->reset_rowtops(row);
+    Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
@@ -190,9 +191,9 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
             if (!IsCellType(store.Column(k)->Type, CellType::CheckBox)) continue;
             if (parent > -1)
-                Calculate_CheckState(parent, DisplayColumn(k));
+                d_->Calculate_CheckState(parent, DisplayColumn(k));
             else
-                calculate_columnCheckAllState(DisplayColumn(k));
+                d_->calculate_columnCheckAllState(DisplayColumn(k));
         }
     }
     d_->coverage_.gridLineRects.clear();
@@ -200,10 +201,10 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
 }
 
 void DataViewInternals::iDeleteAllRows() {
-    AdjustContainers(-1000, -1000, false, false);
+    d_->AdjustContainers(-1000, -1000, false, false);
     DataSource& store = MutableStore();
     store.DeleteAllRows();
-    seteditingCell(std::nullopt);
+    d_->seteditingCell(std::nullopt);
     InvalidateAllCells();
     d_->gesture_.LastClickedCell.reset();
     setFocusedCell(std::nullopt);
@@ -211,15 +212,15 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
     reset_rowtops(0);
-    AdjustScrollingLayerSize();
+    d_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
-        if (store.Column(i)->HasCheckAllCheckBox) calculate_columnCheckAllState(DisplayColumn(i));
+        if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
 }
 
 // Collapses a folder (no animation; the disclosure click animates).
 void DataViewInternals::iCollapseRow(std::int64_t row) {
     DataSource& store = MutableStore();
-    Render_ChildRows(row);
+    d_->renderer_->Render_ChildRows(row);
     // A focused descendant is hidden by the collapse, or removed with the
     // children when they do not persist (its index then names another row).
     const OptionalCell focus = FocusedCell();
@@ -254,7 +255,7 @@ void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
         q->InvalidateAllCells();
         return;
     }
-    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) Clear_CachedRow(r);
+    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) renderer_->DropCachedRow(r);
 }
 
 // ---- Expanding folders ------------------------------------------------------------------
@@ -287,7 +288,7 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         ZarvoRaise(ExpandRow, row);
         d_->AddRowCompleteTimer->setMode(0);
         // An owner that sorted the rows it added leaves nothing to sort.
-        if (!d_->StillSorted()) doSort();
+        if (!d_->StillSorted()) d_->doSort();
         restoreParent();
     }
     reset_rowtops(row);
@@ -297,7 +298,7 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
     d_->coverage_.gridLineRects.clear();
     d_->animations.ChildRowsImage.reset();
     InvalidateAllCells();
-    seteditingCell(std::nullopt);
+    d_->seteditingCell(std::nullopt);
     HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
 }
 
@@ -307,7 +308,7 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
 void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
     if (!iDataSource) return;
     const double duration = 1000000.0 * animations.mFolderAnimationDuration;
-    animations.FolderAnimationpercent = DataViewInternals::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
+    animations.FolderAnimationpercent = DataViewInternalsPrivate::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
     const bool finished =
         fw::Microseconds() - animations.FolderAnimationStartTime >= duration || animations.FolderAnimationpercent > 0.99;
     const std::int64_t start = animations.FolderAnimationStartRow;
@@ -316,7 +317,7 @@ void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
         animations.FolderAnimationEndRow = -1;
         q->iInvalidateCell(start, 0);
         animations.FolderAnimationMax = 0;
-        const auto top = static_cast<double>(q->RowTop(start));
+        const auto top = static_cast<double>(RowTop(start));
         if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
         q->reset_rowtops(start);
         animations.FolderAnimationStartRow = -1;
@@ -327,9 +328,9 @@ void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
         q->Invalidate();
         return;
     }
-    const fw::Rect cell = q->Calculate_RectFromCell(start, DisplayColumn(0));
+    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
     const std::int64_t cellTop = q->lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / q->lZoom) : cell.Top;
-    const auto top = static_cast<double>(q->RowTop(start));
+    const auto top = static_cast<double>(RowTop(start));
     if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
     q->InvalidateRowImmediatly(start);
     q->RefreshRectScrollingLayer(0, cellTop, q->ScrollingLayerWidth(), q->ScrollingLayerHeight() - cellTop);
@@ -358,30 +359,30 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 // O(n log n) each call, so a caller that forces the row-complete pass after
 // every added row (for instance scrolling each new row into view while a
 // sort column is set) pays it per row; batching the additions pays it once.
-void DataViewInternals::doSort(TimerKRM*) {
+void DataViewInternalsPrivate::doSort(TimerKRM*) {
     DataSource& store = MutableStore();
     // The first row whose place the sort changed; -1 none.
     std::int64_t firstMoved = -1;
     if (store.Count() > 1) {
-        const OwnerColumn column = mapColumnGet(DisplayColumn(d_->SortIndicator()));
+        const OwnerColumn column = q->mapColumnGet(DisplayColumn(heading_->SortIndicator()));
         bool ownerSorts = false;
-        if (CompareRows) {
+        if (q->CompareRows) {
             std::int64_t probe = 0;
-            ownerSorts = CompareRows(0, 1, column.value, probe);
+            ownerSorts = q->CompareRows(0, 1, column.value, probe);
         }
         if (ownerSorts) {
-            firstMoved = d_->RunCompareRowsSort();
+            firstMoved = RunCompareRowsSort();
         } else {
             // Only the rows whose tops are cached matter to the layout: their
             // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = d_->SortIndicator() >= 0 && d_->SortIndicator() < store.ColumnCount();
+            const bool sorts = heading_->SortIndicator() >= 0 && heading_->SortIndicator() < store.ColumnCount();
             const std::int64_t cachedRows =
                 sorts && store.hasRowHeights()
-                    ? std::min<std::int64_t>(static_cast<std::int64_t>(d_->rowLayout_.RowTops.size()), store.Count())
+                    ? std::min<std::int64_t>(static_cast<std::int64_t>(rowLayout_.RowTops.size()), store.Count())
                     : 0;
             std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
             for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(d_->SortIndicator(), mSortDesending());
+            store.SortByColumn(heading_->SortIndicator(), q->mSortDesending());
             const std::int64_t stillListed = std::min(cachedRows, store.Count());
             for (std::int64_t i = 0; i < stillListed; ++i)
                 if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
@@ -390,19 +391,19 @@ void DataViewInternals::doSort(TimerKRM*) {
                 }
         }
     }
-    if (store.hasRowHeights() && firstMoved >= 0) reset_rowtops(firstMoved);
+    if (store.hasRowHeights() && firstMoved >= 0) q->reset_rowtops(firstMoved);
     if (store.hasCellHeights()) FindAllCellOverlaps();
     FindAllSpannedCells();
-    InvalidateAllCells();
+    q->InvalidateAllCells();
 
-    if (d_->editDrag.LastEditingRow > 0 && d_->editDrag.LastEditingRow < DataSource::kMarkerRowID && d_->gesture_.LastClickedCell) {
-        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(d_->editDrag.LastEditingRow));
+    if (editDrag.LastEditingRow > 0 && editDrag.LastEditingRow < DataSource::kMarkerRowID && gesture_.LastClickedCell) {
+        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(editDrag.LastEditingRow));
         if (n >= 0) {
-            iScrollCellIntoView(n, mapColumnGet(DisplayColumn(d_->gesture_.LastClickedCell->column)), -1);
-            const GridCell moved{n, d_->gesture_.LastClickedCell->column};
+            q->iScrollCellIntoView(n, q->mapColumnGet(DisplayColumn(gesture_.LastClickedCell->column)), -1);
+            const GridCell moved{n, gesture_.LastClickedCell->column};
             if (editingCell()) seteditingCell(moved);
-            d_->gesture_.LastClickedCell = moved;
-            if (FocusedCell()) setFocusedCell(moved);
+            gesture_.LastClickedCell = moved;
+            if (q->FocusedCell()) q->setFocusedCell(moved);
         }
     }
 }
@@ -424,7 +425,7 @@ std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
         if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
     });
 
-    const OwnerColumn column = q->mapColumnGet(DisplayColumn(SortIndicator()));
+    const OwnerColumn column = q->mapColumnGet(DisplayColumn(heading_->SortIndicator()));
     const std::int64_t n = store.Count();
     // A consistent comparison needs at most one comparison per exchanged
     // pair plus two per row; anything past that cannot be an order.
@@ -440,7 +441,7 @@ std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
             break;
         }
         ZarvoRaise(q->CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(SortIndicator())->SortDirection);
+        const std::int64_t direction = Sign(store.Column(heading_->SortIndicator())->SortDirection);
         result = -(direction * Sign(result));
         if (result == 1) {
             store.SwapRows(i, i + 1);
@@ -460,15 +461,15 @@ std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
 
 // The cell's type: its own, else its column's; 0 for a negative row or
 // column.
-CellType DataViewInternals::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
+CellType DataViewInternalsPrivate::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
     if (row < 0 || column.value < 0) return CellType::Default;
     const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, column.value);
     return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
 }
 
-std::int64_t DataViewInternals::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, d_->settings.mVerticalAlignment);
+std::int64_t DataViewInternalsPrivate::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
+    return CellVerticalAlignment(Store(), row, column, settings.mVerticalAlignment);
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
@@ -479,16 +480,16 @@ std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn col
 
 std::int64_t DataViewInternals::iListCount() const { return Store().Count(); }
 
-void DataViewInternals::setiListCount(std::int64_t n) {
+void DataViewInternalsPrivate::setiListCount(std::int64_t n) {
     MutableStore().setCount(true, n);
-    d_->AddRowCompleteTimer->setMode(1);
+    AddRowCompleteTimer->setMode(1);
 }
 
 std::int64_t DataViewInternalsPrivate::RowCount() const { return q->Store().Count(); }
-std::int64_t DataViewInternals::iLastIndex() const { return Store().LastIndex; }
-bool DataViewInternals::iHasCellHeights() const { return Store().hasCellHeights(); }
-bool DataViewInternals::iChildrenPersist() const { return Store().ChildrenPersist; }
-void DataViewInternals::setiChildrenPersist(bool on) { MutableStore().ChildrenPersist = on; }
+std::int64_t DataViewInternalsPrivate::iLastIndex() const { return Store().LastIndex; }
+bool DataViewInternalsPrivate::iHasCellHeights() const { return Store().hasCellHeights(); }
+bool DataViewInternalsPrivate::iChildrenPersist() const { return Store().ChildrenPersist; }
+void DataViewInternalsPrivate::setiChildrenPersist(bool on) { MutableStore().ChildrenPersist = on; }
 
 std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
     const DataSource& store = Store();
@@ -496,11 +497,11 @@ std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
     return store.RowDepth(row);
 }
 
-void DataViewInternals::setiRowDepth(std::int64_t row, std::int64_t depth) {
+void DataViewInternalsPrivate::setiRowDepth(std::int64_t row, std::int64_t depth) {
     DataSource& store = MutableStore();
     if (store.RowDepth(row) == depth) return;
     store.setRowDepth(row, depth);
-    iInvalidateRow(row);
+    q->iInvalidateRow(row);
 }
 
 bool DataViewInternals::iRowExpanded(std::int64_t row) const { return Store().RowExpanded(row); }
@@ -510,7 +511,7 @@ void DataViewInternals::setiRowExpanded(std::int64_t row, bool expanded) {
         doExpandRow(row);
     else
         iCollapseRow(row);
-    seteditingCell(std::nullopt);
+    d_->seteditingCell(std::nullopt);
     InvalidateAllCells();
 }
 
@@ -543,21 +544,21 @@ void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
     Invalidate();
 }
 
-fw::ObjectRef DataViewInternals::iRowPicture(std::int64_t row) const { return Store().RowPicture(row); }
+fw::ObjectRef DataViewInternalsPrivate::iRowPicture(std::int64_t row) const { return Store().RowPicture(row); }
 
-void DataViewInternals::setiRowPicture(std::int64_t row, const fw::ObjectRef& picture) {
+void DataViewInternalsPrivate::setiRowPicture(std::int64_t row, const fw::ObjectRef& picture) {
     DataSource& store = MutableStore();
     if (store.RowPicture(row) == picture) return;
     store.setRowPicture(row, picture);
-    iInvalidateRow(row);
+    q->iInvalidateRow(row);
 }
 
 std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) const {
-    return Store().RowSpan(row, mapColumn(column).value);
+    return Store().RowSpan(row, d_->mapColumn(column).value);
 }
 
 void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (!StoreCellAttribute(store, row, c.value, span, &DataSource::RowSpan, &DataSource::setRowSpan,
                             {.sameValueLeft = true}))
@@ -565,37 +566,37 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
     // The rows the span reaches, as far as the list goes.
     const std::int64_t last = std::min(row + std::max<std::int64_t>(span, -1), store.Count() - 1);
     for (std::int64_t r = row; r <= last; ++r) iInvalidateRow(r);
-    FindSpannedCellsForCell(row, c);
-    FindOverlapsForCell(row, c);
-    d_->Clear_CachedRow(row);
+    d_->FindSpannedCellsForCell(row, c);
+    d_->FindOverlapsForCell(row, c);
+    d_->renderer_->DropCachedRow(row);
     d_->coverage_.gridLineRects.clear();
 }
 
 fw::Variant DataViewInternals::iRowTag(std::int64_t row) const { return Store().RowTag(row); }
 
-void DataViewInternals::setiRowTag(std::int64_t row, const fw::Variant& tag) {
+void DataViewInternalsPrivate::setiRowTag(std::int64_t row, const fw::Variant& tag) {
     MutableStore().setRowTag(row, tag);
-    iInvalidateRow(row);
+    q->iInvalidateRow(row);
 }
 
 // Whether the row's first cell lies within the vertical extent of the
 // view (both edges inclusive).
-bool DataViewInternals::iRowIsVisible(std::int64_t row) {
+bool DataViewInternalsPrivate::iRowIsVisible(std::int64_t row) {
     const fw::Rect cell = Calculate_RectFromCell(row, DisplayColumn(0));
-    const double scrollY = ScrollPositionY();
+    const double scrollY = q->ScrollPositionY();
     return static_cast<double>(cell.Bottom()) >= scrollY &&
-           static_cast<double>(cell.Top) <= scrollY + static_cast<double>(Height());
+           static_cast<double>(cell.Top) <= scrollY + static_cast<double>(q->Height());
 }
 
 bool DataViewInternals::iGroupSuppressShowHideText(std::int64_t row) const {
     return d_->iDataSource ? d_->iDataSource->GroupSuppressShowHideText(row) : false;
 }
 
-void DataViewInternals::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
+void DataViewInternalsPrivate::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
     DataSource& store = MutableStore();
     store.setGroupSuppressShowHideText(row, suppress);
-    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
-    Invalidate();
+    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
+    q->Invalidate();
 }
 
 bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }

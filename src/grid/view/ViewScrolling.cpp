@@ -12,6 +12,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -25,7 +27,7 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 // What a resize lays out again after the caches it drops.
 void DataViewInternalsPrivate::LayOutAfterSizeChange() {
-    q->AdjustScrollingLayerSize();
+    AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
@@ -39,18 +41,18 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
 void DataViewInternalsPrivate::ViewResizing() {
     if (!iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(q->Resizing);
-    q->AdjustContainers(-1000, -1000, false, false);
-    RenewHeadingCache();
+    AdjustContainers(-1000, -1000, false, false);
+    heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
-    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
 }
 
 void DataViewInternalsPrivate::ViewResized() {
     if (!iDataSource) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
-    q->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::ScrolledSegments | RowCaches::SegmentAges);
     LayOutAfterSizeChange();
     ZarvoRaise(q->Resized);
 }
@@ -63,14 +65,14 @@ void DataViewInternalsPrivate::ViewScrolled() {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
         const double z = q->lZoom;
-        const std::int64_t r = std::max<std::int64_t>(0, q->RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
-        const double t = static_cast<double>(q->RowTop(r));
+        const std::int64_t r = std::max<std::int64_t>(0, RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
+        const double t = static_cast<double>(RowTop(r));
         const fw::Rect a = q->mScrollerBounds;
         q->ScrollToRect(Trunc(static_cast<double>(a.Left) / z + q->ScrollPositionX() / z),
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
-    q->AdjustContainers(-1000, -1000, false, false);
+    AdjustContainers(-1000, -1000, false, false);
     Adjust_EditCell();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
@@ -79,10 +81,10 @@ void DataViewInternalsPrivate::ViewScrolled() {
 
 void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
     if (!iDataSource) return;
-    RenewHeadingCache();
+    heading_->RenewCache();
     q->InvalidateAllCells();
     Calculate_cacheRowCount();
-    q->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
+    renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges | RowCaches::LockedRows);
     editDrag.DraggingRowsImage.reset();
     q->Calculate_ColumnWidths();
     ZarvoRaise(q->ScrollingLayerSizeChanged);
@@ -90,11 +92,11 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
-    q->AdjustContainers(-1000, -1000, false, false);
+    AdjustContainers(-1000, -1000, false, false);
     ScrollerBounds = Calculate_ScrollerBounds();
     q->AdjustNSScrollers();
-    q->AdjustScrollingLayerSize();
-    RenewHeadingCache();
+    AdjustScrollingLayerSize();
+    heading_->RenewCache();
     q->InvalidateAllCells();
     columnLayout_.CachedColumnWidths.clear();
     Calculate_cacheRowCount();
@@ -108,16 +110,16 @@ void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
     area.Left = ScrollerBounds.Left;
     area.Top = q->Calculate_HeadingSpace(true);
     if (mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(q->RowTop(mLockedRowCount)) * q->mZoom);
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(mLockedRowCount)) * q->mZoom);
     area.Width = ScrollerBounds.Width;
     area.Height = std::max<std::int64_t>(0, q->Height() - area.Top);
     ZarvoRaise(q->AdjustScrollerBounds, area);
 }
 
 void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value > iColumnCount() - 1) return;
-    fw::Rect r = Calculate_RectFromCell(row, c, false, false);
+    fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
     if (d_->mLockedRowCount >= 1) {
         const std::int64_t locked = d_->Calculate_LockedRowSpace(true);
@@ -129,25 +131,25 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
 }
 
-void DataViewInternals::iScrollRowIntoView(std::int64_t row) {
-    if (row < 0 || row > iListCount() - 1) return;
+void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
+    if (row < 0 || row > q->iListCount() - 1) return;
     fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
     r.Width = 1;
-    r.Left = Trunc(ScrollPositionX() / lZoom);
-    if (d_->FloatingGroupHeading >= 0 &&
-        static_cast<double>(r.Top) < ScrollPositionY() + static_cast<double>(d_->FloatingGroupBottom))
-        r.Top -= Store().RowHeight(d_->FloatingGroupHeading);
-    ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
+    r.Left = Trunc(q->ScrollPositionX() / q->lZoom);
+    if (FloatingGroupHeading >= 0 &&
+        static_cast<double>(r.Top) < q->ScrollPositionY() + static_cast<double>(FloatingGroupBottom))
+        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    q->ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
 }
 
-std::int64_t DataViewInternals::iScrollPosition() { return RowFromY(Trunc(ScrollPositionY() / lZoom), false); }
+std::int64_t DataViewInternalsPrivate::iScrollPosition() { return RowFromY(Trunc(q->ScrollPositionY() / q->lZoom), false); }
 
-void DataViewInternals::setiScrollPosition(std::int64_t row) {
-    if (row < 0 || row > iListCount() - 1) return;
+void DataViewInternalsPrivate::setiScrollPosition(std::int64_t row) {
+    if (row < 0 || row > q->iListCount() - 1) return;
     fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
-    r.Height = Trunc(static_cast<double>(Height()) / mZoom);
-    r.Left = Trunc(ScrollPositionX() / mZoom);
-    ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);
+    r.Height = Trunc(static_cast<double>(q->Height()) / q->mZoom);
+    r.Left = Trunc(q->ScrollPositionX() / q->mZoom);
+    q->ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);
 }
 
 }  // namespace ZarvoDataView::Internal

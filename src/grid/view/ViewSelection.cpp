@@ -8,6 +8,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/InputControllerHost.h"
 
 #include "grid/store/DataSource.h"
@@ -24,7 +25,7 @@ namespace ZarvoDataView::Internal {
 bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
 
 bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selected(row, c.value);
 }
@@ -46,7 +47,7 @@ void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
 }
 
 void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
     if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();
@@ -59,7 +60,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
 bool DataViewInternals::iSelectable(std::int64_t row) const { return Store().Selectable(row); }
 
 bool DataViewInternals::iSelectable(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selectable(row, c.value);
 }
@@ -70,7 +71,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, bool selectable) {
 }
 
 void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, bool selectable) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
 }
@@ -86,7 +87,7 @@ void DataViewInternals::iSelectAll() {
     for (std::int64_t row = 0; row < iListCount(); ++row) {
         if (d_->mCellSelectionMode) {
             for (std::int64_t column = 0; column < iColumnCount(); ++column) {
-                const DisplayColumn c = mapColumn(OwnerColumn(column));
+                const DisplayColumn c = d_->mapColumn(OwnerColumn(column));
                 if (store.Selected(row, c.value)) continue;
                 store.setSelected(row, c.value, true);
                 d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -114,7 +115,7 @@ void DataViewInternals::iClearSelections() {
         rows = store.SelectedRows(false);
     }
     store.ClearSelections();
-    for (std::int64_t row : rows) d_->Clear_CachedRow(row);
+    for (std::int64_t row : rows) d_->renderer_->DropCachedRow(row);
     Invalidate();
 }
 
@@ -151,6 +152,8 @@ void DataViewInternals::setiListIndex(std::int64_t row) {
 bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) const {
     return CellIsSelected(Store(), d_->mCellSelectionMode, row, column);
 }
+
+bool DataViewInternals::iCellSelectionMode() const { return d_->mCellSelectionMode; }
 
 bool DataViewInternalsPrivate::RowHasSelection(std::int64_t row) const {
     const DataSource& store = q->Store();
@@ -198,7 +201,7 @@ void DataViewInternals::setiFocusedCell(OptionalCell cell) {
 }
 
 void DataViewInternals::iFocusCell(std::int64_t row, OwnerColumn column) {
-    setFocusedCell(GridCell{row, mapColumn(column).value});
+    setFocusedCell(GridCell{row, d_->mapColumn(column).value});
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -254,11 +254,6 @@ void GridRenderer::DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& 
     DrawTextLine(g, text, text.x, text.y, text.width, text.height, text.size, text.printing);
 }
 
-void GridRenderer::DrawStringMultiline(fw::Graphics& g, const TextPaintRequest& text) {
-    DrawTextWrapped(g, text, ZarvoGeometry::TruncToInteger(text.x), ZarvoGeometry::TruncToInteger(text.y),
-                    ZarvoGeometry::TruncToInteger(text.width), ZarvoGeometry::TruncToInteger(text.height), text.size);
-}
-
 void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, double x, double y, double w, double h,
                                 double size, bool printing) {
     const std::string& text = req.text;

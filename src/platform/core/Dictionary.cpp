@@ -60,6 +60,11 @@ constexpr std::size_t kScanned = 8;
 
 std::size_t SlotCountFor(std::size_t live) { return std::bit_ceil(std::max<std::size_t>(16, 4 * (live + 1))); }
 
+// From this many items on, a dictionary keeps its entries in pages (copies
+// share them page by page); below it, in one piece. A dictionary compacted
+// to half of it goes back to one piece.
+constexpr std::size_t kPagedFrom = 4096;
+
 // The part of a key's hash that items keep and slots are chosen by.
 std::uint32_t HashOf(const Variant& key) noexcept { return static_cast<std::uint32_t>(VariantKeyHash()(key)); }
 
@@ -116,20 +121,17 @@ const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
 }
 
-// The journal's entries and its readers.
-struct JournalState {
-    std::deque<DictionaryJournal::Entry> entries;
-    std::uint64_t first = 0;  // the number of entries.front()
-    std::vector<DictionaryJournal::Reader*> readers;
+// The journals of the watched tables, by number (Dictionary::journal_; 0
+// stands for none). A dictionary nested in a table that has ended may still
+// carry its number, which is then free (its reports go nowhere) or another
+// table's (whose readers know nothing of it).
+constexpr std::size_t kJournals = 256;
 
-    std::uint64_t End() const noexcept { return first + entries.size(); }
-};
-
-JournalState& Journal() {
-    // Never destroyed: readers held by objects that static destructors end
-    // (a window kept in a global table) leave it after the statics are gone.
-    static JournalState* const journal = new JournalState;
-    return *journal;
+DictionaryJournal** Journals() {
+    // Never destroyed: tables that static destructors end leave their
+    // journals after the statics are gone.
+    static DictionaryJournal** const journals = new DictionaryJournal*[kJournals]();
+    return journals;
 }
 
 // Called when `sole` holds the last reference to its object (use_count() read
@@ -158,12 +160,66 @@ static_assert(sizeof(Dictionary) <= 40);
 
 Dictionary::Storage::Storage(const Storage& other)
     : items(other.items),
-      slotTable(other.slotTable ? std::make_unique_for_overwrite<std::uint32_t[]>(other.slotCount) : nullptr),
-      slotCount(other.slotCount),
+      slotTable(other.slotTable ? std::make_unique_for_overwrite<std::uint32_t[]>(other.SlotCount()) : nullptr),
+      pages(other.pages ? std::make_unique<Pages>(*other.pages) : nullptr),  // the pages themselves shared
       usedSlots(other.usedSlots),
       dead(other.dead),
-      live(other.live) {
-    if (slotTable) std::copy_n(other.slotTable.get(), slotCount, slotTable.get());
+      live(other.live),
+      slotBits(other.slotBits) {
+    if (slotTable) std::copy_n(other.slotTable.get(), SlotCount(), slotTable.get());
+}
+
+namespace {
+
+// The page `page`, owned by its holder alone (copied first when another
+// storage shares it).
+template <class Page>
+Page& WritablePage(std::shared_ptr<Page>& page) {
+    if (page.use_count() != 1) {
+        page = std::make_shared<Page>(*page);
+    } else {
+        TakeBack(page);
+    }
+    return *page;
+}
+
+}  // namespace
+
+Dictionary::Item& Dictionary::Storage::WritableAt(std::size_t index) {
+    if (!pages) return items[index];
+    return WritablePage(pages->itemPages[index / kPageItems]).items[index % kPageItems];
+}
+
+void Dictionary::Storage::Append(Item item) {
+    if (!pages) {
+        items.push_back(std::move(item));
+        return;
+    }
+    if (pages->size % kPageItems == 0) pages->itemPages.push_back(std::make_shared<ItemPage>());
+    WritablePage(pages->itemPages.back()).items[pages->size % kPageItems] = std::move(item);
+    ++pages->size;
+}
+
+void Dictionary::Storage::DropLast() {
+    if (!pages) {
+        items.pop_back();
+        return;
+    }
+    --pages->size;
+    if (pages->size % kPageItems == 0) {
+        pages->itemPages.pop_back();
+    } else {
+        // Released after the reset: releasing a value can run any object's destructor.
+        Item released = std::exchange(WritablePage(pages->itemPages.back()).items[pages->size % kPageItems], Item{});
+    }
+}
+
+void Dictionary::Storage::SetSlot(std::size_t slot, std::uint32_t value) {
+    if (!pages) {
+        slotTable[slot] = value;
+        return;
+    }
+    WritablePage(pages->slotPages[slot / kPageSlots]).at[slot % kPageSlots] = value;
 }
 
 Dictionary::StorageRef Dictionary::EmptyStorage() {
@@ -187,18 +243,29 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
     std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
-    if (watched_) {
-        WatchNested(0);
+    if (journal_ != 0) {
+        WatchNested(static_cast<std::uint8_t>(journal_), 0);
         Report(Variant(), DictionaryJournal::Change::Replaced);
     }
     return *this;
 }
 
-Dictionary::~Dictionary() = default;
+Dictionary::~Dictionary() {
+    // A table's journal ends with it.
+    if (journal_ == 0) return;
+    DictionaryJournal* journal = Journals()[journal_];
+    if (journal != nullptr && &journal->Table() == this) delete journal;
+}
 
 Dictionary::Storage& Dictionary::Unshared() const {
     if (data_.use_count() != 1) {
-        data_ = std::make_shared<Storage>(*data_);
+        // The entries another dictionary (perhaps on another thread) still
+        // reads stay as they are; the copy leaves their gaps behind.
+        auto copy = std::make_shared<Storage>(*data_);
+        // (A large one's pages stay shared, gaps and all: compacting them
+        // would copy every entry.)
+        if (copy->dead != 0 && !copy->pages) CompactItems(*copy);
+        data_ = std::move(copy);
     } else {
         TakeBack(data_);
     }
@@ -214,17 +281,19 @@ Dictionary::Storage& Dictionary::Writable() {
 }
 
 Dictionary::StorageRef Dictionary::SharedData() const {
+    // A copy reads this dictionary and writes nothing into it: its gaps are
+    // left where they are (another thread may be reading these entries), and
+    // whichever of the two changes first leaves them behind (Unshared).
     Own();
-    if (data_->dead != 0) Compact();
     return data_;
 }
 
 void Dictionary::Own() const {
     if (!lazy_) return;
     auto own = std::make_shared<Storage>(*data_);
-    for (std::size_t index = 0; index < own->items.size(); ++index) {
-        Item& item = own->items[index];
-        if (item.live && NestedDictionary(item.entry.value) != nullptr) item.entry.value = Handed(index);
+    for (std::size_t index = 0; index < own->Size(); ++index) {
+        const Item& item = own->At(index);
+        if (item.live && NestedDictionary(item.entry.value) != nullptr) own->WritableAt(index).entry.value = Handed(index);
     }
     StorageRef previous = std::exchange(data_, std::move(own));
     // Handed copies go; the replaced entries stay until the next change.
@@ -233,14 +302,17 @@ void Dictionary::Own() const {
 }
 
 const Variant& Dictionary::Handed(std::size_t index) const {
-    const Variant& value = data_->items[index].entry.value;
+    const Variant& value = data_->At(index).entry.value;
     const Dictionary* nested = lazy_ ? NestedDictionary(value) : nullptr;
     if (nested == nullptr) return value;
     if (!lazyState_) {
         lazyState_ = std::make_unique<LazyCopyState>();
         // Reserved for every nested dictionary, so handed copies never move.
         std::size_t count = 0;
-        for (const Item& item : data_->items) count += item.live && NestedDictionary(item.entry.value) ? 1 : 0;
+        for (std::size_t i = 0; i < data_->Size(); ++i) {
+            const Item& item = data_->At(i);
+            count += item.live && NestedDictionary(item.entry.value) ? 1 : 0;
+        }
         lazyState_->handed.reserve(count);
     }
     std::vector<NestedCopy>& handed = lazyState_->handed;
@@ -248,9 +320,9 @@ const Variant& Dictionary::Handed(std::size_t index) const {
         if (copy.index == index) return copy.copy;
     }
     DictionaryRef copy = nested->LazyDeepCopy();
-    if (watched_) copy->watched_ = true;
+    copy->journal_ = journal_;
     handed.push_back(NestedCopy{index, Variant(std::move(copy))});
-    if (watched_) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
+    if (journal_ != 0) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
     return handed.back().copy;
 }
 
@@ -260,7 +332,9 @@ DictionaryRef Dictionary::LazyDeepCopy() const {
     // The same entries: the same version, so that the copy's DeepVersion is
     // its source's until it changes.
     copy->version_ = version_;
-    for (const Item& item : copy->data_->items) {
+    const Storage& data = *copy->data_;
+    for (std::size_t index = 0; index < data.Size(); ++index) {
+        const Item& item = data.At(index);
         if (item.live && NestedDictionary(item.entry.value) != nullptr) {
             copy->lazy_ = true;
             break;
@@ -269,15 +343,28 @@ DictionaryRef Dictionary::LazyDeepCopy() const {
     return copy;
 }
 
+bool Dictionary::UnchangedCopyOf(const Dictionary& source) const noexcept {
+    if (data_ != source.data_ || version_ != source.version_) return false;
+    if (const std::vector<NestedCopy>* handed = HandedCopies()) {
+        for (const NestedCopy& copy : *handed) {
+            const Dictionary* nested = NestedDictionary(copy.copy);
+            const Dictionary* from = NestedDictionary(data_->At(copy.index).entry.value);
+            if (nested == nullptr || from == nullptr || !nested->UnchangedCopyOf(*from)) return false;
+        }
+    }
+    return true;
+}
+
 std::uint64_t Dictionary::DeepVersion() const { return DeepVersionAt(0); }
 
 std::uint64_t Dictionary::DeepVersionAt(int depth) const {
     std::uint64_t version = version_;
     if (depth >= kMaxVersionDepth) return version;
-    const std::vector<Item>& items = data_->items;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (!items[index].live || !items[index].entry.value.IsObject()) continue;
-        const Variant* value = &items[index].entry.value;
+    const Storage& data = *data_;
+    for (std::size_t index = 0; index < data.Size(); ++index) {
+        const Item& item = data.At(index);
+        if (!item.live || !item.entry.value.IsObject()) continue;
+        const Variant* value = &item.entry.value;
         // A nested copy handed out is what may have changed since.
         if (const std::vector<NestedCopy>* handed = HandedCopies()) {
             for (const NestedCopy& copy : *handed) {
@@ -291,10 +378,19 @@ std::uint64_t Dictionary::DeepVersionAt(int depth) const {
     return version;
 }
 
-void Dictionary::Watch() const {
-    if (watched_) return;
-    watched_ = true;
-    WatchNested(0);
+DictionaryJournal& Dictionary::Watch() const {
+    DictionaryJournal** journals = Journals();
+    if (DictionaryJournal* own = journal_ != 0 ? journals[journal_] : nullptr; own != nullptr && &own->Table() == this) {
+        return *own;
+    }
+    std::uint8_t id = 1;
+    while (journals[id] != nullptr) {
+        if (++id == 0) throw OutOfMemoryException("Too many tables are watched at once.");
+    }
+    journals[id] = new DictionaryJournal(*this, id);
+    journal_ = id;
+    WatchNested(id, 0);
+    return *journals[id];
 }
 
 template <class Visit>
@@ -308,50 +404,58 @@ void Dictionary::ForEachChangeableNested(Visit&& visit) const {
         }
         return;
     }
-    for (const Item& item : data_->items) {
+    const Storage& data = *data_;
+    for (std::size_t index = 0; index < data.Size(); ++index) {
+        const Item& item = data.At(index);
         if (!item.live || !item.entry.value.IsObject()) continue;
         if (const Dictionary* nested = NestedDictionary(item.entry.value)) visit(*nested);
     }
 }
 
-void Dictionary::WatchNested(int depth) const {
+void Dictionary::WatchNested(std::uint8_t id, int depth) const {
     if (depth >= kMaxVersionDepth) return;
     ForEachChangeableNested([&](const Dictionary& nested) {
-        if (nested.watched_) return;
-        nested.watched_ = true;
-        nested.WatchNested(depth + 1);
+        if (nested.journal_ == id) return;
+        nested.journal_ = id;
+        nested.WatchNested(id, depth + 1);
     });
 }
 
 void Dictionary::WatchStored(const Variant& value) const {
-    if (const Dictionary* nested = NestedDictionary(value)) nested->Watch();
+    const Dictionary* nested = NestedDictionary(value);
+    if (nested == nullptr || nested->journal_ == journal_) return;
+    nested->journal_ = journal_;
+    nested->WatchNested(static_cast<std::uint8_t>(journal_), 0);
 }
 
 void Dictionary::Report(const Variant& key, DictionaryJournal::Change change) const {
-    DictionaryJournal::Append(this, key, change);
+    if (DictionaryJournal* journal = Journals()[journal_]) journal->Append(this, key, change);
+}
+
+DictionaryJournal::~DictionaryJournal() {
+    for (Reader* reader : readers_) reader->journal_ = nullptr;
+    Journals()[id_] = nullptr;
 }
 
 void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key, Change change) {
-    JournalState& journal = Journal();
-    if (journal.readers.empty()) return;
-    if (journal.entries.size() >= kMostEntries) {
-        journal.first = journal.End();
-        journal.entries.clear();
-        for (Reader* reader : journal.readers) {
+    if (readers_.empty()) return;
+    if (entries_.size() >= kMostEntries) {
+        first_ = End();
+        entries_.clear();
+        for (Reader* reader : readers_) {
             reader->lost_ = true;
-            reader->next_ = journal.first;
+            reader->next_ = first_;
         }
     }
-    journal.entries.push_back(Entry{dictionary, key, change});
+    entries_.push_back(Entry{dictionary, key, change});
 }
 
 void DictionaryJournal::Trim() {
-    JournalState& journal = Journal();
-    std::uint64_t oldest = journal.End();
-    for (const Reader* reader : journal.readers) oldest = std::min(oldest, reader->next_);
-    while (journal.first < oldest) {
-        journal.entries.pop_front();
-        ++journal.first;
+    std::uint64_t oldest = End();
+    for (const Reader* reader : readers_) oldest = std::min(oldest, reader->next_);
+    while (first_ < oldest) {
+        entries_.pop_front();
+        ++first_;
     }
 }
 
@@ -367,57 +471,52 @@ void Dictionary::NestedAt(std::vector<const Dictionary*>& out, int depth) const 
 
 Variant Dictionary::StoredKey(const Variant& key) const {
     const std::size_t index = IndexOf(key);
-    return index == kNotFound ? Variant() : data_->items[index].entry.key;
+    return index == kNotFound ? Variant() : data_->At(index).entry.key;
 }
 
-DictionaryJournal::Reader::Reader() {
-    JournalState& journal = Journal();
-    next_ = journal.End();
-    journal.readers.push_back(this);
+DictionaryJournal::Reader::Reader(const Dictionary& table) : journal_(&table.Watch()) {
+    next_ = journal_->End();
+    journal_->readers_.push_back(this);
 }
 
 DictionaryJournal::Reader::~Reader() {
-    JournalState& journal = Journal();
-    std::erase(journal.readers, this);
-    Skip();
+    if (journal_ == nullptr) return;
+    std::erase(journal_->readers_, this);
+    journal_->Trim();
 }
 
 bool DictionaryJournal::Reader::Read(std::vector<Entry>& out) {
     out.clear();
-    JournalState& journal = Journal();
+    if (journal_ == nullptr) return true;  // the table has ended: nothing more to read
     if (lost_) {
         Skip();
         return false;
     }
-    const auto from = journal.entries.begin() + static_cast<std::ptrdiff_t>(next_ - journal.first);
-    out.assign(from, journal.entries.end());
-    next_ = journal.End();
-    Trim();
+    const auto from = journal_->entries_.begin() + static_cast<std::ptrdiff_t>(next_ - journal_->first_);
+    out.assign(from, journal_->entries_.end());
+    next_ = journal_->End();
+    journal_->Trim();
     return true;
 }
 
 void DictionaryJournal::Reader::Skip() {
-    JournalState& journal = Journal();
     lost_ = false;
-    next_ = journal.End();
-    Trim();
+    if (journal_ == nullptr) return;
+    next_ = journal_->End();
+    journal_->Trim();
 }
 
-std::size_t Dictionary::Locate(const Storage& data, const Variant& key, std::uint32_t hash,
-                              std::size_t& slot) noexcept {
-    const std::vector<Item>& items = data.items;
-    if (!data.slotTable) {
-        for (std::size_t index = 0; index < items.size(); ++index) {
-            const Item& item = items[index];
-            if (item.hash == hash && item.live && VariantKeyEqual()(item.entry.key, key)) return index;
-        }
-        return kNotFound;
-    }
-    const std::uint32_t* table = data.slotTable.get();
-    const std::size_t mask = data.slotCount - 1;
+namespace {
+
+// Probes the slots (`slotAt`) from the key's hash for the item (`itemAt`)
+// of `key`, as Dictionary::Locate does.
+template <class SlotAt, class ItemAt>
+std::size_t Probe(std::size_t slotCount, const Variant& key, std::uint32_t hash, std::size_t& slot, SlotAt slotAt,
+                  ItemAt itemAt) noexcept {
+    const std::size_t mask = slotCount - 1;
     std::size_t firstTombstone = kNotFound;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t entry = table[i];
+        const std::uint32_t entry = slotAt(i);
         if (entry == 0) {
             slot = firstTombstone != kNotFound ? firstTombstone : i;
             return kNotFound;
@@ -426,12 +525,39 @@ std::size_t Dictionary::Locate(const Storage& data, const Variant& key, std::uin
             if (firstTombstone == kNotFound) firstTombstone = i;
             continue;
         }
-        const Item& item = items[entry - 1];
+        const auto& item = itemAt(entry - 1);
         if (item.hash == hash && VariantKeyEqual()(item.entry.key, key)) {
             slot = i;
             return entry - 1;
         }
     }
+}
+
+}  // namespace
+
+std::size_t Dictionary::Locate(const Storage& data, const Variant& key, std::uint32_t hash,
+                              std::size_t& slot) noexcept {
+    if (!data.Indexed()) {
+        const std::vector<Item>& items = data.items;
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const Item& item = items[index];
+            if (item.hash == hash && item.live && VariantKeyEqual()(item.entry.key, key)) return index;
+        }
+        return kNotFound;
+    }
+    if (!data.pages) {
+        const std::uint32_t* table = data.slotTable.get();
+        const Item* items = data.items.data();
+        return Probe(
+            data.SlotCount(), key, hash, slot, [table](std::size_t i) { return table[i]; },
+            [items](std::size_t index) -> const Item& { return items[index]; });
+    }
+    const std::shared_ptr<SlotPage>* slotPages = data.pages->slotPages.data();
+    const std::shared_ptr<ItemPage>* itemPages = data.pages->itemPages.data();
+    return Probe(
+        data.SlotCount(), key, hash, slot,
+        [slotPages](std::size_t i) { return slotPages[i / kPageSlots]->at[i % kPageSlots]; },
+        [itemPages](std::size_t index) -> const Item& { return itemPages[index / kPageItems]->items[index % kPageItems]; });
 }
 
 std::size_t Dictionary::IndexOf(const Variant& key) const noexcept {
@@ -455,7 +581,7 @@ const Variant* Dictionary::Peek(const Variant& key) const {
             if (copy.index == index) return &copy.copy;
         }
     }
-    return &data_->items[index].entry.value;
+    return &data_->At(index).entry.value;
 }
 
 Variant Dictionary::Value(const Variant& key) const {
@@ -470,20 +596,20 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
 
 void Dictionary::Set(const Variant& key, Variant value) {
     const std::uint32_t hash = HashOf(key);
-    if (watched_) WatchStored(value);
+    if (journal_ != 0) WatchStored(value);
     Storage& data = Writable();
     if (data.live != 0) {
         std::size_t slot = 0;
         const std::size_t index = Locate(data, key, hash, slot);
         if (index != kNotFound) {
             // Released after the assignment: releasing a value can run any object's destructor.
-            Variant released = std::exchange(data.items[index].entry.value, std::move(value));
-            if (watched_) Report(key, DictionaryJournal::Change::Stored);
+            Variant released = std::exchange(data.WritableAt(index).entry.value, std::move(value));
+            if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
             return;
         }
     }
     Insert(data, key, std::move(value), hash);
-    if (watched_) Report(key, DictionaryJournal::Change::Stored);
+    if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
 }
 
 bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
@@ -492,24 +618,33 @@ bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
     const auto hash = static_cast<std::uint32_t>(keyHash);
     std::size_t slot = 0;
     if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
-    if (watched_) WatchStored(value);
+    if (journal_ != 0) WatchStored(value);
     Insert(Writable(), key, std::move(value), hash);
-    if (watched_) Report(key, DictionaryJournal::Change::Stored);
+    if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
     return true;
 }
 
 void Dictionary::Reserve(std::size_t count) {
-    if (count <= data_->items.capacity() && (count <= kScanned || data_->slotTable)) return;
+    const Storage& now = *data_;
+    if (now.pages) {
+        if (SlotCountFor(count) <= now.SlotCount()) return;
+    } else if (count <= now.items.capacity() && count < kPagedFrom && (count <= kScanned || now.Indexed())) {
+        return;
+    }
     Storage& data = Writable();
     if (data.dead != 0) CompactItems(data);
-    data.items.reserve(count);
+    if (count >= kPagedFrom) {
+        ToPages(data);
+    } else {
+        data.items.reserve(count);
+    }
     // The slot table for `count` entries at once, rather than grown as they come.
-    if (count > kScanned && (!data.slotTable || SlotCountFor(count) > data.slotCount)) Reindex(data, true, count);
+    if (count > kScanned && (!data.Indexed() || SlotCountFor(count) > data.SlotCount())) Reindex(data, true, count);
 }
 
 void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash) {
-    if (data.items.size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
-    if (!data.slotTable) {
+    if (data.Size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
+    if (!data.Indexed()) {
         // Gaps go before the items outgrow a scan.
         if (data.items.size() >= kScanned && data.dead != 0) CompactItems(data);
         if (data.items.size() < kScanned) {
@@ -518,12 +653,13 @@ void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::u
             return;
         }
     }
-    if (!data.slotTable || (data.usedSlots + 1) * 2 > data.slotCount) Reindex(data, true);
+    if (!data.pages && data.items.size() >= kPagedFrom) ToPages(data);
+    if (!data.Indexed() || (std::size_t{data.usedSlots} + 1) * 2 > data.SlotCount()) Reindex(data, true);
     std::size_t slot = 0;
     Locate(data, key, hash, slot);
-    data.items.push_back(Item{Entry{key, std::move(value)}, hash, true});
-    if (data.slotTable[slot] == 0) ++data.usedSlots;
-    data.slotTable[slot] = static_cast<std::uint32_t>(data.items.size());
+    data.Append(Item{Entry{key, std::move(value)}, hash, true});
+    if (data.SlotAt(slot) == 0) ++data.usedSlots;
+    data.SetSlot(slot, static_cast<std::uint32_t>(data.Size()));
     ++data.live;
 }
 
@@ -539,20 +675,21 @@ bool Dictionary::RemoveIfPresent(const Variant& key) {
     if (Locate(*data_, key, hash, slot) == kNotFound) return false;
     Storage& data = Writable();
     const std::size_t index = Locate(data, key, hash, slot);
-    if (data.slotTable) data.slotTable[slot] = kTombstone;
+    if (data.Indexed()) data.SetSlot(slot, kTombstone);
     --data.live;
     // Take the entry out before releasing it: releasing a value can run any
     // object's destructor.
-    Entry released = std::move(data.items[index].entry);
-    data.items[index].entry = Entry{};
-    data.items[index].live = false;
+    Item& item = data.WritableAt(index);
+    Entry released = std::move(item.entry);
+    item.entry = Entry{};
+    item.live = false;
     ++data.dead;
-    while (!data.items.empty() && !data.items.back().live) {
-        data.items.pop_back();
+    while (data.Size() != 0 && !data.At(data.Size() - 1).live) {
+        data.DropLast();
         --data.dead;
     }
     if (data.dead > 32 && data.dead > data.live) Compact();
-    if (watched_) Report(key, DictionaryJournal::Change::Removed);
+    if (journal_ != 0) Report(key, DictionaryJournal::Change::Removed);
     return true;
 }
 
@@ -561,13 +698,13 @@ void Dictionary::RemoveAll() noexcept {
     std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
     lazy_ = false;
     version_ = NextVersion();
-    if (watched_) Report(Variant(), DictionaryJournal::Change::Replaced);
+    if (journal_ != 0) Report(Variant(), DictionaryJournal::Change::Replaced);
 }
 
 void Dictionary::ShrinkToFit() {
     Own();
     if (data_->dead != 0) Compact();
-    if (data_->items.capacity() == data_->items.size()) return;
+    if (data_->pages || data_->items.capacity() == data_->items.size()) return;
     Storage& data = Unshared();
     lazyState_.reset();
     data.items.shrink_to_fit();
@@ -575,26 +712,90 @@ void Dictionary::ShrinkToFit() {
 
 void Dictionary::Reindex(Storage& data, bool withSlots, std::size_t room) {
     data.usedSlots = 0;
-    if (!withSlots) {
-        data.slotTable.reset();
-        data.slotCount = 0;
-        return;
+    data.slotTable.reset();
+    if (data.pages) data.pages->slotPages.clear();
+    data.slotBits = 0;
+    if (!withSlots) return;
+    std::size_t slotCount = SlotCountFor(std::max<std::size_t>(data.live, room));
+    if (data.pages) {
+        slotCount = std::max(slotCount, kPageSlots);
+        // Zeroed pages: every slot empty.
+        std::vector<std::shared_ptr<SlotPage>>& pages = data.pages->slotPages;
+        const std::size_t count = slotCount / kPageSlots;
+        pages.reserve(count);
+        for (std::size_t page = 0; page < count; ++page) pages.push_back(std::make_shared<SlotPage>());
+    } else {
+        data.slotTable = std::make_unique<std::uint32_t[]>(slotCount);  // zeroed: every slot empty
     }
-    const std::size_t slotCount = SlotCountFor(std::max<std::size_t>(data.live, room));
-    auto table = std::make_unique<std::uint32_t[]>(slotCount);  // zeroed: every slot empty
+    data.slotBits = static_cast<std::uint8_t>(std::countr_zero(slotCount));
     const std::size_t mask = slotCount - 1;
-    for (std::size_t index = 0; index < data.items.size(); ++index) {
-        if (!data.items[index].live) continue;
-        std::size_t i = data.items[index].hash & mask;
-        while (table[i] != 0) i = (i + 1) & mask;
-        table[i] = static_cast<std::uint32_t>(index + 1);
+    // The slots are new, this storage's alone: written where they are.
+    const auto slotAt = [&](std::size_t i) -> std::uint32_t& {
+        return data.pages ? data.pages->slotPages[i / kPageSlots]->at[i % kPageSlots] : data.slotTable[i];
+    };
+    for (std::size_t index = 0; index < data.Size(); ++index) {
+        const Item& item = data.At(index);
+        if (!item.live) continue;
+        std::size_t i = item.hash & mask;
+        while (slotAt(i) != 0) i = (i + 1) & mask;
+        slotAt(i) = static_cast<std::uint32_t>(index + 1);
         ++data.usedSlots;
     }
-    data.slotTable = std::move(table);
-    data.slotCount = slotCount;
+}
+
+void Dictionary::ToPages(Storage& data) {
+    if (data.pages) return;
+    auto pages = std::make_unique<Pages>();
+    pages->itemPages.reserve((data.items.size() + kPageItems - 1) / kPageItems);
+    for (std::size_t first = 0; first < data.items.size(); first += kPageItems) {
+        auto page = std::make_shared<ItemPage>();
+        const std::size_t end = std::min(data.items.size(), first + kPageItems);
+        // The storage is this dictionary's alone: its items move.
+        std::move(data.items.begin() + static_cast<std::ptrdiff_t>(first),
+                  data.items.begin() + static_cast<std::ptrdiff_t>(end), page->items);
+        pages->itemPages.push_back(std::move(page));
+    }
+    pages->size = data.items.size();
+    data.items = std::vector<Item>();
+    data.pages = std::move(pages);
+    Reindex(data, true);
 }
 
 void Dictionary::CompactItems(Storage& data) {
+    if (data.pages) {
+        // The pages may be shared with copies: the live items are copied
+        // into pages of their own (or into one piece when few are left).
+        std::unique_ptr<Pages> from = std::move(data.pages);
+        data.items.clear();
+        const bool paged = data.live >= kPagedFrom / 2;
+        if (paged) {
+            data.pages = std::make_unique<Pages>();
+            data.pages->itemPages.reserve((data.live + kPageItems - 1) / kPageItems);
+        } else {
+            data.items.reserve(data.live);
+        }
+        std::size_t count = 0;
+        for (std::size_t index = 0; index < from->size; ++index) {
+            std::shared_ptr<ItemPage>& page = from->itemPages[index / kPageItems];
+            Item& item = page->items[index % kPageItems];
+            if (!item.live) continue;
+            // A page no copy shares gives its items up.
+            const bool own = page.use_count() == 1;
+            if (own) TakeBack(page);
+            Item kept = own ? std::move(item) : item;
+            if (!paged) {
+                data.items.push_back(std::move(kept));
+            } else {
+                if (count % kPageItems == 0) data.pages->itemPages.push_back(std::make_shared<ItemPage>());
+                data.pages->itemPages.back()->items[count % kPageItems] = std::move(kept);
+            }
+            ++count;
+        }
+        if (paged) data.pages->size = count;
+        data.dead = 0;
+        Reindex(data, data.pages != nullptr || data.Size() > kScanned);
+        return;
+    }
     std::size_t write = 0;
     for (std::size_t read = 0; read < data.items.size(); ++read) {
         if (!data.items[read].live) continue;
@@ -607,8 +808,10 @@ void Dictionary::CompactItems(Storage& data) {
 }
 
 void Dictionary::Compact() const {
-    // Every caller has run Own() first: no nested copies are pending.
-    CompactItems(Unshared());
+    // Every caller has run Own() first: no nested copies are pending. Entries
+    // shared with a copy are left alone: Unshared leaves their gaps behind.
+    Storage& data = Unshared();
+    if (data.dead != 0) CompactItems(data);
 }
 
 const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {
@@ -618,7 +821,7 @@ const Dictionary::Item& Dictionary::LiveItem(std::int64_t index) const {
     }
     Own();
     if (data_->dead != 0) Compact();
-    return data_->items[static_cast<std::size_t>(index)];
+    return data_->At(static_cast<std::size_t>(index));
 }
 
 Variant Dictionary::Key(std::int64_t index) const { return LiveItem(index).entry.key; }
@@ -629,7 +832,9 @@ std::vector<Variant> Dictionary::Keys() const {
     // Keys are never nested copies: read without taking them over.
     std::vector<Variant> out;
     out.reserve(data_->live);
-    for (const Item& item : data_->items) {
+    const Storage& data = *data_;
+    for (std::size_t index = 0; index < data.Size(); ++index) {
+        const Item& item = data.At(index);
         if (item.live) out.push_back(item.entry.key);
     }
     return out;

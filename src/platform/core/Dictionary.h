@@ -17,7 +17,9 @@
 // Cost: lookups, assignments and removals take constant time on average.
 // Removal leaves a gap that the next access by position closes (one pass
 // over the entries), so reading by position after each of many removals is
-// linear each time; iteration with begin()/end() never compacts.
+// linear each time; iteration with begin()/end() never compacts, nor does a
+// copy (the gaps stay with the entries it shares until one of the two
+// changes, which leaves them behind).
 //
 // Memory: a dictionary of a few entries (most of a preferences file's) takes
 // its object, one block for its entries' bookkeeping and its entries; only
@@ -27,7 +29,11 @@
 // Sharing: a copy (the copy constructor, Clone, LazyDeepCopy) shares the
 // entries of its source until either of them changes, which copies them
 // first; so a copy costs constant time, and a dictionary that only shares
-// entries with others takes no memory for them.
+// entries with others takes no memory for them. A large dictionary (from
+// 4,096 entries) keeps its entries and its index in pages, which its copies
+// share page by page: a change of one of them copies the pages it writes
+// into, not every entry, so a table of 200,000 entries copied and changed in
+// one entry costs about a thousand entries' copying.
 //
 // Versions: every dictionary has a version, a number taken from one
 // process-wide counter whenever it is made or changed; DeepVersion() is the
@@ -36,8 +42,9 @@
 // (nested dictionaries included), which lets a caller keep something it
 // derived from it.
 //
-// Watching: a watched dictionary (Watch) reports each change of its entries
-// to the change journal (DictionaryJournal below): a key stored, a key
+// Watching: a table watched (Watch) gets a change journal of its own
+// (DictionaryJournal below), to which it and every dictionary nested in it
+// report each change of their entries: a key stored, a key
 // removed, all entries replaced at once, or a nested copy handed out by a lazy
 // deep copy. Dictionaries nested in a watched one are watched too, those
 // stored into it later and the copies it hands out included, so a change
@@ -48,10 +55,15 @@
 // Not thread-safe; like everything in the application it belongs to the
 // main thread. Two dictionaries that share entries may each be used by one
 // thread of its own (a change copies what is shared first and never writes
-// into shared entries).
+// into shared entries; a copy writes nothing into its source). A dictionary
+// that nobody changes any more (a stored value) may also be read by several
+// threads at once, by lookups, iteration and copies, unless it is a lazy
+// deep copy (which takes in its nested copies as it is read); reading it by
+// position closes its gaps in place, so that is for one thread alone.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -73,11 +85,13 @@ struct VariantKeyEqual {
 
 class Dictionary;
 
-// The changes watched dictionaries report, for the readers that follow
-// them (fw::TableChanges). Entries are kept from the oldest a reader has not
-// read yet; with no reader, nothing is kept. Should more than kMostEntries
-// pile up unread, they are dropped and every reader is told it lost them.
-// Main thread only.
+// The journal of one watched table (Dictionary::Watch): the changes its
+// dictionaries (the table and every dictionary nested in it) report, for the
+// readers that follow it (fw::TableChanges). The table owns its journal: it
+// is made by the table's first Watch() and ends with the table. Entries are
+// kept from the oldest a reader has not read yet; with no reader, nothing is
+// kept. Should more than kMostEntries pile up unread, they are dropped and
+// every reader is told it lost them. Main thread only.
 class DictionaryJournal {
 public:
     enum class Change : std::uint8_t {
@@ -93,10 +107,19 @@ public:
     };
     static constexpr std::size_t kMostEntries = std::size_t{1} << 20;
 
-    // One reader's place in the journal, from the time it is made.
+    // What the readers of one table share (TableChanges keeps its knowledge
+    // of the table's records here), kept with the journal and ended with it.
+    class Shared {
+    public:
+        virtual ~Shared() = default;
+    };
+
+    // One reader's place in the journal of `table`, from the time it is made
+    // (it watches the table). When the table ends first, the reader reads
+    // nothing more.
     class Reader {
     public:
-        Reader();
+        explicit Reader(const Dictionary& table);
         ~Reader();
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
@@ -109,15 +132,33 @@ public:
 
     private:
         friend class DictionaryJournal;
+        DictionaryJournal* journal_;
         std::uint64_t next_ = 0;  // the journal's number of the next entry to read
         bool lost_ = false;
     };
 
+    ~DictionaryJournal();
+    DictionaryJournal(const DictionaryJournal&) = delete;
+    DictionaryJournal& operator=(const DictionaryJournal&) = delete;
+
+    const Dictionary& Table() const noexcept { return table_; }
+    // What the readers keep here; null until one of them puts something.
+    std::unique_ptr<Shared>& SharedState() noexcept { return shared_; }
+
 private:
     friend class Dictionary;
-    static void Append(const Dictionary* dictionary, const Variant& key, Change change);
+    explicit DictionaryJournal(const Dictionary& table, std::uint8_t id) : table_(table), id_(id) {}
+    void Append(const Dictionary* dictionary, const Variant& key, Change change);
     // Drops the entries every reader has read.
-    static void Trim();
+    void Trim();
+    std::uint64_t End() const noexcept { return first_ + entries_.size(); }
+
+    const Dictionary& table_;
+    const std::uint8_t id_;  // its number among the journals (Dictionary::journal_)
+    std::deque<Entry> entries_;
+    std::uint64_t first_ = 0;  // the number of entries_.front()
+    std::vector<Reader*> readers_;
+    std::unique_ptr<Shared> shared_;
 };
 
 class Dictionary : public Object {
@@ -197,17 +238,26 @@ public:
     // shared between two places gives two copies.
     DictionaryRef LazyDeepCopy() const;
 
+    // Whether this dictionary is a copy of `source` (Clone, LazyDeepCopy)
+    // that still holds what it held when made: it shares `source`'s entries
+    // and every nested copy it handed out is such a copy of its own source.
+    // (A copy that was changed, or took its nested copies in, is not.)
+    bool UnchangedCopyOf(const Dictionary& source) const noexcept;
+
     // The highest version of this dictionary and of the dictionaries nested
     // in it (see Versions above); 100 levels deep at most.
     std::uint64_t DeepVersion() const;
     // This dictionary's own version (not its nested dictionaries').
     std::uint64_t Version() const noexcept { return version_; }
 
-    // Watches this dictionary and every dictionary nested in it (see
-    // Watching above). Stops at a dictionary already watched, whose nesting
+    // Watches this dictionary as a table, with a journal of its own, and
+    // every dictionary nested in it (see Watching above): its journal, made at
+    // the first call (which also takes it and its nesting away from the table
+    // they were watched with before, if any). Stops at a dictionary already
+    // watched with this table, whose nesting
     // is watched already.
-    void Watch() const;
-    bool Watched() const noexcept { return watched_; }
+    DictionaryJournal& Watch() const;
+    bool Watched() const noexcept { return journal_ != 0; }
     // The dictionaries nested in this one that can still change, to any
     // depth (100 levels at most), into `out`: those of its entries, and for
     // a lazy deep copy only the nested copies it handed out (the others are
@@ -228,8 +278,8 @@ public:
         using iterator_category = std::forward_iterator_tag;
 
         const_iterator() = default;
-        reference operator*() const { return owner_->data_->items[index_].entry; }
-        pointer operator->() const { return &owner_->data_->items[index_].entry; }
+        reference operator*() const { return owner_->data_->At(index_).entry; }
+        pointer operator->() const { return &owner_->data_->At(index_).entry; }
         const_iterator& operator++() {
             ++index_;
             Skip();
@@ -246,8 +296,9 @@ public:
         friend class Dictionary;
         const_iterator(const Dictionary* owner, std::size_t index) : owner_(owner), index_(index) { Skip(); }
         void Skip() {
-            const std::vector<Item>& items = owner_->data_->items;
-            while (index_ < items.size() && !items[index_].live) ++index_;
+            const Storage& data = *owner_->data_;
+            const std::size_t size = data.Size();
+            while (index_ < size && !data.At(index_).live) ++index_;
         }
         const Dictionary* owner_ = nullptr;
         std::size_t index_ = 0;
@@ -256,7 +307,7 @@ public:
         Own();
         return const_iterator(this, 0);
     }
-    const_iterator end() const { return const_iterator(this, data_->items.size()); }
+    const_iterator end() const { return const_iterator(this, data_->Size()); }
 
 private:
     struct Item {
@@ -265,22 +316,56 @@ private:
         bool live = true;
     };
 
+    // A large dictionary keeps its items and its slots in pages, which its
+    // copies share page by page: a change copies the page it writes into
+    // (when another copy shares it), not every entry.
+    static constexpr std::size_t kPageItems = 1024;
+    static constexpr std::size_t kPageSlots = 4096;
+    struct ItemPage {
+        Item items[kPageItems];  // all in use, but in the last page
+    };
+    struct SlotPage {
+        std::uint32_t at[kPageSlots] = {};
+    };
+    struct Pages {
+        std::vector<std::shared_ptr<ItemPage>> itemPages;
+        std::vector<std::shared_ptr<SlotPage>> slotPages;
+        std::size_t size = 0;  // items in all
+    };
+
     // The entries, shared between copies until one of them changes.
     struct Storage {
         Storage() = default;
         Storage(const Storage& other);
         Storage& operator=(const Storage&) = delete;
 
-        // Entries in first-added order, removed ones marked dead until compacted.
+        // Entries in first-added order (removed ones marked dead until
+        // compacted): `items` of a dictionary in one piece, `pages` of a large one.
+        std::size_t Size() const noexcept { return pages ? pages->size : items.size(); }
+        const Item& At(std::size_t index) const noexcept {
+            return pages ? pages->itemPages[index / kPageItems]->items[index % kPageItems] : items[index];
+        }
+        // The item to change (its page copied first when another copy shares it).
+        Item& WritableAt(std::size_t index);
+        void Append(Item item);
+        void DropLast();
+        // The open-addressing index (0 empty, kTombstone removed, else item
+        // index + 1) of SlotCount() slots; none while there are at most
+        // kScanned items, which a lookup compares in turn.
+        bool Indexed() const noexcept { return slotBits != 0; }
+        std::size_t SlotCount() const noexcept { return slotBits != 0 ? std::size_t{1} << slotBits : 0; }
+        std::uint32_t SlotAt(std::size_t slot) const noexcept {
+            return pages ? pages->slotPages[slot / kPageSlots]->at[slot % kPageSlots] : slotTable[slot];
+        }
+        void SetSlot(std::size_t slot, std::uint32_t value);
+
         std::vector<Item> items;
-        // Open-addressing index (0 empty, kTombstone removed, else item index
-        // + 1) of slotCount slots; none while there are at most kScanned
-        // items, which a lookup compares in turn.
         std::unique_ptr<std::uint32_t[]> slotTable;
-        std::size_t slotCount = 0;
-        std::size_t usedSlots = 0;  // live and tombstone slots
-        std::uint32_t dead = 0;     // dead items
+        std::unique_ptr<Pages> pages;
+        std::uint32_t usedSlots = 0;  // live and tombstone slots
+        std::uint32_t dead = 0;       // dead items
         std::uint32_t live = 0;
+        std::uint8_t slotBits = 0;    // the slot count's logarithm; 0: no slots
     };
     using StorageRef = std::shared_ptr<Storage>;
     // A nested dictionary handed out by a lazy deep copy: its item's position
@@ -313,7 +398,9 @@ private:
     const std::vector<NestedCopy>* HandedCopies() const noexcept { return lazyState_ ? &lazyState_->handed : nullptr; }
     std::uint64_t DeepVersionAt(int depth) const;
     void NestedAt(std::vector<const Dictionary*>& out, int depth) const;
-    void WatchNested(int depth) const;
+    // Marks the dictionaries nested in this one as watched with journal
+    // `id`, down to those marked so already.
+    void WatchNested(std::uint8_t id, int depth) const;
     // Calls `visit` with each nested dictionary that can change (see NestedDictionaries), one level down.
     template <class Visit>
     void ForEachChangeableNested(Visit&& visit) const;
@@ -332,18 +419,20 @@ private:
     // scanned; at most kScanned of them).
     static void Reindex(Storage& data, bool withSlots, std::size_t room = 0);
     static void CompactItems(Storage& data);
+    // Moves a dictionary's items and slots into pages.
+    static void ToPages(Storage& data);
     void Compact() const;
     const Item& LiveItem(std::int64_t index) const;
 
     mutable StorageRef data_;
     mutable std::unique_ptr<LazyCopyState> lazyState_;
     // A lazy deep copy whose nested dictionaries are still its source's.
-    mutable bool lazy_ : 1 = false;
-    // Whether changes are reported to the journal.
-    mutable bool watched_ : 1 = false;
-    // 62 bits share a word with the flags: the process-wide counter never gets
-    // near 2^62.
-    std::uint64_t version_ : 62;
+    mutable std::uint64_t lazy_ : 1 = 0;
+    // The journal changes are reported to (its number among kJournals; 0: none).
+    mutable std::uint64_t journal_ : 8 = 0;
+    // 55 bits share a word with the flags: the process-wide counter never gets
+    // near 2^55 (a new version a nanosecond would take a year).
+    std::uint64_t version_ : 55;
 };
 
 // A copy of `source` in which every value that is a Dictionary is itself

@@ -54,6 +54,14 @@ qsizetype ClustersWithin(const QString& text, std::size_t most) {
 }
 
 bool OpensIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2068; }  // LRI, RLI, FSI
+// LRE, RLE, LRO, RLO: each ended by POP DIRECTIONAL FORMATTING.
+bool OpensEmbedding(char32_t c) { return c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E; }
+constexpr char32_t kPopDirectionalFormatting = 0x202C;
+
+// How a text is isolated: a label's own overrides and isolates reorder its
+// own text (balanced inside it); a command line's value is drawn in the
+// order its characters run, each of them ended where it stands.
+enum class Bidi { Balanced, EndedAtOnce };
 
 // What `c` is shown as; 0 keeps it.
 char32_t StandIn(char32_t c) {
@@ -64,9 +72,8 @@ char32_t StandIn(char32_t c) {
     return 0;
 }
 
-}  // namespace
-
-std::string DisplayLabel(std::string_view label) {
+// `label` as DisplayLabel shows it, its overrides and isolates as `bidi` says.
+std::string Shown(std::string_view label, Bidi bidi) {
     const std::string_view read = ReadPart(label);
     if (read.size() <= kDisplayLabelMostCharacters && IsPrintableAscii(read)) return std::string(label);
     // Each byte that is not UTF-8 is one U+FFFD here.
@@ -83,6 +90,11 @@ std::string DisplayLabel(std::string_view label) {
     for (const char32_t c : text.toUcs4()) {
         if (const char32_t shown = StandIn(c)) {
             append(shown);
+        } else if (bidi == Bidi::EndedAtOnce && (OpensIsolate(c) || OpensEmbedding(c))) {
+            append(c);
+            append(OpensIsolate(c) ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+        } else if (bidi == Bidi::EndedAtOnce && (c == kPopDirectionalIsolate || c == kPopDirectionalFormatting)) {
+            continue;  // each was ended where it began: this one ends nothing
         } else if (OpensIsolate(c)) {
             ++open;
             append(c);
@@ -99,6 +111,33 @@ std::string DisplayLabel(std::string_view label) {
     append(kPopDirectionalIsolate);
     return FromQString(out);
 }
+
+// One word of a command line: the values in it, which the builders join with
+// ":" and "@" (outside quotes: a value holding anything but plain characters
+// is quoted, so such a mark inside a value is quoted too), each shown
+// isolated with its overrides ended at once; the marks between them as they
+// are.
+void AppendWord(std::string& out, std::string_view word) {
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= word.size(); ++i) {
+        const bool end = i == word.size();
+        if (!end && word[i] == '\\' && !quoted && i + 1 < word.size()) {
+            ++i;
+            continue;
+        }
+        if (!end && word[i] == '\'') quoted = !quoted;
+        if (end || (!quoted && (word[i] == ':' || word[i] == '@'))) {
+            out += Shown(word.substr(start, i - start), Bidi::EndedAtOnce);
+            if (!end) out += word[i];
+            start = i + 1;
+        }
+    }
+}
+
+}  // namespace
+
+std::string DisplayLabel(std::string_view label) { return Shown(label, Bidi::Balanced); }
 
 std::string DisplayCommandLine(std::string_view line) {
     if (IsPrintableAscii(line)) return std::string(line);
@@ -121,7 +160,7 @@ std::string DisplayCommandLine(std::string_view line) {
                 quoted = !quoted;
             }
         }
-        out += DisplayLabel(line.substr(start, i - start));
+        AppendWord(out, line.substr(start, i - start));
     }
     return out;
 }

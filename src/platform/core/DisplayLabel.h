@@ -36,14 +36,20 @@ constexpr std::size_t kDisplayLabelMostCharacters = 1000;
 // The result is well-formed UTF-8.
 std::string DisplayLabel(std::string_view label);
 
-// A command line as it is shown: each of its words as DisplayLabel shows a
-// label, so that an override or embedding inside one value (a session's
-// address, a forwarding cell) reverses nothing of the words after it. Words
-// are separated by blanks outside single quotes, a backslash outside them
-// keeping the character after it in the word, as the shells read the lines
-// the sessions' builders make; the blanks are kept as they are. A line of
-// printable ASCII alone is returned as it is. The result is well-formed
-// UTF-8.
+// A command line as it is shown, so that what is drawn reads in the order
+// that runs: each value in it as DisplayLabel shows a label (its controls
+// visible, isolated), except that every override, embedding or isolate in it
+// ends where it stands (followed at once by its U+202C or U+2069; the pops
+// it holds itself are left out), so that one inside a value (a session's
+// address, a forwarding cell, a stored command) reverses nothing, neither of
+// the value nor of what follows it. Words are separated by blanks outside
+// single quotes, a backslash outside them keeping the character after it in
+// the word, as the shells read the lines the sessions' builders make; inside
+// a word, its values are separated by ":" and "@" outside quotes (the marks
+// the builders join the login, address, port and forwarding cells with), so
+// that a right-to-left value does not draw the ports beside it into its
+// order. Blanks and marks are kept as they are. A line of printable ASCII
+// alone is returned as it is. The result is well-formed UTF-8.
 std::string DisplayCommandLine(std::string_view line);
 
 }  // namespace fw

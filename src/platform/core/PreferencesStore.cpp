@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -245,14 +247,25 @@ void KeepBackup(const std::filesystem::path& file, const std::filesystem::path& 
     }
 }
 
-// Writes the document `text` as the store's file (into the target of a link
-// that is saved through), keeping the previous file as the backup. Touches
-// nothing but the files, so any thread may run it.
-void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const std::string& text) {
+// Writes the document of `root` as the store's file (into the target of a
+// link that is saved through), keeping the previous file as the backup; the
+// document goes into the file as it is made, a piece at a time, so a save
+// takes little memory besides the values. What the user is to be told of the
+// values written goes to `notice`. Touches nothing but the files (and reads
+// values nobody changes any more), so any thread may run it.
+void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const Dictionary& root,
+                    std::string& notice) {
     PrepareFolder(file.parent_path());
     const std::filesystem::path target = SaveTarget(file);
     KeepBackup(target, backup);
-    WriteFileAtomically(target, text, 0600);
+    WriteFileAtomically(target, [&](const PropertyListSink& write) { WritePropertyList(root, write, notice); }, 0600);
+}
+
+// The same on the main thread, telling the user what there is to tell.
+void WriteStoreFile(const std::filesystem::path& file, const std::filesystem::path& backup, const Dictionary& root) {
+    std::string notice;
+    WriteStoreFile(file, backup, root, notice);
+    if (!notice.empty()) ReportNotice(notice);
 }
 
 }  // namespace
@@ -341,6 +354,59 @@ void PreferencesStore::TakeLock() {
     }
 }
 
+namespace {
+
+// The unsaved copies beside `file` ("<file>.unsaved-<time>", regular files),
+// the newest first.
+std::vector<std::filesystem::path> UnsavedCopiesOf(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".unsaved-";
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || !it->is_regular_file(error)) continue;
+        found.emplace_back(it->last_write_time(error), it->path());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::filesystem::path> paths;
+    for (auto& [time, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+}  // namespace
+
+bool PreferencesStore::LoadUnsavedCopy() {
+    const std::vector<std::filesystem::path> copies = UnsavedCopiesOf(file_);
+    if (copies.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path& newest = copies.front();
+    const auto copyTime = std::filesystem::last_write_time(newest, error);
+    if (error) return false;
+    const auto fileTime = std::filesystem::last_write_time(file_, error);
+    if (!error && fileTime >= copyTime) return false;  // saved since
+    PropertyListReadNotes notes;
+    try {
+        root_ = ReadPropertyListFile(newest, &notes, largestReadable_);
+    } catch (const RuntimeException&) {
+        return false;  // the file loads instead
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    source_ = Source::Unsaved;
+    unsaved_ = newest;
+    std::string message = "Marquell could not save its preferences when it last ran; what it held then was kept in " +
+                          newest.string() + " and is loaded now";
+    message += std::filesystem::exists(file_, error) ? " (the preferences file as it was is kept as " +
+                                                           BackupPath().string() + ")."
+                                                     : ".";
+    SaveRecovered(message);
+    ReportNotice(message);
+    TellRenamedKeys(newest, notes.renamed);
+    TellSkippedValues(newest, notes.skipped, {});
+    return true;
+}
+
 void PreferencesStore::Load() {
     root_ = std::make_shared<Dictionary>();
     source_ = Source::Nothing;
@@ -348,8 +414,17 @@ void PreferencesStore::Load() {
     PropertyListReadNotes notes;
     try {
         SaveTarget(file_);  // a link is read only when its target is saved into
+        if (Writable() && unsaved_.empty() && LoadUnsavedCopy()) return;
         root_ = ReadPropertyListFile(file_, &notes, largestReadable_);
         source_ = Source::File;
+    } catch (const std::bad_alloc&) {
+        // The bound let the file in, yet it does not fit: too large all the same.
+        root_ = std::make_shared<Dictionary>();
+        StopSaving();
+        ReportNotice("The preferences file " + file_.string() + " could not be loaded: there is not enough memory "
+                     "for it." + std::string(kLeftAsItIs) + " Marquell starts with empty preferences; with more "
+                     "memory free, the next start reads the file.");
+        return;
     } catch (const IOException& error) {
         if (error.ErrorNumber() == ENOENT) {
             LoadInPlaceOfMissingFile();
@@ -479,7 +554,7 @@ void PreferencesStore::RecoverFromDamage(const std::string& reason,
 void PreferencesStore::SaveRecovered(std::string& message) {
     if (!Writable()) return;
     try {
-        WriteStoreFile(file_, BackupPath(), WritePropertyList(*root_));
+        WriteStoreFile(file_, BackupPath(), *root_);
         dirty_ = false;
     } catch (const RuntimeException& error) {
         dirty_ = true;
@@ -510,6 +585,14 @@ std::string PreferencesStore::TooLargeText(const std::filesystem::path& path) co
 
 void PreferencesStore::Recover(std::string_view reason, const std::function<bool(const Dictionary&)>& sound) {
     WaitForBackgroundSaves();  // the file is set aside: no write may be under way
+    if (source_ == Source::Unsaved) {
+        // The copy kept at the last run does not hold what Marquell stores:
+        // the file (as it was saved over) loads instead.
+        ReportNotice("The copy " + unsaved_.string() + " cannot be used (" + std::string(reason) +
+                     "); the preferences file is loaded instead.");
+        Load();
+        if (!sound || sound(*root_)) return;
+    }
     if (source_ == Source::File) {
         RecoverFromDamage(std::string(reason), sound);
         return;
@@ -659,7 +742,7 @@ private:
             std::string failure;
             std::string notice;
             try {
-                WriteStoreFile(file_, backup_, WritePropertyList(*root, notice));
+                WriteStoreFile(file_, backup_, *root, notice);
             } catch (const RuntimeException& error) {
                 failure = error.Message();
             } catch (const std::exception& error) {
@@ -736,7 +819,7 @@ bool PreferencesStore::Synchronize() {
     FinishBackgroundWrite();
     if (!dirty_) return true;
     if (!Writable()) return false;
-    WriteStoreFile(file_, BackupPath(), WritePropertyList(*root_));
+    WriteStoreFile(file_, BackupPath(), *root_);
     dirty_ = false;
     source_ = Source::File;
     failureTold_ = false;
@@ -748,7 +831,25 @@ bool PreferencesStore::SynchronizeInBackground() {
     if (writer_ && writer_->TakeFailure()) dirty_ = true;
     if (!dirty_) return true;
     if (!Writable()) return false;
-    if (!writer_) writer_ = std::make_unique<Writer>(*this);
+    if (!writer_) {
+        try {
+            writer_ = std::make_unique<Writer>(*this);
+        } catch (const std::exception&) {
+            // No writer thread can be made (no descriptor to wake the main
+            // thread with, no room for a thread's stack under a memory
+            // limit): this save is written here, a failure told as a
+            // background one is (once; the values stay for the next save),
+            // and the next save tries the thread again.
+            try {
+                return Synchronize();
+            } catch (const IOException& error) {
+                BackgroundWriteDone(error.Message(), {});
+            } catch (const std::bad_alloc&) {
+                BackgroundWriteDone("there is not enough memory", {});
+            }
+            return true;
+        }
+    }
     writer_->Hand(root_->Clone());
     dirty_ = false;
     source_ = Source::File;
@@ -756,6 +857,22 @@ bool PreferencesStore::SynchronizeInBackground() {
 }
 
 bool PreferencesStore::BackgroundSavePending() const { return writer_ && writer_->Pending(); }
+
+bool PreferencesStore::HasUnsavedChanges() const { return dirty_ || BackgroundSavePending() || failureTold_; }
+
+std::filesystem::path PreferencesStore::WriteUnsavedCopy(
+    const std::vector<std::pair<std::string_view, Variant>>& values) const {
+    const DictionaryRef root = root_->Clone();  // the values themselves shared
+    for (const auto& [key, value] : values) root->Set(Variant(key), value);
+    const std::string base = file_.string() + ".unsaved-" + Timestamp();
+    std::filesystem::path copy = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy)); ++n) {
+        copy = base + "-" + std::to_string(n);
+    }
+    std::string notice;
+    WriteFileAtomically(copy, [&](const PropertyListSink& write) { WritePropertyList(*root, write, notice); }, 0600);
+    return copy;
+}
 
 void PreferencesStore::WaitForBackgroundSaves() {
     if (writer_) writer_->WaitUntilIdle();

@@ -15,6 +15,11 @@
 //   <name>.new, <name>.bak.new  temporaries of a save in progress
 //   <name>.damaged-<time>     a file that could not be read, set aside
 //   <name>.unread-<time>      a copy of a file some values of which could not be read
+//   <name>.unsaved-<time>     the values of a save that could not be written
+//                             (WriteUnsavedCopy); the next start loads the
+//                             newest one that is newer than the file instead
+//                             of the file, tells the user, and saves it as
+//                             the file (the file as it was becomes the backup)
 //
 // Saving (Synchronize) is atomic: a crash at any moment leaves either the
 // previous file or the new one, complete; values set between two saves reach
@@ -31,7 +36,9 @@
 // taking little memory besides the values; a file (or backup) larger than
 // the memory available holds at the load's peak (LargestReadableFile) is
 // too large: it is left as it is, the user is told, and the run saves
-// nothing, so nothing is written over it.
+// nothing, so nothing is written over it; so is a file whose load runs out
+// of memory all the same. Saving writes the document as it is made, a piece
+// at a time, so a save takes far less memory than the load.
 //
 // The file may be a symbolic link (as dotfile managers keep such files) to a
 // regular file of the user's own: it is read through the link, and saves
@@ -90,6 +97,7 @@ public:
         Nothing,  // no file (or nothing sound): the store started empty
         File,     // the preferences file
         Backup,   // the backup, because the file was damaged or missing
+        Unsaved,  // a copy of values the last run could not save (<file>.unsaved-<time>)
     };
 
     // Opens the store kept in `file`: creates its folder (0700) when needed,
@@ -155,9 +163,10 @@ public:
     // values as they are now (a copy of its top level that shares the values,
     // which the store never changes in place) go to the store's writer
     // thread, which makes the document and writes it atomically. Returns at
-    // once; false when this process may not save; fw::IOException when the
-    // writer thread cannot be made (no file descriptor left to wake the main
-    // thread with). Saves are written in the
+    // once; false when this process may not save. When the writer thread
+    // cannot be made (no file descriptor left to wake the main thread with,
+    // no room for its stack under a memory limit), the save is written at once
+    // as Synchronize writes it (and throws as it does). Saves are written in the
     // order they were asked for; one asked for while another is being written
     // waits, replacing any save that was waiting (it holds the same changes
     // and newer ones). A failed write loses nothing: the values stay in
@@ -168,6 +177,15 @@ public:
     bool SynchronizeInBackground();
     // A background save is waiting for the writer or being written.
     bool BackgroundSavePending() const;
+    // Values set since the last save that reached the file (or a save of
+    // them waiting, being written, or failed).
+    bool HasUnsavedChanges() const;
+    // Writes the store's values, with `values` (key, value) in place of
+    // theirs, as "<file>.unsaved-<time>" beside the file (0600, atomically, a
+    // piece at a time), where the next start finds it; the file and the
+    // store's values stay as they are. Returns the copy's path; throws
+    // fw::IOException (or what the writing ran into) when it cannot be written.
+    std::filesystem::path WriteUnsavedCopy(const std::vector<std::pair<std::string_view, Variant>>& values) const;
     // Waits until every background save asked for has been written (or has failed).
     void WaitForBackgroundSaves();
 
@@ -192,6 +210,9 @@ private:
     void Load();
     // The file is missing: loads the backup when there is one.
     void LoadInPlaceOfMissingFile();
+    // Loads the newest unsaved copy when it is newer than the file (or the
+    // file is missing); false when there is none or it cannot be read.
+    bool LoadUnsavedCopy();
     // Sets the file aside and loads the backup (when sound) or nothing.
     void RecoverFromDamage(const std::string& reason, const std::function<bool(const Dictionary&)>& sound);
     // `why` is told why a backup that exists was not loaded.
@@ -224,6 +245,8 @@ private:
     int lockFd_ = -1;
     Source source_ = Source::Nothing;
     std::filesystem::path setAside_;
+    // The unsaved copy loaded in place of the file, if any.
+    std::filesystem::path unsaved_;
     // The user was told of a failed background save, and no save has succeeded since.
     bool failureTold_ = false;
     // Made at the first background save; ends (after writing what it holds) with the store.

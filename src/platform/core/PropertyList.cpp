@@ -281,6 +281,17 @@ std::string DateText(const Date& date) {
 class Writer {
 public:
     std::string out;
+    // Where the document goes a piece at a time (when set): `out` is handed
+    // to it whenever it holds kPiece bytes, and emptied.
+    const PropertyListSink* sink = nullptr;
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    // Hands what `out` holds to the sink, if there is one.
+    void Flush() {
+        if (sink == nullptr || out.empty()) return;
+        (*sink)(out);
+        out.clear();
+    }
     // Dates written as the nearest date the format holds: where, and the date.
     std::vector<std::pair<std::vector<std::string>, fw::Date>> clampedDates;
 
@@ -329,6 +340,7 @@ public:
             Leaf("key", entry.key.ToString(), depth + 1);
             const PathStep step{at, &entry.key};
             Value(entry.value, depth + 1, &step);
+            if (out.size() >= kPiece) Flush();
         }
         Indent(depth);
         out += "</dict>\n";
@@ -782,11 +794,14 @@ std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* 
 // A whole document: the header, what `body` writes, the footer. The notice
 // of clamped dates goes to `notice` when given, otherwise to the user.
 template <class Body>
-std::string WriteDocument(Body&& body, std::string* notice = nullptr) {
+std::string WriteDocument(Body&& body, std::string* notice = nullptr, const PropertyListSink* sink = nullptr) {
     Writer writer;
+    writer.sink = sink;
+    if (sink != nullptr) writer.out.reserve(Writer::kPiece + Writer::kPiece / 4);
     writer.out = kHeader;
     body(writer);
     writer.out += kFooter;
+    writer.Flush();
     std::string clamped = ClampedDatesNotice(writer.clampedDates);
     if (notice != nullptr) {
         *notice = std::move(clamped);
@@ -896,6 +911,10 @@ std::string WritePropertyList(const Dictionary& dictionary) {
 
 std::string WritePropertyList(const Dictionary& dictionary, std::string& notice) {
     return WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); }, &notice);
+}
+
+void WritePropertyList(const Dictionary& dictionary, const PropertyListSink& sink, std::string& notice) {
+    WriteDocument([&](Writer& writer) { writer.Dict(dictionary, 0); }, &notice, &sink);
 }
 
 namespace {
@@ -1078,6 +1097,11 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit) 
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions) {
+    WriteFileAtomically(path, [&](const PropertyListSink& write) { write(bytes); }, permissions);
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, const std::function<void(const PropertyListSink&)>& write,
+                         unsigned permissions) {
     // A name of its own (created exclusively), so that no other file of the
     // folder is ever overwritten or removed.
     std::string pattern = path.string();
@@ -1086,21 +1110,36 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) ThrowIO("cannot create a temporary file beside", path, errno);
     const std::filesystem::path temporary = pattern;
+    bool open = true;
     auto fail = [&](const char* what) {
         const int error = errno;
+        open = false;
         ::close(fd);
         ::unlink(temporary.c_str());
         ThrowIO(what, temporary, error);
     };
     if (::fchmod(fd, permissions) != 0) fail("cannot set the permissions of");
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write");
+    const PropertyListSink put = [&](std::string_view bytes) {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail("cannot write");
+            }
+            written += static_cast<std::size_t>(n);
         }
-        written += static_cast<std::size_t>(n);
+    };
+    try {
+        write(put);
+    } catch (...) {
+        // Whatever stopped the writing (a failed write, a value without a
+        // property-list form, memory): the temporary file goes, the old file stays.
+        if (open) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
+        throw;
     }
     if (::fsync(fd) != 0) fail("cannot flush");
     if (::close(fd) != 0) {
@@ -1123,7 +1162,10 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& dictionary, unsigned permissions) {
-    WriteFileAtomically(path, WritePropertyList(dictionary), permissions);
+    std::string notice;
+    WriteFileAtomically(path, [&](const PropertyListSink& write) { WritePropertyList(dictionary, write, notice); },
+                        permissions);
+    if (!notice.empty()) ReportNotice(notice);
 }
 
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,

@@ -60,6 +60,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,6 +192,12 @@ std::string WritePropertyList(const Dictionary& dictionary);
 // the nearest date the format holds) goes to `notice` (empty when nothing),
 // for a writer that runs off the main thread and tells it there.
 std::string WritePropertyList(const Dictionary& dictionary, std::string& notice);
+// Where a document goes a piece at a time (a file being written).
+using PropertyListSink = std::function<void(std::string_view)>;
+// The same document handed to `sink` as it is made, a piece of about a MiB
+// at a time, so that writing it takes that much memory rather than the
+// document's size; what the user would be told goes to `notice`.
+void WritePropertyList(const Dictionary& dictionary, const PropertyListSink& sink, std::string& notice);
 
 // A copy of `value` in which every dictionary, array and data object is a new
 // object (to any depth), checked on the way: throws fw::TypeMismatchException
@@ -227,8 +234,13 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::size_t limit =
 // once.
 inline constexpr std::string_view kAtomicWriteTemporarySuffix = ".new-";
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions = 0644);
+// The same with the bytes handed over as `write` makes them (it calls the sink
+// it is given with each piece). Whatever `write` throws leaves the old file
+// untouched (the temporary file removed) and is thrown on.
+void WriteFileAtomically(const std::filesystem::path& path, const std::function<void(const PropertyListSink&)>& write,
+                         unsigned permissions = 0644);
 // The document of `dictionary`, written to `path` as WriteFileAtomically does
-// (the session export file).
+// (the session export file), as it is made (WritePropertyList with a sink).
 void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& dictionary,
                            unsigned permissions = 0644);
 // The dictionary stored in the property-list file `path`: the exceptions of

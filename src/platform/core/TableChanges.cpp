@@ -1,8 +1,11 @@
 #include "platform/core/TableChanges.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "platform/core/Steps.h"
 
 namespace fw {
 
@@ -14,59 +17,222 @@ const Dictionary* RecordIn(const Variant& value) {
 
 }  // namespace
 
-// What the reader knows of the table as of its last look: the record under
-// each key, the key of each record, and the dictionaries nested in each
-// record (those that can change), so that a change reported by any of them
-// names its record.
+// One reader: what it has been told since it last looked.
 class TableChanges::Private {
 public:
-    DictionaryJournal::Reader reader;
+    explicit Private(Follow follow) : follow(follow) {}
+
+    void Tell(const Variant& key, Kind kind) {
+        if (follow == Follow::Keys) {
+            if (kind != Kind::Changed) pending.changes.push_back(Change{key, kind});
+            return;
+        }
+        if (kind == Kind::Changed && !pending.changes.empty() && pending.changes.back().kind == Kind::Changed &&
+            VariantKeyEqual()(pending.changes.back().key, key)) {
+            return;
+        }
+        pending.changes.push_back(Change{key, kind});
+        if (named.insert(key).second) pending.keys.push_back(key);
+    }
+    void Changed(const Dictionary* record) {
+        if (follow == Follow::Records && changed.insert(record).second) pending.changed.push_back(record);
+    }
+    void Gone(const Dictionary* record) {
+        if (follow == Follow::Records && gone.insert(record).second) pending.gone.push_back(record);
+    }
+    void Clear() {
+        pending = Changes();
+        named.clear();
+        changed.clear();
+        gone.clear();
+    }
+
+    const Follow follow;
     DictionaryRef table;
-    bool readable = false;
-    // Held, so that a record reported is there to read until the change
-    // that took it out of the table is read.
-    std::unordered_map<Variant, DictionaryRef, VariantKeyHash, VariantKeyEqual> recordOfKey;
-    std::unordered_map<const Dictionary*, Variant> keyOfRecord;
-    std::unordered_multimap<const Dictionary*, const Dictionary*> recordsOfNested;
-    std::unordered_map<const Dictionary*, std::vector<const Dictionary*>> nestedOfRecord;
+    Shared* shared = nullptr;  // kept with the table's journal
+    bool lost = false;         // cannot tell until Reset
+    Changes pending;
+    std::unordered_set<Variant, VariantKeyHash, VariantKeyEqual> named;
+    std::unordered_set<const Dictionary*> changed;
+    std::unordered_set<const Dictionary*> gone;
+};
 
-    // The nested copies handed out, each with the dictionary that handed it
-    // out, in the order handed; those up to `indexed` also by copy.
-    std::vector<std::pair<const Dictionary*, const Dictionary*>> handed;
-    std::unordered_map<const Dictionary*, const Dictionary*> handedBy;
-    std::size_t indexed = 0;
+// What the readers of one table know of it as of the last reading of its
+// journal: the record under each key, the key of each record, and the
+// dictionaries nested in each record (those that can change), so that a
+// change reported by any of them names its record. Each reading of the
+// journal tells every reader what it read.
+class TableChanges::Shared : public DictionaryJournal::Shared {
+public:
+    explicit Shared(const Dictionary& table) : table(table), reader(table) {}
 
-    // The records `dictionary` is (or is nested in), into `records`; a copy
+    // The readers' knowledge of `table`, made when the first one comes.
+    static Shared& Of(const Dictionary& table) {
+        std::unique_ptr<DictionaryJournal::Shared>& slot = table.Watch().SharedState();
+        if (!slot) slot = std::make_unique<Shared>(table);
+        return static_cast<Shared&>(*slot);
+    }
+
+    void Attach(Private* reader) { readers.push_back(reader); }
+    // Lets a reader go; the last one to go ends what they shared.
+    void Detach(Private* reader) {
+        std::erase(readers, reader);
+        if (readers.empty()) table.Watch().SharedState().reset();  // ends this object
+    }
+
+    // Reads what the journal holds, telling every reader that can still tell.
+    void Read() {
+        if (!reader.Read(entries)) {
+            CannotTell();
+            return;
+        }
+        if (!mapped) return;
+        Steps::Count(entries.size());
+        for (const DictionaryJournal::Entry& entry : entries) {
+            if (!Take(entry)) {
+                CannotTell();
+                return;
+            }
+        }
+        // The records still out of the table are gone.
+        for (const auto& out : outside) {
+            const Dictionary* record = out.first;
+            UnmapNested(record);
+            ForEachReader([&](Private& r) { r.Gone(record); });
+        }
+        outside.clear();
+        changedOutside.clear();
+        entries.clear();
+    }
+
+    // Knows the table as it is now; `mapped` is false when it cannot be told
+    // by key (a record under two keys).
+    void Map() {
+        Forget();
+        reader.Skip();
+        recordOfKey.reserve(static_cast<std::size_t>(table.Count()));
+        keyOfRecord.reserve(static_cast<std::size_t>(table.Count()));
+        Steps::Count(static_cast<std::uint64_t>(table.Count()));
+        for (const auto& entry : table) {
+            DictionaryRef held = entry.value.AsObject<Dictionary>();
+            const Dictionary* record = held.get();
+            recordOfKey.emplace(entry.key, std::move(held));
+            if (record == nullptr) continue;
+            if (!keyOfRecord.emplace(record, entry.key).second) {
+                // One record under two keys: its changes could not name one key.
+                Forget();
+                return;
+            }
+            MapNested(record);
+        }
+        mapped = true;
+    }
+
+    const Dictionary& table;
+    DictionaryJournal::Reader reader;
+    std::vector<Private*> readers;
+    bool mapped = false;
+
+private:
+    template <class Tell>
+    void ForEachReader(Tell&& tell) {
+        for (Private* r : readers) {
+            if (!r->lost) tell(*r);
+        }
+    }
+
+    void CannotTell() {
+        ForEachReader([](Private& r) { r.lost = true; });
+        Forget();
+        entries.clear();
+    }
+
+    void Forget() {
+        mapped = false;
+        handed.clear();
+        handedBy.clear();
+        indexed = 0;
+        recordOfKey.clear();
+        keyOfRecord.clear();
+        outside.clear();
+        changedOutside.clear();
+        recordsOfNested.clear();
+        nestedOfRecord.clear();
+    }
+
+    // Takes in one entry of the journal; false when the table cannot be told by key.
+    bool Take(const DictionaryJournal::Entry& entry) {
+        if (entry.dictionary == &table) {
+            switch (entry.change) {
+                case DictionaryJournal::Change::Stored:
+                    Unmap(entry.key);
+                    if (!MapKey(entry.key)) return false;
+                    ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Stored); });
+                    return true;
+                case DictionaryJournal::Change::Removed:
+                    Unmap(entry.key);
+                    ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Removed); });
+                    return true;
+                case DictionaryJournal::Change::Replaced:
+                case DictionaryJournal::Change::HandedOut:
+                    return false;
+            }
+            return true;
+        }
+        if (entry.change == DictionaryJournal::Change::HandedOut) {
+            // Nothing changed: the copy is nested where its source was, found
+            // when it first reports a change (most copies handed out are only read).
+            // Only copies handed out by this table's records (or by what is
+            // nested in them, copies still to be placed included) are kept.
+            const Dictionary* copy = RecordIn(entry.key);
+            if (copy != nullptr &&
+                (indexed < handed.size() || keyOfRecord.count(entry.dictionary) != 0 ||
+                 outside.count(entry.dictionary) != 0 || recordsOfNested.count(entry.dictionary) != 0 ||
+                 handedBy.count(entry.dictionary) != 0)) {
+                handed.emplace_back(copy, entry.dictionary);
+            }
+            return true;
+        }
+        // A record, or a dictionary nested in records: each record changed.
+        RecordsOf(entry.dictionary, records);
+        for (const Dictionary* record : records) {
+            // Its nesting as it is now (the change may have stored a dictionary).
+            UnmapNested(record);
+            MapNested(record);
+            const auto keyed = keyOfRecord.find(record);
+            if (keyed == keyOfRecord.end()) {
+                if (outside.count(record) != 0) changedOutside.insert(record);
+                continue;
+            }
+            ForEachReader([&](Private& r) {
+                r.Tell(keyed->second, Kind::Changed);
+                r.Changed(record);
+            });
+        }
+        return true;
+    }
+
+    // The records `dictionary` is (or is nested in), into `out`, among those
+    // of the table and those taken out of it during this reading; a copy
     // handed out is taken among the nested dictionaries of its records then.
-    void RecordsOf(const Dictionary* dictionary, std::vector<const Dictionary*>& records) {
-        records.clear();
+    void RecordsOf(const Dictionary* dictionary, std::vector<const Dictionary*>& out) {
+        out.clear();
         const Dictionary* at = dictionary;
         for (int depth = 0; depth <= 100 && at != nullptr; ++depth) {
-            if (keyOfRecord.count(at) != 0) records.push_back(at);
+            if (keyOfRecord.count(at) != 0 || outside.count(at) != 0) out.push_back(at);
             auto [from, to] = recordsOfNested.equal_range(at);
-            for (auto it = from; it != to; ++it) records.push_back(it->second);
-            if (!records.empty()) break;
+            for (auto it = from; it != to; ++it) out.push_back(it->second);
+            if (!out.empty()) break;
             // A copy handed out since: nested where the dictionary that handed it out is.
             for (; indexed < handed.size(); ++indexed) handedBy.insert_or_assign(handed[indexed].first, handed[indexed].second);
             const auto by = handedBy.find(at);
             at = by != handedBy.end() ? by->second : nullptr;
         }
         if (at == dictionary) return;
-        for (const Dictionary* record : records) {
+        for (const Dictionary* record : out) {
             recordsOfNested.emplace(dictionary, record);
             nestedOfRecord[record].push_back(dictionary);
         }
-    }
-
-    void Forget() {
-        handed.clear();
-        handedBy.clear();
-        indexed = 0;
-        readable = false;
-        recordOfKey.clear();
-        keyOfRecord.clear();
-        recordsOfNested.clear();
-        nestedOfRecord.clear();
     }
 
     void MapNested(const Dictionary* record) {
@@ -89,25 +255,25 @@ public:
         nestedOfRecord.erase(found);
     }
 
-    // Forgets what was under `key`; the record it held goes to `unmapped`.
-    void Unmap(const Variant& key, std::vector<const Dictionary*>& unmapped) {
+    // Forgets what was under `key`; its record is out of the table until it
+    // is stored again (its nesting still known, held meanwhile).
+    void Unmap(const Variant& key) {
         const auto found = recordOfKey.find(key);
         if (found == recordOfKey.end()) return;
-        const DictionaryRef held = std::move(found->second);
-        const Dictionary* record = held.get();
+        DictionaryRef held = std::move(found->second);
         recordOfKey.erase(found);
+        const Dictionary* record = held.get();
         if (record == nullptr) return;
         const auto keyed = keyOfRecord.find(record);
         if (keyed == keyOfRecord.end() || !VariantKeyEqual()(keyed->second, key)) return;
         keyOfRecord.erase(keyed);
-        UnmapNested(record);
-        unmapped.push_back(record);
+        outside.emplace(record, std::move(held));
     }
 
     // Knows the table's value under `key` as it is now; false when its
     // record sits under another key as well.
     bool MapKey(const Variant& key) {
-        const Variant* value = table->Find(key);
+        const Variant* value = table.Find(key);
         if (value == nullptr) return true;  // removed again since; its removal follows
         DictionaryRef held = value->AsObject<Dictionary>();
         const Dictionary* record = held.get();
@@ -121,119 +287,91 @@ public:
             }
             // Under another key still, or moved from it (its removal follows
             // or came before).
-            if (const Variant* there = table->Find(keyed->second); there != nullptr && RecordIn(*there) == record) {
+            if (const Variant* there = table.Find(keyed->second); there != nullptr && RecordIn(*there) == record) {
                 return false;
             }
             const auto other = recordOfKey.find(keyed->second);
             if (other != recordOfKey.end() && other->second.get() == record) recordOfKey.erase(other);
+            keyed->second = key;
             UnmapNested(record);
+            MapNested(record);
+            return true;
         }
-        keyOfRecord[record] = key;
+        keyOfRecord.emplace(record, key);
+        if (const auto out = outside.find(record); out != outside.end()) {
+            // Back in: changed if it changed while out.
+            outside.erase(out);
+            UnmapNested(record);
+            MapNested(record);
+            if (changedOutside.erase(record) != 0) ForEachReader([&](Private& r) { r.Changed(record); });
+            return true;
+        }
+        // A record the readers did not know: what it holds is new to them.
         MapNested(record);
+        ForEachReader([&](Private& r) { r.Changed(record); });
         return true;
     }
+
+    std::vector<DictionaryJournal::Entry> entries;
+    std::vector<const Dictionary*> records;
+    // Held, so that a record reported is there to read until the change
+    // that took it out of the table is read.
+    std::unordered_map<Variant, DictionaryRef, VariantKeyHash, VariantKeyEqual> recordOfKey;
+    std::unordered_map<const Dictionary*, Variant> keyOfRecord;
+    // Records taken out of the table during this reading (held, their
+    // nesting still known), and those of them that changed while out.
+    std::unordered_map<const Dictionary*, DictionaryRef> outside;
+    std::unordered_set<const Dictionary*> changedOutside;
+    std::unordered_multimap<const Dictionary*, const Dictionary*> recordsOfNested;
+    std::unordered_map<const Dictionary*, std::vector<const Dictionary*>> nestedOfRecord;
+    // The nested copies handed out, each with the dictionary that handed it
+    // out, in the order handed; those up to `indexed` also by copy.
+    std::vector<std::pair<const Dictionary*, const Dictionary*>> handed;
+    std::unordered_map<const Dictionary*, const Dictionary*> handedBy;
+    std::size_t indexed = 0;
 };
 
-TableChanges::TableChanges() : d_(std::make_unique<Private>()) {}
+TableChanges::TableChanges(Follow follow) : d_(std::make_unique<Private>(follow)) {}
 
-TableChanges::~TableChanges() = default;
+TableChanges::~TableChanges() {
+    if (d_->shared != nullptr) d_->shared->Detach(d_.get());
+}
 
 void TableChanges::Reset(const DictionaryRef& table) {
     Private& d = *d_;
-    d.Forget();
+    if (d.shared != nullptr && table.get() != &d.shared->table) {
+        d.shared->Detach(d_.get());
+        d.shared = nullptr;
+    }
+    d.Clear();
+    d.lost = false;
     d.table = table;
-    if (!table) {
-        d.reader.Skip();
-        return;
+    if (!table) return;
+    if (d.shared == nullptr) {
+        d.shared = &Shared::Of(*table);
+        d.shared->Attach(d_.get());
     }
-    table->Watch();
-    d.reader.Skip();
-    d.recordOfKey.reserve(static_cast<std::size_t>(table->Count()));
-    d.keyOfRecord.reserve(static_cast<std::size_t>(table->Count()));
-    for (const auto& entry : *table) {
-        DictionaryRef held = entry.value.AsObject<Dictionary>();
-        const Dictionary* record = held.get();
-        d.recordOfKey.emplace(entry.key, std::move(held));
-        if (record == nullptr) continue;
-        if (!d.keyOfRecord.emplace(record, entry.key).second) {
-            // One record under two keys: its changes could not name one key.
-            d.Forget();
-            return;
-        }
-        d.MapNested(record);
-    }
-    d.readable = true;
+    // What the others have not read yet is theirs; this reader starts here.
+    d.lost = true;
+    d.shared->Read();
+    if (!d.shared->mapped) d.shared->Map();
+    d.lost = !d.shared->mapped;
 }
 
 std::optional<TableChanges::Changes> TableChanges::Take(const DictionaryRef& table) {
     Private& d = *d_;
-    std::vector<DictionaryJournal::Entry> entries;
-    const bool complete = d.reader.Read(entries);
-    if (!complete || !d.readable || !table || table != d.table) {
-        d.Forget();
+    if (d.shared == nullptr || !table || table != d.table) {
+        d.lost = true;
+        d.Clear();
         return std::nullopt;
     }
-    Changes out;
-    std::unordered_set<Variant, VariantKeyHash, VariantKeyEqual> named;
-    const auto tell = [&](const Variant& key, Kind kind) {
-        if (kind == Kind::Changed && !out.changes.empty() && out.changes.back().kind == Kind::Changed &&
-            VariantKeyEqual()(out.changes.back().key, key)) {
-            return;
-        }
-        out.changes.push_back(Change{key, kind});
-        if (named.insert(key).second) out.keys.push_back(key);
-    };
-    std::vector<const Dictionary*> unmapped;
-    std::vector<const Dictionary*> records;
-    for (const DictionaryJournal::Entry& entry : entries) {
-        if (entry.dictionary == d.table.get()) {
-            switch (entry.change) {
-                case DictionaryJournal::Change::Stored:
-                    d.Unmap(entry.key, unmapped);
-                    if (!d.MapKey(entry.key)) {
-                        d.Forget();
-                        return std::nullopt;
-                    }
-                    tell(entry.key, Kind::Stored);
-                    break;
-                case DictionaryJournal::Change::Removed:
-                    d.Unmap(entry.key, unmapped);
-                    tell(entry.key, Kind::Removed);
-                    break;
-                case DictionaryJournal::Change::Replaced:
-                case DictionaryJournal::Change::HandedOut:
-                    d.Forget();
-                    return std::nullopt;
-            }
-            continue;
-        }
-        if (entry.change == DictionaryJournal::Change::HandedOut) {
-            // Nothing changed: the copy is nested where its source was, found
-            // when it first reports a change (most copies handed out are only read).
-            // Only copies handed out by this table's records (or by what is
-            // nested in them, copies still to be placed included) are kept.
-            const Dictionary* copy = RecordIn(entry.key);
-            if (copy != nullptr && (d.indexed < d.handed.size() || d.keyOfRecord.count(entry.dictionary) != 0 ||
-                                    d.recordsOfNested.count(entry.dictionary) != 0 || d.handedBy.count(entry.dictionary) != 0)) {
-                d.handed.emplace_back(copy, entry.dictionary);
-            }
-            continue;
-        }
-        // A record, or a dictionary nested in records: each record changed.
-        d.RecordsOf(entry.dictionary, records);
-        for (const Dictionary* record : records) {
-            const auto keyed = d.keyOfRecord.find(record);
-            if (keyed == d.keyOfRecord.end()) continue;
-            // Its nesting as it is now (the change may have stored a dictionary).
-            d.UnmapNested(record);
-            d.MapNested(record);
-            tell(keyed->second, Kind::Changed);
-        }
+    d.shared->Read();
+    if (d.lost) {
+        d.Clear();
+        return std::nullopt;
     }
-    std::unordered_set<const Dictionary*> told;
-    for (const Dictionary* record : unmapped) {
-        if (d.keyOfRecord.count(record) == 0 && told.insert(record).second) out.gone.push_back(record);
-    }
+    Changes out = std::move(d.pending);
+    d.Clear();
     return out;
 }
 

@@ -1,20 +1,24 @@
 #pragma once
 // Which entries of a table (a dictionary of records under their keys) changed
 // since a reader last looked, at a cost that follows the changes rather than
-// the table's length: the table is watched (fw::Dictionary::Watch) and the
-// changes its dictionaries report are read from the change journal.
+// the table's length: the table is watched (fw::Dictionary::Watch, which gives
+// it a journal of its own) and the changes its dictionaries report are read
+// from that journal.
 //
 // A change reaches the reader wherever it is made: a key of the table stored
 // or removed, or any dictionary nested in one of its records changed, through
 // any reference to it (a record held by an editor, a nested dictionary shared
 // by two records, a lazy deep copy's nested copy). Each is told as the key
-// of the record it changed. A record is told by the key it sits under; a
-// table that holds one record under two keys cannot be read that way, nor a
-// table replaced or emptied as a whole, nor one whose changes the journal
-// lost: then the reader says it cannot tell, and its owner reads the whole
-// table and starts over (Reset).
+// of the record it changed, and the records changed inside are told as well.
+// A record is told by the key it sits under; a table that holds one record
+// under two keys cannot be read that way, nor a table replaced or emptied as
+// a whole, nor one whose changes the journal lost: then the reader says it
+// cannot tell (until it is Reset), and its owner reads the whole table.
 //
-// Main thread only.
+// The readers of one table share what is known of its records (the key of
+// each record, the records each nested dictionary belongs to), which is kept
+// with the table's journal while any reader follows it, so that following a
+// table by several readers costs the memory of one. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +52,20 @@ public:
         // The records the table held at the last look and holds no more
         // (addresses only: they may be gone).
         std::vector<const Dictionary*> gone;
+        // The records of the table that may hold other values than at the
+        // last look: each one changed inside (at any depth, while in the table
+        // or taken out and put back), and each one that came into the table
+        // (what it held before is not known). Addresses only, each once.
+        std::vector<const Dictionary*> changed;
+    };
+    // What a reader follows.
+    enum class Follow : std::uint8_t {
+        Records,  // every change, with the records changed and gone
+        Keys,     // only the keys stored and removed (Changes::changes; no
+                  // Changed entries, nothing in `keys`, `gone` or `changed`)
     };
 
-    TableChanges();
+    explicit TableChanges(Follow follow = Follow::Records);
     ~TableChanges();
     TableChanges(const TableChanges&) = delete;
     TableChanges& operator=(const TableChanges&) = delete;
@@ -61,6 +76,8 @@ public:
     // The changes of `table` since Reset or the last Take; nullopt when they
     // cannot be told (not the table of Reset, or as above): Reset again.
     std::optional<Changes> Take(const DictionaryRef& table);
+
+    class Shared;
 
 private:
     class Private;

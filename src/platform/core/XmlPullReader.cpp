@@ -129,10 +129,12 @@ std::size_t DecodeReference(std::string_view raw, std::size_t i, std::string& ou
 
 XmlPullReader::XmlPullReader(std::string_view text, Rules rules, bool endAtNul)
     : rules_(rules), text_(text) {
+    // A text read whole, NUL bytes and all, is not looked through for one.
+    if (rules_ == Rules::Document && !endAtNul) return;
     if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos) {
         if (rules_ == Rules::Plain) {
             refused_ = true;
-        } else if (endAtNul) {
+        } else {
             text_ = text_.substr(0, nul);
         }
     }
@@ -555,6 +557,14 @@ void XmlPullReader::Read(XmlLightTree& tree) {
     Walk(&tree, true);
 }
 
+std::int32_t XmlPullReader::ReadAppending(XmlLightTree& tree) {
+    pendingElement_ = false;
+    if (tree.chars.empty()) tree.chars.assign(1, '\0');
+    const auto index = static_cast<std::int32_t>(tree.nodes.size());
+    Walk(&tree, true);
+    return index;
+}
+
 void XmlPullReader::ReadElementOnly(XmlLightTree& tree) {
     pendingElement_ = false;
     tree.clear();
@@ -578,6 +588,31 @@ void XmlPullReader::Seek(std::size_t offset) {
     --walkDepth_;
     if (item != Item::Element) Fail("no element at the offset", offset);
     pendingElement_ = true;
+}
+
+void XmlPullReader::ResumeInside(std::size_t offset, std::string_view name) {
+    if (streamed_) throw InvalidArgumentException("A stream cannot be read again");
+    started_ = true;
+    sawElement_ = true;
+    pos_ = std::min(offset, text_.size());
+    open_.clear();
+    keptNames_.assign(name);
+    open_.push_back({0, static_cast<std::uint32_t>(name.size()), true});
+    pendingElement_ = false;
+    enteredEmpty_ = false;
+    ended_ = false;
+}
+
+void XmlPullReader::ResumeAfter(std::size_t offset) {
+    if (streamed_) throw InvalidArgumentException("A stream cannot be read again");
+    pendingElement_ = false;
+    if (enteredEmpty_) {
+        enteredEmpty_ = false;
+    } else if (!open_.empty()) {
+        Release(open_.back());
+        open_.pop_back();
+    }
+    pos_ = std::min(offset, text_.size());
 }
 
 void XmlPullReader::Decode(std::string& out, std::string_view raw, bool attribute) const {

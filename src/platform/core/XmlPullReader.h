@@ -104,6 +104,10 @@ public:
     // Reads the current element's whole subtree into `tree` (cleared first)
     // and moves past it.
     void Read(XmlLightTree& tree);
+    // Reads the current element's whole subtree into `tree` after the
+    // subtrees it holds already and moves past it; gives the index of the
+    // element's node (XmlLightNode(&tree, index)).
+    std::int32_t ReadAppending(XmlLightTree& tree);
     // Reads only the current element itself (its name and attributes) into
     // `tree` and moves past its subtree, checking it.
     void ReadElementOnly(XmlLightTree& tree);
@@ -113,6 +117,18 @@ public:
     // that ElementOffset gave for this text) the current one, with no element
     // entered: Read then reads it again.
     void Seek(std::size_t offset);
+    // In a text: goes on at `offset` as inside an element named `name` that
+    // was entered before it, whose start tag and earlier content are not
+    // looked at: NextChildElement walks the element's children from there on
+    // and returns false after its end tag. For a reader of a stretch of one
+    // element's children, which another reader (ResumeAfter) goes on from.
+    void ResumeInside(std::size_t offset, std::string_view name);
+    // In a text: the rest of the element last entered, its end tag included,
+    // was read by another reader up to `offset`: goes on there, with that
+    // element left.
+    void ResumeAfter(std::size_t offset);
+    // The offset of the next byte to be read.
+    std::size_t Offset() const { return base_ + pos_; }
 
 private:
     // A stretch of the bytes at hand.

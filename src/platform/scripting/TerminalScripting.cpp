@@ -570,11 +570,27 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-// The "do script" request: {"in":<tab>,"text":"…","verb":"do script"}. The
-// object specifier carries no secret and is written by Qt.
+// A text as a JSON string (for texts that hold no secret).
+std::string JsonString(std::string_view text) {
+    std::string out;
+    out.reserve(EscapedJsonLength(text));
+    AppendJsonString(out, text);
+    return out;
+}
+
+// The "do script" request: {"environment":[…],"folder":"…","in":<tab>,
+// "text":"…","verb":"do script"}. The object specifier, the folder and the
+// environment carry no secret and are written as they come.
 class DoScriptJson {
 public:
     explicit DoScriptJson(const TerminalRequest& request) : request_(request) {
+        if (request.environment) {
+            QJsonArray entries;
+            for (const std::string& entry : *request.environment) entries.append(Q(entry));
+            const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+            place_ += "\"environment\":" + std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())) + ",";
+        }
+        if (!request.folder.empty()) place_ += "\"folder\":" + JsonString(request.folder) + ",";
         if (request.in) in_ = Serialize(EncodeSpecifier(*request.in).toObject());
     }
     std::size_t Length() const {
@@ -590,11 +606,13 @@ private:
     static constexpr const char* kTail = ",\"verb\":\"do script\"}";
     std::string Head() const {
         std::string head = request_.afterSuccess ? "{\"afterSuccess\":true," : "{";
+        head += place_;
         if (!in_.empty()) head += "\"in\":" + in_ + ",";
         return head + "\"text\":";
     }
 
     const TerminalRequest& request_;
+    std::string place_;
     std::string in_;
 };
 
@@ -915,6 +933,16 @@ void DecodeRequestInto(std::string_view json, TerminalRequest& request) {
                 request.text = Text(o, "text");  // missing or not a text: refused
             }
             if (o.contains("in")) request.in = DecodeSpecifier(o.value("in"), 0);
+            if (o.contains("folder")) request.folder = Text(o, "folder");
+            if (o.contains("environment")) {
+                if (!o.value("environment").isArray()) Malformed("\"environment\" is not a list");
+                std::vector<std::string> entries;
+                for (const auto& entry : o.value("environment").toArray()) {
+                    if (!entry.isString()) Malformed("an environment entry is not a text");
+                    entries.push_back(S(entry.toString()));
+                }
+                request.environment = std::move(entries);
+            }
             break;
         case TerminalVerb::PressKey: {
             request.text = Text(o, "key");
@@ -1129,6 +1157,13 @@ bool TerminalClient::IsServing() const {
     return answered;
 }
 
+bool TerminalClient::IsListening() const {
+    const int fd = ConnectVerified();
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool TerminalClient::PeerHungUp() const {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
@@ -1173,6 +1208,10 @@ std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std:
     posix_spawnattr_setflags(&setup.attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_USEVFORK);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+    // Standard input, output and error alone: nothing else this process holds
+    // open (a lock, a pipe's end, a descriptor some library made without
+    // close-on-exec) outlives it in the program.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -1214,7 +1253,7 @@ std::string TerminalClient::Executable() const {
     return TerminalProgramIn(S(folder));
 }
 
-void TerminalClient::StartTerminal() {
+std::int64_t TerminalClient::StartTerminal() {
     const std::string program = Executable();
     if (::access(program.c_str(), X_OK) != 0) {
         throw TerminalUnavailableException("The Terminal application was not found at " + program);
@@ -1222,6 +1261,7 @@ void TerminalClient::StartTerminal() {
     std::vector<std::string> arguments{program};
     if (options_.startWithoutWindow) arguments.emplace_back(kTerminalNoWindowOption);
     startedPid_ = SpawnDetached(arguments, S(QDir::homePath()));
+    return *startedPid_;
 }
 
 void TerminalClient::Connect() { Connect(options_.startTimeout); }
@@ -1396,6 +1436,15 @@ TerminalTabRef TerminalClient::DoScript(const std::string& text, const std::opti
     r.text = text;  // this copy of the text is wiped when this returns or throws
     SecretGuard textGuard(r.text);
     r.in = tab;
+    const TerminalValue v = Perform(r);
+    if (v.kind != TerminalValue::Kind::Tab) WrongAnswer("a tab");
+    return v.tab;
+}
+
+TerminalTabRef TerminalClient::NewWindowIn(const std::string& folder, const std::vector<std::string>& environment) {
+    TerminalRequest r = Make(TerminalVerb::DoScript);
+    r.folder = folder;
+    r.environment = environment;
     const TerminalValue v = Perform(r);
     if (v.kind != TerminalValue::Kind::Tab) WrongAnswer("a tab");
     return v.tab;

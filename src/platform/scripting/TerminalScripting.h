@@ -77,9 +77,10 @@ inline constexpr int kTerminalErrorSkipped = -128;        // not carried out: th
 inline constexpr std::string_view kTerminalNoWindowOption = "--no-window";
 
 // Starts `arguments` (the program first) in a session of its own, in
-// `folder`, with this process's environment and no signal blocked or
-// ignored, without copying this process (posix_spawn, which does not fork the
-// address space); its pid. A thread collects the program when it ends.
+// `folder`, with this process's environment, its standard input, output and
+// error and no other descriptor, and no signal blocked or ignored, without
+// copying this process (posix_spawn, which does not fork the address space);
+// its pid. A thread collects the program when it ends.
 // Throws TerminalUnavailableException when it cannot be started.
 std::int64_t SpawnDetached(const std::vector<std::string>& arguments, const std::string& folder);
 
@@ -267,6 +268,12 @@ struct TerminalRequest {
     TerminalValue value;                                 // Set
     std::string text;                                    // DoScript: the text typed; PressKey: the key ("t")
     std::optional<TerminalSpecifier> in;                 // DoScript: the tab; none: a new window
+    // DoScript for a new window: the folder its shell starts in and the
+    // environment it starts with ("NAME=value" entries), those of a program
+    // that asked for the window (the Terminal started again); empty and
+    // none: the home folder and the Terminal's own environment.
+    std::string folder;
+    std::optional<std::vector<std::string>> environment;
     unsigned modifiers = 0;                              // PressKey: TerminalModifier bits
     // Carried out only when the request before it on the same connection
     // succeeded and the client is still connected (one that gave up waiting
@@ -365,8 +372,21 @@ public:
     // windows) within the reply timeout, at most 5 seconds. Never starts a
     // Terminal, never throws, reports nothing.
     bool IsServing() const;
+    // Whether a Terminal listens on the socket now: a connection that passes
+    // the checks above, made and closed without a request (microseconds; a
+    // Terminal that listens but hangs counts). Never starts a Terminal;
+    // throws TerminalUnavailableException for a socket or server that fails
+    // the checks.
+    bool IsListening() const;
     // The process id of the Terminal this client started, if it started one.
     std::optional<std::int64_t> StartedPid() const { return startedPid_; }
+    // Starts the Terminal as Connect does when nothing answers (the options'
+    // program, without a window of its own when they say so), without waiting
+    // for it to answer: its process id (also StartedPid). Whether a Terminal
+    // answers already is not asked. Throws TerminalUnavailableException when
+    // it cannot be started. A caller that must not wait here asks IsServing
+    // until it answers or its process has ended.
+    std::int64_t StartTerminal();
 
     // One request; error replies come back as replies (ok false).
     TerminalReply Send(const TerminalRequest& request);
@@ -388,6 +408,10 @@ public:
     // "do script <text>" without a tab: a new window with one tab, which is
     // returned; with a tab: the text and a return are typed into it.
     TerminalTabRef DoScript(const std::string& text, const std::optional<TerminalSpecifier>& tab = std::nullopt);
+    // "do script" "" for a new window whose shell starts in `folder` with
+    // `environment` ("NAME=value" entries): how a program started again
+    // hands its own place over. The new tab is returned.
+    TerminalTabRef NewWindowIn(const std::string& folder, const std::vector<std::string>& environment);
     TerminalValue Get(const TerminalSpecifier& target, TerminalProperty property = TerminalProperty::None);
     void Set(const TerminalSpecifier& target, TerminalProperty property, const TerminalValue& value);
 
@@ -419,7 +443,6 @@ private:
     // throws TerminalUnavailableException for a server that fails a check.
     int ConnectVerified() const;
     bool TryConnect();
-    void StartTerminal();
     std::string Executable() const;
     bool PeerHungUp() const;
     // Sends `bytes` whole (connected), or fails.

@@ -23,16 +23,16 @@ namespace {
 constexpr double kMinFontSize = 4;
 constexpr double kMaxFontSize = 96;
 
-SettingsSet Make(const char* id, const char* name, double size, const char* fg, const char* bg, const char* cursor,
+SettingsSet Make(const char* id, const char* name, const char* fg, const char* bg, const char* cursor,
                  const char* selection) {
-    return SettingsSet{id, name, size, QColor(fg), QColor(bg), QColor(cursor), QColor(selection), {}};
+    return SettingsSet{id, name, std::nullopt, QColor(fg), QColor(bg), QColor(cursor), QColor(selection), {}};
 }
 
 QJsonObject ToJson(const SettingsSet& set) {
     QJsonObject o;
     o.insert("id", QString::fromStdString(set.id));
     o.insert("name", QString::fromStdString(set.name));
-    o.insert("fontSize", set.fontSize);
+    if (set.fontSize) o.insert("fontSize", *set.fontSize);
     o.insert("foreground", set.foreground.name());
     o.insert("background", set.background.name());
     o.insert("cursor", set.cursor.name());
@@ -76,10 +76,14 @@ std::vector<SettingsSet> Parse(const QByteArray& bytes, std::string& defaultName
             throw std::runtime_error("settings set " + set.id + " has no name");
         }
         set.name = o.value("name").toString().toStdString();
-        if (!o.value("fontSize").isDouble()) throw std::runtime_error("settings set " + set.name + " has no font size");
-        set.fontSize = o.value("fontSize").toDouble();
-        if (set.fontSize < kMinFontSize || set.fontSize > kMaxFontSize) {
-            throw std::runtime_error("settings set " + set.name + " has a font size out of range");
+        if (o.contains("fontSize")) {
+            if (!o.value("fontSize").isDouble()) {
+                throw std::runtime_error("settings set " + set.name + " has a font size that is not a number");
+            }
+            set.fontSize = o.value("fontSize").toDouble();
+            if (*set.fontSize < kMinFontSize || *set.fontSize > kMaxFontSize) {
+                throw std::runtime_error("settings set " + set.name + " has a font size out of range");
+            }
         }
         set.foreground = ColorField(o, "foreground");
         set.background = ColorField(o, "background");
@@ -119,10 +123,10 @@ void MakePrivateFolders(const QString& folder) {
 
 std::vector<SettingsSet> SettingsStore::BuiltIn() {
     return {
-        Make("1", "Basic", 12, "#1e1e1e", "#ffffff", "#7f7f7f", "#b4d5fe"),
-        Make("2", "Pro", 12, "#f2f2f2", "#000000", "#9a9a9a", "#414141"),
-        Make("3", "Homebrew", 12, "#28fe14", "#000000", "#38fe27", "#0b3a07"),
-        Make("4", "Ocean", 12, "#ffffff", "#224fbc", "#9a9a9a", "#2a5ed6"),
+        Make("1", "Basic", "#1e1e1e", "#ffffff", "#7f7f7f", "#b4d5fe"),
+        Make("2", "Pro", "#f2f2f2", "#000000", "#9a9a9a", "#414141"),
+        Make("3", "Homebrew", "#28fe14", "#000000", "#38fe27", "#0b3a07"),
+        Make("4", "Ocean", "#ffffff", "#224fbc", "#9a9a9a", "#2a5ed6"),
     };
 }
 

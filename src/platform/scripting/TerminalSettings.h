@@ -8,11 +8,12 @@
 //
 // File format:
 //   { "defaultSettings": "Basic",
-//     "settingsSets": [ { "id": "1", "name": "Basic", "fontSize": 12,
+//     "settingsSets": [ { "id": "1", "name": "Basic",
 //                         "foreground": "#1e1e1e", "background": "#ffffff",
 //                         "cursor": "#7f7f7f", "selection": "#b4d5fe" }, ... ] }
-// A set may name its font's family ("fontFamily": "Liberation Mono"); a set
-// that names none shows the desktop's fixed-width font.
+// A set may name its font's family ("fontFamily": "Liberation Mono") and
+// size ("fontSize", points); a set that names none shows the desktop's
+// fixed-width font, in its size (the built-in sets name neither).
 //
 // The Terminal reads and writes the file (SettingsStore::Load); the
 // application reads it without writing (SettingsStore::Read) to list the
@@ -30,7 +31,7 @@ namespace terminal {
 struct SettingsSet {
     std::string id;
     std::string name;
-    double fontSize = 12;
+    std::optional<double> fontSize;  // points; none: the desktop's fixed-width font's size
     QColor foreground;
     QColor background;
     QColor cursor;

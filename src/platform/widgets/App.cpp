@@ -196,7 +196,7 @@ std::shared_ptr<Window> App::Window(std::int64_t index) {
 
 std::shared_ptr<Window> App::FrontWindow() {
     for (const auto& w : Windows()) {
-        if (w->Visible()) return w;
+        if (w->Visible() && !w->KeptInFront()) return w;
     }
     return nullptr;
 }

@@ -7,7 +7,9 @@
 // and activation bring it to the front, Hide moves it behind the visible
 // windows, Close removes it. Window(0) is the frontmost; embedded containers
 // are not listed. FrontWindow is the frontmost visible window, the one menu
-// commands and shortcuts go to.
+// commands and shortcuts go to and dialogs and notices are shown over; a
+// window kept in front (Window::setKeptInFront: a notice of work under way)
+// is never it.
 //
 // Menus. The menu bar in use is the front window's own (Window::setMenuBar),
 // else the application's. Before a menu of the bar is shown and before a
@@ -79,7 +81,7 @@ public:
     static std::int64_t WindowCount();
     // The window at `index` (0 the frontmost); null outside the list.
     static std::shared_ptr<fw::Window> Window(std::int64_t index);
-    // The frontmost visible window, or null.
+    // The frontmost visible window not kept in front, or null.
     static std::shared_ptr<fw::Window> FrontWindow();
 
     // ---- menus ----

@@ -11,6 +11,7 @@
 
 #include "platform/draw/Graphics.h"
 #include "platform/draw/SystemColors.h"
+#include "platform/widgets/AccessibleAnswer.h"
 #include "platform/widgets/Window.h"
 #include "platform/core/ZarvoEvent.h"
 
@@ -35,41 +36,55 @@ private:
 
 // A canvas that draws a push button, as assistive technology sees it: its
 // caption as its name, its focus and enabled states as its widget's, and the
-// press action (Space, as a push button's).
+// press action (Space, as a push button's). Its answers hold at any moment
+// of the canvas's life: once the canvas is gone it names nothing and offers
+// no action.
 class CanvasButtonAccessible : public QAccessibleWidget {
 public:
     explicit CanvasButtonAccessible(CanvasWidget* widget) : QAccessibleWidget(widget, QAccessible::PushButton) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) {
-            if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-            const Canvas* canvas = owner();
-            return canvas != nullptr ? ToQString(canvas->AccessibleCaption()) : QString();
-        }
-        return QAccessibleWidget::text(t);
+        return AccessibleAnswer("CanvasButton.text", QString(), [&] {
+            if (t == QAccessible::Name) {
+                if (widget() == nullptr) return QString();
+                if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+                const Canvas* canvas = owner();
+                return canvas != nullptr ? ToQString(canvas->AccessibleCaption()) : QString();
+            }
+            return QAccessibleWidget::text(t);
+        });
     }
 
     QStringList actionNames() const override {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (widget()->isEnabled()) names.prepend(pressAction());
-        return names;
+        return AccessibleAnswer("CanvasButton.actionNames", QStringList(), [&] {
+            QStringList names = QAccessibleWidget::actionNames();
+            if (widget() != nullptr && widget()->isEnabled() && owner() != nullptr) names.prepend(pressAction());
+            return names;
+        });
     }
 
     void doAction(const QString& action) override {
-        if (action != pressAction()) {
-            QAccessibleWidget::doAction(action);
-            return;
-        }
-        if (Canvas* canvas = owner(); canvas != nullptr && widget()->isEnabled()) canvas->PressFromAccessibility();
+        AccessibleDo("CanvasButton.doAction", [&] {
+            if (action != pressAction()) {
+                QAccessibleWidget::doAction(action);
+                return;
+            }
+            if (Canvas* canvas = owner(); canvas != nullptr && widget()->isEnabled()) canvas->PressFromAccessibility();
+        });
     }
 
     QStringList keyBindingsForAction(const QString& action) const override {
-        if (action == pressAction()) return {QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(action);
+        return AccessibleAnswer("CanvasButton.keyBindingsForAction", QStringList(), [&] {
+            if (action == pressAction()) return QStringList{QStringLiteral("Space")};
+            return QAccessibleWidget::keyBindingsForAction(action);
+        });
     }
 
 private:
-    Canvas* owner() const { return static_cast<CanvasWidget*>(widget())->Owner(); }
+    Canvas* owner() const {
+        auto* canvas = static_cast<CanvasWidget*>(widget());
+        return canvas != nullptr ? canvas->Owner() : nullptr;
+    }
 };
 
 }  // namespace detail

@@ -56,8 +56,10 @@
 // Keys. A key press goes first to the menu bar's shortcuts (App.h), then to
 // the focused control's Event_KeyDown, then to the Event_KeyDown of the
 // containers around it and of its window; the first that answers true takes
-// the key. Unhandled, Return and Enter press the window's default button and
-// Escape its cancel button; otherwise the widget's own handling follows. Tab
+// the key. Unhandled, Return and Enter press the focused push button or else
+// the window's default button, and Escape its cancel button; otherwise the
+// widget's own handling follows. Ctrl+Tab and Ctrl+Shift+Tab move the focus
+// on from a control that takes Tab. Tab
 // and Shift-Tab reach a control's Event_KeyDown only when it accepts tabs
 // (AcceptTabs); the containers and the window always see them.
 //

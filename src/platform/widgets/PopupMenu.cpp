@@ -1,10 +1,13 @@
 #include "platform/widgets/PopupMenu.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "platform/core/Variant.h"
+#include "platform/widgets/ControlAccessibility.h"
 #include "platform/widgets/ControlsSupport.h"
 #include "platform/core/ZarvoEvent.h"
 
@@ -19,11 +22,35 @@ QComboBox* Combo(QWidget* w) { return static_cast<QComboBox*>(w); }
 PopupMenu::PopupMenu() : PopupMenu(false) {}
 
 PopupMenu::PopupMenu(bool editable) : Control(new QComboBox) {
+    detail::InstallControlAccessibility();
     auto* box = Combo(widget());
+    if (!editable) box->setProperty(detail::kPopupMenuProperty, true);
     box->setEditable(editable);
     box->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(box, &QComboBox::currentIndexChanged, Context(),
-                     [this](int) { RaiseFromQt("Change", [&] { Event_Change(); }); });
+    QObject::connect(box, &QComboBox::currentIndexChanged, Context(), [this](int) {
+        ShowChoice();
+        RaiseFromQt("Change", [&] { Event_Change(); });
+    });
+}
+
+// The list's selection stays on the chosen row (none with none), as an open
+// list shows it, so that assistive technology finds the chosen row among the
+// rows; a changed choice is told. (Only the selection: the list's current
+// row would move the keyboard focus's report into the closed list.)
+void PopupMenu::ShowChoice() {
+    auto* box = Combo(widget());
+    if (box == nullptr || IsClosed()) return;
+    if (QAbstractItemView* list = box->view(); list != nullptr && list->selectionModel() != nullptr) {
+        const QModelIndex chosen = box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+        if (chosen.isValid()) {
+            list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        } else {
+            list->selectionModel()->clearSelection();
+        }
+    }
+    const QString before = toldChoice_;
+    toldChoice_ = box->currentText();
+    detail::TellPopupChoice(*box, before);
 }
 
 std::vector<QWidget*> PopupMenu::ExtraEventWidgets() const {
@@ -53,6 +80,7 @@ void PopupMenu::InsertRow(std::int64_t index, std::string_view text) {
         if (before < 0 && box->currentIndex() >= 0) box->setCurrentIndex(-1);
     }
     tags_.insert(tags_.begin() + index, Variant());
+    ShowChoice();
     if (before >= 0 && box->currentIndex() != before + (index <= before ? 1 : 0)) {
         RaiseFromQt("Change", [&] { Event_Change(); });
     }
@@ -71,6 +99,7 @@ void PopupMenu::RemoveRow(std::int64_t index) {
         box->removeItem(static_cast<int>(index));
         if (before == index) box->setCurrentIndex(-1);
     }
+    ShowChoice();
     if (before == index) RaiseFromQt("Change", [&] { Event_Change(); });
 }
 
@@ -98,6 +127,7 @@ void PopupMenu::setList(std::int64_t index, std::string_view text) {
     CheckRow(index, "PopupMenu.List");
     if (auto* box = Combo(widget()); box != nullptr && !IsClosed()) {
         box->setItemText(static_cast<int>(index), ToQString(text));
+        ShowChoice();
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QString>
+
 #include "platform/widgets/Control.h"
 #include "platform/core/Variant.h"
 
@@ -45,11 +47,13 @@ protected:
     void SaveState() override;
     std::vector<QWidget*> ExtraEventWidgets() const override;
     void CheckRow(std::int64_t index, const char* what) const;
+    void ShowChoice();
 
     std::vector<Variant> tags_;
     std::vector<std::string> savedRows_;
     std::int64_t savedIndex_ = -1;
     std::string savedText_;
+    QString toldChoice_;
 };
 
 class ComboBox : public PopupMenu {

@@ -1,6 +1,9 @@
 #include "platform/widgets/PushButton.h"
 
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "platform/core/Text.h"
 #include "platform/widgets/Window.h"
@@ -8,7 +11,29 @@
 
 namespace fw {
 
-PushButton::PushButton(std::string caption) : Control(new QPushButton), caption_(std::move(caption)) {
+namespace {
+
+// A push button that also draws the style's focus frame inside its edge
+// while it has the keyboard: the style's own focus look is the default
+// button's look, so a focused default button would look as it does without
+// the focus.
+class FocusShowingButton final : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = rect().adjusted(3, 3, -3, -3);
+        frame.backgroundColor = palette().color(QPalette::Button);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+};
+
+}  // namespace
+
+PushButton::PushButton(std::string caption) : Control(new FocusShowingButton), caption_(std::move(caption)) {
     auto* button = static_cast<QPushButton*>(widget());
     button->setText(ToQString(caption_));
     button->setAutoDefault(false);
@@ -50,6 +75,32 @@ void PushButton::setDefault(bool on) {
 void PushButton::setCancel(bool on) {
     cancel_ = on;
     if (Window() != nullptr) Register();
+}
+
+// The button that Return presses looks the default one: the focused push
+// button while it has the keyboard, else the window's default button, as
+// in the desktop's dialogs (so that each button shows when it has the focus,
+// the default one too).
+void PushButton::Event_GotFocus() {
+    FollowFocus(true);
+    Control::Event_GotFocus();
+}
+
+void PushButton::Event_LostFocus() {
+    FollowFocus(false);
+    Control::Event_LostFocus();
+}
+
+void PushButton::FollowFocus(bool focused) {
+    ShowAsDefault(focused || default_);
+    if (auto window = TrueWindow()) {
+        if (auto standing = window->DefaultButton(); standing != nullptr && standing.get() != this)
+            standing->ShowAsDefault(!focused);
+    }
+}
+
+void PushButton::ShowAsDefault(bool on) {
+    if (auto* button = static_cast<QPushButton*>(widget()); button != nullptr && !IsClosed()) button->setDefault(on);
 }
 
 void PushButton::Push() {

@@ -16,8 +16,8 @@ public:
 
     std::string Caption() const;
     void setCaption(std::string caption);
-    // Return (Enter) presses the window's default button; Escape its cancel
-    // button (Window::DefaultButton, CancelButton).
+    // Return (Enter) presses the focused button, else the window's default
+    // button; Escape its cancel button (Window::DefaultButton, CancelButton).
     bool Default() const noexcept { return default_; }
     void setDefault(bool on);
     bool Cancel() const noexcept { return cancel_; }
@@ -31,9 +31,15 @@ public:
 
 protected:
     void Placed() override;
+    // While it has the keyboard it looks the default button (Return presses
+    // it), and the window's default button does not.
+    void Event_GotFocus() override;
+    void Event_LostFocus() override;
 
 private:
     void Register();
+    void FollowFocus(bool focused);
+    void ShowAsDefault(bool on);
     std::string caption_;
     bool default_ = false;
     bool cancel_ = false;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "platform/widgets/App.h"
+#include "platform/widgets/ControlAccessibility.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
@@ -57,7 +59,9 @@ std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
 
 Window::Window(Frame frame, std::int64_t width, std::int64_t height) : frame_(frame) {
     detail::EnsureInputTracking();
+    detail::InstallControlAccessibility();
     top_ = new QWidget(nullptr);
+    top_->setProperty(detail::kWindowFrameProperty, static_cast<int>(frame));
     content_ = new QWidget(top_);
     content_->setMouseTracking(true);
     bridge_ = new detail::EventBridge<Window>(this);
@@ -310,6 +314,7 @@ void Window::ApplyFlags() {
             if (maximizeButton_ && resizable_) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
+    if (keptInFront_) flags |= Qt::WindowStaysOnTopHint;
     if (top_->windowFlags() != flags) {
         // Qt puts a placed window back with move() after new flags, which
         // makes its position a frame position: a window manager would then
@@ -568,7 +573,11 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
         SetContentGeometry(Left(), Top(), width, height);
         return;
     }
-    ReserveBackingStore(width, height);
+    growthSize_ = top_->size() + QSize(detail::ClampInt(std::max<std::int64_t>(0, width - Width())),
+                                       detail::ClampInt(std::max<std::int64_t>(0, height - Height())));
+    // A growth that shows the window's picture reserves the store once that
+    // picture is taken (ResizeFrame).
+    if (!(width >= Width() && height >= Height() && GrowthKeepsPicture())) ReserveBackingStore(width, height);
     auto* animation = new QVariantAnimation(top_);
     animation->setStartValue(QSize(static_cast<int>(Width()), static_cast<int>(Height())));
     animation->setEndValue(QSize(detail::ClampInt(width), detail::ClampInt(height)));
@@ -580,6 +589,9 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
         const QSize size = value.toSize();
         window->Raise("Resized", [&] { window->ResizeFrame(size.width(), size.height()); });
     });
+    QObject::connect(animation, &QVariantAnimation::finished, animation, [weak] {
+        if (auto window = weak.lock()) window->EndResizeFrames();
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -588,6 +600,10 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
 // is faulted in as the frame is painted). One made at the largest size at
 // the start is kept by the window system's backing store for the smaller
 // sizes on the way there, so the frames paint into memory already in use.
+// Only the store's size is set here (QBackingStore::resize; nothing is
+// painted into it): Qt's repaint of the window at its next size sets the
+// store to the window's size, a whole repaint, as at any resize. Qt has no
+// other way to make the store larger ahead of the frames.
 void Window::ReserveBackingStore(std::int64_t width, std::int64_t height) {
     QBackingStore* store = top_->backingStore();
     if (store == nullptr || !top_->isVisible()) return;
@@ -601,11 +617,17 @@ void Window::ReserveBackingStore(std::int64_t width, std::int64_t height) {
 
 namespace {
 
-// Where each widget shown in `top` is, in its coordinates.
-std::vector<std::pair<const QWidget*, QRect>> ShownPlaces(const QWidget* top) {
-    std::vector<std::pair<const QWidget*, QRect>> places;
+// The name of the picture a growing window shows (GrowthPicture).
+const QString kGrowthPicture = QStringLiteral("fwGrowthPicture");
+
+using Places = std::vector<std::pair<const QWidget*, QRect>>;
+
+// Where each widget shown in `top` is, in its coordinates (a growth picture
+// left out).
+Places ShownPlaces(const QWidget* top) {
+    Places places;
     for (const QWidget* widget : top->findChildren<QWidget*>()) {
-        if (widget->isWindow() || !widget->isVisible()) continue;
+        if (widget->isWindow() || !widget->isVisible() || widget->objectName() == kGrowthPicture) continue;
         places.emplace_back(widget, QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()));
     }
     return places;
@@ -614,8 +636,7 @@ std::vector<std::pair<const QWidget*, QRect>> ShownPlaces(const QWidget* top) {
 // The places of the widgets that moved, changed size, appeared or went
 // between `before` and `after` (both where they were and where they are),
 // except `background`'s.
-QRegion ChangedPlaces(const std::vector<std::pair<const QWidget*, QRect>>& before,
-                      const std::vector<std::pair<const QWidget*, QRect>>& after, const QWidget* background) {
+QRegion ChangedPlaces(const Places& before, const Places& after, const QWidget* background) {
     std::unordered_map<const QWidget*, QRect> was(before.begin(), before.end());
     QRegion changed;
     for (const auto& [widget, place] : after) {
@@ -633,69 +654,170 @@ QRegion ChangedPlaces(const std::vector<std::pair<const QWidget*, QRect>>& befor
     return changed;
 }
 
-QImage* BackingImage(QBackingStore* store) {
-    return store != nullptr ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+
+// What a window shows over its controls while it grows in an animated
+// resize: its own picture, taken from what the window showed when the
+// growth began and then, at each frame, painted anew only where the window
+// gained area and where its controls moved (Repaint, through
+// QWidget::render). Being opaque and on top of every other child, it is the
+// one widget Qt's repaint of the whole window at each change of its size
+// paints; it lets the pointer's events through and takes no focus.
+class GrowthPicture final : public QWidget {
+public:
+    // The picture is made as large as `most` at once (the window's size at
+    // the end of the growth), so the frames grow into memory already in use.
+    GrowthPicture(QWidget* top, QSize most) : QWidget(top) {
+        setObjectName(kGrowthPicture);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        picture_ = QImage(most.expandedTo(top->size()), QImage::Format_ARGB32_Premultiplied);
+        picture_.fill(Qt::transparent);
+        setGeometry(top->rect());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        raise();
+        show();
+        // Its first paint, at once, takes the picture the window shows (see
+        // paintEvent); where that cannot be read, the window is drawn into it.
+        places_ = ShownPlaces(top);
+        pictured_ = top->size();
+        taking_ = true;
+        repaint();
+        taking_ = false;
+        if (!taken_) Paint(top, top->rect());
+    }
+
+    // The window has grown (or its controls have moved, appeared or gone):
+    // what it gained since the picture was last painted and the places of
+    // the controls that changed (except those of `background`, the content
+    // the controls stand on, which grows with the window) are painted into
+    // the picture, which is shown.
+    // The focused control that takes text is painted anew at each frame too
+    // (its caret, what is typed); any other control's own changes show when
+    // the growth ends.
+    void Repaint(QWidget* top, const QWidget* background) {
+        const Places now = ShownPlaces(top);
+        QRegion region = QRegion(top->rect()) - QRect(QPoint(0, 0), pictured_) + ChangedPlaces(places_, now, background);
+        if (const QWidget* focused = top->focusWidget();
+            focused != nullptr && focused->isVisible() && focused->testAttribute(Qt::WA_InputMethodEnabled))
+            region += QRect(focused->mapTo(top, QPoint(0, 0)), focused->size());
+        Paint(top, region);
+        places_ = now;
+        pictured_ = top->size();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // `region` of the window (its coordinates) painted into the picture.
+    void Paint(QWidget* top, const QRegion& region) {
+        if (picture_.width() < top->width() || picture_.height() < top->height()) {
+            QImage grown(picture_.size().expandedTo(top->size()), picture_.format());
+            grown.fill(Qt::transparent);
+            QPainter painter(&grown);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, picture_);
+            painter.end();
+            picture_ = std::move(grown);
+        }
+        setGeometry(top->rect());
+        Render(top, region & top->rect());
+        update();
+    }
+
+    // The window's own drawing of `region` into the picture, this picture
+    // left out (not opaque, it hides nothing beneath it, and it paints
+    // nothing).
+    void Render(QWidget* top, const QRegion& region) {
+        if (region.isEmpty()) return;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        rendering_ = true;
+        top->render(&picture_, region.boundingRect().topLeft(), region,
+                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        rendering_ = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
+    QImage picture_;
+    // What the picture shows: the window's size and its controls' places.
+    QSize pictured_;
+    Places places_;
+    bool taking_ = false;
+    bool taken_ = false;
+    bool rendering_ = false;
+};
+
+void GrowthPicture::paintEvent(QPaintEvent* event) {
+    if (rendering_) return;
+    if (taking_) {
+        // Being opaque, nothing beneath was painted again: the window's
+        // backing store, valid during this paint, still holds what the
+        // window showed.
+        QBackingStore* store = window()->backingStore();
+        const auto* shown = store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+        if (shown != nullptr && shown->devicePixelRatio() == 1 && shown->width() >= width() &&
+            shown->height() >= height()) {
+            QPainter copy(&picture_);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(QPoint(0, 0), *shown, rect());
+            taken_ = true;
+        }
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : event->region()) painter.drawImage(r, picture_, r);
 }
 
 }  // namespace
 
 // A window system's backing store does not keep its picture when it is made
-// larger, so Qt repaints a whole window (every control in it) at each change
-// of its size. A frame that makes a shown window larger keeps the picture it
-// had instead: the frame is made without the window's own repaint, the
-// backing store is made as large as the window and given back the picture
-// of the smaller size, and only the area the window gains and the places of
-// the controls that moved, changed size, appeared or went are repainted.
-// Any other frame (smaller, scrolling content, a scaled or missing backing
-// store) repaints the whole window, as a resize does.
+// larger (Qt keeps it only where the platform offers static contents, which
+// X and the offscreen platform do not), so Qt repaints a whole window, every
+// control in it, at each change of its size. While a shown window grows in
+// an animated resize it shows a GrowthPicture over its controls instead,
+// made as the growth begins: each frame paints into it the area the
+// window gains and the places of the controls that moved, changed size,
+// appeared or went, and Qt's repaint of the whole window paints that picture
+// alone. Any other frame (smaller, scrolling content, a scaled or missing
+// backing store, updates held) drops the picture and repaints the whole
+// window, as a resize does, and so does the end of the frames: the controls
+// then show whatever else changed meanwhile.
+bool Window::GrowthKeepsPicture() const {
+    return top_->backingStore() != nullptr && content_ != nullptr && top_->isVisible() && top_->updatesEnabled() &&
+           !ContentScrolls() && top_->devicePixelRatio() == 1;
+}
+
+void Window::StartGrowthPicture() {
+    if (growthPicture_ != nullptr) return;
+    // What the window has yet to paint is painted first (the controls'
+    // changes since the growth was asked for), then its picture is taken,
+    // and then its store is made as large as the growth will make it.
+    QCoreApplication::sendPostedEvents(top_, QEvent::UpdateRequest);
+    growthPicture_ = new GrowthPicture(top_, growthSize_);
+    ReserveBackingStore(growthSize_.width() - top_->width() + Width(), growthSize_.height() - top_->height() + Height());
+}
+
 void Window::ResizeFrame(std::int64_t width, std::int64_t height) {
-    QBackingStore* store = top_->backingStore();
     const QSize before = top_->size();
-    const QImage* shown = BackingImage(store);
-    const bool keeps = shown != nullptr && content_ != nullptr && top_->isVisible() && top_->updatesEnabled() && !ContentScrolls() &&
-                       width >= Width() && height >= Height() && store->size() == before &&
-                       shown->size() == before && shown->devicePixelRatio() == 1;
-    if (!keeps) {
+    if (!GrowthKeepsPicture() || width < Width() || height < Height()) {
+        EndResizeFrames();
         SetContentGeometry(Left(), Top(), width, height);
         return;
     }
-    const QImage picture = shown->copy(QRect(QPoint(0, 0), before));
-    const auto placesBefore = ShownPlaces(top_);
-    // Neither the window nor its content (resized with it) invalidated whole.
-    const QPointer<QWidget> content = content_;
-    top_->setAttribute(Qt::WA_UpdatesDisabled, true);
-    content->setAttribute(Qt::WA_UpdatesDisabled, true);
+    StartGrowthPicture();
     SetContentGeometry(Left(), Top(), width, height);
-    if (content != nullptr) content->setAttribute(Qt::WA_UpdatesDisabled, false);
-    if (top_ == nullptr) return;
-    top_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (top_ == nullptr || closed_ || growthPicture_ == nullptr) return;
     const QSize after = top_->size();
-    if (closed_) return;
-    if (after == before) {
-        top_->update(ChangedPlaces(placesBefore, ShownPlaces(top_), content_));
+    if (ContentScrolls() || after.width() < before.width() || after.height() < before.height()) {
+        EndResizeFrames();
         return;
     }
-    if (ContentScrolls() || after.width() < before.width() || after.height() < before.height() ||
-        top_->backingStore() != store) {
-        top_->update();
-        return;
-    }
-    store->resize(after);
-    const QRect kept(QPoint(0, 0), before);
-    store->beginPaint(kept);
-    QImage* grown = BackingImage(store);
-    const bool given = grown != nullptr && grown->size() == after;
-    if (given) {
-        QPainter painter(grown);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, picture);
-    }
-    store->endPaint();
-    if (!given) {
-        top_->update();
-        return;
-    }
-    top_->update(QRegion(QRect(QPoint(0, 0), after)) - kept + ChangedPlaces(placesBefore, ShownPlaces(top_), content_));
+    static_cast<GrowthPicture*>(growthPicture_.data())->Repaint(top_, content_);
+}
+
+void Window::EndResizeFrames() {
+    // Deleting the picture repaints the whole window beneath it.
+    delete growthPicture_.data();
 }
 
 QSizeF Window::TextFitScale() const {
@@ -1057,6 +1179,12 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
     auto focused = fw::Control::FromWidget(detail::FocusWidgetAround(target));
     if (focused != nullptr && focused->IsClosed()) focused.reset();
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    // Ctrl+Tab and Ctrl+Shift+Tab move the focus on even from a control that
+    // takes Tab itself (a grid moving between its cells), as in Qt's widgets.
+    if (tab && (event.modifiers() & Qt::ControlModifier) != 0) {
+        const bool backwards = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier) != 0;
+        return MoveFocusOn(detail::FocusWidgetAround(target), backwards);
+    }
     bool handled = false;
     if (focused != nullptr) {
         if (!tab || focused->AcceptTabs()) {
@@ -1076,7 +1204,10 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
     if (handled) return true;
     const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     if (returnKey && (focused == nullptr || !focused->WantsReturnKey())) {
-        auto button = top->DefaultButton();
+        // The focused push button, as in the desktop's dialogs, else the
+        // window's default button.
+        auto button = std::dynamic_pointer_cast<PushButton>(focused);
+        if (button == nullptr || !button->IsShown() || !button->IsEnabled()) button = top->DefaultButton();
         if (button != nullptr && button->IsShown() && button->IsEnabled()) {
             button->Push();
             return true;
@@ -1088,6 +1219,30 @@ bool Window::RouteKeyPress(QWidget* target, const QKeyEvent& event) {
             button->Push();
             return true;
         }
+    }
+    return false;
+}
+
+bool Window::MoveFocusOn(QWidget* from, bool backwards) {
+    if (from == nullptr) return false;
+    QWidget* root = from->window();
+    // The next (previous) widget of the focus chain that Tab can focus and
+    // that is not inside the control the focus leaves: the outermost control
+    // around the focus that takes Tab itself (a cell's editor sits in its
+    // grid), else the focused widget.
+    QWidget* control = from;
+    for (QWidget* w = from; w != nullptr && w != root; w = w->parentWidget()) {
+        const auto around = fw::Control::FromWidget(w);
+        if (around != nullptr && around->NativeWidget() == w && around->AcceptTabs()) control = w;
+    }
+    QWidget* candidate = backwards ? from->previousInFocusChain() : from->nextInFocusChain();
+    for (int guard = 0; guard < 10000 && candidate != nullptr && candidate != from;
+         ++guard, candidate = backwards ? candidate->previousInFocusChain() : candidate->nextInFocusChain()) {
+        if (candidate == control || control->isAncestorOf(candidate)) continue;
+        if (candidate->window() != root || !candidate->isVisibleTo(root) || !candidate->isEnabled()) continue;
+        if ((candidate->focusPolicy() & Qt::TabFocus) == 0) continue;
+        candidate->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
     }
     return false;
 }

@@ -181,6 +181,13 @@ public:
     void setHasCloseButton(bool on) noexcept { closeButton_ = on; }
     void setHasMinimizeButton(bool on) noexcept { minimizeButton_ = on; }
     void setHasMaximizeButton(bool on) noexcept { maximizeButton_ = on; }
+    // Kept in front of every other window, another program's too, while it
+    // is shown (a notice of work under way that brings other windows
+    // forward); takes effect when the window is next shown. Such a window is
+    // never the application's front window (App::FrontWindow): no dialog or
+    // notice is shown over it, to go when it goes.
+    bool KeptInFront() const noexcept { return keptInFront_; }
+    void setKeptInFront(bool on) noexcept { keptInFront_ = on; }
 
     // NoColor: the palette's window colour.
     Color BackgroundColor() const noexcept { return background_; }
@@ -254,6 +261,10 @@ public:
     // then the default and cancel buttons. True when taken.
     static bool RouteKeyPress(QWidget* target, const QKeyEvent& event);
     static bool RouteKeyRelease(QWidget* target, const QKeyEvent& event);
+    // Gives the focus to the next (previous) widget of the focus chain that
+    // Tab focuses, outside the control around `from` that takes Tab itself
+    // (Ctrl+Tab leaving a grid); whether one took it.
+    static bool MoveFocusOn(QWidget* from, bool backwards);
     // A drag entered or left the window, or was dropped in it (a drag event
     // the system sends to the top-level window): raises Event_DragEnter and
     // Event_DragExit.
@@ -291,8 +302,14 @@ private:
     // a content of width x height, when that is larger than it is now.
     void ReserveBackingStore(std::int64_t width, std::int64_t height);
     // One frame of an animated resize to a content of width x height (see
-    // there for what a growing frame repaints).
+    // there for what a growing frame repaints), and the end of the frames.
     void ResizeFrame(std::int64_t width, std::int64_t height);
+    void EndResizeFrames();
+    // Whether a growing frame can show the window's picture (shown, updates
+    // on, its content not scrolled, at a backing scale of 1), and the
+    // picture made when there is none yet.
+    bool GrowthKeepsPicture() const;
+    void StartGrowthPicture();
     void LayoutTop();
     int RoomForContent() const;
     void ScrollContent(bool scroll);
@@ -317,6 +334,11 @@ private:
     // Holds the content of a window of fixed size taller than the screen's
     // room, which scrolls there (null otherwise).
     QPointer<QScrollArea> scroller_;
+    // While a shown window grows in an animated resize: the picture it shows
+    // over its controls (Window.cpp, ResizeFrame), null otherwise.
+    QPointer<QWidget> growthPicture_;
+    // The window's size at the end of its animated resize.
+    QSize growthSize_;
     detail::EventBridge<Window>* bridge_ = nullptr;
     std::int64_t handle_ = 0;
     bool opened_ = false;
@@ -330,6 +352,7 @@ private:
     std::int64_t minWidth_ = 64, minHeight_ = 64, maxWidth_ = 32000, maxHeight_ = 32000;
     bool resizable_ = true;
     bool closeButton_ = true, minimizeButton_ = true, maximizeButton_ = true;
+    bool keptInFront_ = false;
     Placement placement_ = Placement::Default;
     Color background_ = Color::NoColor();
     double opacity_ = 1.0;

@@ -126,6 +126,12 @@ public:
     }
     // Whether it has written `text` to its standard error (a notice).
     bool Said(const std::string& text) const { return said_.find(text) != std::string::npos; }
+    // How many times it has written `text` there.
+    std::size_t TimesSaid(const std::string& text) const {
+        std::size_t times = 0;
+        for (auto at = said_.find(text); at != std::string::npos; at = said_.find(text, at + text.size())) ++times;
+        return times;
+    }
     // How it ended, for a message.
     std::string Ending() const {
         if (process_.state() != QProcess::NotRunning) return "still running";

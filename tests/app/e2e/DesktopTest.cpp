@@ -29,7 +29,13 @@
 // telnet is missing) shows centred on the sessions window. With the keyboard
 // alone a user answers the notice of the start and that of a launch (in
 // front of the Terminal window), and creates, edits, launches and deletes a
-// session through the drawn buttons.
+// session through the drawn buttons. Started as a launcher starts it, the
+// application completes its start's notification, and its windows and the
+// Terminal's show the application's icon. 138 sessions that cannot be
+// launched, launched together, give one notice that Return (then Escape)
+// answers. Return on "All Sessions" of 5,000 sessions whose Terminal cannot
+// start gives one notice; with a Terminal that never answers, the window
+// answers keys, shows the launch's progress and acts on SIGTERM at once.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -40,6 +46,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +59,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +67,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,8 +82,10 @@
 #include "common/EventLoop.h"
 #include "common/PanelSettings.h"
 #include "common/XServer.h"
+#include "common/x11/LaunchFeedback.h"
 #include "common/x11/ScreenPictures.h"
 #include "common/x11/XPointer.h"
+#include "platform/core/ApplicationIcon.h"
 #include "platform/scripting/TerminalScripting.h"
 
 namespace {
@@ -399,6 +410,12 @@ void Keys(const Desktop& desktop, const QStringList& keys) {
 
 void Type(const Desktop& desktop, const QString& text) { desktop.Xdotool({"type", "--delay", "30", text}); }
 
+// The window that has the keyboard now (empty: none).
+std::string ActiveWindow(const Desktop& desktop) {
+    const auto ids = desktop.Xdotool({"getactivewindow"});
+    return ids.empty() ? std::string() : ids.front();
+}
+
 bool Activate(const Desktop& desktop, const std::string& window) {
     desktop.Xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
     return WaitFor([&] { return desktop.Xdotool({"getactivewindow"}) == std::vector<std::string>{window}; }, 5000);
@@ -662,6 +679,23 @@ protected:
     Home& home() { return desktop_->home; }
     // Waits until what was just asked for is drawn and the screen holds still.
     void Drawn() { testing_support::WaitForStillScreen(x); }
+    // Activates the sessions window `window` and clicks its list's first row
+    // ("All Sessions"); whether the window was found.
+    bool ClickAllSessions(const std::string& window) {
+        EXPECT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!bounds) return false;
+        Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
+        Drawn();
+        return true;
+    }
+    // Launches the one session of the list as a user does: "All Sessions",
+    // then its one session below it, then Return; whether the window was found.
+    bool LaunchTheOnlySession(const std::string& window) {
+        if (!ClickAllSessions(window)) return false;
+        Keys(desktop(), {"Down", "Return"});
+        return true;
+    }
 
     // Writes preferences that hold `session` alone (under the key "1000"),
     // "All Sessions" open and the sessions window at its place.
@@ -786,6 +820,42 @@ protected:
         return TrayMenuLayout();
     }
 
+    // Whether the AT-SPI walks and listeners can run (python3-pyatspi).
+    bool PyatspiInstalled() { return RunProgram(kPython, {"-c", "import pyatspi"}, desktop().Environment()).code == 0; }
+    // Starts the application with Qt's accessibility bridge always on, over
+    // three SSH sessions: "web" and "db" in the open group "Servers",
+    // "bench" in the closed tabbed group "Lab". Without `leakCheck` the
+    // sanitizer does not look for leaks when it ends: with a listener on the
+    // bus, Qt's bridge holds a copy of each key until the bus's registry has
+    // seen it and loses the copy when the key's window closed meanwhile
+    // (Escape, Ctrl+W) or the application ends (Ctrl+Q).
+    std::unique_ptr<Marquell> StartReadable(std::string& window, bool leakCheck = true) {
+        auto session = [](const char* label, const char* group) {
+            return fw::Variant(Rec({{"SessionLabel", label},
+                                    {"Protocol", "SSH"},
+                                    {"Address", std::string(label) + ".example.org"},
+                                    {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
+        };
+        home().Write(*Rec(
+            {{"ShortcutListWindowX", kWindowX},
+             {"ShortcutListWindowY", kWindowY},
+             {"ShortcutListWindowW", kWindowW},
+             {"ShortcutListWindowH", kWindowH},
+             {"nowarn", true},
+             {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
+                                         {"1", fw::Variant(Rec({{"Label", "Lab"}, {"Tabbed", "1"}}))}}))},
+             {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
+                                           {"1001", session("db", "0")},
+                                           {"1002", session("bench", "1")}}))}}));
+        home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        if (!leakCheck) home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        auto app = Start(window, false);
+        home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        home().desktop.remove("ASAN_OPTIONS");
+        return app;
+    }
+    static constexpr const char* kPython = "/usr/bin/python3";
+
     static Desktop* desktop_;
     xtest::XPointer x;
     std::string trayItems_;  // the tray's registered items, as last read
@@ -882,12 +952,8 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
 
     // ---- launch the group: its sessions open as tabs of one window ----
     Step("the group launched as tabs");
-    ASSERT_TRUE(Activate(desktop(), window));
-    const auto bounds = GeometryOf(desktop(), window);
-    ASSERT_TRUE(bounds);
     // The list's first row ("All Sessions"), then the group's row, the last.
-    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Drawn();
+    ASSERT_TRUE(ClickAllSessions(window));
     Keys(desktop(), {"End"});
     Drawn();
     Keys(desktop(), {"Return"});
@@ -970,6 +1036,129 @@ TEST_F(DesktopTest, AUserWalksThroughTrayEditorGroupsFocusAndRestart) {
     EXPECT_TRUE(app->Quit());
 }
 
+// ---- what the desktop shows of the programs ----
+
+// How the window's icon (_NET_WM_ICON) differs from the application's drawn
+// icon: one picture at each side of fw::kWindowIconSides, each the build's
+// drawing of that side, within the rounding of premultiplied colours; empty
+// when it does not.
+std::string IconDifference(const std::string& window) {
+    const auto pictures = xtest::WindowIcon(std::strtoul(window.c_str(), nullptr, 0));
+    std::string sides;
+    for (const auto& picture : pictures) sides += " " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
+    if (pictures.size() != fw::kWindowIconSides.size()) return "the window's icon has the pictures" + sides;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int side = fw::kWindowIconSides[i];
+        const auto& picture = pictures[i];
+        if (picture.width != side || picture.height != side) return "the window's icon has the pictures" + sides;
+        const QImage drawn = QImage(QString("%1/icons/%2x%2/apps/marquell.png").arg(MARQUELL_BINARY_DIR).arg(side))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        if (drawn.size() != QSize(side, side)) return "no drawn icon of " + std::to_string(side) + " pixels";
+        int differing = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb shown = picture.argb[static_cast<std::size_t>(y * side + x)];
+                const QRgb want = drawn.pixel(x, y);
+                const bool colourCounts = qAlpha(want) >= 128;
+                if (std::abs(qAlpha(shown) - qAlpha(want)) > 1 ||
+                    (colourCounts && (std::abs(qRed(shown) - qRed(want)) > 2 || std::abs(qGreen(shown) - qGreen(want)) > 2 ||
+                                      std::abs(qBlue(shown) - qBlue(want)) > 2))) {
+                    ++differing;
+                }
+            }
+        }
+        if (differing > 0) {
+            return "the window's icon of " + std::to_string(side) + " pixels differs from the drawn icon in " +
+                   std::to_string(differing) + " pixels";
+        }
+    }
+    return {};
+}
+
+// The value of a desktop entry's key, from the source's data/linux/<entry>.
+std::string DesktopEntryValue(const std::string& entry, const std::string& key) {
+    std::ifstream file(std::string(MARQUELL_SOURCE_DIR) + "/data/linux/" + entry);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// The class of a window's WM_CLASS (its second string), as xprop prints it.
+std::string WindowClass(const Desktop& desktop, const std::string& window) {
+    const std::string said = RunProgram("xprop", {"-id", QString::fromStdString(window), "WM_CLASS"}, desktop.Environment()).out;
+    const auto match = QRegularExpression("= \"[^\"]*\", \"([^\"]*)\"").match(QString::fromStdString(said));
+    return match.hasMatch() ? match.captured(1).toStdString() : said;
+}
+
+// Started as a launcher starts it from its desktop entry (StartupNotify=true:
+// a "new:" message, and the start's id in its environment), the application
+// completes the start ("remove:" with that id) once its sessions window
+// shows, and passes the id on to nothing it starts; the sessions window and
+// the Terminal's window show the application's icon (task lists, window
+// switchers, openbox's title bars), and the Terminal's window class is the
+// one its own desktop entry names, so that docks match its windows to it.
+TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
+    WriteOneSession(Rec({{"SessionLabel", "Marker"}, {"Protocol", "Custom Command"}, {"CustomCommand", "echo E2E$((6*7))"}}));
+    Step("the application starts as a launcher starts it");
+    xtest::StartupNotices notices;
+    ASSERT_TRUE(notices.ok());
+    const std::string id = "marquell-desktop-test-" + std::to_string(::getpid()) + "_TIME0";
+    notices.Send("new: ID=" + id + " NAME=Marquell BIN=Marquell SCREEN=0");
+    // The start's id for the application alone; and no icon theme of the
+    // machine's (one that holds an installed Marquell's icon) takes the
+    // built-in icon's place in either program. Both for this test only.
+    struct TestsOwn {
+        QProcessEnvironment& environment;
+        ~TestsOwn() {
+            environment.remove("DESKTOP_STARTUP_ID");
+            environment.remove("XDG_DATA_DIRS");
+        }
+    } own{home().desktop};
+    home().desktop.insert("DESKTOP_STARTUP_ID", QString::fromStdString(id));
+    fs::create_directories(home().Root() / "no-data");
+    home().desktop.insert("XDG_DATA_DIRS", QString::fromStdString((home().Root() / "no-data").string()));
+    std::string window;
+    auto app = Start(window);
+    home().desktop.remove("DESKTOP_STARTUP_ID");
+    ASSERT_FALSE(window.empty());
+    std::vector<std::string> heard;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            heard = notices.Heard();
+            return std::find(heard.begin(), heard.end(), "remove: ID=" + id) != heard.end();
+        },
+        10000))
+        << "the application did not complete its start (" << heard.size() << " startup messages heard)";
+    EXPECT_EQ(IconDifference(window), "") << "the sessions window";
+    EXPECT_EQ(WindowClass(desktop(), window), DesktopEntryValue("org.marquell.Marquell.desktop", "StartupWMClass"));
+
+    Step("the session launched: the Terminal's window");
+    ASSERT_TRUE(LaunchTheOnlySession(window));
+    auto terminal = TerminalOf(home());
+    std::string seen;
+    ASSERT_TRUE(AnyTabShows(terminal, "E2E42", seen)) << "the session did not open; its tab shows: " << seen;
+    std::vector<std::string> terminals;
+    ASSERT_TRUE(WaitFor([&] { return !(terminals = desktop().Xdotool({"search", "--onlyvisible", "--class", "^Terminal$"})).empty(); },
+                        10000))
+        << "no Terminal window shows";
+    EXPECT_EQ(IconDifference(terminals.back()), "") << "the Terminal's window";
+    EXPECT_EQ(WindowClass(desktop(), terminals.back()),
+              DesktopEntryValue("org.marquell.Marquell.Terminal.desktop", "StartupWMClass"));
+    // The start's id went no further than the application.
+    const auto pid = desktop().Xdotool({"getwindowpid", QString::fromStdString(terminals.back())});
+    ASSERT_FALSE(pid.empty());
+    std::ifstream environ("/proc/" + pid.front() + "/environ");
+    const std::string environment((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(environment.empty());
+    EXPECT_EQ(environment.find("DESKTOP_STARTUP_ID="), std::string::npos) << "the Terminal was given the start's id";
+    Drawn();
+    Shot(x, "13-window-icons.png");
+    terminal.Quit();
+    EXPECT_TRUE(app->Quit());
+}
+
 TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
     home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
                        {"ShortcutListWindowY", kWindowY},
@@ -999,32 +1188,13 @@ TEST_F(DesktopTest, TheTrayMenuShowsGroupNamesAsWritten) {
 // starts it; the list is a tree of its shown rows, each a table cell with
 // its text, the folders expandable with their state.
 TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
-    const QString python = "/usr/bin/python3";
-    if (RunProgram(python, {"-c", "import pyatspi"}, desktop().Environment()).code != 0)
+    if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
-    auto session = [](const char* label, const char* group) {
-        return fw::Variant(Rec({{"SessionLabel", label},
-                                {"Protocol", "SSH"},
-                                {"Address", std::string(label) + ".example.org"},
-                                {"Groups", fw::Variant(Rec({{group, "1"}}))}}));
-    };
-    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
-                       {"ShortcutListWindowY", kWindowY},
-                       {"ShortcutListWindowW", kWindowW},
-                       {"ShortcutListWindowH", kWindowH},
-                       {"nowarn", true},
-                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
-                                                   {"1", fw::Variant(Rec({{"Label", "Lab"}}))}}))},
-                       {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
-                                                     {"1001", session("db", "0")},
-                                                     {"1002", session("bench", "1")}}))}}));
-    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     std::string window;
-    auto app = Start(window, false);
-    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    auto app = StartReadable(window);
     ASSERT_FALSE(window.empty());
     Step("the sessions list walked over the AT-SPI bus");
-    const Output walk = RunProgram(python, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
+    const Output walk = RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "30"},
                                    desktop().Environment(), {}, 60000);
     Shot(x, "15-accessibility-walk.png");
     EXPECT_EQ(walk.code, 0) << walk.out;
@@ -1036,6 +1206,84 @@ TEST_F(DesktopTest, AScreenReaderReadsTheSessionsListOverTheAccessibilityBus) {
                                 "  table cell: web\n"))
         << "the sessions list does not read as a tree of its rows:\n"
         << walk.out;
+    EXPECT_TRUE(app->Quit());
+}
+
+// A screen reader, or any listener of the accessibility bus, never ends the
+// application: with a listener of every event registered (python3-pyatspi,
+// tests/app/e2e/atspi_windows.py), which reads each event's source as the
+// application sends it, the group editor, the session editor and the
+// preferences window are opened by their keys and closed twenty times each,
+// by Escape, Cancel, Save (OK) and Ctrl+W in turn, the application's whole
+// tree walked with each open and again once it closed; then Ctrl+Q with the
+// group editor open ends the application as a quit does.
+TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    std::string window;
+    auto app = StartReadable(window, false);
+    ASSERT_FALSE(window.empty());
+    const QString python = kPython;
+    Step("windows opened and closed with a listener on the AT-SPI bus", 400);
+    const Output rounds = RunProgram(
+        python,
+        {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "20",
+         "Groups|ctrl+2|Escape,click:Cancel,click:Save,ctrl+w",
+         "Editing Untitled|ctrl+n|Escape,click:Cancel,click:Save,ctrl+w",
+         "Preferences|ctrl+comma|Escape,click:Cancel,click:OK,ctrl+w"},
+        desktop().Environment(), {}, 380000);
+    Shot(x, "16-windows-with-a-listener.png");
+    EXPECT_EQ(rounds.code, 0) << rounds.out;
+    std::printf("%s", rounds.out.c_str());
+    EXPECT_TRUE(Shows(rounds.out, "Preferences round 20 (ctrl+w)")) << rounds.out;
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending() << "\n" << rounds.out;
+    EXPECT_FALSE(WindowNamed(desktop(), "An Error has Occured")) << "the application reported an error";
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
+
+    EXPECT_TRUE(app->Quit());
+
+    Step("Ctrl+Q with the group editor open and a listener on the AT-SPI bus");
+    app = StartReadable(window, false);
+    const Output quit = RunProgram(python,
+                                   {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_windows.py", "Marquell", "1",
+                                    "Groups|ctrl+2|quit:ctrl+q"},
+                                   desktop().Environment(), {}, 60000);
+    EXPECT_EQ(quit.code, 0) << quit.out;
+    EXPECT_TRUE(app->Ended(20000)) << "Ctrl+Q did not end the application by itself: " << app->Ending();
+    EXPECT_FALSE(app->Said("Exception")) << "the application reported an error";
+}
+
+// The session editor's pop-ups read as a screen reader reads a combo box
+// (tests/app/e2e/atspi_combos.py follows Orca: the label by its relation,
+// the value from the selected child or the text shown): the session's type
+// and its groups, each the selected item of its list, and a new type chosen
+// with the keyboard.
+TEST_F(DesktopTest, TheSessionEditorsPopUpsTellTheirValuesAsAScreenReaderReadsThem) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
+    std::string window;
+    auto app = StartReadable(window);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+    Step("the editor of \"web\" read over the AT-SPI bus");
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    Drawn();
+    const auto combos = [&](const char* title) {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_combos.py", "Marquell", title, "20"},
+                          desktop().Environment(), {}, 60000);
+    };
+    Output read = combos("Editing web");
+    EXPECT_EQ(read.code, 0) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Session Type: = SSH (selected item: SSH)\n")) << read.out;
+    EXPECT_TRUE(Shows(read.out, "Groups: = Servers (selected item: Servers)\n")) << read.out;
+    Keys(desktop(), {"alt+p", "Down"});  // the next type
+    Drawn();
+    Shot(x, "17-popups-read.png");
+    read = combos("Editing web*");
+    EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1153,10 +1401,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
     std::string window;
     auto app = Start(window, false);
     ASSERT_FALSE(window.empty());
-    const auto active = [&] {
-        const auto ids = desktop().Xdotool({"getactivewindow"});
-        return ids.empty() ? std::string() : ids.front();
-    };
+    const auto active = [&] { return ActiveWindow(desktop()); };
 
     // ---- the notice of the start has the keyboard: Return answers it ----
     Step("the keyboard: the notice of the start answered with Return");
@@ -1279,6 +1524,189 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersNoticesAndCreatesEditsLaunchesAndDele
         << "the session was not deleted";
     Drawn();
     Shot(x, "kb-11-deleted.png");
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// The keyboard alone, through the rest of the windows: after a recovery the
+// notice of the start comes first, in front, and Return answers it; then
+// the offer to install telnet (where telnet is missing) comes in front and
+// Return on its focused "Not Now" answers it; "-" and "+" (the main keys
+// and the keypad's) close and open the focused group in the sessions list;
+// Tab walks the session editor top to bottom and left to right, the
+// forwarding list in its place; File > New opens by its mnemonics; in the
+// group editor (Ctrl+Tab leaves its list) and the preferences window each
+// Tab stop after the list shows that it has the focus. What has the focus is read over the
+// AT-SPI bus (tests/app/e2e/atspi_focus.py); the keys are xdotool's alone.
+TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEveryWindow) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the focus is not read";
+    const auto member = [](const char* label) {
+        return fw::Variant(Rec({{"SessionLabel", label},
+                                {"Protocol", "SSH"},
+                                {"Address", std::string(label) + ".example.org"},
+                                {"Groups", fw::Variant(Rec({{"0", "1"}}))}}));
+    };
+    const auto previous = Rec({{"ShortcutListWindowX", kWindowX},
+                               {"ShortcutListWindowY", kWindowY},
+                               {"ShortcutListWindowW", kWindowW},
+                               {"ShortcutListWindowH", kWindowH},
+                               {"AllSessionsExpanded", false},
+                               {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", true}}))}}))},
+                               {"Sessions", fw::Variant(Rec({{"1000", member("db")}, {"1001", member("web")}}))}});
+    fw::WritePropertyListFile(home().Preferences().string() + ".bak", *previous, 0600);
+    std::ofstream(home().Preferences()) << "<plist><dict><key>damaged";
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] {
+        const auto ids = desktop().Xdotool({"getactivewindow"});
+        return ids.empty() ? std::string() : ids.front();
+    };
+    const bool offered = !Installed("telnet");
+
+    Step("the keyboard: the notice of the start, then the telnet offer");
+    std::optional<std::string> notice;
+    ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+        << "no notice of the damaged preferences file";
+    EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+    Drawn();
+    Shot(x, "kb-20-start-notice-first.png");
+    EXPECT_FALSE(WindowNamed(desktop(), "Install Telnet?")) << "the telnet offer came before the notice was answered";
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+        << "Return did not answer the notice";
+    if (offered) {
+        std::optional<std::string> offer;
+        ASSERT_TRUE(WaitFor([&] { return (offer = WindowNamed(desktop(), "Install Telnet?")).has_value(); }, 20000))
+            << "the telnet offer did not come after the notice";
+        EXPECT_TRUE(WaitFor([&] { return active() == *offer; }, 10000)) << "the telnet offer does not have the keyboard";
+        Drawn();
+        Shot(x, "kb-21-telnet-offer-after.png");
+        Keys(desktop(), {"Return"});  // on "Not Now", its first stop
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 10000))
+            << "Return on \"Not Now\" did not answer the offer";
+    }
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard";
+
+    const auto focusAfter = [&](const QStringList& keys, bool shots = false) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
+        if (shots) arguments << "--shots";
+        arguments << "Marquell";
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    };
+    const auto walk = [&] {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
+                          desktop().Environment(), {}, 60000)
+            .out;
+    };
+
+    Step("the keyboard: - and + close and open the focused group");
+    Keys(desktop(), {"Home", "Down"});  // "All Sessions", then "Servers"
+    struct Toggle {
+        const char* key;
+        bool open;
+    };
+    for (const Toggle& t : {Toggle{"minus", false}, Toggle{"KP_Add", true}, Toggle{"KP_Subtract", false},
+                            Toggle{"plus", true}}) {
+        Keys(desktop(), {t.key});
+        const std::string shown = t.open ? "  table cell: Servers [expandable expanded selected focused]\n  table cell: db\n"
+                                         : "  table cell: Servers [expandable selected focused]\n";
+        std::string read;
+        EXPECT_TRUE(WaitFor([&] { return Shows(read = walk(), shown) && Shows(read, "  table cell: db\n") == t.open; },
+                            20000))
+            << t.key << " did not " << (t.open ? "open" : "close") << " the group:\n"
+            << read;
+    }
+    Drawn();
+    Shot(x, "kb-22-group-opened-by-plus.png");
+
+    Step("the keyboard: Tab through the session editor");
+    Keys(desktop(), {"Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    std::optional<std::string> editor;
+    ASSERT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), "Editing web")).has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000));
+    Drawn();
+    QStringList tabs;
+    for (int i = 0; i < 20; ++i) tabs << "Tab";
+    EXPECT_EQ(focusAfter(tabs),
+              (std::vector<std::string>{
+                  "start text: Shortcut name:", "Tab combo box: Groups:", "Tab combo box: Terminal Settings:",
+                  "Tab combo box: Session Type:", "Tab check box: Bring Terminal to Front", "Tab text: X:",
+                  "Tab text: Y:", "Tab text: W:", "Tab text: H:", "Tab push button: Select", "Tab text: Login name:",
+                  "Tab text: Server Address:", "Tab text: Port:", "Tab check box: Password:", "Tab push button: Set",
+                  "Tab table: Port Forwarding", "Tab push button: Add Port Forwarding",
+                  "Tab push button: Remove Port Forwarding", "Tab push button: Cancel", "Tab push button: Save",
+                  "Tab text: Shortcut name:"}));
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing web").has_value(); }, 10000));
+
+    Step("the keyboard: File > New by its mnemonics");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"alt+f", "n"});
+    EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Editing Untitled").has_value(); }, 20000))
+        << "Alt+F, N did not open a new session's editor";
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing Untitled").has_value(); }, 10000));
+
+    // Each stop's place differs on the screen between the moment it has the
+    // focus and the next stop's: the focus shows.
+    const auto everyStopShowsItsFocus = [&](const std::string& title, const QStringList& keys, const char* shot) {
+        SCOPED_TRACE(title);
+        std::vector<std::pair<std::string, QImage>> stops;
+        std::vector<std::string> start = focusAfter({}, true);
+        Drawn();
+        stops.emplace_back(start.empty() ? "" : start.front(), testing_support::ScreenPicture(x));
+        for (const QString& key : keys) {
+            Keys(desktop(), {key});
+            Drawn();
+            const std::vector<std::string> now = focusAfter({}, true);
+            stops.emplace_back(now.empty() ? "" : now.front(), testing_support::ScreenPicture(x));
+        }
+        Shot(x, shot);
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+            const QRegularExpressionMatch place =
+                QRegularExpression("@(-?\\d+),(-?\\d+),(\\d+),(\\d+)$").match(QString::fromStdString(stops[i].first));
+            ASSERT_TRUE(place.hasMatch()) << "stop " << i << " has no place: " << stops[i].first;
+            const QRect area(place.captured(1).toInt() - 3, place.captured(2).toInt() - 3, place.captured(3).toInt() + 6,
+                             place.captured(4).toInt() + 6);
+            if (stops[i].first == stops[i + 1].first) continue;
+            EXPECT_NE(stops[i].second.copy(area), stops[i + 1].second.copy(area))
+                << "stop " << i << " (" << stops[i].first << ") does not show that it has the focus";
+        }
+    };
+
+    Step("the keyboard: the group editor's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+2"});
+    std::optional<std::string> groups;
+    ASSERT_TRUE(WaitFor([&] { return (groups = WindowNamed(desktop(), "Groups")).has_value(); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return active() == *groups; }, 10000));
+    Drawn();
+    // From the list (Ctrl+Tab leaves it): "+", "-", Cancel, Save and the list
+    // again. (The list itself draws no focus ring.)
+    Keys(desktop(), {"ctrl+Tab"});
+    everyStopShowsItsFocus("Groups", {"Tab", "Tab", "Tab", "Tab"}, "kb-23-group-editor-stops.png");
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Groups").has_value(); }, 10000));
+
+    Step("the keyboard: the preferences window's stops");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"ctrl+comma"});
+    std::optional<std::string> preferences;
+    ASSERT_TRUE(WaitFor([&] { return (preferences = WindowNamed(desktop(), "Preferences")).has_value(); }, 20000));
+    Drawn();
+    EXPECT_EQ(focusAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}),
+              (std::vector<std::string>{"start push button: OK", "Tab check box: Show Global Marquell Menu",
+                                        "Tab check box: Stripe List Background", "Tab push button: Default Values",
+                                        "Tab push button: Cancel", "Tab push button: OK"}));
+    everyStopShowsItsFocus("Preferences", {"Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-24-preferences-stops.png");
+    Keys(desktop(), {"Escape"});
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }
@@ -1494,14 +1922,8 @@ TEST_F(DesktopTest, AnSshSessionWithAKeyringPasswordLogsInByItself) {
     std::string window;
     auto app = Start(window);
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Activate(desktop(), window));
-    const auto bounds = GeometryOf(desktop(), window);
-    ASSERT_TRUE(bounds);
     Step("the SSH session logs in");
-    // "All Sessions", then its one session below it, then Return.
-    Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-    Drawn();
-    Keys(desktop(), {"Down", "Return"});
+    ASSERT_TRUE(LaunchTheOnlySession(window));
     auto terminal = TerminalOf(home());
     std::string seen;
     EXPECT_TRUE(AnyTabShows(terminal, std::string("LOGGED-IN-AS-") + kSshUser, seen))
@@ -1561,13 +1983,7 @@ TEST_F(DesktopTest, ALockedKeyringAsksWhileTheApplicationAnswers) {
     ASSERT_TRUE(Shows(menuBefore, "Show Sessions Window")) << menuBefore;
     // Launches the session as the user does; whether the keyring's prompt came.
     const auto launch = [&](const std::string& shot) {
-        EXPECT_TRUE(Activate(desktop(), window));
-        const auto bounds = GeometryOf(desktop(), window);
-        if (!bounds) return false;
-        // "All Sessions", then its one session below it, then Return.
-        Click(desktop(), QPoint(bounds->x + 60, bounds->y + bounds->height - kWindowH + 43 + 8));
-        Drawn();
-        Keys(desktop(), {"Down", "Return"});
+        if (!LaunchTheOnlySession(window)) return false;
         const bool prompted = WaitFor([&] { return WindowNamed(desktop(), "Unlock Login Keyring").has_value(); }, 30000);
         Drawn();
         Shot(x, shot);
@@ -1973,6 +2389,142 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
     Shot(x, "47-five-thousand-expanded.png");
     EXPECT_TRUE(ListRows(4) == firstRows) << "the expanded list does not show what it showed before";
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// Return on "All Sessions" of 5,000 sessions whose Terminal cannot be
+// started: one notice, which Return answers. Then with a Terminal that starts
+// and never answers: the launch waits with the window answering (the
+// progress notice comes after a second, Down moves the selection) and
+// SIGTERM is acted on at once.
+TEST_F(ManySessionsTest, ReturnOnAllSessionsWithATerminalThatCannotStartOrNeverAnswers) {
+    WriteSessions();
+    const fs::path stuck = home().Root() / "stuck-terminal";
+    std::ofstream(stuck) << "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n";
+    fs::permissions(stuck, fs::perms::owner_all);
+    struct EndsTheStuckTerminal {
+        fs::path pidFile;
+        ~EndsTheStuckTerminal() {
+            std::ifstream in(pidFile);
+            pid_t pid = 0;
+            if (in >> pid && pid > 0) ::kill(pid, SIGKILL);
+        }
+    } ends{stuck.string() + ".pid"};
+    const auto launchAll = [&](const std::string& window) {
+        EXPECT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!bounds) return;
+        menuBar_ = bounds->height - kWindowH;
+        if (const auto origin = Origin(window)) origin_ = *origin;
+        ClickAt(60, kListTop + kRowHeight / 2);  // "All Sessions"
+        Drawn();
+        Keys(desktop(), {"Return"});
+    };
+
+    for (const char* terminal : {"/nonexistent/Terminal", "/bin/false"}) {
+        Step(std::string("5,000 sessions launched with the Terminal ") + terminal);
+        home().desktop.insert("MARQUELL_TERMINAL", terminal);
+        std::string window;
+        auto app = Start(window);
+        ASSERT_FALSE(window.empty());
+        const auto started = Clock::now();
+        launchAll(window);
+        std::optional<std::string> notice;
+        EXPECT_TRUE(Seen("the notice of the Terminal that cannot start", started,
+                         [&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000));
+        Drawn();
+        Shot(x, std::string("48-five-thousand-no-terminal-") + (terminal[1] == 'n' ? "missing" : "false") + ".png");
+        EXPECT_EQ(app->TimesSaid("The launch stopped: The Terminal application "), 1u);
+        EXPECT_TRUE(app->Said("5000 of the 5000 sessions asked for were not opened."));
+        EXPECT_EQ(desktop().Xdotool({"search", "--onlyvisible", "--name", "^Marquell$"}).size(), 1u) << "one notice";
+        EXPECT_TRUE(WaitFor([&] { return notice && desktop().Xdotool({"getactivewindow"}) == std::vector{*notice}; },
+                            10000))
+            << "the notice does not have the keyboard";
+        Keys(desktop(), {"Return"});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+            << "Return did not answer the notice";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+        EXPECT_TRUE(app->Quit());
+    }
+
+    Step("5,000 sessions launched with a Terminal that never answers");
+    home().desktop.insert("MARQUELL_TERMINAL", QString::fromStdString(stuck.string()));
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    auto started = Clock::now();
+    launchAll(window);
+    EXPECT_TRUE(Seen("the progress notice shown", started,
+                     [&] { return WindowNamed(desktop(), "Launching Sessions").has_value(); }, 20000))
+        << "no progress notice";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(stuck.string() + ".pid"); }, 10000)) << "the Terminal was not started";
+    Drawn();
+    Shot(x, "49-five-thousand-waiting.png");
+    // The window answers: Down moves the selection from "All Sessions" to its first session.
+    ASSERT_TRUE(Activate(desktop(), window));
+    const QImage before = ListRows(2);
+    started = Clock::now();
+    Keys(desktop(), {"Down"});
+    EXPECT_TRUE(Seen("Down answered while the launch waits", started, [&] { return ListRows(2) != before; }, 5000))
+        << "the window did not answer a key";
+    Drawn();
+    Shot(x, "50-five-thousand-waiting-answering.png");
+    // SIGTERM is acted on at once.
+    started = Clock::now();
+    ::kill(static_cast<pid_t>(app->Pid()), SIGTERM);
+    EXPECT_TRUE(Seen("SIGTERM acted on", started, [&] { return app->Said("quitting on SIGTERM"); }, 5000));
+    EXPECT_LT(Since(started), 1.0) << "SIGTERM waited behind the launch";
+    EXPECT_TRUE(app->Ended(15000)) << "the application " << app->Ending();
+    home().desktop.remove("MARQUELL_TERMINAL");
+}
+
+// Launching 138 sessions that cannot be launched together (Ctrl+A, Return)
+// gives one notice that lists the first five and the count of the others,
+// with the keyboard; Return answers it, and Escape the next one.
+TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
+    auto sessions = Rec({});
+    for (int i = 0; i < 138; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "Refused %03d", i);
+        sessions->Set(std::to_string(1000 + i), fw::Variant(Rec({{"SessionLabel", label},
+                                                                 {"Protocol", "SSH"},
+                                                                 {"Address", "host\x01" + std::to_string(i)}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                       {"AllSessionsExpanded", true}, {"nowarn", true}, {"Groups", fw::Variant(Rec({}))},
+                       {"Sessions", fw::Variant(sessions)}}));
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] { return ActiveWindow(desktop()); };
+    int round = 0;
+    for (const char* answer : {"Return", "Escape"}) {
+        ++round;
+        Step(std::string("138 refused sessions launched, the notice answered with ") + answer);
+        ASSERT_TRUE(Activate(desktop(), window));
+        Drawn();
+        Keys(desktop(), {"ctrl+a", "Return"});
+        std::optional<std::string> notice;
+        ASSERT_TRUE(WaitFor([&] { return (notice = WindowNamed(desktop(), "Marquell")).has_value(); }, 20000))
+            << "no notice of the refused sessions";
+        EXPECT_TRUE(WaitFor([&] { return active() == *notice; }, 10000)) << "the notice does not have the keyboard";
+        Drawn();
+        Shot(x, "15-refusals-notice-" + std::to_string(round) + ".png");
+        // The notice is told when the launch is done: no other comes after it.
+        EXPECT_EQ(desktop().Xdotool({"search", "--onlyvisible", "--name", "^Marquell$"}).size(), 1u) << "one notice";
+        EXPECT_EQ(app->TimesSaid("138 sessions were not opened:"), static_cast<std::size_t>(round));
+        EXPECT_EQ(app->TimesSaid("\n\"Refused 000\": The Address holds a control character (U+0001)"),
+                  static_cast<std::size_t>(round));
+        EXPECT_EQ(app->TimesSaid("\nand 133 more."), static_cast<std::size_t>(round));
+        EXPECT_FALSE(app->Said("\"Refused 005\"")) << "more than the first five listed";
+        Keys(desktop(), {answer});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Marquell").has_value(); }, 10000))
+            << answer << " did not answer the notice";
+        EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000))
+            << "the sessions window did not get the keyboard back";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    }
     EXPECT_TRUE(app->Quit());
 }
 

@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/XServer.h"
 #include "common/x11/FlickeringWindows.h"
+#include "common/x11/LaunchFeedback.h"
 #include "common/x11/WindowManager.h"
 #include "common/x11/XPointer.h"
 
@@ -56,6 +59,30 @@ TEST(XHelpers, AClosedWindowHasNoPlaceAndIsNotMinimized) {
         EXPECT_FALSE(xtest::WindowManager::ScreenPosition(closed, x, y));
         EXPECT_FALSE(xtest::WindowManager::Minimized(closed));
     }
+}
+
+TEST(XHelpers, StartupNoticesAreHeardWholeAndAClosedWindowHasNoIcon) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    xtest::StartupNotices launcher, listener;
+    ASSERT_TRUE(launcher.ok());
+    ASSERT_TRUE(listener.ok());
+    // Messages of several pieces, one of exactly 20 bytes (its end is a piece
+    // of its own), one of fewer.
+    const std::vector<std::string> sent{"new: ID=helpers-test_TIME0 NAME=Helpers SCREEN=0", "remove: ID=twenty_b",
+                                        "remove: ID=helpers-test_TIME0"};
+    ASSERT_EQ(sent[1].size() + 1, 20u);
+    for (const std::string& message : sent) launcher.Send(message);
+    std::vector<std::string> heard;
+    for (int i = 0; i < 100 && heard.size() < sent.size(); ++i) {
+        heard = listener.Heard();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(heard, sent);
+    EXPECT_EQ(launcher.Heard(), sent);
+
+    xtest::FlickeringWindows flickering;
+    ASSERT_TRUE(flickering.ok());
+    EXPECT_TRUE(xtest::WindowIcon(xtest::FlickeringWindows::ClosedWindow()).empty());
 }
 
 }  // namespace

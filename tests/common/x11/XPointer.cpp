@@ -1,6 +1,7 @@
 #include "common/x11/XPointer.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -35,6 +36,23 @@ void XPointer::Button(bool down) {
     if (!ok()) return;
     XErrorTrap trap(connection_->display);
     XTestFakeButtonEvent(connection_->display, 1, down ? True : False, 0);
+}
+
+void XPointer::Click(int button) {
+    if (!ok()) return;
+    XErrorTrap trap(connection_->display);
+    XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), True, 0);
+    XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), False, 0);
+    XFlush(connection_->display);
+}
+
+void XPointer::SetNumLock(bool on) {
+    if (!ok()) return;
+    XErrorTrap trap(connection_->display);
+    const unsigned mask = XkbKeysymToModifiers(connection_->display, XK_Num_Lock);
+    if (mask == 0) return;
+    XkbLockModifiers(connection_->display, XkbUseCoreKbd, mask, on ? mask : 0);
+    XSync(connection_->display, False);
 }
 
 void XPointer::Escape() {

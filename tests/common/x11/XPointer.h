@@ -22,6 +22,11 @@ public:
     void MoveTo(int x, int y);
     // The left button.
     void Button(bool down);
+    // Presses and releases button `button` (1 left, 2 middle, 3 right; 4
+    // and 5 a notch of the wheel up and down).
+    void Click(int button);
+    // Turns NumLock on or off (the server's lock, as its key toggles it).
+    void SetNumLock(bool on);
     void Escape();
     // Presses and releases the key of that X key name ("Return", "Down").
     void Key(const std::string& keysymName);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include <QDate>
 #include <QLocale>
@@ -1095,6 +1097,83 @@ TEST(DataSourceRemoveTest, ACollapseRemovesTheChildrenAsRemovingEachDid) {
         collapsed.AddChildRow(folderRow, std::vector<std::string>{"new", "z"});
         removed.AddChildRow(folderRow, std::vector<std::string>{"new", "z"});
         EXPECT_EQ(RowsAsText(collapsed), RowsAsText(removed));
+    }
+}
+
+// Row and cell tags go with their rows on every road out of the store: the
+// objects they held are let go of, nothing of them is counted afterwards, and
+// the rows that take the removed rows' places (new rows, in the slots the
+// removed ones left) have none; the tags of the rows that stay are theirs
+// still, also after a swap and a sort moved them.
+TEST(DataSourceRemoveTest, TagsLeaveWithTheirRowsAndNoNewRowFindsThem) {
+    struct Case {
+        const char* name;
+        std::function<void(DataSource&)> remove;  // removes the folder's three children ("a", "b", "c")
+    };
+    const std::vector<Case> cases{
+        {"collapsed", [](DataSource& s) { s.setRowExpanded(1, false); }},
+        {"each removed", [](DataSource& s) {
+             for (int k = 0; k < 3; ++k) s.RemoveRow(2);
+         }},
+        {"picked up and removed", [](DataSource& s) {
+             for (std::int64_t r = 2; r <= 4; ++r) s.setSelected(r, true);
+             s.pickUpSelectedRows();
+             s.RemovePickedUpRows();
+         }},
+        {"the list cut", [](DataSource& s) {
+             s.SwapRows(2, 5);  // the kept row "k" to the end: the children stand last
+             s.SwapRows(4, 5);
+             s.setCount(true, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSource s;
+        Fill(s, 2, 1);  // "r0"
+        s.iHierarchical = true;
+        s.AddRow("F");
+        s.setisFolder(1, true);
+        s.setRowExpanded(1, true);
+        const auto record = std::make_shared<ListColumn>();  // an object held by reference
+        {
+            ZarvoDataView::Internal::ChildRows rows;
+            rows.columns = 1;
+            rows.cellTagColumn = 1;
+            for (const char* text : {"a", "b", "c"}) {
+                rows.texts.push_back(text);
+                rows.tags.emplace_back(std::string("row ") + text);
+                rows.cellTags.emplace_back(fw::ObjectRef(record));
+            }
+            s.InsertChildRows(1, 2, rows);
+        }
+        s.AddRow("k");
+        s.setRowTag(5, "kept");
+        s.setCellTag(5, 1, fw::Variant(fw::ObjectRef(record)));
+        s.setRowTag(0, "first");
+        ASSERT_EQ(record.use_count(), 5);
+        const std::size_t before = s.AttributeEntryCount();
+
+        c.remove(s);
+        std::vector<std::string> texts;
+        for (std::int64_t r = 0; r < s.Count(); ++r) texts.push_back(s.CellText(r, 0));
+        ASSERT_EQ(texts, (std::vector<std::string>{"r0", "F", "k"}));
+        EXPECT_EQ(record.use_count(), 2) << "only the kept row's cell holds the object";
+        EXPECT_EQ(s.AttributeEntryCount(), before - 10) << "three texts, row tags and cell tags and the child set";
+        EXPECT_EQ(s.RowTag(2).ToString(), "kept");
+        EXPECT_EQ(s.CellTag(2, 1).RawObject(), record.get());
+        EXPECT_EQ(s.ChildCount(1), 0);
+
+        for (const char* text : {"x", "y", "z"}) s.AddRow(text);
+        for (std::int64_t r = 3; r < 6; ++r) {
+            EXPECT_TRUE(s.RowTag(r).IsNil()) << r;
+            EXPECT_TRUE(s.CellTag(r, 1).IsNil()) << r;
+        }
+        s.SwapRows(0, 2);
+        EXPECT_EQ(s.RowTag(0).ToString(), "kept");
+        EXPECT_EQ(s.RowTag(2).ToString(), "first");
+        s.setRowTag(0, fw::Variant());
+        s.setCellTag(0, 1, fw::Variant());
+        EXPECT_EQ(record.use_count(), 1);
     }
 }
 

@@ -293,6 +293,62 @@ TEST(GridXmlText, TextThatIsNotWellFormedIsRefusedWithNothingChanged) {
     }
 }
 
+// Many rows (enough for the writer's and the reader's worker threads) are
+// written and read as few are: the writer's text is the saved document's, and
+// the reader reads it, and the same text with a look-alike of a row's start
+// tag after every row (which the reader's stretches cannot begin at), as the
+// document reader does.
+TEST(GridXmlText, ManyRowsAreWrittenAndReadAsFewAre) {
+    auto many = std::make_shared<DataSource>();
+    for (int c = 0; c < 3; ++c) many->AddColumn("c" + std::to_string(c));
+    many->iHierarchical = true;
+    const auto& texts = AwkwardTexts();
+    for (int r = 0; r < 70000; ++r) {
+        const std::vector<fw::Variant> values{fw::Variant("row " + std::to_string(r) + " " + texts[r % texts.size()]),
+                                              r % 5 == 0 ? fw::Variant(r * 0.5) : fw::Variant(std::int64_t{r}),
+                                              fw::Variant(texts[(r * 7) % texts.size()])};
+        if (r % 10 == 0) {
+            many->AddRow(values);
+            many->setisFolder(r, true);
+        } else {
+            many->AddChildRow(r - r % 10, values);
+        }
+        if (r % 3 == 0) many->setRowTag(r, r % 2 == 0 ? fw::Variant(texts[r % texts.size()]) : fw::Variant(r));
+        if (r % 11 == 0) many->setRowHeight(r, 25);
+        if (r % 13 == 0) many->setRowHidden(r, true);
+        if (r % 17 == 0) many->setisGroup(r, true);
+        if (r % 19 == 0) many->setCellTag(r, 1, fw::Variant(true));
+        if (r % 23 == 0) many->setCellCheck(r, 0, true);
+        if (r % 29 == 0) many->setCellType(r, 2, 3);
+        if (r % 31 == 0) many->setCellHeight(r, 1, 44);
+    }
+    const std::string text = Written(*many, {}, true, true, true, true, true);
+    ASSERT_GT(text.size(), std::size_t(8) << 20);
+    EXPECT_EQ(text, Saved(*many->toXML({}, true, true, true, true), true));
+    std::string commented;
+    for (std::size_t from = 0, at; (at = text.find("</Row>", from)) != std::string::npos; from = at + 6) {
+        commented.append(text, from, at + 6 - from).append("<!--<Row>-->");
+        if (text.find("</Row>", at + 6) == std::string::npos) commented.append(text, at + 6);
+    }
+    for (const std::string* read : {&text, static_cast<const std::string*>(&commented)}) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_buffer(read->data(), read->size()));
+        DataSource byDocument, byText;
+        byDocument.fromXML(document, -1);
+        byText.ReadXML(*read, -1);
+        // The two stores compared through the writer (whose text is the saved
+        // document's, above) and what the text does not hold.
+        const auto summary = [](DataSource& s) {
+            std::string out = std::to_string(s.Count()) + " " + std::to_string(s.LastIndex) + " " +
+                              std::to_string(s.TotalRowsHeight()) + " " + std::to_string(s.LastRowID());
+            for (const auto& column : s.Columns()) out += " " + std::to_string(column->VarType);
+            return out + "\n" + Written(s, {}, true, true, true, true, true);
+        };
+        EXPECT_EQ(byText.Count(), 70000);
+        EXPECT_EQ(summary(byText), summary(byDocument)) << (read == &text ? "as written" : "with look-alikes");
+    }
+}
+
 // A file reads as its text does, also when it is long enough for the stretches
 // already read (8 MiB each) to be let go twice; a file that cannot be read
 // changes nothing.

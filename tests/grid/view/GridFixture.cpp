@@ -6,53 +6,9 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
-
-namespace ZarvoDataView::Internal {
-
-// The tests' look at the collaborators' private state.
-struct GridRendererProbe {
-    static grid_fixture::RendererStateRefs State(GridRenderer& r) {
-        return {r.mRenderedRows,
-                r.mRenderedRowsUnfocus,
-                r.mRenderedRowsInactive,
-                r.mRenderedLockedColumnRows,
-                r.mRenderedLockedColumnRowsUnfocus,
-                r.mRenderedLockedColumnRowsInactive,
-                r.RowSegCacheList,
-                r.CachedLockedColRows,
-                r.RowPictureCache,
-                r.CacheRowCount,
-                r.LastActiveState,
-                r.rendered_DraggingRows,
-                r.DraggingRows,
-                r.DraggingRowsImageSpace,
-                r.DragRowAnimationOffset,
-                r.DragRowAnimationPercent,
-                r.DragReordering,
-                r.DragReorderYOffset,
-                r.iFolderAnimationStyle,
-                r.inPopup,
-                r.DrawnGridLinesT,
-                r.DrawnGridLinesL,
-                r.DrawnGridLinesB,
-                r.DrawnGridLinesR};
-    }
-};
-struct HeadingStripProbe {
-    static grid_fixture::HeadingStateRefs State(HeadingStrip& h) {
-        return {h.SortColumn,          h.PressedColumn,          h.RenderedHeading,      h.iStaticHeader,
-                h.iHeadingBGAlpha,     h.ColumnDragImage,        h.dragx,                h.DraggingColumnImages,
-                h.ColumnDraggingIndex, h.ColumnDragCurrentPos,   h.ColumnDragNewPositions, h.ColDragAnimating,
-                h.ColumnDragNewIndex,  h.ColumnResizingIndex,    h.ColumnResizeLastAcceptedX, h.ColumnDraggingOffset,
-                h.DragResizeColumnOrigins, h.hasVibrantHeader,   h.MyVibrantView,        h.MyHeaderView};
-    }
-};
-
-}  // namespace ZarvoDataView::Internal
 
 namespace grid_fixture {
 
@@ -88,7 +44,7 @@ void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int
         v.setiHasHeading(true);
     }
     LayOutColumnsAfresh(v);
-    v.AdjustScrollingLayerSize();
+    ViewState(v).AdjustScrollingLayerSize();
 }
 
 void LayOutColumnsAfresh(DataViewInternals& v) {
@@ -104,12 +60,6 @@ bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editD
 
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
-RendererStateRefs RendererState(DataViewInternals& v) {
-    return ZarvoDataView::Internal::GridRendererProbe::State(*ViewState(v).renderer_);
-}
-HeadingStateRefs HeadingState(DataViewInternals& v) {
-    return ZarvoDataView::Internal::HeadingStripProbe::State(*ViewState(v).heading_);
-}
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
 bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }

@@ -29,7 +29,6 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/ViewAnimations.h"
-#include "grid/view/ViewOperations.h"
 #include "platform/core/Color.h"
 #include "platform/draw/Picture.h"
 
@@ -53,7 +52,7 @@ using ZarvoDataView::Internal::OwnerColumn;
 using ZarvoDataView::Internal::ViewAnimations;
 using ZarvoDataView::Internal::ViewCellKey;
 
-class GridView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class GridView : public DataViewInternals {
 public:
     int invalidates = 0;
     int refreshes = 0;
@@ -164,51 +163,6 @@ bool PopulatingContainer(const DataViewInternals& v);
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
 // The in-place cell editor (made at Open).
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
-// The renderer's and the heading strip's private state, field by field, for
-// the tests that look at it or set it up (their probes, GridFixture.cpp).
-struct RendererStateRefs {
-    ZarvoDataView::Internal::SegmentCacheRef &mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive;
-    ZarvoDataView::Internal::SegmentCacheRef &mRenderedLockedColumnRows, &mRenderedLockedColumnRowsUnfocus,
-        &mRenderedLockedColumnRowsInactive;
-    std::vector<std::pair<std::int64_t, std::int64_t>>& RowSegCacheList;
-    std::vector<std::int64_t>& CachedLockedColRows;
-    std::vector<fw::PictureRef>& RowPictureCache;
-    std::int64_t& CacheRowCount;
-    bool& LastActiveState;
-    ZarvoDataView::Internal::SegmentCacheRef& rendered_DraggingRows;
-    std::vector<std::int64_t>& DraggingRows;
-    std::int64_t& DraggingRowsImageSpace;
-    double& DragRowAnimationOffset;
-    double& DragRowAnimationPercent;
-    bool& DragReordering;
-    std::int64_t& DragReorderYOffset;
-    std::int64_t& iFolderAnimationStyle;
-    bool& inPopup;
-    std::set<std::int64_t>&DrawnGridLinesT, &DrawnGridLinesL, &DrawnGridLinesB, &DrawnGridLinesR;
-};
-RendererStateRefs RendererState(DataViewInternals& v);
-struct HeadingStateRefs {
-    std::int64_t& SortColumn;
-    std::int64_t& PressedColumn;
-    HeadingCacheRef& RenderedHeading;
-    bool& iStaticHeader;
-    std::int64_t& iHeadingBGAlpha;
-    fw::PictureRef& ColumnDragImage;
-    std::int64_t& dragx;
-    std::vector<fw::PictureRef>& DraggingColumnImages;
-    std::int64_t& ColumnDraggingIndex;
-    std::vector<std::int64_t>&ColumnDragCurrentPos, &ColumnDragNewPositions;
-    bool& ColDragAnimating;
-    std::int64_t& ColumnDragNewIndex;
-    std::int64_t& ColumnResizingIndex;
-    std::int64_t& ColumnResizeLastAcceptedX;
-    std::int64_t& ColumnDraggingOffset;
-    std::vector<std::string>& DragResizeColumnOrigins;
-    bool& hasVibrantHeader;
-    QWidget*& MyVibrantView;
-    QWidget*& MyHeaderView;
-};
-HeadingStateRefs HeadingState(DataViewInternals& v);
 // The column layout's cached widths and its column edges (backing pixels).
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v);
 std::vector<double>& ColumnEdges(DataViewInternals& v);

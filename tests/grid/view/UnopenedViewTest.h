@@ -10,13 +10,18 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/ViewOperations.h"
 #include "platform/core/Scheduler.h"
 
-// The view, with the store it shows in reach.
-class UnopenedView : public ZarvoDataView::Internal::ViewOperations<ZarvoDataView::Internal::DataViewInternals> {
+// The view, with the store it shows in reach and the row steps a subclass
+// may replace (protected on the view) callable by the tests.
+class UnopenedView : public ZarvoDataView::Internal::DataViewInternals {
 public:
     using DataViewInternals::MutableStore;
+    using DataViewInternals::get_cellWrap;
+    using DataViewInternals::iDeleteAllRows;
+    using DataViewInternals::iInsertFolder;
+    using DataViewInternals::iInsertRow;
+    using DataViewInternals::iInsertRows;
 };
 
 class UnopenedViewTest : public ::testing::Test {

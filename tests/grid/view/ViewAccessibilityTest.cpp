@@ -8,16 +8,22 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ViewTesting.h"
+#include "common/AccessibleTree.h"
+#include "common/Testing.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using namespace view_testing;
@@ -107,6 +113,9 @@ TEST_F(ViewAccessibilityTest, CheckBoxCellsAreCheckableWithTheirStateAndPassword
     };
     for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}}) {
         const QAccessible::State s = table->cellAt(c.row, 1)->state();
+        // A check box, so that a reader over a bridge without the checkable
+        // state still says whether it is ticked.
+        EXPECT_EQ(table->cellAt(c.row, 1)->role(), QAccessible::CheckBox) << c.row;
         EXPECT_TRUE(s.checkable) << c.row;
         EXPECT_EQ(bool(s.checked), c.checked) << c.row;
         EXPECT_EQ(bool(s.checkStateMixed), c.mixed) << c.row;
@@ -157,7 +166,7 @@ TEST_F(ViewAccessibilityTest, PopUpCellsTellTheirOptionAsValueAndHiddenRowsAndCo
 TEST_F(ViewAccessibilityTest, AHierarchicalGridIsATreeWhoseFoldersExpandAndCollapse) {
     auto view = OpenView(300, 200);
     view->iHierarchical(true);
-    view->setiChildrenPersist(true);
+    ViewState(*view).setiChildrenPersist(true);
     Grid(*view, {"*"}, 0, false);
     view->iAddFolder({"Servers"});
     view->iAddChildRow(0, std::string("web"));
@@ -205,7 +214,7 @@ TEST_F(ViewAccessibilityTest, FiftyThousandRowsBuildOnlyTheCellsAskedForAndLetGo
     Grid(*view, {"*", "60"}, 0, false);
     std::vector<std::string> texts;
     for (int i = 0; i < 50000; ++i) texts.push_back("row " + std::to_string(i));
-    view->iAddRows(texts, std::vector<fw::Variant>(texts.size()));
+    ViewState(*view).iAddRows(texts, std::vector<fw::Variant>(texts.size()));
     view->setiRowHidden(10, true);
     Settle(*view);
     QAccessibleInterface* grid = Of(*view);
@@ -221,6 +230,103 @@ TEST_F(ViewAccessibilityTest, FiftyThousandRowsBuildOnlyTheCellsAskedForAndLetGo
     Settle(*view);
     EXPECT_EQ(table->rowCount(), 49998);
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr) << "the removed row's cell is let go";
+}
+
+// Runs `then` whenever `widget` is hidden, while it lives.
+class WhenHidden : public QObject {
+public:
+    WhenHidden(QWidget* widget, std::function<void()> then) : widget_(widget), then_(std::move(then)) {
+        widget->installEventFilter(this);
+    }
+    ~WhenHidden() override {
+        if (widget_ != nullptr) widget_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Hide) then_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    std::function<void()> then_;
+};
+
+// Every interface a screen reader may hold of a grid (the grid, a heading,
+// cells of a folder and of rows about to go) asked every question at each
+// moment of the grid's life: rows removed under a cell, another store shown
+// before the rows are laid out again, hidden, its window closed (the grid
+// then shows no store), its control gone. Each answer is empty or says the
+// interface is invalid; none throws nor reaches the error sink.
+TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
+    testing_support::RecordingErrorSink sink;
+    testing_support::FailedAnswers failed;
+    for (const bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "a tree" : "a table");
+        auto view = OpenView(300, 200);
+        if (tree) {
+            view->iHierarchical(true);
+            ViewState(*view).setiChildrenPersist(true);
+        }
+        Grid(*view, {"*", "60"}, 0, true);
+        view->setiHeading(OwnerColumn(0), "Name");
+        view->setiColumnType(OwnerColumn(1), ZarvoDataView::CellTypeCode(ZarvoDataView::CellType::CheckBox));
+        if (tree) {
+            view->iAddFolder({"Servers"});
+            view->iAddChildRow(0, std::string("web"));
+            view->iAddChildRow(0, std::string("db"));
+            view->doExpandRow(0);
+        }
+        for (const char* name : {"alpha", "beta", "gamma"}) view->iAddRow(std::string(name));
+        Settle(*view);
+        QAccessibleInterface* grid = Of(*view);
+        ASSERT_NE(grid, nullptr);
+        std::vector<QAccessible::Id> held{QAccessible::uniqueId(grid)};
+        for (int i = 0; i < grid->childCount(); ++i) held.push_back(QAccessible::uniqueId(grid->child(i)));
+        const auto askAll = [&](const char* moment) {
+            SCOPED_TRACE(moment);
+            for (QAccessible::Id id : held) testing_support::Interrogate(QAccessible::accessibleInterface(id), 2);
+            EXPECT_EQ(failed.count(), 0) << "an answer failed " << moment;
+            EXPECT_TRUE(sink.reports.empty()) << moment << ": " << sink.reports.front().className;
+        };
+        askAll("when open");
+
+        view->iRemoveRow(view->iListCount() - 1);
+        askAll("with a row removed under its cell, before the layout pass");
+        Settle(*view);
+        askAll("with a row removed under its cell");
+
+        auto other = std::make_shared<DataSource>();
+        Rows(*other, 2, {"one", "two"});
+        view->iSetDataSource(other);
+        askAll("with another store shown, before the layout pass");
+        Settle(*view);
+        askAll("with another store shown");
+        for (int i = 0; i < grid->childCount(); ++i) held.push_back(QAccessible::uniqueId(grid->child(i)));
+
+        view->NativeWidget()->hide();
+        askAll("hidden");
+        view->NativeWidget()->show();
+
+        // Closing the window closes the grid (it lets its store go) before
+        // the window hides its children: a bridge asks the grid then.
+        int askedWhileHiding = 0;
+        WhenHidden hiding(view->NativeWidget(), [&] {
+            ++askedWhileHiding;
+            askAll("while its closing window hides it");
+            if (QAccessibleInterface* closing = QAccessible::accessibleInterface(held.front())) {
+                EXPECT_EQ(closing->role(), QAccessible::Table) << "no store: the role of a grid without rows";
+                EXPECT_EQ(closing->childCount(), 0);
+                EXPECT_EQ(closing->tableInterface()->rowCount(), 0);
+            }
+        });
+        view->Window()->Close();
+        EXPECT_GT(askedWhileHiding, 0);
+        askAll("with its window closed");
+
+        view.reset();
+        testing_support::FlushDeletes();
+        askAll("with its control gone");
+    }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
         input_testing::Grid(*view, {"100", "100", "100"}, 8, false);
         for (std::int64_t row = 0; row < 4; ++row) view->store().setCellContainer(row, 1, cell);
         fw::RecordingGraphics g(400, 80);
-        view->Render_CellContainer(g, cell, 0, 1, 100, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+        ViewState(*view).Render_CellContainer(g, cell, 0, 1, 100, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
         cell->Row = -1;
         cell->Column = -1;
         view->SetFocus();
@@ -76,7 +76,7 @@ protected:
 TEST_F(ViewActivationTest, AnActionKeyOnACellWithAContainerHandsItTheKeyboard) {
     for (char key : {fw::KeyCode::Return, '\n', fw::KeyCode::Enter, ' '}) {
         SCOPED_TRACE(int(key));
-        view->AdjustContainers(-1000, -1000, false, false);
+        ViewState(*view).AdjustContainers(-1000, -1000, false, false);
         view->SetFocus();
         ASSERT_TRUE(ViewHasFocus());
         view->setFocusedCell(GridCell{2, 1});
@@ -91,7 +91,7 @@ TEST_F(ViewActivationTest, AnActionKeyOnACellWithAContainerHandsItTheKeyboard) {
 }
 
 TEST_F(ViewActivationTest, AnActionKeyOnACellWithoutAContainerLeavesTheContainersWhereTheyAre) {
-    ASSERT_EQ(view->AdjustContainers(150, 50, false, false), cell);  // over (2, 1)
+    ASSERT_EQ(ViewState(*view).AdjustContainers(150, 50, false, false), cell);  // over (2, 1)
     view->SetFocus();
     view->setFocusedCell(GridCell{5, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Return));
@@ -134,7 +134,7 @@ TEST_F(ViewActivationTest, TabOntoATextCellLeavesItsEditorWithTheKeyboard) {
     view->store().setCellType(5, 2, 3);
     view->setFocusedCell(GridCell{5, 1});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
-    ASSERT_EQ(view->editingCell(), (OptionalCell{GridCell{5, 2}}));
+    ASSERT_EQ(ViewState(*view).editingCell(), (OptionalCell{GridCell{5, 2}}));
     ASSERT_NE(ViewState(*view).Edit, nullptr);
     EXPECT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
 }
@@ -144,7 +144,7 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
     // column, inserted first as 1, is shown third after the moves.
     ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().MoveColumn(1, 2);
-    ASSERT_EQ(view->mapColumn(OwnerColumn(1)).value, 2);
+    ASSERT_EQ(ViewState(*view).mapColumn(OwnerColumn(1)).value, 2);
     const ContainerRef got = view->iActivateCell(3, OwnerColumn(1), true);
     EXPECT_EQ(got, cell);
     EXPECT_EQ(cell->Row, 3);

@@ -35,7 +35,7 @@ TEST(ViewAppearanceColours, StripesAreTheFirstAndTheLastSystemColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto s = DataViewInternals::SystemStripes(c.list, c.dark);
+        const auto s = ZarvoDataView::Internal::DataViewInternalsPrivate::SystemStripes(c.list, c.dark);
         EXPECT_EQ(s.a.Packed(), c.a);
         EXPECT_EQ(s.b.Packed(), c.b);
         EXPECT_EQ(s.all.size(), c.list.size());
@@ -44,7 +44,7 @@ TEST(ViewAppearanceColours, StripesAreTheFirstAndTheLastSystemColour) {
 
 TEST(ViewAppearanceColours, TableFollowsThePaletteInItsOrder) {
     for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
-        const auto table = DataViewInternals::ReadSystemColors(palette);
+        const auto table = ZarvoDataView::Internal::DataViewInternalsPrivate::ReadSystemColors(palette);
         std::vector<std::string> keys;
         for (const auto& [k, v] : table) keys.push_back(k);
         EXPECT_EQ(keys, (std::vector<std::string>{
@@ -77,7 +77,7 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
         ViewState(*v).settings.miListBackgroundColorASYS = C(0x111111);
         ViewState(*v).settings.miListBackgroundColorBSYS = C(0x222222);
         ViewState(*v).settings.mUsesSystemColors = systemOn;
-        v->iCopySystemColors();
+        ViewState(*v).iCopySystemColors();
         EXPECT_EQ(ViewState(*v).settings.mUsesSystemColors, systemOn);
         ViewState(*v).settings.mUsesSystemColors = false;
         EXPECT_EQ(v->iTextColor().Packed(), 0x010203u);
@@ -85,7 +85,7 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
         EXPECT_EQ(v->iListHighlightedTextColor().Packed(), 0x070809u);
         EXPECT_EQ(v->iListDisabledHighlightColor().Packed(), 0x0A0B0Cu);
         EXPECT_EQ(v->iListBackgroundColorA().Packed(), 0x111111u);
-        EXPECT_EQ(v->iListBackgroundColorB().Packed(), 0x222222u);
+        EXPECT_EQ(ViewState(*v).iListBackgroundColorB().Packed(), 0x222222u);
         // No system disabled-text colour exists: the getter's fallback.
         EXPECT_EQ(v->iListDisabledTextColor().Packed(), 0x333333u);
     }
@@ -123,7 +123,7 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         ViewState(*v).UpdateSystemColors();
         EXPECT_FALSE(ViewState(*v).SystemColorsDict.contains("Stale"));
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
-        for (const auto& [key, colour] : DataViewInternals::ReadSystemColors(c.palette)) {
+        for (const auto& [key, colour] : ZarvoDataView::Internal::DataViewInternalsPrivate::ReadSystemColors(c.palette)) {
             EXPECT_EQ(ViewState(*v).SystemColorsDict.at(key), colour) << key;
         }
         EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
@@ -140,8 +140,8 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         // Scrollers, grid lines, selection fills and the transparent canvas.
         EXPECT_EQ(v->ScrollbarBorderColor(), Sys("controlLightHighlightColor", c.palette));
         EXPECT_EQ(v->ScrollbarColor(), Sys("controlDarkShadowColor", c.palette));
-        EXPECT_EQ(v->iGridLinesHorizontalColor(), Sys("gridColor", c.palette));
-        EXPECT_EQ(v->iGridLinesVerticalColor(), Sys("gridColor", c.palette));
+        EXPECT_EQ(ViewState(*v).iGridLinesHorizontalColor(), Sys("gridColor", c.palette));
+        EXPECT_EQ(ViewState(*v).iGridLinesVerticalColor(), Sys("gridColor", c.palette));
         EXPECT_EQ(ViewState(*v).MojaveSelectedRowColor, Sys("selectedContentBackgroundColor", c.palette));
         EXPECT_EQ(ViewState(*v).MojaveSelectedRowColorDisabled, Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
         EXPECT_EQ(ViewState(*v).mojaveControlBackgroundColor, Sys("controlBackgroundColor", c.palette));
@@ -162,7 +162,7 @@ TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
     v->setiTextFont("DejaVu Serif");
     ViewState(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
-    v->doRaiseThemechanged();
+    ViewState(*v).doRaiseThemechanged();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
 }
 
@@ -184,14 +184,14 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
     int raised = 0;
     v->ThemeChanged = [&] {
         ++raised;
-        v->doRaiseThemechanged();  // ignored while one runs
+        ViewState(*v).doRaiseThemechanged();  // ignored while one runs
     };
     ViewState(*v).pictures.CHeckBoxImageValid = true;
-    v->doRaiseThemechanged();
+    ViewState(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
-    v->doRaiseThemechanged();
+    ViewState(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
 }
 
@@ -208,16 +208,16 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     // A change re-applies the theme; turning off also switches stripes on.
     ViewState(*v).settings.miUsesAlternatingRowColors = false;
     v->setiUsesSystemColors(false);
-    EXPECT_FALSE(v->iUsesSystemColors());
+    EXPECT_FALSE(ViewState(*v).iUsesSystemColors());
     EXPECT_TRUE(ViewState(*v).settings.miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
         ViewState(*v).pictures.CHeckBoxImageValid = true;
-        v->setiUsesSystemSortIndicators(on);
+        ViewState(*v).setiUsesSystemSortIndicators(on);
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     }
-    EXPECT_EQ(DataViewInternals::SystemFontSize(), 13);
+    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::SystemFontSize(), 13);
     EXPECT_EQ(ViewState(*v).SystemFont(), "");
 }
 

@@ -49,62 +49,62 @@ struct Level {
 TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
     const Step none;
     const std::vector<Level> levels = {
-        {"Alignment", [](GridView& v) { return Text(v.iCellAlignment(0, 1)); }, "1",
+        {"Alignment", [](GridView& v) { return Text(ViewState(v).iCellAlignment(0, 1)); }, "1",
          [](GridView&, ListColumn& c) { c.Alignment = 2; }, "2", none, "2",
-         [](GridView& v, ListColumn&) { v.setiCellAlignment(0, 1, 3); }, "3"},
-        {"BackgroundColor", [](GridView& v) { return Text(v.iCellBackgroundColor(0, 1)); }, Text(kBlue),
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellAlignment(0, 1, 3); }, "3"},
+        {"BackgroundColor", [](GridView& v) { return Text(ViewState(v).iCellBackgroundColor(0, 1)); }, Text(kBlue),
          [](GridView&, ListColumn& c) { c.BGColor = kGreen; }, Text(kGreen), none, Text(kGreen),
-         [](GridView& v, ListColumn&) { v.setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
         {"TextColor", [](GridView& v) { return Text(v.iCellTextColor(0, 1)); }, Text(fw::Color::FromPacked(0)),
          [](GridView&, ListColumn& c) { c.TextColor = kGreen; }, Text(kGreen),
          [](GridView& v, ListColumn& c) {
              c.TextColor = fw::Color::NoColor();
              v.setiTextColor(kBlue);
          },
-         Text(kBlue), [](GridView& v, ListColumn&) { v.setiCellTextColor(0, 1, kRed); }, Text(kRed)},
+         Text(kBlue), [](GridView& v, ListColumn&) { ViewState(v).setiCellTextColor(0, 1, kRed); }, Text(kRed)},
         {"Font", [](GridView& v) { return v.iCellFont(0, 1); }, "System",
          [](GridView&, ListColumn& c) { c.TextFont = "Column Font"; }, "System",
          [](GridView& v, ListColumn&) { v.setiTextFont("Control Font"); }, "Control Font",
-         [](GridView& v, ListColumn&) { v.setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
         {"Bold", [](GridView& v) { return Text(v.iCellBold(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextBold = true; }, "False",
-         [](GridView& v, ListColumn&) { v.setiTextBold(true); }, "False",
+         [](GridView& v, ListColumn&) { ViewState(v).setiTextBold(true); }, "False",
          [](GridView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
-        {"Italic", [](GridView& v) { return Text(v.iCellItalic(0, 1)); }, "False",
+        {"Italic", [](GridView& v) { return Text(ViewState(v).iCellItalic(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextItalic = true; }, "False",
-         [](GridView& v, ListColumn&) { v.setiTextItalic(true); }, "False",
-         [](GridView& v, ListColumn&) { v.setiCellItalic(0, 1, true); }, "True"},
+         [](GridView& v, ListColumn&) { ViewState(v).setiTextItalic(true); }, "False",
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellItalic(0, 1, true); }, "True"},
         {"CueText", [](GridView& v) { return v.iCellCueText(0, 1); }, "",
          [](GridView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
-         [](GridView& v, ListColumn&) { v.setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
-        {"FormatString", [](GridView& v) { return v.iCellFormatString(0, 1); }, "",
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
+        {"FormatString", [](GridView& v) { return ViewState(v).iCellFormatString(0, 1); }, "",
          [](GridView&, ListColumn& c) { c.FormatString = "0.0"; }, "0.0", none, "0.0",
-         [](GridView& v, ListColumn&) { v.setiCellFormatString(0, 1, "#"); }, "#"},
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellFormatString(0, 1, "#"); }, "#"},
         {"HelpTag", [](GridView& v) { return v.iCellHelpTag(0, 1); }, "", none, "", none, "",
          [](GridView& v, ListColumn&) { v.setiCellHelpTag(0, 1, "help"); }, "help"},
         {"Tag", [](GridView& v) { return v.iCellTag(0, 1).ToString(); }, "",
          [](GridView&, ListColumn& c) { c.Tag = fw::Variant("column tag"); }, "", none, "",
-         [](GridView& v, ListColumn&) { v.setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
-        {"BorderTop", [](GridView& v) { return Text(v.iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { v.setiCellBorderTop(0, 1, 2); }, "2"},
-        {"BorderLeft", [](GridView& v) { return Text(v.iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { v.setiCellBorderLeft(0, 1, 3); }, "3"},
-        {"BorderRight", [](GridView& v) { return Text(v.iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { v.setiCellBorderRight(0, 1, 1); }, "1"},
-        {"BorderBottom", [](GridView& v) { return Text(v.iCellBorderBottom(0, 1)); }, "0", none, "0", none,
-         "0", [](GridView& v, ListColumn&) { v.setiCellBorderBottom(0, 1, 4); }, "4"},
-        {"BorderColorTop", [](GridView& v) { return Text(v.iCellBorderColorTop(0, 1)); },
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
+        {"BorderTop", [](GridView& v) { return Text(ViewState(v).iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderTop(0, 1, 2); }, "2"},
+        {"BorderLeft", [](GridView& v) { return Text(ViewState(v).iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderLeft(0, 1, 3); }, "3"},
+        {"BorderRight", [](GridView& v) { return Text(ViewState(v).iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderRight(0, 1, 1); }, "1"},
+        {"BorderBottom", [](GridView& v) { return Text(ViewState(v).iCellBorderBottom(0, 1)); }, "0", none, "0", none,
+         "0", [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderBottom(0, 1, 4); }, "4"},
+        {"BorderColorTop", [](GridView& v) { return Text(ViewState(v).iCellBorderColorTop(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { v.setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
-        {"BorderColorLeft", [](GridView& v) { return Text(v.iCellBorderColorLeft(0, 1)); },
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
+        {"BorderColorLeft", [](GridView& v) { return Text(ViewState(v).iCellBorderColorLeft(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { v.setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
-        {"BorderColorRight", [](GridView& v) { return Text(v.iCellBorderColorRight(0, 1)); },
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
+        {"BorderColorRight", [](GridView& v) { return Text(ViewState(v).iCellBorderColorRight(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { v.setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
-        {"BorderColorBottom", [](GridView& v) { return Text(v.iCellBorderColorBottom(0, 1)); },
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
+        {"BorderColorBottom", [](GridView& v) { return Text(ViewState(v).iCellBorderColorBottom(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { v.setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
+         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
         {"OptionList", [](GridView& v) {
              auto list = v.iCellOptionList(0, 1);
              return list ? list->StringValue() : std::string("nil");
@@ -158,13 +158,13 @@ TEST(ViewAttributes, RowCheckedAttributesAnswerEmptyPastTheLastRow) {
     f.view->setiCellHelpTag(1, 0, "ignored");
     EXPECT_EQ(f.view->iCellHelpTag(0, 5), "");
     EXPECT_EQ(f.view->iCellOptionList(1, 0), nullptr);
-    EXPECT_EQ(f.view->iCellContainer(1, 0), nullptr);
+    EXPECT_EQ(ViewState(*f.view).iCellContainer(1, 0), nullptr);
     EXPECT_TRUE(f.view->iCellTag(1, 0).IsNil());
 }
 
 TEST(ViewAttributes, AlignmentForANegativeColumnChangesNothing) {
     ViewFixture f(2, 1);
-    f.view->setiCellAlignment(0, -1, 3);
+    ViewState(*f.view).setiCellAlignment(0, -1, 3);
     EXPECT_EQ(f.store().CellAlignment(0, 0), 0);
     EXPECT_EQ(f.store().CellAlignment(0, 1), 0);
 }
@@ -199,9 +199,9 @@ TEST(ViewAttributes, OptionListsAreClonesOfTheColumnsOrTheTagsList) {
 TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
     ViewFixture f(1, 1);
     auto picture = fw::Picture::Create(4, 4);
-    f.view->setiCellPicture(0, 0, picture);
+    ViewState(*f.view).setiCellPicture(0, 0, picture);
     EXPECT_EQ(f.view->iCellPicture(0, 0).get(), picture.get());
-    f.view->setiCellPicture(0, 0, nullptr);
+    ViewState(*f.view).setiCellPicture(0, 0, nullptr);
     EXPECT_EQ(f.view->iCellPicture(0, 0), nullptr);
 }
 
@@ -216,9 +216,9 @@ TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour
     f.view->setiUsesAlternatingRowColors(true);
     for (const bool reset : {false, true}) {
         if (reset) f.view->reset_rowtops(0);
-        EXPECT_EQ(f.view->RowBGColor(0), kGreen) << "reset " << reset;
-        EXPECT_EQ(f.view->RowBGColor(1), kRed) << "reset " << reset;
-        EXPECT_EQ(f.view->RowBGColor(2), kGreen) << "reset " << reset;
+        EXPECT_EQ(ViewState(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
+        EXPECT_EQ(ViewState(*f.view).RowBGColor(1), kRed) << "reset " << reset;
+        EXPECT_EQ(ViewState(*f.view).RowBGColor(2), kGreen) << "reset " << reset;
     }
 }
 
@@ -228,7 +228,7 @@ TEST(ViewAttributes, RowStripes) {
     ViewState(*f.view).settings.miListBackgroundColorA = kRed;
     ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
     // Without alternating colours every row takes colour A.
-    for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(f.view->RowBGColor(row), kRed) << row;
+    for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), kRed) << row;
 
     f.view->setiUsesAlternatingRowColors(true);
     struct Case {
@@ -236,12 +236,12 @@ TEST(ViewAttributes, RowStripes) {
         fw::Color color;
     };
     for (const Case& c : {Case{-1, kRed}, Case{0, kRed}, Case{1, kGreen}, Case{1000, kRed}, Case{1001, kGreen}}) {
-        EXPECT_EQ(f.view->RowBGColor(c.row), c.color) << c.row;
+        EXPECT_EQ(ViewState(*f.view).RowBGColor(c.row), c.color) << c.row;
     }
 
     // A hidden row shares the next shown row's stripe.
     f.store().setRowHidden(2, true);
     ViewState(*f.view).rowLayout_.RowBGSequence.clear();
     const std::vector<fw::Color> expected = {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen};
-    for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(f.view->RowBGColor(row), expected[row]) << row;
+    for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), expected[row]) << row;
 }

@@ -8,6 +8,8 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -134,11 +136,11 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
         clock.AdvanceMs(100);
         view->allCells = 0;
-        grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
-        const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
+        HeadingState(*view).RenderedHeading->emplace(0, nullptr);
+        const auto heading = HeadingState(*view).RenderedHeading;
         c.notify(view->store());
         EXPECT_EQ(view->allCells, c.allCells);
-        EXPECT_EQ(grid_fixture::HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
+        EXPECT_EQ(HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
         EXPECT_EQ(ViewState(*view).InvalidRows, c.queued);
         EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
         EXPECT_EQ(ViewState(*view).AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
@@ -155,8 +157,8 @@ TEST_F(ViewBatchingTest, ANotificationWithScrollBringsTheCellIntoView) {
     view->store().RaiseCellChanged(9, 1, true);  // no such row
     view->store().RaiseCellChanged(1, 3, true);  // no such column
     ASSERT_EQ(view->scrolledTo.size(), 2u);
-    EXPECT_EQ(view->scrolledTo[0], view->Calculate_RectFromCell(2, DisplayColumn(0)));
-    EXPECT_EQ(view->scrolledTo[1], view->Calculate_RectFromCell(3, DisplayColumn(1)));
+    EXPECT_EQ(view->scrolledTo[0], ViewState(*view).Calculate_RectFromCell(2, DisplayColumn(0)));
+    EXPECT_EQ(view->scrolledTo[1], ViewState(*view).Calculate_RectFromCell(3, DisplayColumn(1)));
 }
 
 TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
@@ -180,7 +182,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             auto view = OpenView();
             Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
-            grid_fixture::HeadingState(*view).SortColumn = sortColumn;
+            HeadingState(*view).SortColumn = sortColumn;
             if (columns)
                 ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
             else
@@ -195,33 +197,33 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
 
 TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
     auto fillCaches = [](GridView& v) {
-        for (auto* cache : {&grid_fixture::RendererState(v).mRenderedRows, &grid_fixture::RendererState(v).mRenderedRowsUnfocus, &grid_fixture::RendererState(v).mRenderedRowsInactive,
-                            &grid_fixture::RendererState(v).mRenderedLockedColumnRows, &grid_fixture::RendererState(v).mRenderedLockedColumnRowsUnfocus,
-                            &grid_fixture::RendererState(v).mRenderedLockedColumnRowsInactive})
+        for (auto* cache : {&RendererState(v).mRenderedRows, &RendererState(v).mRenderedRowsUnfocus, &RendererState(v).mRenderedRowsInactive,
+                            &RendererState(v).mRenderedLockedColumnRows, &RendererState(v).mRenderedLockedColumnRowsUnfocus,
+                            &RendererState(v).mRenderedLockedColumnRowsInactive})
             (*cache)->emplace(1, nullptr);
         ViewState(v).coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
-        grid_fixture::RendererState(v).RowSegCacheList.emplace_back(1, 0);
-        grid_fixture::RendererState(v).CachedLockedColRows.push_back(1);
+        RendererState(v).RowSegCacheList.emplace_back(1, 0);
+        RendererState(v).CachedLockedColRows.push_back(1);
     };
     GridView closed;
     fillCaches(closed);
     closed.InvalidateAllCells();
-    EXPECT_EQ(grid_fixture::RendererState(closed).mRenderedRows->size(), 1u);
+    EXPECT_EQ(RendererState(closed).mRenderedRows->size(), 1u);
     EXPECT_EQ(ViewState(closed).coverage_.gridLineRects.size(), 1u);
-    EXPECT_EQ(grid_fixture::RendererState(closed).RowSegCacheList.size(), 1u);
+    EXPECT_EQ(RendererState(closed).RowSegCacheList.size(), 1u);
 
     auto view = OpenView();
     clock.AdvanceMs(100);
     fillCaches(*view);
     const int invalidates = view->invalidates;
     view->InvalidateAllCells();
-    for (auto* cache : {&grid_fixture::RendererState(*view).mRenderedRows, &grid_fixture::RendererState(*view).mRenderedRowsUnfocus, &grid_fixture::RendererState(*view).mRenderedRowsInactive,
-                        &grid_fixture::RendererState(*view).mRenderedLockedColumnRows, &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsUnfocus,
-                        &grid_fixture::RendererState(*view).mRenderedLockedColumnRowsInactive})
+    for (auto* cache : {&RendererState(*view).mRenderedRows, &RendererState(*view).mRenderedRowsUnfocus, &RendererState(*view).mRenderedRowsInactive,
+                        &RendererState(*view).mRenderedLockedColumnRows, &RendererState(*view).mRenderedLockedColumnRowsUnfocus,
+                        &RendererState(*view).mRenderedLockedColumnRowsInactive})
         EXPECT_TRUE((*cache)->empty());
     EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).CachedLockedColRows.empty());
+    EXPECT_TRUE(RendererState(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(RendererState(*view).CachedLockedColRows.empty());
     EXPECT_EQ(view->invalidates, invalidates + 1);
 }
 
@@ -237,7 +239,7 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
         SCOPED_TRACE(row);
         view->refreshedRects.clear();
         view->iInvalidateCell(ViewCellKey::Make(row, 2));
-        const fw::Rect cell = view->Calculate_RectFromCell(row, DisplayColumn(2));
+        const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(row, DisplayColumn(2));
         const std::int64_t shift = row < 2 ? 100 : 0;  // a locked row moves with the scroll position
         ASSERT_EQ(view->refreshedRects.size(), 1u);
         EXPECT_EQ(view->refreshedRects[0], fw::Rect(0, cell.Top + shift - 2, view->ScrollingLayerWidth(), cell.Height + 4));

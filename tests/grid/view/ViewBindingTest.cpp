@@ -10,6 +10,8 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -64,35 +66,35 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     clock.AdvanceMs(100);
     // What a view keeps of its rows and cells while it shows them.
     view->store().setRowHeight(5, 40);
-    view->RowTop(80);
+    ViewState(*view).RowTop(80);
     ASSERT_GT(ViewState(*view).rowLayout_.RowTops.size(), 1u);
     ViewState(*view).gesture_.LastClickedCell = GridCell{40, 1};
-    view->seteditingCell(GridCell{40, 1});
+    ViewState(*view).seteditingCell(GridCell{40, 1});
     ViewState(*view).coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
     ViewState(*view).coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
     ViewState(*view).coverage_.OverlappedRows.emplace(4, 3);
     ViewState(*view).coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
-    grid_fixture::RendererState(*view).mRenderedRows->emplace(3, nullptr);
-    grid_fixture::RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
-    grid_fixture::HeadingState(*view).RenderedHeading->emplace(0, nullptr);
-    const auto heading = grid_fixture::HeadingState(*view).RenderedHeading;
+    RendererState(*view).mRenderedRows->emplace(3, nullptr);
+    RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
+    HeadingState(*view).RenderedHeading->emplace(0, nullptr);
+    const auto heading = HeadingState(*view).RenderedHeading;
     ViewState(*view).AddRowCompleteTimer->setMode(0);
 
     auto next = std::make_shared<DataSource>();
     Rows(*next, 1, {"x"});
     view->iSetDataSource(next);
 
-    EXPECT_FALSE(view->editingCell());
+    EXPECT_FALSE(ViewState(*view).editingCell());
     EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
     EXPECT_EQ(ViewState(*view).rowLayout_.RowTops.size(), 1u);
     EXPECT_TRUE(ViewState(*view).coverage_.SpannedCells.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedCells.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedRows.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRows->empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*view).mRenderedRowsInactive->empty());
-    EXPECT_NE(grid_fixture::HeadingState(*view).RenderedHeading, heading);
-    EXPECT_TRUE(grid_fixture::HeadingState(*view).RenderedHeading->empty());
+    EXPECT_TRUE(RendererState(*view).mRenderedRows->empty());
+    EXPECT_TRUE(RendererState(*view).mRenderedRowsInactive->empty());
+    EXPECT_NE(HeadingState(*view).RenderedHeading, heading);
+    EXPECT_TRUE(HeadingState(*view).RenderedHeading->empty());
     EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
 
     // Binding the store it shows again keeps everything.
@@ -146,7 +148,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
         ViewState(view).LoadInitialValue();
-        EXPECT_EQ(view.mInitialValue(), c.normalised);
+        EXPECT_EQ(ViewState(view).mInitialValue(), c.normalised);
         ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
         for (std::size_t i = 0; i < c.headings.size(); ++i)
             EXPECT_EQ(view.store().ColumnHeading(static_cast<std::int64_t>(i)), c.headings[i]);
@@ -164,7 +166,7 @@ TEST_F(ViewBindingTest, TheSameInitialValueWithOtherLineEndsLoadsOnce) {
     view->store().setColumnCount(2);
     view->setmInitialValue("A\t1\r\nB\t2");
     EXPECT_EQ(view->store().Count(), 2);
-    EXPECT_EQ(view->mInitialValue(), "A\t1\nB\t2");
+    EXPECT_EQ(ViewState(*view).mInitialValue(), "A\t1\nB\t2");
     view->setmInitialValue("A\t1\r\nB\t2");  // the owner gives its text again
     view->setmInitialValue("A\t1\rB\t2");
     EXPECT_EQ(view->store().Count(), 2);

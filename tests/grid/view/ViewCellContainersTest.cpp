@@ -60,7 +60,7 @@ struct Fixture {
     }
     DataSource& store() { return *ViewState(*v).iDataSource; }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
-        v->Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+        ViewState(*v).Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
     }
 };
@@ -132,12 +132,12 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     };
     for (const Case& c : std::vector<Case>{{90, 40, 2, 45, 20}, {0, 0, 1, 1, 1}, {91, 41, 2, 46, 21}}) {
         fw::RecordingGraphics t(200, 100, true);
-        f.v->Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
+        ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
         EXPECT_EQ(clone->Width(), c.w);
         EXPECT_EQ(clone->Height(), c.h);
     }
     fw::RecordingGraphics t(200, 100, true);
-    f.v->Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
+    ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
     EXPECT_EQ(t.Picture()->Pixel(6, 7), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(93, 44), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(96, 47).Alpha(), 255);

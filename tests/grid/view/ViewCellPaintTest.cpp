@@ -7,10 +7,12 @@
 
 #include "OpenGridView.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
 using grid_view_testing::Grid;
@@ -40,7 +42,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
-    const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
+    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1));
     grid_fixture::SystemColorsDict(*v)["FocusColor"] = fw::Color::FromPacked(0xFF0000);
 
     struct Case {
@@ -48,7 +50,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     };
     for (const Case& c : std::vector<Case>{{0, 0, 1, 1}, {5, 3.3, 2, 2}, {0, 0, 0.5, 1}}) {
         fw::RecordingGraphics g(400, 300);
-        v->Draw_CellRect(g, c.offsetX, c.offsetY, 0, c.scale);
+        ViewState(*v).renderer_->Draw_CellRect(g, c.offsetX, c.offsetY, 0, c.scale);
         ASSERT_EQ(g.Calls().size(), 1u);
         const auto& call = g.Calls()[0];
         EXPECT_EQ(call.name, "DrawRect");
@@ -68,7 +70,7 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
-    const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(1));
+    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1));
     std::vector<fw::Rect> told;
     bool answer = true;
     v->DrawCellRect = [&](fw::Graphics&, fw::Rect r, std::int64_t row, std::int64_t column) {
@@ -79,11 +81,11 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
     };
     fw::RecordingGraphics g(400, 300);
     grid_fixture::FolderAnimationEndRow(*v) = 2;
-    v->Draw_CellRect(g, 0, 0, 7.9, 1);
+    ViewState(*v).renderer_->Draw_CellRect(g, 0, 0, 7.9, 1);
     EXPECT_TRUE(g.Lines("DrawRect").empty());
     grid_fixture::FolderAnimationEndRow(*v) = 4;  // the focused row lies above the moving rows
     answer = false;
-    v->Draw_CellRect(g, 0, 0, 7.9, 1);
+    ViewState(*v).renderer_->Draw_CellRect(g, 0, 0, 7.9, 1);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].Top, cell.Top + 7);
     EXPECT_EQ(told[1].Top, cell.Top);

@@ -15,6 +15,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -23,7 +24,7 @@
 #include "platform/draw/SystemColors.h"
 
 using ZarvoDataView::VerticalAlignment;
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
@@ -35,11 +36,11 @@ namespace {
 // restores the drawing state.
 class CellView : public grid_view_testing::GridView {
 public:
-    std::vector<CellStringCall> strings;
+    std::vector<ZarvoDataView::Internal::TextPaintRequest> strings;
     std::vector<std::vector<std::int64_t>> clips;  // x, y, w, h of each save
     int depth = 0;
 
-    void DrawCellString(fw::Graphics& g, const CellStringCall& call) override {
+    void DrawCellString(fw::Graphics& g, const ZarvoDataView::Internal::TextPaintRequest& call) override {
         strings.push_back(call);
         DataViewInternals::DrawCellString(g, call);
     }
@@ -61,7 +62,7 @@ public:
     // `scale` unless told otherwise.
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, double scale = 1, bool printing = false,
                std::int64_t width = 120, std::int64_t height = 24, bool groupRow = false, bool wrapAll = false) {
-        Render_CellText(g, 10, row, column, width, height, scale, fw::Color::FromPacked(0xFFFFFF), false, groupRow,
+        ViewState(*this).Render_CellText(g, 10, row, column, width, height, scale, fw::Color::FromPacked(0xFFFFFF), false, groupRow,
                         false, 0, printing, true, 0, 0, wrapAll);
     }
     using DataViewInternals::Store;
@@ -363,7 +364,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     for (bool expanded : {true, false}) {
         SCOPED_TRACE(expanded);
         s.setRowExpanded(2, expanded);
-        f.v->setiGroupShowText("Zeigen");
+        ViewState(*f.v).setiGroupShowText("Zeigen");
         fw::RecordingGraphics g(600, 40);
         paint(g);
         ASSERT_EQ(f.v->strings.size(), 2u);
@@ -454,12 +455,12 @@ TEST(ViewCellText, CellPicturesScaleDownAndNeedRoomForThePadding) {
 TEST(ViewCellText, CellEditedShowsNoTextAndHeadingStyleColumnsMoveTheHierarchy) {
     Fixture f(2);
     f.store().setCellValue(1, 1, "Edited");
-    f.v->seteditingCell(ZarvoDataView::Internal::GridCell{1, 1});
+    ViewState(*f.v).seteditingCell(ZarvoDataView::Internal::GridCell{1, 1});
     fw::RecordingGraphics g(600, 80);
     f.v->Paint(g, 1, 1);
     EXPECT_TRUE(f.v->strings.empty());
     EXPECT_EQ(f.v->depth, 0);
-    f.v->seteditingCell(std::nullopt);
+    ViewState(*f.v).seteditingCell(std::nullopt);
 
     f.store().Column(0)->Type = 7;
     f.store().setisFolder(1, true);
@@ -488,14 +489,14 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     const fw::Color red = fw::Color::FromPacked(0xFF0000);
     {
         fw::RecordingGraphics g(400, 80);
-        f.v->Render_CellBG(g, 5, 1, 2, 0, 20, 20, red, 0);
+        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 0, 20, 20, red, 0);
         EXPECT_EQ(raised, 0);  // width 0: nothing at all
         EXPECT_TRUE(g.Calls().empty());
     }
     {
         answer = true;
         fw::RecordingGraphics g(400, 80);
-        f.v->Render_CellBG(g, 5, 1, 2, 50, 20, 20, red, 0);
+        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 20, 20, red, 0);
         EXPECT_EQ(raised, 1);
         EXPECT_TRUE(g.Lines("FillRect").empty());
         EXPECT_EQ(g.ForeColor(), red);
@@ -503,9 +504,9 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     }
     {
         fw::RecordingGraphics g(400, 80);
-        f.v->Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFF000000), 0);
+        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFF000000), 0);
         EXPECT_TRUE(g.Lines("FillRect").empty());
-        f.v->Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFE000000), 0);
+        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFE000000), 0);
         EXPECT_EQ(g.Lines("FillRect").size(), 1u);
     }
     struct Case {
@@ -524,7 +525,7 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
         f.v->mBackingScale = c.backing;
         scales.clear();
         fw::RecordingGraphics g(400, 80);
-        f.v->Render_CellBG(g, 5, 1, 2, 50, 60, 20, red, 3, c.printing, c.pageScale);
+        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 60, 20, red, 3, c.printing, c.pageScale);
         EXPECT_EQ(g.Lines("FillRect"), (std::vector<std::string>{c.fill}));
         ASSERT_EQ(scales.size(), 1u);
         EXPECT_EQ(scales[0], c.printing ? c.pageScale : c.backing * f.v->lZoom);
@@ -537,7 +538,7 @@ TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
     ViewState(*f.v).settings.mUsesSystemColors = false;
     f.store().setCellHeight(1, 2, 60);
     fw::RecordingGraphics g(400, 80);
-    f.v->Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
+    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
     EXPECT_EQ(g.Lines("FillRect"), (std::vector<std::string>{"FillRect 0 0 50 60", "FillRect 0 0 50 20"}));
 }
 
@@ -546,7 +547,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     ViewState(*f.v).settings.mUsesSystemColors = true;
     f.store().setSelected(1, true);
     fw::RecordingGraphics g(400, 80);
-    f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
+    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
     ASSERT_EQ(g.Lines("FillRect").size(), 1u);
     // The headless window is not active: the unemphasised selection colour.
     const auto want = fw::SystemColors::Named("unemphasizedSelectedContentBackgroundColor",
@@ -555,7 +556,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     EXPECT_EQ(g.Calls().back().foreColor, *want);
     ViewState(*f.v).settings.mUsesSystemColors = false;
     g.ClearCalls();
-    f.v->Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
+    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
     EXPECT_EQ(g.Calls().back().foreColor, fw::Color::FromPacked(0x123456));
 }
 
@@ -563,12 +564,12 @@ TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     Fixture f;
     ViewState(*f.v).settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
-    f.v->setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
+    ViewState(*f.v).setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict.clear();
-    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
-    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
-    EXPECT_EQ(ViewState(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
+    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
 }
 
 }  // namespace
@@ -602,8 +603,8 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
     };
     fw::RecordingGraphics g(600, 80);
     for (std::int64_t row : {0, 1}) {
-        f.v->Render_CellBG(g, 0, row, 0, 150, 40, 40, fw::Color::FromPacked(0xFFFFFF), 0);
-        f.v->Render_CellText(g, 0, row, 0, 150, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+        ViewState(*f.v).Render_CellBG(g, 0, row, 0, 150, 40, 40, fw::Color::FromPacked(0xFFFFFF), 0);
+        ViewState(*f.v).Render_CellText(g, 0, row, 0, 150, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                              false, true, 0, 0, false);
     }
     EXPECT_EQ(backgrounds, 2);
@@ -624,9 +625,9 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
     s.setCellCueText(0, 2, "Name");
     f.v->Reset();
     fw::RecordingGraphics e(600, 80);
-    f.v->Render_CellText(e, 150, 0, 1, 40, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+    ViewState(*f.v).Render_CellText(e, 150, 0, 1, 40, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
-    f.v->Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+    ViewState(*f.v).Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
     EXPECT_EQ(ViewState(*f.v).CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(0, 1)), fw::Rect(5, 3, 18, 18));
     ASSERT_EQ(f.v->strings.size(), 2u);
@@ -636,7 +637,8 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
 }
 
 // A row of every kind of cell painted into a picture, light and dark, saved
-// for review (grid-cells-<look>.png in the build folder).
+// to look at (grid-cells-<look>.png in the build folder), and drawn where the
+// progress bar, the check box and the coloured text fall.
 TEST(ViewCellText, EveryKindOfCellInOneRow) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark);
@@ -672,11 +674,11 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         fw::RecordingGraphics g(static_cast<double>(w * 10), static_cast<double>(h * 2), true);
         const fw::Color back = fw::Color::FromPacked(dark ? 0x1E1E1E : 0xFFFFFF);
         for (std::int64_t c = 0; c < 10; ++c) {
-            f.v->Render_CellBG(g, c * w, 0, c, w, h, static_cast<double>(h), back, 0);
-            f.v->Render_CellText(g, c * w, 0, c, w, h, 1, back, false, false, false, 0, false, true, 0, 0, false);
+            ViewState(*f.v).Render_CellBG(g, c * w, 0, c, w, h, static_cast<double>(h), back, 0);
+            ViewState(*f.v).Render_CellText(g, c * w, 0, c, w, h, 1, back, false, false, false, 0, false, true, 0, 0, false);
         }
-        f.v->Render_CellBG(g, 0, 1, 0, w * 10, h, static_cast<double>(h), back, h);
-        f.v->Render_CellText(g, 0, 1, 0, w * 10, h, 1, back, false, true, false, h, false, true, 0, 0, false);
+        ViewState(*f.v).Render_CellBG(g, 0, 1, 0, w * 10, h, static_cast<double>(h), back, h);
+        ViewState(*f.v).Render_CellText(g, 0, 1, 0, w * 10, h, 1, back, false, true, false, h, false, true, 0, 0, false);
         const fw::PictureRef p = g.Picture();
         // The progress bar, the check box and the picture are drawn.
         const auto drawn = [&](std::int64_t x0, std::int64_t x1) {
@@ -705,7 +707,7 @@ TEST(ViewCellText, DropTargetsAreHighlighted) {
     DataSource& s = f.store();
     ViewState(*f.v).settings.mUsesSystemColors = false;
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
-    f.v->setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
+    ViewState(*f.v).setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
     s.setCellValue(1, 0, "Folder");
     s.setisFolder(1, true);
     f.v->setiRowIsGroup(2, true);
@@ -714,7 +716,7 @@ TEST(ViewCellText, DropTargetsAreHighlighted) {
         SCOPED_TRACE(row);
         f.v->Reset();
         fw::RecordingGraphics g(600, 40);
-        f.v->Render_CellText(g, 10, row, 0, 200, 24, 1, fw::Color::FromPacked(0xFFFFFF), true, row == 2, false, 0,
+        ViewState(*f.v).Render_CellText(g, 10, row, 0, 200, 24, 1, fw::Color::FromPacked(0xFFFFFF), true, row == 2, false, 0,
                              false, true, 0, 0, false);
         std::vector<fw::GraphicsCall> pills;
         for (const fw::GraphicsCall& call : g.Calls()) {

@@ -109,8 +109,8 @@ TEST(ViewCells, ReadingAndWritingOtherCells) {
     // A row past the last is not written.
     f.view->setiCell(3, 0, true, fw::Variant("x"));
     EXPECT_EQ(f.store().Count(), 3);
-    EXPECT_EQ(f.view->iCellValue(3, 0, fw::Variant("default")).ToString(), "default");
-    EXPECT_EQ(f.view->iCellValue(1, 0, fw::Variant()).AsDouble(), 12.5);
+    EXPECT_EQ(ViewState(*f.view).iCellValue(3, 0, fw::Variant("default")).ToString(), "default");
+    EXPECT_EQ(ViewState(*f.view).iCellValue(1, 0, fw::Variant()).AsDouble(), 12.5);
 }
 
 TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
@@ -157,7 +157,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 0);
     f.store().Columns()[0]->TextWrapMode = 3;
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 3);
-    f.view->setiCellTextWrapMode(0, 0, 0);
+    ViewState(*f.view).setiCellTextWrapMode(0, 0, 0);
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 0);
     f.view->setiTextWrapMode(2);
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 1), 2);
@@ -168,7 +168,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
     EXPECT_EQ(f.view->iCellTextSize(0, 0), static_cast<std::int64_t>(fw::SystemFonts::SystemFontSize()));
     f.view->setiTextSize(12.9);
     EXPECT_EQ(f.view->iCellTextSize(0, 0), 12);
-    f.view->setiCellTextSize(0, 0, 20);
+    ViewState(*f.view).setiCellTextSize(0, 0, 20);
     EXPECT_EQ(f.view->iCellTextSize(0, 0), 20);
 
     // Type: the cell's, else the column's.
@@ -179,7 +179,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
 
     // Vertical alignment: cell, column, control, then 2.
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 2);
-    f.view->setiVerticalAlignment(0);
+    ViewState(*f.view).setiVerticalAlignment(0);
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 2);
     f.store().Columns()[0]->VerticalAlignment = 1;
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 1);
@@ -222,8 +222,8 @@ TEST(ViewCells, TextHeightLeavesRoomForTheCheckBox) {
     f.store().setCellType(0, 1, 2);
     const std::string font = f.view->iCellFont(0, 1);
     const std::int64_t size = f.view->iCellTextSize(0, 1);
-    const std::int64_t at75 = f.view->Calculate_CellTextHeight(text, 75, font, false, false, size);
-    const std::int64_t at100 = f.view->Calculate_CellTextHeight(text, 100, font, false, false, size);
+    const std::int64_t at75 = ViewState(*f.view).Calculate_CellTextHeight(text, 75, font, false, false, size);
+    const std::int64_t at100 = ViewState(*f.view).Calculate_CellTextHeight(text, 100, font, false, false, size);
     ASSERT_GT(at75, at100);
     EXPECT_EQ(f.view->iCellTextHeight(0, 1, 100), 4 + at75);
 
@@ -241,7 +241,7 @@ TEST(ViewCells, TextHeightOfTheFirstColumnAllowsForPictureAndDepth) {
     f.store().setCellValue(1, 0, fw::Variant(text));
     const std::string font = f.view->iCellFont(1, 0);
     const std::int64_t size = f.view->iCellTextSize(1, 0);
-    auto measured = [&](std::int64_t w) { return f.view->Calculate_CellTextHeight(text, w, font, false, false, size); };
+    auto measured = [&](std::int64_t w) { return ViewState(*f.view).Calculate_CellTextHeight(text, w, font, false, false, size); };
 
     // A picture of 10 x 10 scaled to the row's height less 2.
     f.store().setDefaultRowHeight(27);

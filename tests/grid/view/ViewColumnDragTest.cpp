@@ -10,6 +10,7 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Scheduler.h"
@@ -69,7 +70,7 @@ struct Heading {
     }
     std::vector<std::int64_t> Widths() const {
         std::vector<std::int64_t> out;
-        for (std::int64_t c = 0; c < v->iColumnCount(); ++c) out.push_back(v->mColumnWidth(DisplayColumn(c)));
+        for (std::int64_t c = 0; c < v->iColumnCount(); ++c) out.push_back(ViewState(*v).mColumnWidth(DisplayColumn(c)));
         return out;
     }
     Texts Headings() const {
@@ -109,16 +110,16 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
         const auto x = static_cast<std::int64_t>(100 * c.zoom) + c.offset;
         EXPECT_TRUE(h.PressAt(x, 5));
         if (c.edge) {
-            EXPECT_EQ(h.v->ColumnResizingIndex(), 0);
-            EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
-            EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnResizeLastAcceptedX, -1);
+            EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), 0);
+            EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
+            EXPECT_EQ(HeadingState(*h.v).ColumnResizeLastAcceptedX, -1);
         } else {
-            EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-            EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, c.offset < 0 ? 0 : 1);
+            EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+            EXPECT_EQ(HeadingState(*h.v).PressedColumn, c.offset < 0 ? 0 : 1);
         }
         EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
         h.ReleaseAt(x, 5);
-        EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
+        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
         EXPECT_EQ(h.Expressions(), (Texts{"100", "100", "100"}));
     }
 }
@@ -129,12 +130,12 @@ TEST(ViewColumnDrag, AnEdgeDragHoldsEveryColumnAtItsPixelWidthAndKeepsTheExpress
     const auto widths = h.Widths();
     ASSERT_EQ(widths.size(), 3u);
     EXPECT_TRUE(h.PressAt(100));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
+    EXPECT_EQ(HeadingState(*h.v).DragResizeColumnOrigins, (Texts{"100", "2*", "*"}));
     EXPECT_EQ(h.Expressions(), (Texts{std::to_string(widths[0]), std::to_string(widths[1]), std::to_string(widths[2])}));
     // Released without moving: every expression comes back.
     h.ReleaseAt(100);
     EXPECT_EQ(h.Expressions(), (Texts{"100", "2*", "*"}));
-    EXPECT_TRUE(grid_fixture::HeadingState(*h.v).DragResizeColumnOrigins.empty());
+    EXPECT_TRUE(HeadingState(*h.v).DragResizeColumnOrigins.empty());
     EXPECT_EQ(h.Widths(), widths);
 }
 
@@ -168,13 +169,13 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
             h.v->store().Column(0)->Hidden = true;
             ViewState(*h.v).columnLayout_.CachedColumnWidths.clear();
             h.v->Calculate_ColumnWidths();
-            ASSERT_EQ(h.v->mColumnWidth(DisplayColumn(0)), 0);
+            ASSERT_EQ(ViewState(*h.v).mColumnWidth(DisplayColumn(0)), 0);
         }
         ViewState(*h.v).settings.mColumnsResizable = c.resizable;
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
-        EXPECT_EQ(h.v->ColumnResizingIndex(), c.resizing);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, c.pressed);
+        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), c.resizing);
+        EXPECT_EQ(HeadingState(*h.v).PressedColumn, c.pressed);
         if (c.resizing == -1) {
             EXPECT_EQ(h.Expressions(), before);
         }
@@ -205,7 +206,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
 
     // The box spans content x 106 to 120 in column 1: its edges are outside.
     EXPECT_TRUE(h.PressAt(106));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, 1);
+    EXPECT_EQ(HeadingState(*h.v).PressedColumn, 1);
     h.ReleaseAt(106);
     h.events.clear();
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 2);
@@ -215,7 +216,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     EXPECT_EQ(states(), (std::vector<std::int64_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(h.events, (Events{"action 0,1", "action 2,1"}));
     EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
+    EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
 
     h.events.clear();
     EXPECT_FALSE(h.PressAt(119));
@@ -239,24 +240,24 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
     h.v->store().setCellValue(1, 1, "text");
-    h.v->seteditingCell(input_testing::GridCell{1, 1});
-    ASSERT_TRUE(h.v->editingCell());
+    ViewState(*h.v).seteditingCell(input_testing::GridCell{1, 1});
+    ASSERT_TRUE(ViewState(*h.v).editingCell());
     // Grabbing an edge keeps the edit.
     EXPECT_TRUE(h.PressAt(200));
-    EXPECT_TRUE(h.v->editingCell());
+    EXPECT_TRUE(ViewState(*h.v).editingCell());
     h.ReleaseAt(200);
-    ASSERT_TRUE(h.v->editingCell());
+    ASSERT_TRUE(ViewState(*h.v).editingCell());
     ViewState(*h.v).gesture_.LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, 2);
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingOffset, 37);
+    EXPECT_EQ(HeadingState(*h.v).PressedColumn, 2);
+    EXPECT_EQ(HeadingState(*h.v).ColumnDraggingOffset, 37);
     EXPECT_FALSE(ViewState(*h.v).gesture_.LastClickedCell);
-    EXPECT_FALSE(h.v->editingCell());
+    EXPECT_FALSE(ViewState(*h.v).editingCell());
     // Past the last column: taken, but no column is pressed.
     h.ReleaseAt(237);
     h.events.clear();
     EXPECT_TRUE(h.PressAt(302));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
+    EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
     h.ReleaseAt(302);
     EXPECT_EQ(h.events, Events{});
 }
@@ -274,16 +275,16 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         SCOPED_TRACE(c.x);
         Heading h;
         EXPECT_TRUE(h.PressAt(250));
-        EXPECT_TRUE(h.v->DragColumnStep(251, 10));  // picks the column up
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingIndex, 2);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewIndex, 2);
-        EXPECT_TRUE(grid_fixture::HeadingState(*h.v).ColumnDragImage);
+        EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));  // picks the column up
+        EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, 2);
+        EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 2);
+        EXPECT_TRUE(HeadingState(*h.v).ColumnDragImage);
         EXPECT_TRUE(ViewState(*h.v).gesture_.ShouldAutoscroll);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragCurrentPos, grid_fixture::HeadingState(*h.v).ColumnDragNewPositions);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
-        EXPECT_TRUE(h.v->DragColumnStep(c.x, 10));
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewIndex, c.place);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColDragAnimating, c.place != 2);
+        EXPECT_EQ(HeadingState(*h.v).ColumnDragCurrentPos, HeadingState(*h.v).ColumnDragNewPositions);
+        EXPECT_EQ(HeadingState(*h.v).ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
+        EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(c.x, 10));
+        EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, c.place);
+        EXPECT_EQ(HeadingState(*h.v).ColDragAnimating, c.place != 2);
         EXPECT_EQ(h.events, c.place == 2 ? Events{} : Events{"drag to 2," + std::to_string(c.place)});
     }
 }
@@ -295,52 +296,52 @@ TEST(ViewColumnDrag, TheOwnerMayRefuseTheDragOrAPlace) {
     h.v->ColumnDrag = [&](std::int64_t) { return refuseDrag; };
     h.v->ColumnDragTo = [&](std::int64_t, std::int64_t to) { return to == 0; };
     EXPECT_TRUE(h.PressAt(250));
-    EXPECT_FALSE(h.v->DragColumnStep(251, 10));  // the drag goes on as any other
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingIndex, -1);
+    EXPECT_FALSE(ViewState(*h.v).heading_->DragColumnStep(251, 10));  // the drag goes on as any other
+    EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, -1);
     refuseDrag = false;
-    EXPECT_TRUE(h.v->DragColumnStep(252, 10));
-    EXPECT_TRUE(h.v->DragColumnStep(60, 10));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewIndex, 2);
-    EXPECT_TRUE(h.v->DragColumnStep(160, 10));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDragNewIndex, 1);
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(252, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(60, 10));
+    EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 2);
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(160, 10));
+    EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 1);
     // Without a heading press there is nothing to move.
     Heading other;
-    EXPECT_FALSE(other.v->DragColumnStep(60, 10));
+    EXPECT_FALSE(ViewState(*other.v).heading_->DragColumnStep(60, 10));
 }
 
 TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMove) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
     h.Name({"a", "b", "c"});
-    grid_fixture::HeadingState(*h.v).SortColumn = 2;
+    HeadingState(*h.v).SortColumn = 2;
     Texts seen;
     h.v->ColumnReorder = [&](std::int64_t from, std::int64_t to) {
         h.Log("reorder " + Heading::Pair(from, to));
         seen = h.Headings();
     };
     EXPECT_TRUE(h.PressAt(250));
-    EXPECT_TRUE(h.v->DragColumnStep(251, 10));
-    EXPECT_TRUE(h.v->DragColumnStep(60, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(60, 10));
     h.ReleaseAt(60);
     EXPECT_EQ(h.Headings(), (Texts{"c", "a", "b"}));
     EXPECT_EQ(seen, (Texts{"c", "a", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 2,0", "reorder 2,0"}));  // no sort on this release
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).SortColumn, 0);
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnDraggingIndex, -1);
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
-    EXPECT_FALSE(grid_fixture::HeadingState(*h.v).ColumnDragImage);
-    EXPECT_FALSE(grid_fixture::HeadingState(*h.v).ColDragAnimating);
+    EXPECT_EQ(HeadingState(*h.v).SortColumn, 0);
+    EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, -1);
+    EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
+    EXPECT_FALSE(HeadingState(*h.v).ColumnDragImage);
+    EXPECT_FALSE(HeadingState(*h.v).ColDragAnimating);
     EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
 
     // The sort column stays with its column when another one passes it.
     h.events.clear();
     EXPECT_TRUE(h.PressAt(150));  // "a"
-    EXPECT_TRUE(h.v->DragColumnStep(151, 10));
-    EXPECT_TRUE(h.v->DragColumnStep(20, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(151, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(20, 10));
     h.ReleaseAt(20);
     EXPECT_EQ(h.Headings(), (Texts{"a", "c", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 1,0", "reorder 1,0"}));
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).SortColumn, 1);
+    EXPECT_EQ(HeadingState(*h.v).SortColumn, 1);
 }
 
 // ---- resizing a column ----
@@ -366,15 +367,15 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         const std::int64_t to = c.to ? c.to : edge + 30;
         SCOPED_TRACE(c.widths[0] + "," + c.widths[1] + "," + c.widths[2]);
         EXPECT_TRUE(h.PressAt(edge));
-        ASSERT_EQ(h.v->ColumnResizingIndex(), 0);
-        EXPECT_TRUE(h.v->DragResizeStep(static_cast<double>(to), 10));
+        ASSERT_EQ(ViewState(*h.v).heading_->ResizingColumn(), 0);
+        EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(static_cast<double>(to), 10));
         EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).ColumnResizeLastAcceptedX, to);
+        EXPECT_EQ(HeadingState(*h.v).ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
         h.ReleaseAt(to);
-        EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
-        EXPECT_TRUE(grid_fixture::HeadingState(*h.v).DragResizeColumnOrigins.empty());
+        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+        EXPECT_TRUE(HeadingState(*h.v).DragResizeColumnOrigins.empty());
         const Texts got = h.Expressions();
         for (std::size_t i = 0; i < c.kinds.size(); ++i) {
             SCOPED_TRACE(i);
@@ -400,7 +401,7 @@ TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);
-    EXPECT_TRUE(h.v->DragResizeStep(140, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(140, 10));
     h.ReleaseAt(140);
     ASSERT_EQ(&h.v->store(), shown);
     EXPECT_EQ(h.Expressions(), (Texts{"140", "60", "*"}));
@@ -410,27 +411,27 @@ TEST(ViewColumnDrag, TheWidthsAtTheReleaseStayWhenTheExpressionsCannotGiveThemBa
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "25%"});
     EXPECT_TRUE(h.PressAt(100));
-    EXPECT_TRUE(h.v->DragResizeStep(120, 10));
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(120, 10));
     const auto shown = h.Widths();
     // While the edge moves the view grows: 25 % is no longer what is shown.
     h.v->PaintAt(800, 300);
     h.ReleaseAt(120);
     EXPECT_EQ(h.Widths(), shown);
     EXPECT_EQ(h.Expressions()[2], std::to_string(shown[2]));
-    EXPECT_EQ(h.v->ColumnResizingIndex(), -1);
+    EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
 }
 
 TEST(ViewColumnDrag, AMovementAfterAHeadingPressRedrawsTheHeadingAndGoesOn) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
     EXPECT_TRUE(h.PressAt(150));
-    auto cache = grid_fixture::HeadingState(*h.v).RenderedHeading;
-    EXPECT_FALSE(h.v->DragResizeStep(160, 10));
-    EXPECT_NE(grid_fixture::HeadingState(*h.v).RenderedHeading, cache);
+    auto cache = HeadingState(*h.v).RenderedHeading;
+    EXPECT_FALSE(ViewState(*h.v).heading_->DragResizeStep(160, 10));
+    EXPECT_NE(HeadingState(*h.v).RenderedHeading, cache);
     Heading idle;
-    cache = grid_fixture::HeadingState(*idle.v).RenderedHeading;
-    EXPECT_FALSE(idle.v->DragResizeStep(160, 10));
-    EXPECT_EQ(grid_fixture::HeadingState(*idle.v).RenderedHeading, cache);
+    cache = HeadingState(*idle.v).RenderedHeading;
+    EXPECT_FALSE(ViewState(*idle.v).heading_->DragResizeStep(160, 10));
+    EXPECT_EQ(HeadingState(*idle.v).RenderedHeading, cache);
 }
 
 // ---- the release on a heading ----
@@ -465,19 +466,19 @@ TEST(ViewColumnDrag, TheReleaseOnAHeadingSortsOrLeavesItToTheOwner) {
             return c.ownerTakesPress;
         };
         EXPECT_TRUE(h.PressAt(c.pressX));
-        auto cache = grid_fixture::HeadingState(*h.v).RenderedHeading;
+        auto cache = HeadingState(*h.v).RenderedHeading;
         ASSERT_TRUE(cache);
         h.ReleaseAt(c.releaseX);
         EXPECT_EQ(h.events, c.events);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).SortColumn, c.sortColumn);
-        EXPECT_EQ(grid_fixture::HeadingState(*h.v).PressedColumn, -1);
+        EXPECT_EQ(HeadingState(*h.v).SortColumn, c.sortColumn);
+        EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
         if (c.newHeading) {
-            EXPECT_TRUE(grid_fixture::HeadingState(*h.v).RenderedHeading);
-            EXPECT_NE(grid_fixture::HeadingState(*h.v).RenderedHeading, cache);
+            EXPECT_TRUE(HeadingState(*h.v).RenderedHeading);
+            EXPECT_NE(HeadingState(*h.v).RenderedHeading, cache);
         } else if (c.releaseX != c.pressX && c.events.empty()) {
-            EXPECT_FALSE(grid_fixture::HeadingState(*h.v).RenderedHeading);  // only the pressed look is dropped
+            EXPECT_FALSE(HeadingState(*h.v).RenderedHeading);  // only the pressed look is dropped
         } else {
-            EXPECT_EQ(grid_fixture::HeadingState(*h.v).RenderedHeading, cache);
+            EXPECT_EQ(HeadingState(*h.v).RenderedHeading, cache);
         }
     }
 }
@@ -500,7 +501,7 @@ TEST(ViewColumnDrag, PressingTheSortColumnAgainReversesTheOrder) {
     s.Column(0)->SortDirection = 1;
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);
-    EXPECT_EQ(grid_fixture::HeadingState(*h.v).SortColumn, 0);
+    EXPECT_EQ(HeadingState(*h.v).SortColumn, 0);
     EXPECT_EQ(column(), down);
     EXPECT_TRUE(h.PressAt(50));
     h.ReleaseAt(50);
@@ -522,10 +523,10 @@ TEST(ViewColumnDrag, TheMovingColumnIsDrawnOverTheGrid) {
     const QImage still = h.v->PaintAt(400, 300)->ToQImage();
     EXPECT_TRUE(h.PressAt(250));
     h.v->FeedPointer(150, 10, true);
-    grid_fixture::HeadingState(*h.v).dragx = 251;
-    EXPECT_TRUE(h.v->DragColumnStep(251, 10));
-    grid_fixture::HeadingState(*h.v).dragx = 150;
-    EXPECT_TRUE(h.v->DragColumnStep(150, 10));
+    HeadingState(*h.v).dragx = 251;
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));
+    HeadingState(*h.v).dragx = 150;
+    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(150, 10));
     const QImage moving = h.v->PaintAt(400, 300)->ToQImage();
     ASSERT_EQ(still.size(), moving.size());
     // Something is drawn differently over the first two columns, where the

@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -56,7 +57,7 @@ struct Fixture {
 
 TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     Fixture f;
-    const ContainerRef got = f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false);
+    const ContainerRef got = ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false);
     ASSERT_EQ(got, f.cell);
     EXPECT_EQ(f.cell->Row, 2);
     EXPECT_EQ(f.cell->Column, 1);
@@ -65,7 +66,7 @@ TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     EXPECT_EQ(f.cell->View.lock().get(), f.v.get());
     EXPECT_EQ(f.v->FocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(f.log, (std::vector<std::string>{"PopulateValues", "PopulateCell 2,1"}));
-    const fw::Rect r = f.v->TranslateRectToView(f.v->Calculate_RectFromCell(2, DisplayColumn(1)));
+    const fw::Rect r = f.v->TranslateRectToView(ViewState(*f.v).Calculate_RectFromCell(2, DisplayColumn(1)));
     EXPECT_EQ(f.cell->Left() - f.v->Left(), r.Left);
     EXPECT_EQ(f.cell->Top() - f.v->Top(), r.Top);
     EXPECT_EQ(f.cell->Width(), 60);  // left-locked only: its own width
@@ -73,14 +74,14 @@ TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     // Again in the same cell: nothing happens; with force it is taken off
     // and put back.
     f.log.clear();
-    EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1) + 5, Fixture::Y(2) + 3, false, false), f.cell);
+    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1) + 5, Fixture::Y(2) + 3, false, false), f.cell);
     EXPECT_TRUE(f.log.empty());
-    EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), true, false), f.cell);
+    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), true, false), f.cell);
     EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues", "PopulateValues",
                                                "PopulateCell 2,1"}));
     // Another cell: off the old one first.
     f.log.clear();
-    EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(3), false, false), f.cell);
+    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(3), false, false), f.cell);
     EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues", "PopulateValues",
                                                "PopulateCell 3,1"}));
 }
@@ -101,10 +102,10 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
         SCOPED_TRACE(c.what);
         Fixture f;
         f.v->store().setSelected(2, true);
-        ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+        ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
         EXPECT_TRUE(f.cell->SelectedState);
         f.log.clear();
-        EXPECT_EQ(f.v->AdjustContainers(c.x, c.y, false, false), nullptr);
+        EXPECT_EQ(ViewState(*f.v).AdjustContainers(c.x, c.y, false, false), nullptr);
         EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues"}));
         EXPECT_EQ(f.cell->Row, -1);
         EXPECT_EQ(f.cell->Column, -1);
@@ -118,13 +119,13 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
 
 TEST(ViewContainers, WhileRowsAreDraggedNoContainerIsPlaced) {
     Fixture f;
-    ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
-    grid_fixture::RendererState(*f.v).DraggingRows = {4};
+    ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+    RendererState(*f.v).DraggingRows = {4};
     f.log.clear();
-    EXPECT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
+    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.cell->Row, 2);
-    grid_fixture::RendererState(*f.v).DraggingRows.clear();
+    RendererState(*f.v).DraggingRows.clear();
 }
 
 TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
@@ -160,7 +161,7 @@ TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
         f.cell->LockTop = c.lockTop;
         f.cell->mLockBottom = c.lockBottom;
         ViewState(*f.v).AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
-        const fw::Rect r = f.v->TranslateRectToView(f.v->Calculate_RectFromCell(1, DisplayColumn(c.column)));
+        const fw::Rect r = f.v->TranslateRectToView(ViewState(*f.v).Calculate_RectFromCell(1, DisplayColumn(c.column)));
         const fw::Rect want = c.expect(r);
         EXPECT_EQ(f.cell->Left() - f.v->Left(), want.Left);
         EXPECT_EQ(f.cell->Top() - f.v->Top(), want.Top);
@@ -198,7 +199,7 @@ TEST(ViewContainers, NothingMovesBeforeTheViewIsOpen) {
     auto c = std::make_shared<FieldCell>();
     ViewState(unopened).AdjustContainer(0, DisplayColumn(0), c, true, true);
     EXPECT_EQ(c->Row, -1);
-    EXPECT_FALSE(unopened.AdjustContainers(10, 10, false, false));
+    EXPECT_FALSE(ViewState(unopened).AdjustContainers(10, 10, false, false));
 }
 
 TEST(ViewContainers, TheContainersOwnHooksAnswerWithoutHandlers) {
@@ -233,7 +234,7 @@ TEST(ViewContainers, OpeningAddsAnInvisibleLastControlThatTakesTheFocus) {
 TEST(ViewContainers, LeavingAContainerMovesToTheNeighbouringCellAndActivatesIt) {
     Fixture f;
     f.v->store().setCellContainer(2, 0, nullptr);
-    ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+    ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
     // Shift-Tab: the previous cell, which has no container; the grid keeps it.
     fw::Keyboard::NoteEvent(Qt::ShiftModifier);
     EXPECT_TRUE(f.cell->Event_KeyDown(std::string(1, fw::KeyCode::Tab)));
@@ -304,8 +305,8 @@ TEST(ViewContainers, HandedTheFocusTheContainerGivesItToItsFirstOrLastControlOrB
         auto pair = PairCell::Make(c.empty);
         f.v->store().setCellContainer(4, 1, pair);
         fw::RecordingGraphics g(400, 80);
-        f.v->Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
-        ASSERT_EQ(f.v->AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
+        ViewState(*f.v).Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+        ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
         f.cell->field->SetFocus();
         if (c.shift) fw::Keyboard::NoteEvent(Qt::ShiftModifier);
         pair->KeepFocus = true;

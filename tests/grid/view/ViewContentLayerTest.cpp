@@ -20,6 +20,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -68,7 +70,7 @@ protected:
     // Paints the content layer as the canvas does for the unscrolled view.
     static bool PaintContent(LayerView& view, fw::Graphics& g) {
         const double z = view.lZoom;
-        return view.Event_PaintScrollingLayer(
+        return ViewState(view).renderer_->Event_PaintScrollingLayer(
             g,
             DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z, static_cast<double>(view.Width()) / z,
                        static_cast<double>(view.Height()) / z),
@@ -117,12 +119,12 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
     // highlight of a window that is not active.
     const std::int64_t H = view->Calculate_HeadingSpace(true);
     for (std::int64_t row = 0; row < store.Count(); ++row) {
-        const int y = static_cast<int>(H + view->RowTop(row) + 3);
-        const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : view->RowBGColor(row);
+        const int y = static_cast<int>(H + ViewState(*view).RowTop(row) + 3);
+        const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : ViewState(*view).RowBGColor(row);
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
     // Below the last row nothing is painted by the rows.
-    EXPECT_EQ(view->RenderedRows()->count(DataViewInternals::SegmentKey(store.Count(), 0)), 0u);
+    EXPECT_EQ(ViewState(*view).renderer_->CurrentRowCache()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
 }
 
 TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
@@ -138,10 +140,10 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
         std::function<void(LayerView&)> set, reset;
     };
     const Case cases[] = {
-        {"column drag", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnDragImage = fw::Picture::Create(4, 4); },
-         [](LayerView& v) { grid_fixture::HeadingState(v).ColumnDragImage.reset(); }},
-        {"column resize", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = 0; },
-         [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = -1; }},
+        {"column drag", [](LayerView& v) { HeadingState(v).ColumnDragImage = fw::Picture::Create(4, 4); },
+         [](LayerView& v) { HeadingState(v).ColumnDragImage.reset(); }},
+        {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; },
+         [](LayerView& v) { HeadingState(v).ColumnResizingIndex = -1; }},
         {"live resize", [](LayerView& v) { ViewState(v).mIsLiveResizing = true; },
          [](LayerView& v) { ViewState(v).mIsLiveResizing = false; }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
@@ -174,19 +176,19 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     Rows(view->store(), 3, {"a", "b", "c"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
-            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
             record->WidthExpression = "200";
             return record;
         }());
     ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    view->AdjustScrollingLayerSize();
+    ViewState(*view).AdjustScrollingLayerSize();
     view->PaintAt(300, 200);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
 
     fw::RecordingGraphics g(300, 200);
     EXPECT_FALSE(PaintContent(*view, g));
-    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + view->RowTop(2), H + view->RowTop(1), H + view->RowTop(0)}));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + ViewState(*view).RowTop(2), H + ViewState(*view).RowTop(1), H + ViewState(*view).RowTop(0)}));
 
     // Scrolled sideways: segments k0 and k0 + 1 of every row.
     view->setScrollPositionX(250);
@@ -205,9 +207,9 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + view->RowTop(1), H + view->RowTop(0)}));
-    const auto& cache = *view->RenderedRows();
-    const auto found = cache.find(DataViewInternals::SegmentKey(1, 0));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + ViewState(*view).RowTop(1), H + ViewState(*view).RowTop(0)}));
+    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
+    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(1, 0));
     ASSERT_NE(found, cache.end());
     const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
     EXPECT_EQ(found->second->Width(), 2 * W);
@@ -225,24 +227,24 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     Rows(view->store(), 4, {"group", "b"});
     for (std::int64_t c = 0; c < 4; ++c)
         view->setiColumn(c, [&] {
-            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
             record->WidthExpression = "200";
             return record;
         }());
     view->setiRowIsGroup(0, true);
     ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    view->AdjustScrollingLayerSize();
+    ViewState(*view).AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
     view->setScrollPositionX(450);
     ASSERT_EQ(view->ScrollPositionX(), 450);
-    view->iRerender();
+    ViewState(*view).iRerender();
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *view->RenderedRows();
-    const auto found = cache.find(DataViewInternals::SegmentKey(0, 0));
+    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
+    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
-    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), view->RowBGColor(0)));
+    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), ViewState(*view).RowBGColor(0)));
     EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
 }
 
@@ -253,7 +255,7 @@ TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 2u);
 
-    view->setiPaintEmptyRows(true);
+    ViewState(*view).setiPaintEmptyRows(true);
     fw::RecordingGraphics empty(300, 200);
     PaintContent(*view, empty);
     const std::vector<double> ys = DrawnAt(empty, 0);
@@ -266,12 +268,12 @@ TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
 TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
     auto view = OpenView<LayerView>(300, 100);
     Rows(view->store(), 1, std::vector<std::string>(20, "r"));
-    view->AdjustScrollingLayerSize();
+    ViewState(*view).AdjustScrollingLayerSize();
     view->PaintAt(300, 100);
-    view->setScrollPositionY(static_cast<double>(view->RowTop(6)));
-    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(view->RowTop(6)));
+    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(6)));
+    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(ViewState(*view).RowTop(6)));
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    const double top = H + static_cast<double>(view->RowTop(2)) - view->ScrollPositionY();
+    const double top = H + static_cast<double>(ViewState(*view).RowTop(2)) - view->ScrollPositionY();
     auto drawsRowTwo = [&] {
         fw::RecordingGraphics g(300, 100);
         PaintContent(*view, g);
@@ -297,7 +299,7 @@ TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
     view->setEnabled(false);
     PaintContent(*view, g);
     EXPECT_EQ(rendered.size(), 3u);
-    EXPECT_FALSE(grid_fixture::RendererState(*view).LastActiveState);
+    EXPECT_FALSE(RendererState(*view).LastActiveState);
 }
 
 TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
@@ -314,7 +316,7 @@ TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
     ASSERT_FALSE(ys.empty());
     EXPECT_EQ(ys.back(), H);
     // Row 1 would lie under the locked row: it is drawn before it.
-    EXPECT_EQ(ys.front(), H + view->RowTop(std::min<std::int64_t>(19, view->RowFromY(100 + 60, false))) - 60);
+    EXPECT_EQ(ys.front(), H + ViewState(*view).RowTop(std::min<std::int64_t>(19, ViewState(*view).RowFromY(100 + 60, false))) - 60);
 }
 
 TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
@@ -329,7 +331,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     view->setiHeadingHeight(20);
     clock.AdvanceMs(50);
     view->PaintAt(300, 100);
-    view->setScrollPositionY(static_cast<double>(view->RowTop(4)));
+    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(4)));
     fw::RecordingGraphics g(300, 100);
     PaintContent(*view, g);
     EXPECT_EQ(ViewState(*view).FloatingGroupHeading, 0);
@@ -363,18 +365,18 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         {1, 1, 0.5, {30, 30, 15, 0}},                                // the row at it closes it
     };
     for (const Case& c : cases) {
-        grid_fixture::RendererState(*view).DraggingRows = {3};
+        RendererState(*view).DraggingRows = {3};
         ViewState(*view).editDrag.DropInsertionAfterRow = c.drop;
-        grid_fixture::RendererState(*view).DraggingRowsImageSpace = 30;
-        grid_fixture::RendererState(*view).DragRowAnimationOffset = c.offset;
-        grid_fixture::RendererState(*view).DragRowAnimationPercent = c.percent;
+        RendererState(*view).DraggingRowsImageSpace = 30;
+        RendererState(*view).DragRowAnimationOffset = c.offset;
+        RendererState(*view).DragRowAnimationPercent = c.percent;
         ViewState(*view).animations.DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> shifts;
         const std::vector<double> ys = DrawnAt(g, 0);
         for (std::size_t i = 0; i < ys.size(); ++i)
-            shifts.push_back(ys[i] - H - static_cast<double>(view->RowTop(static_cast<std::int64_t>(3 - i))));
+            shifts.push_back(ys[i] - H - static_cast<double>(ViewState(*view).RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
         EXPECT_TRUE(ViewState(*view).animations.DragrowAnimationRendered);
     }
@@ -406,7 +408,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         PaintContent(*view, g);
         std::vector<double> expected;
         for (std::int64_t row : c.rows)
-            expected.push_back(H + static_cast<double>(view->RowTop(row)) +
+            expected.push_back(H + static_cast<double>(ViewState(*view).RowTop(row)) +
                                (row > (c.expanding ? 3 : 0) ? c.shift : 0));
         EXPECT_EQ(DrawnAt(g, 0), expected) << c.expanding;
         ASSERT_EQ(g.Lines("Clip").size(), 1u) << c.expanding;
@@ -427,13 +429,13 @@ TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeadi
     view->setiHeadingHeight(20);
     ASSERT_TRUE(ViewState(*view).Edit);
     for (std::int64_t row : {0, 3}) {
-        view->seteditingCell(GridCell{row, 0});
+        ViewState(*view).seteditingCell(GridCell{row, 0});
         ViewState(*view).Edit->setVisible(true);
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
     }
-    view->seteditingCell(std::nullopt);
+    ViewState(*view).seteditingCell(std::nullopt);
 }
 
 TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
@@ -459,14 +461,14 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
              v.setiSelected(2, true);
          },
          0},
-        {"pop-up open", [](LayerView& v) { grid_fixture::RendererState(v).inPopup = true; }, 0},
+        {"pop-up open", [](LayerView& v) { RendererState(v).inPopup = true; }, 0},
         {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
         {"outlines off", [](LayerView& v) { ViewState(v).settings.iDrawsCellRect = false; }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
-        grid_fixture::RendererState(*view).inPopup = false;
+        RendererState(*view).inPopup = false;
         ViewState(*view).editDrag.DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
         ViewState(*view).settings.iDrawsCellRect = true;
@@ -484,25 +486,25 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     Rows(view->store(), 3, {"a", "b"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
-            auto record = DataViewInternals::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
             record->WidthExpression = "150";
             return record;
         }());
     view->setiLockedColumnCount(1);
     ViewState(*view).columnLayout_.CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    view->AdjustScrollingLayerSize();
+    ViewState(*view).AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
     view->setScrollPositionX(100);
     ASSERT_LT(view->mbounds->left(), 0);
 
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *view->RenderedLockedColumnRows();
-    const auto found = cache.find(DataViewInternals::SegmentKey(0, 0));
+    const auto& cache = *ViewState(*view).renderer_->CurrentLockedRowCache();
+    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
     const fw::PictureRef locked = found->second;
-    const std::int64_t lw = view->mColumnWidth(DisplayColumn(0));
+    const std::int64_t lw = ViewState(*view).mColumnWidth(DisplayColumn(0));
     ASSERT_EQ(locked->Width(), lw + 1);
     const QColor grey = Pixel(locked, static_cast<int>(lw - 1), 5);
     const QColor black = Pixel(locked, static_cast<int>(lw), 5);
@@ -511,10 +513,10 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     // A second paint draws the cached picture as it is.
     fw::RecordingGraphics again(200, 100);
     PaintContent(*view, again);
-    ASSERT_EQ(cache.find(DataViewInternals::SegmentKey(0, 0))->second, locked);
+    ASSERT_EQ(cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0))->second, locked);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
-    EXPECT_EQ(grid_fixture::RendererState(*view).CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(RendererState(*view).CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));
     SaveForReview(view->PaintAt(200, 100), "grid-content-locked-columns.png");
 }
 
@@ -528,17 +530,17 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
 
     // The folder rows are dropped into: every cell in the highlight colour.
     ViewState(*view).setParentForDrag(1);
-    const fw::PictureRef target = view->Render_RowSeg(1, 0, 300, 20, 0, 3, 1, true, nullptr);
+    const fw::PictureRef target = ViewState(*view).renderer_->Render_RowSeg({1, 0, 300, 20, 0, 3, 1, true, nullptr});
     EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
     EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
     ViewState(*view).setParentForDrag(-1);
 
     // A group row paints only from column 0: a segment without it is blank.
     view->setiRowIsGroup(2, true);
-    const fw::PictureRef blank = view->Render_RowSeg(2, 100, 200, 20, 1, 3, 1, true, nullptr);
+    const fw::PictureRef blank = ViewState(*view).renderer_->Render_RowSeg({2, 100, 200, 20, 1, 3, 1, true, nullptr});
     EXPECT_EQ(colourAt(blank, 2).alpha(), 0);
-    const fw::PictureRef group = view->Render_RowSeg(2, 0, 300, 20, 0, 3, 1, true, nullptr);
-    EXPECT_TRUE(Same(colourAt(group, 290), view->RowBGColor(2)));
+    const fw::PictureRef group = ViewState(*view).renderer_->Render_RowSeg({2, 0, 300, 20, 0, 3, 1, true, nullptr});
+    EXPECT_TRUE(Same(colourAt(group, 290), ViewState(*view).RowBGColor(2)));
 }
 
 TEST_F(ContentLayerTest, OverlayLayer) {
@@ -564,33 +566,33 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"heading", [](LayerView&) {}, fw::Rect(0, 0, 300, 200), true, 1, 1},
         {"below the heading", [](LayerView&) {}, fw::Rect(0, 100, 300, 100), true, 1, 0},
         {"no border offset", [](LayerView& v) { v.setiHeaderOffset(0); }, fw::Rect(0, 0, 300, 200), true, 1, 0},
-        {"column resize", [](LayerView& v) { grid_fixture::HeadingState(v).ColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
+        {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; }, fw::Rect(0, 0, 300, 200), true, 0, 0},
         {"dragged rows missing",
          [](LayerView& v) {
-             grid_fixture::RendererState(v).DragReordering = true;
+             RendererState(v).DragReordering = true;
              ViewState(v).editDrag.DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
-             grid_fixture::RendererState(v).DragReordering = true;
+             RendererState(v).DragReordering = true;
              ViewState(v).editDrag.DropInsertionAfterRow = 0;
-             grid_fixture::RendererState(v).DraggingRows = {0};
+             RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
     };
     std::map<std::string, std::size_t> pictures;
     for (const Case& c : cases) {
         view->setiHeaderOffset(4);
-        grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
-        grid_fixture::RendererState(*view).DragReordering = false;
+        HeadingState(*view).ColumnResizingIndex = -1;
+        RendererState(*view).DragReordering = false;
         ViewState(*view).editDrag.DropInsertionAfterRow = -2;
-        grid_fixture::RendererState(*view).DraggingRows.clear();
+        RendererState(*view).DraggingRows.clear();
         ViewState(*view).editDrag.DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
-        EXPECT_EQ(view->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
+        EXPECT_EQ(ViewState(*view).renderer_->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
         EXPECT_EQ(ownerPaints, c.owner) << c.name;
         EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
         pictures[c.name] = g.Lines("DrawPicture").size();
@@ -601,8 +603,8 @@ TEST_F(ContentLayerTest, OverlayLayer) {
     // The dragged rows' picture comes on top of what the same view draws
     // without them.
     EXPECT_EQ(pictures["dragged rows"], pictures["heading"] + 1);
-    grid_fixture::HeadingState(*view).ColumnResizingIndex = -1;
-    grid_fixture::RendererState(*view).DragReordering = false;
+    HeadingState(*view).ColumnResizingIndex = -1;
+    RendererState(*view).DragReordering = false;
 }
 
 TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
@@ -617,14 +619,14 @@ TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
     view->refreshedRects.clear();
     view->iInvalidateCell(ViewCellKey::Make(0, 0));
     ASSERT_EQ(view->refreshedRects.size(), 1u);
-    const fw::Rect r = view->Calculate_RectFromCell(0, DisplayColumn(0));
+    const fw::Rect r = ViewState(*view).Calculate_RectFromCell(0, DisplayColumn(0));
     EXPECT_EQ(view->refreshedRects[0].Top, r.Top + 100 / 2 - 2);
 }
 
 TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 2, std::vector<std::string>(12, "r"));
-    auto get = [&](std::int64_t row) { return view->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
+    auto get = [&](std::int64_t row) { return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
     view->state = 0;
     const fw::PictureRef focused = get(1);
     view->state = 2;
@@ -636,12 +638,12 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     EXPECT_NE(get(1), focused);
 
     // Whatever state is shown, all three caches together keep the bound.
-    grid_fixture::RendererState(*view).CacheRowCount = 4;
+    RendererState(*view).CacheRowCount = 4;
     for (int state : {0, 1, 2}) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(ViewState(*view).SegmentPictureCount(), 5u);
+    EXPECT_LE(ViewState(*view).renderer_->SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {
@@ -649,19 +651,19 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     Rows(view->store(), 3, {"a", "b"});
     std::vector<std::int64_t> rendered;
     view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
-    const fw::PictureRef row = view->Render_Row(1, 0);
+    const fw::PictureRef row = ViewState(*view).renderer_->Render_Row(1, 0);
     EXPECT_EQ(row->Width(), 300);
     EXPECT_EQ(row->Height(), view->store().RowHeight(1));
 
     GridView unopened;
     unopened.RowWillRender = [&](std::int64_t r) { rendered.push_back(r + 100); };
-    const fw::PictureRef none = unopened.Render_Row(0, 0);
+    const fw::PictureRef none = ViewState(unopened).renderer_->Render_Row(0, 0);
     EXPECT_EQ(none->Width(), 1);
     EXPECT_EQ(none->Height(), 1);
     EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
 
     // A single cell at its size in points, at any zoom.
-    view->setiCellBackgroundColor(0, 1, fw::Color::RGB(200, 10, 10));
+    ViewState(*view).setiCellBackgroundColor(0, 1, fw::Color::RGB(200, 10, 10));
     for (double zoom : {1.0, 2.0}) {
         view->setZoom(zoom);
         view->PaintAt(300, 200);
@@ -696,24 +698,24 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     const std::int64_t h = store.RowHeight(1);
 
     ViewState(*view).animations.FolderAnimationMax = 7;
-    view->Render_ChildRows(11);
+    ViewState(*view).renderer_->Render_ChildRows(11);
     ASSERT_TRUE(ViewState(*view).animations.ChildRowsImage);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Width(), 300);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), 1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 7);
 
-    view->Render_ChildRows(0);
+    ViewState(*view).renderer_->Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
-        if (view->RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
+        if (ViewState(*view).RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
-    view->Render_ChildRows(0);
+    ViewState(*view).renderer_->Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 9 * h);
 }
 

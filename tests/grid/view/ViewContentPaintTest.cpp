@@ -8,7 +8,7 @@
 
 namespace {
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using Segments = GridRenderPlan::PaintSegments;
 using Place = GridRenderPlan::PaintRowPlace;
 

@@ -22,6 +22,8 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -111,7 +113,7 @@ protected:
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
         v.reset_rowtops(0);
-        v.AdjustScrollingLayerSize();
+        ViewState(v).AdjustScrollingLayerSize();
     }
     static std::vector<std::string> Texts(GridView& v) {
         std::vector<std::string> texts;
@@ -124,7 +126,7 @@ protected:
                     Qt::DropAction result, const std::function<void(std::size_t)>& after = nullptr) {
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
-        grid_fixture::RendererState(v).DraggingRows = rows;
+        RendererState(v).DraggingRows = rows;
         ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
@@ -159,7 +161,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
             lines.push_back(ViewState(*b).editDrag.DropInsertionAfterRow);
-            gaps.push_back(grid_fixture::RendererState(*b).DraggingRows.size());
+            gaps.push_back(RendererState(*b).DraggingRows.size());
         }
     }));
     ASSERT_EQ(lines.size(), cases.size());
@@ -167,9 +169,9 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
         EXPECT_EQ(lines[i], cases[i].line) << i;
         EXPECT_EQ(gaps[i], 1u) << i;  // one placeholder row opens the gap
     }
-    EXPECT_EQ(grid_fixture::RendererState(*b).DraggingRowsImageSpace, 0);
+    EXPECT_EQ(RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
-    EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*b).DraggingRows.empty());
     EXPECT_EQ(ViewState(*b).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(ViewState(*b).editDrag.DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
@@ -191,7 +193,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(0, true);
-    grid_fixture::RendererState(*a).DraggingRows = {0};
+    RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_FALSE(accepted);
@@ -248,7 +250,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         } else {
             EXPECT_EQ(Texts(*a), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"})) << c.name;
         }
-        EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(RendererState(*b).DraggingRows.empty()) << c.name;
     }
 }
 
@@ -268,7 +270,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().ClearSelections();
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
-        grid_fixture::RendererState(*a).DraggingRows = {2};
+        RendererState(*a).DraggingRows = {2};
         ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
@@ -387,7 +389,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     Deliver(&text, DropAt(b->NativeWidget(), OverRow(0)));
     EXPECT_EQ(others, 0);
     EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"}));
-    EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty());  // no gap stays open
+    EXPECT_TRUE(RendererState(*b).DraggingRows.empty());  // no gap stays open
 }
 
 // ---- Drops of cells --------------------------------------------------------------------
@@ -441,7 +443,7 @@ TEST_F(CellDragTest, ACellFromAnotherGridIsCopiedAndItsGridDecides) {
 
 TEST_F(ViewDragDropTest, DroppedRowsThatDoNotReadAreRefusedWithoutAChange) {
     testing_support::RecordingErrorSink errors;
-    const std::string big(ZarvoDataView::Internal::DataViewInternals::kMaxDropDataBytes + 1, ' ');
+    const std::string big(ZarvoDataView::Internal::DataViewInternalsPrivate::kMaxDropDataBytes + 1, ' ');
     struct Case {
         const char* name;
         std::string data;
@@ -465,7 +467,7 @@ TEST_F(ViewDragDropTest, DroppedRowsThatDoNotReadAreRefusedWithoutAChange) {
         });
         item->Drag();
         EXPECT_EQ(Texts(*b), (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5"})) << c.name;
-        EXPECT_TRUE(grid_fixture::RendererState(*b).DraggingRows.empty()) << c.name;
+        EXPECT_TRUE(RendererState(*b).DraggingRows.empty()) << c.name;
     }
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -530,7 +532,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
         return Qt::IgnoreAction;
     });
     a->store().setSelected(1, true);
-    grid_fixture::RendererState(*a).DraggingRows = {1};
+    RendererState(*a).DraggingRows = {1};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
@@ -556,7 +558,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
 TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
-    grid_fixture::RendererState(*a).DraggingRows = {0};
+    RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = nullptr;
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
     ViewState(*a).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
@@ -569,7 +571,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
-    grid_fixture::RendererState(*a).DraggingRows = {0};
+    RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     ASSERT_NE(ViewState(*a).gesture_.CurrentDragItem, nullptr);
@@ -580,7 +582,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
     EXPECT_EQ(ViewState(*a).gesture_.CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
-    EXPECT_TRUE(grid_fixture::RendererState(*a).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*a).DraggingRows.empty());
     EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
@@ -605,12 +607,12 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
     };
     for (const Case& c : cases) {
         ViewState(*a).gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
-        grid_fixture::HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
+        HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
         ViewState(*a).gesture_.ShouldAutoscroll = c.autoscroll;
         EXPECT_EQ(ViewState(*a).ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
     ViewState(*a).gesture_.CurrentDragItem = nullptr;
-    grid_fixture::HeadingState(*a).ColumnDraggingIndex = -1;
+    HeadingState(*a).ColumnDraggingIndex = -1;
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
     ViewState(*a).ViewEdgeScroll(10, -5);
     EXPECT_NE(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
@@ -629,26 +631,26 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     for (const Case& c : cases) {
         ViewState(*a).manimationDuration = c.factor;
         ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
-        grid_fixture::RendererState(*a).DraggingRowsImageSpace = 40;
+        RendererState(*a).DraggingRowsImageSpace = 40;
         ViewState(*a).editDrag.DropInsertionAfterRow = 1;
         ViewState(*a).gesture_.DragRowAnimationStartTime = fw::Microseconds();
         ViewState(*a).animations.DragRowAnimationTimer = true;
-        grid_fixture::RendererState(*a).DragRowAnimationPercent = 0;
+        RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         ViewState(*a).HandleTimer_DragRowAnimation();
         EXPECT_EQ(ViewState(*a).animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
-            EXPECT_GT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 0.9);
-            EXPECT_LT(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
+            EXPECT_GT(RendererState(*a).DragRowAnimationPercent, 0.9);
+            EXPECT_LT(RendererState(*a).DragRowAnimationPercent, 1);
         } else {
-            EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
+            EXPECT_EQ(RendererState(*a).DragRowAnimationPercent, 1);
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
     ViewState(*a).editDrag.DropInsertionAfterRow = -2;
     ViewState(*a).animations.DragRowAnimationTimer = true;
     ViewState(*a).HandleTimer_DragRowAnimation();
-    EXPECT_EQ(grid_fixture::RendererState(*a).DragRowAnimationPercent, 1);
+    EXPECT_EQ(RendererState(*a).DragRowAnimationPercent, 1);
     EXPECT_TRUE(ViewState(*a).animations.DragRowAnimationTimer);
 }
 

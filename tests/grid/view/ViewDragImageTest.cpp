@@ -13,13 +13,14 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 
 namespace {
 
@@ -57,9 +58,9 @@ protected:
     }
     // The dragged rows' picture before its shadow.
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
-        grid_fixture::RendererState(*view).DraggingRows = std::move(rows);
-        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        ViewState(*view).Render_DraggedRowsImage();
+        RendererState(*view).DraggingRows = std::move(rows);
+        RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
@@ -86,14 +87,14 @@ TEST_F(DragImageTest, RowsPictureSizes) {
         ASSERT_TRUE(plain);
         EXPECT_EQ(plain->Width(), c.width);
         EXPECT_EQ(plain->Height(), c.height);
-        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
+        EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
 
-        grid_fixture::RendererState(*view).DraggingRowsImageSpace = 0;
-        view->Render_DraggingRows(c.forDragItem);
+        RendererState(*view).DraggingRowsImageSpace = 0;
+        ViewState(*view).renderer_->Render_DraggingRows(c.forDragItem);
         ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), c.shadowWidth);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), c.shadowHeight);
-        EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 60);
+        EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
 
@@ -120,9 +121,9 @@ protected:
         return xs;
     }
     QImage DragPicture() {
-        grid_fixture::RendererState(*view).DraggingRows = {1};
-        grid_fixture::RendererState(*view).rendered_DraggingRows = std::make_shared<DataViewInternals::SegmentCache>();
-        ViewState(*view).Render_DraggedRowsImage();
+        RendererState(*view).DraggingRows = {1};
+        RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
+        ViewState(*view).renderer_->Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
@@ -162,19 +163,19 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
         asked = rows;
         return own;
     };
-    grid_fixture::RendererState(*view).DraggingRows = {1, 2};
-    grid_fixture::RendererState(*view).DraggingRowsImageSpace = 33;
-    view->Render_DraggingRows(true);
+    RendererState(*view).DraggingRows = {1, 2};
+    RendererState(*view).DraggingRowsImageSpace = 33;
+    ViewState(*view).renderer_->Render_DraggingRows(true);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 33);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
-    view->Render_DraggingRows(false);
+    ViewState(*view).renderer_->Render_DraggingRows(false);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 300);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, HiddenRowsAddNothing) {
@@ -209,26 +210,26 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     Grid(*view, {"100", "100"}, 3, false);
     // A content of no width.
     view->mbounds->setWidth(0);
-    grid_fixture::RendererState(*view).DraggingRows = {0, 1};
-    ViewState(*view).Render_DraggedRowsImage();
+    RendererState(*view).DraggingRows = {0, 1};
+    ViewState(*view).renderer_->Render_DraggedRowsImage();
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 40);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
     ViewState(*view).mCellSelectionMode = true;
-    grid_fixture::RendererState(*view).DraggingRows.clear();
+    RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
-    view->Render_DraggingRows(false);
+    ViewState(*view).renderer_->Render_DraggingRows(false);
     EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
-    view->Render_DraggingRows(false);
+    ViewState(*view).renderer_->Render_DraggingRows(false);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 250);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 20 + 5 + 10);
@@ -237,7 +238,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    ViewState(*view).Render_DraggedCellsImage();
+    ViewState(*view).renderer_->Render_DraggedCellsImage();
     const fw::PictureRef card = ViewState(*view).editDrag.DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
@@ -245,16 +246,16 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     const QColor corner = Pixels(card).pixelColor(1, 1);
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
-    view->Render_DraggingRows(true);
+    ViewState(*view).renderer_->Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
-    EXPECT_EQ(grid_fixture::RendererState(*view).DraggingRowsImageSpace, 0);
+    EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
     ViewState(*view).mCellSelectionMode = false;
     store.setSelected(4, true);
-    view->Render_DraggingRows(false);
+    ViewState(*view).renderer_->Render_DraggingRows(false);
     EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 }
 
@@ -284,7 +285,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     view->repainted.clear();
 
     const QImage selected = Pixels(RowsPicture({0, 1, 2}));
-    view->Render_DraggingRows(true);
+    ViewState(*view).renderer_->Render_DraggingRows(true);
     Settle();
     EXPECT_EQ(view->changes, changes);
     EXPECT_TRUE(view->repainted.empty());
@@ -299,11 +300,11 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
 
     // In cell selection mode the one cell likewise.
     ViewState(*view).mCellSelectionMode = true;
-    grid_fixture::RendererState(*view).DraggingRows.clear();
+    RendererState(*view).DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
     const int cellChanges = view->changes;
-    view->Render_DraggingRows(false);
+    ViewState(*view).renderer_->Render_DraggingRows(false);
     Settle();
     EXPECT_EQ(view->changes, cellChanges);
     EXPECT_TRUE(store.Selected(1, 0));
@@ -326,8 +327,8 @@ TEST_F(DragImageTest, APasswordCellShowsNothing) {
     EXPECT_EQ(withPassword, column(1));  // an empty password cell
     EXPECT_NE(withPassword, column(2));  // the same text, shown
     // On the grid itself the password cell still shows its bullets.
-    const fw::PictureRef shown = view->Render_RowSeg(0, 250, 250, 20, 1, 1, 1, true, nullptr);
-    const fw::PictureRef empty = view->Render_RowSeg(1, 250, 250, 20, 1, 1, 1, true, nullptr);
+    const fw::PictureRef shown = ViewState(*view).renderer_->Render_RowSeg({0, 250, 250, 20, 1, 1, 1, true, nullptr});
+    const fw::PictureRef empty = ViewState(*view).renderer_->Render_RowSeg({1, 250, 250, 20, 1, 1, 1, true, nullptr});
     EXPECT_NE(Pixels(shown), Pixels(empty));
 }
 
@@ -379,17 +380,17 @@ TEST(DragImageGallery, RowsAndCardPictures) {
         painter.end();
         return shown;
     };
-    grid_fixture::RendererState(*v).DraggingRows = {1, 2, 3};
-    v->Render_DraggingRows(true);
+    RendererState(*v).DraggingRows = {1, 2, 3};
+    ViewState(*v).renderer_->Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
     ViewState(*v).mCellSelectionMode = true;
-    grid_fixture::RendererState(*v).DraggingRows.clear();
+    RendererState(*v).DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
-    v->Render_DraggingRows(true);
+    ViewState(*v).renderer_->Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-cells.png");
 }

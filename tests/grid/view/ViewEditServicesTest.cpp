@@ -69,23 +69,23 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     std::shared_ptr<CellEdit>& editor = grid_fixture::CellEditor(*view);
     editor = CellEdit::Create();
     editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
-    view->seteditingCell(GridCell{1, 2});
-    EXPECT_EQ(view->editingCell(), (OptionalCell{GridCell{1, 2}}));
-    const fw::Rect cell = view->Calculate_RectFromCell(1, DisplayColumn(2));
+    ViewState(*view).seteditingCell(GridCell{1, 2});
+    EXPECT_EQ(ViewState(*view).editingCell(), (OptionalCell{GridCell{1, 2}}));
+    const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(1, DisplayColumn(2));
     EXPECT_EQ(editor->Left(), cell.Left - 3);
     EXPECT_EQ(editor->Top(), cell.Top - 3);
     EXPECT_EQ(editor->Width(), cell.Width + 6);
     EXPECT_EQ(editor->Height(), cell.Height + 6);
     EXPECT_TRUE(editor->Visible());
-    view->seteditingCell(std::nullopt);
-    EXPECT_FALSE(view->editingCell());
+    ViewState(*view).seteditingCell(std::nullopt);
+    EXPECT_FALSE(ViewState(*view).editingCell());
     EXPECT_FALSE(editor->Visible());
-    EXPECT_FALSE(view->AdjustContainers(-1000, -1000, false, false));
+    EXPECT_FALSE(ViewState(*view).AdjustContainers(-1000, -1000, false, false));
 }
 
 TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
     GridView unplaced;
-    EXPECT_FALSE(unplaced.FocusIsChild());
+    EXPECT_FALSE(ViewState(unplaced).FocusIsChild());
 
     auto view = OpenView();
     clock.AdvanceMs(100);
@@ -98,17 +98,17 @@ TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
 
     window->ClearFocus();
     if (!window->Focus()) {
-        EXPECT_TRUE(view->FocusIsChild()) << "no focused control";
+        EXPECT_TRUE(ViewState(*view).FocusIsChild()) << "no focused control";
     }
     other->SetFocus();
     ASSERT_EQ(window->Focus(), other);
-    EXPECT_FALSE(view->FocusIsChild());
+    EXPECT_FALSE(ViewState(*view).FocusIsChild());
     view->SetFocus();
     ASSERT_EQ(window->Focus().get(), view.get());
-    EXPECT_TRUE(view->FocusIsChild());
+    EXPECT_TRUE(ViewState(*view).FocusIsChild());
     editor->TextField1()->SetFocus();
     ASSERT_EQ(window->Focus(), editor->TextField1());
-    EXPECT_TRUE(view->FocusIsChild());
+    EXPECT_TRUE(ViewState(*view).FocusIsChild());
 }
 
 }  // namespace

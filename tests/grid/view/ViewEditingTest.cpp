@@ -14,6 +14,8 @@
 #include "ViewInputTesting.h"
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -87,18 +89,18 @@ protected:
 TEST_F(ViewEditingTest, AnEditOpensWithTheCellTextAndReturnStoresTheTypedText) {
     Record();
     v->iEditCell(1, 2);
-    ASSERT_EQ(v->editingCell(), (OptionalCell{GridCell{1, 2}}));
+    ASSERT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{1, 2}}));
     EXPECT_TRUE(ViewState(*v).Edit->Visible());
     EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "r1c2");
     EXPECT_EQ(ViewState(*v).Edit->Editor()->SelLength(), 4) << "the text is all selected";
     Type("new");
     EXPECT_TRUE(Key("\r"));
-    EXPECT_FALSE(v->editingCell());
+    EXPECT_FALSE(ViewState(*v).editingCell());
     EXPECT_FALSE(ViewState(*v).Edit->Visible());
     EXPECT_EQ(Stored(1, 2), "new");
     EXPECT_EQ(log, (std::vector<std::string>{"will 1,2", "key 1,2", "did 1,2 0 new", "text 1,2", "action 1,2",
                                              "lost 1,2"}));
-    EXPECT_EQ(v->iActiveCell()->Text(), "") << "the editor is emptied";
+    EXPECT_EQ(ViewState(*v).iActiveCell()->Text(), "") << "the editor is emptied";
 }
 
 TEST_F(ViewEditingTest, EachEndingKeyHasItsReasonAndEscapeStoresNothing) {
@@ -119,12 +121,12 @@ TEST_F(ViewEditingTest, EachEndingKeyHasItsReasonAndEscapeStoresNothing) {
         EXPECT_TRUE(Key(c.key));
         EXPECT_EQ(reason, c.reason) << int(c.key[0]);
         EXPECT_EQ(Stored(0, 0), c.stored ? "after" : "before") << int(c.key[0]);
-        EXPECT_FALSE(v->editingCell()) << int(c.key[0]);
+        EXPECT_FALSE(ViewState(*v).editingCell()) << int(c.key[0]);
     }
     // Other keys are the editor's own, arrows included.
     v->iEditCell(0, 0);
     for (const char* key : {"a", "\x1c", "\x1d", "\x1e", "\x1f"}) EXPECT_FALSE(Key(key));
-    EXPECT_TRUE(v->editingCell());
+    EXPECT_TRUE(ViewState(*v).editingCell());
 }
 
 TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
@@ -136,10 +138,10 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     v->iEditCell(2, 1);
     Type("x");
     EXPECT_TRUE(Key("\r"));
-    EXPECT_TRUE(v->editingCell());
+    EXPECT_TRUE(ViewState(*v).editingCell());
     EXPECT_EQ(Stored(2, 1), "x") << "stored though the edit stays open";
     EXPECT_TRUE(Key("\x1b"));
-    EXPECT_FALSE(v->editingCell());
+    EXPECT_FALSE(ViewState(*v).editingCell());
 
     // Taken over with a new value: shown, not stored, no further events.
     int further = 0;
@@ -158,7 +160,7 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     EXPECT_EQ(shown, "owner's");
     EXPECT_EQ(Stored(3, 0), "r3c0");
     EXPECT_EQ(further, 0);
-    EXPECT_FALSE(v->editingCell());
+    EXPECT_FALSE(ViewState(*v).editingCell());
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
@@ -178,7 +180,7 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
         return key == "\r";
     };
     EXPECT_TRUE(Key("\r"));
-    EXPECT_TRUE(v->editingCell());
+    EXPECT_TRUE(ViewState(*v).editingCell());
     v->CellKeyDown = nullptr;
 
     EXPECT_FALSE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
@@ -198,10 +200,10 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
     Type("left");
     ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
     EXPECT_EQ(reason, 2);
-    EXPECT_TRUE(v->editingCell());
+    EXPECT_TRUE(ViewState(*v).editingCell());
     refuse = false;
     ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
-    EXPECT_FALSE(v->editingCell());
+    EXPECT_FALSE(ViewState(*v).editingCell());
     EXPECT_EQ(Stored(0, 1), "left");
     reason = -1;
     ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
@@ -209,7 +211,7 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
 }
 
 TEST_F(ViewEditingTest, EndingAnEditInTheSortColumnSortsAgain) {
-    grid_fixture::HeadingState(*v).SortColumn = 1;
+    HeadingState(*v).SortColumn = 1;
     v->iEditCell(0, 1);
     Type("zzz");
     Key("\r");
@@ -230,7 +232,7 @@ TEST_F(ViewEditingTest, WillEditMayCancelOrChangeTheText) {
         return false;
     };
     v->iEditCell(0, 1);
-    EXPECT_FALSE(v->editingCell());
+    EXPECT_FALSE(ViewState(*v).editingCell());
     v->iEditCell(1, 1);
     EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "shown");
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,1", "lost 0,1", "will 1,1"}));
@@ -242,7 +244,7 @@ TEST_F(ViewEditingTest, EditingAnotherCellStoresTheFirstThenMoves) {
     Type("first");
     v->iEditCell(2, 2);
     EXPECT_EQ(Stored(0, 0), "first");
-    EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,0", "did 0,0 2 first", "text 0,0", "action 0,0", "lost 0,0",
                                              "will 2,2"}));
 }
@@ -261,7 +263,7 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
         Type("kept");
         stores = 0;
         v->iEditCell(c.row, c.column);
-        EXPECT_FALSE(v->editingCell()) << c.row << "," << c.column;
+        EXPECT_FALSE(ViewState(*v).editingCell()) << c.row << "," << c.column;
         EXPECT_FALSE(ViewState(*v).Edit->Visible());
         EXPECT_EQ(stores, 1) << "only the open edit is stored";
         EXPECT_EQ(Stored(1, 1), "kept");
@@ -298,7 +300,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     Type("t");
     EXPECT_TRUE(Key("\t"));
     EXPECT_EQ(Stored(0, 2), "t");
-    EXPECT_FALSE(v->editingCell()) << "a check box is focused, not edited";
+    EXPECT_FALSE(ViewState(*v).editingCell()) << "a check box is focused, not edited";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
     EXPECT_TRUE(v->iSelected(1));
@@ -307,12 +309,12 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     fw::Keyboard::NoteEvent(Qt::ShiftModifier);
     EXPECT_TRUE(Key("\t"));
     fw::Keyboard::NoteEvent(Qt::NoModifier);
-    EXPECT_FALSE(v->editingCell()) << "Shift-Tab lands on the check box";
+    EXPECT_FALSE(ViewState(*v).editingCell()) << "Shift-Tab lands on the check box";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
 
     v->iEditCell(2, 1);
     EXPECT_TRUE(Key("\t"));
-    EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{2, 2}}));
 }
 
@@ -327,7 +329,7 @@ TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
         return false;
     };
     v->iEditCell(1, 0);
-    EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{1, 2}}));
+    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{1, 2}}));
     Type("moved");
     Key("\r");
     EXPECT_EQ(seen, 0);
@@ -346,13 +348,13 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     };
     v->iEditCell(0, 1);
     Type("half typed");
-    grid_fixture::HeadingState(*v).SortColumn = 0;
-    v->doSort();
+    HeadingState(*v).SortColumn = 0;
+    ViewState(*v).doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
-    EXPECT_EQ(v->editingCell(), (OptionalCell{GridCell{2, 1}}));
+    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "half typed");
     EXPECT_EQ(willEdit, 1);
-    EXPECT_EQ(ViewState(*v).Edit->Top(), v->Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
+    EXPECT_EQ(ViewState(*v).Edit->Top(), ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
     Key("\r");
     EXPECT_EQ(Stored(2, 1), "half typed");
 }
@@ -372,7 +374,7 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         v->iEditCell(1, 0);
         clock.AdvanceMs(2000);  // any scroll into view has ended
         ViewState(*v).Adjust_EditCell();
-        const fw::Rect r = v->Calculate_RectFromCell(1, DisplayColumn(0));
+        const fw::Rect r = ViewState(*v).Calculate_RectFromCell(1, DisplayColumn(0));
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
         const auto left = static_cast<std::int64_t>(v->mbounds->left() + static_cast<double>(r.Left) * z);
@@ -387,7 +389,7 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
     for (std::int64_t r = 0; r < 40; ++r) v->store().AddRow();
-    v->AdjustScrollingLayerSize();
+    ViewState(*v).AdjustScrollingLayerSize();
     v->iEditCell(1, 1);
     const std::int64_t placed = ViewState(*v).Edit->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
@@ -432,14 +434,14 @@ TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
     ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
     ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_FALSE(v->editingCell()) << "another cell was clicked";
+    EXPECT_FALSE(ViewState(*v).editingCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
     ViewState(*v).gesture_.LastClickedCell = under;
     ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_FALSE(v->editingCell()) << "not a text cell";
+    EXPECT_FALSE(ViewState(*v).editingCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
     ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_EQ(v->editingCell(), under);
+    EXPECT_EQ(ViewState(*v).editingCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
     EXPECT_DOUBLE_EQ(ViewState(*v).HoveringTimer->Period(), 800);
@@ -458,21 +460,21 @@ class ViewChoiceTest : public ViewEditingTest {
 protected:
     MenuShown shown;
     std::int64_t answer = -1;
-    DataViewInternals::PopupMenuPresenter savedMenu;
-    DataViewInternals::DatePickerPresenter savedPicker;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuPresenter savedMenu;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerPresenter savedPicker;
     std::shared_ptr<fw::Date> pickerStart;
     std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> pickerAnswer;
 
     void SetUp() override {
         ViewEditingTest::SetUp();
-        savedMenu = DataViewInternals::PopupMenuShower();
-        savedPicker = DataViewInternals::DatePickerShower();
-        DataViewInternals::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>& titles,
+        savedMenu = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
+        savedPicker = ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower();
+        ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>& titles,
                                                       std::int64_t checked, fw::Point at, std::int64_t minWidth) {
             shown = {titles, checked, at, minWidth};
             return answer;
         };
-        DataViewInternals::DatePickerShower() = [this](const std::shared_ptr<fw::Date>& date, auto callback,
+        ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = [this](const std::shared_ptr<fw::Date>& date, auto callback,
                                                        const std::shared_ptr<fw::Control>&, std::int64_t,
                                                        std::int64_t, std::int64_t, std::int64_t,
                                                        const std::shared_ptr<fw::Date>&,
@@ -486,8 +488,8 @@ protected:
         Record();
     }
     void TearDown() override {
-        DataViewInternals::PopupMenuShower() = savedMenu;
-        DataViewInternals::DatePickerShower() = savedPicker;
+        ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
+        ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = savedPicker;
         ViewEditingTest::TearDown();
     }
 };
@@ -531,7 +533,7 @@ TEST_F(ViewChoiceTest, ADismissedMenuOrAnOwnerThatTakesTheChoiceStoresNothing) {
 }
 
 TEST_F(ViewChoiceTest, RowsRemovedWhileTheMenuIsUpGetNothing) {
-    DataViewInternals::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>&, std::int64_t,
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>&, std::int64_t,
                                                   fw::Point, std::int64_t) {
         v->store().RemoveRow(3);
         return 1;
@@ -545,7 +547,7 @@ TEST_F(ViewChoiceTest, TheMenuWidthAndPlaceFollowTheCellAndZoom) {
     v->mZoom = 2;
     v->lZoom = 2;
     v->iShowPopupMenu(0, 1);
-    const fw::Rect r = v->Calculate_RectFromCell(0, DisplayColumn(1));
+    const fw::Rect r = ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(1));
     ASSERT_EQ(v->ScrollPositionX(), 0);
     EXPECT_EQ(shown.minWidth, (r.Width - 3) * 2);
     EXPECT_EQ(shown.at.X, r.Left * 2 + 2);
@@ -554,7 +556,7 @@ TEST_F(ViewChoiceTest, TheMenuWidthAndPlaceFollowTheCellAndZoom) {
 }
 
 TEST_F(ViewChoiceTest, MenuTitlesAreShownAsPlainText) {
-    DataViewInternals::PopupMenuShower() = savedMenu;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
     v->store().setColumnOptionList(
         1, std::make_shared<ZarvoDataView::OptionList>(-1, std::vector<std::string>{"R&D", "-", "a\tb"}));
     QStringList texts;
@@ -577,9 +579,9 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     std::int64_t prepared = -1;
     v->prepareDatePicker = [&](std::int64_t, std::int64_t c, std::shared_ptr<fw::Date>&, std::shared_ptr<fw::Date>&,
                                bool&) { prepared = c; };
-    v->iShowDatePicker(2, 2);
+    ViewState(*v).iShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
-    EXPECT_TRUE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_TRUE(RendererState(*v).inPopup);
     EXPECT_EQ(ViewState(*v).editDrag.dateChooserCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
@@ -590,16 +592,16 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
-    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedPopup);
 
     log.clear();
-    v->iShowDatePicker(3, 2);
+    ViewState(*v).iShowDatePicker(3, 2);
     ViewState(*v).gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(grid_fixture::RendererState(*v).inPopup);
+    EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
     EXPECT_TRUE(ViewState(*v).gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());

@@ -1,5 +1,6 @@
-// Pictures of the grid for review, painted through the canvas's paint entry
-// (content and overlay layers) in a fixed light and a fixed dark palette:
+// Pictures of the grid, saved to look at and checked as below, painted
+// through the canvas's paint entry (content and overlay layers) in a fixed
+// light and a fixed dark palette:
 //
 //   grid-gallery-{light,dark}.png    every kind of cell, an open folder with
 //                                    indented children and a closed one, a
@@ -91,7 +92,7 @@ void FillGallery(GalleryView& v) {
     v.iColumn(kNote)->CueText = "Add a note";
     v.setiColumnType(kProgress, CellTypeCode(CellType::TextArea));  // drawn as a progress bar
     v.setiColumnType(kShell, CellTypeCode(CellType::PopUp));
-    v.setiColumnOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
+    ViewState(v).setiColumnOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
     v.setiColumnType(kLastUsed, CellTypeCode(CellType::Date));
     v.setiColumnType(kSecret, CellTypeCode(CellType::Password));
 

@@ -10,17 +10,16 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
-using grid_view_testing::DataViewInternals;
-using grid_view_testing::DisplayColumn;
-using grid_view_testing::Grid;
-using grid_view_testing::OpenView;
-using grid_view_testing::GridView;
+// The grid view's fixture under the names these tests use (OpenGridView.h).
+using namespace grid_view_testing;
 
 namespace {
 
@@ -57,19 +56,19 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     Grid(*v, {"100", "150", "*"}, 10);
     ASSERT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 150, 150}));
 
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
-    EXPECT_EQ(v->iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
+    EXPECT_EQ(ViewState(*v).iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
 
     v->setiColumnSpan(3, 1, 2);
-    EXPECT_EQ(v->iColumnSpan(3, 1), 2);
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
+    EXPECT_EQ(ViewState(*v).iColumnSpan(3, 1), 2);
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
     EXPECT_EQ(ViewState(*v).coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
 
     v->lZoom = 1.5;
     v->mZoom = 1.5;
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
     ViewState(*v).settings.miHeaderOffset = 12;  // the content top lies under the heading space / zoom
-    EXPECT_EQ(v->Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
@@ -77,8 +76,8 @@ TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     auto v = OpenView(400, 300);
     ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
-    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
-    EXPECT_EQ(v->Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
+    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
 }
 
 TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
@@ -88,8 +87,8 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     ViewState(*v).iDataSource->setRowHidden(2, true);
     v->reset_rowtops(2);
     EXPECT_EQ(ViewState(*v).RowHeightBase(2, false), 0);
-    EXPECT_EQ(v->RowTop(5), 80);
-    EXPECT_EQ(v->RowFromY(45, false), 3);
+    EXPECT_EQ(ViewState(*v).RowTop(5), 80);
+    EXPECT_EQ(ViewState(*v).RowFromY(45, false), 3);
     EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);
 }
 
@@ -104,13 +103,13 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
         EXPECT_EQ(ViewState(*v).iDataSource->DefaultRowHeight(), k.stored) << k.set;
-        EXPECT_EQ(v->RowTop(3), 3 * k.stored);
+        EXPECT_EQ(ViewState(*v).RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
     v->setiDefaultRowHeight(24);
-    grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(2, 2));
+    RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(2, 2));
     v->setiDefaultRowHeight(24);  // the stored value again: nothing happens
-    EXPECT_EQ(grid_fixture::RendererState(*v).RowPictureCache.size(), 1u);
+    EXPECT_EQ(RendererState(*v).RowPictureCache.size(), 1u);
 }
 
 TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
@@ -122,15 +121,15 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         bool refreshed;
     };
     for (const Step& s : std::vector<Step>{{2, 2, true}, {2, 2, false}, {-3, 0, true}, {-3, 0, true}}) {
-        auto rows = grid_fixture::RendererState(*v).mRenderedRows;
-        auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
+        auto rows = RendererState(*v).mRenderedRows;
+        auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
-        v->iLockRows(s.set);
-        EXPECT_EQ(v->iLockedRowCount(), s.stored);
-        EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
+        ViewState(*v).iLockRows(s.set);
+        EXPECT_EQ(ViewState(*v).iLockedRowCount(), s.stored);
+        EXPECT_EQ(RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
         // The pictures of the locked columns stay.
-        EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+        EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
 }
 
@@ -142,16 +141,16 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
         std::int64_t count, left;
     };
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
-        auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
-        v->iLockColumns(k.count);
-        EXPECT_EQ(v->iLockedColumnCount(), k.count);
+        auto locked = RendererState(*v).mRenderedLockedColumnRows;
+        ViewState(*v).iLockColumns(k.count);
+        EXPECT_EQ(ViewState(*v).iLockedColumnCount(), k.count);
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
-        EXPECT_NE(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+        EXPECT_NE(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
-    auto locked = grid_fixture::RendererState(*v).mRenderedLockedColumnRows;
-    v->iLockColumns(0);  // unchanged
-    EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedLockedColumnRows, locked);
+    auto locked = RendererState(*v).mRenderedLockedColumnRows;
+    ViewState(*v).iLockColumns(0);  // unchanged
+    EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
 }
 
 TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
@@ -180,10 +179,10 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
-        v->Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
+        ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(k.column), k.x);
         EXPECT_EQ(Expressions(*v), k.after) << k.what;
         EXPECT_EQ(raised, k.raised ? std::vector<std::int64_t>{k.column} : std::vector<std::int64_t>{}) << k.what;
-        EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnResizeLastAcceptedX, k.x) << k.what;
+        EXPECT_EQ(HeadingState(*v).ColumnResizeLastAcceptedX, k.x) << k.what;
     }
 }
 
@@ -195,7 +194,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     Grid(*v, {"50%", "*"}, 40);
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
-    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
+    ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
     EXPECT_EQ(ViewState(*v).iDataSource->Column(0)->WidthExpression, "50%");
 }
 
@@ -213,10 +212,10 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
     v->reset_rowtops(0);
-    v->RowTop(999);
+    ViewState(*v).RowTop(999);
     ASSERT_EQ(ViewState(*v).rowLayout_.RowTops.size(), 1000u);
 
-    v->setColumnResizingIndex(0);
+    ViewState(*v).setColumnResizingIndex(0);
     ASSERT_NE(ViewState(*v).iDataSource, shown);
     EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, shown);
     EXPECT_EQ(ViewState(*v).iDataSource->Count(), 1000);
@@ -226,12 +225,12 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     v->reset_rowtops(0);  // kept while the store is parked
     EXPECT_EQ(ViewState(*v).rowLayout_.RowTops, tops);
 
-    v->Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
-    v->setColumnResizingIndex(-1);
+    ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
+    ViewState(*v).setColumnResizingIndex(-1);
     EXPECT_EQ(ViewState(*v).iDataSource, shown);
     EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
-    EXPECT_EQ(v->ColumnResizingIndex(), -1);
+    EXPECT_EQ(ViewState(*v).heading_->ResizingColumn(), -1);
 }
 
 }  // namespace
@@ -246,12 +245,12 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     closed->setiDefaultMinColumnWidth("30");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "80");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "30");
-    closed->setiColumnWidths("120");
+    ViewState(*closed).setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "120");
     EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "40");
-    EXPECT_EQ(closed->iDefaultColumnWidth(), "90");
+    EXPECT_EQ(ViewState(*closed).iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
     Grid(*open, {"*"}, 1);
@@ -259,17 +258,17 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     open->setiDefaultMinColumnWidth("20");
     EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->WidthExpression, "*");
     EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->MinWidthExpression, "0");
-    EXPECT_EQ(open->iDefaultColumnWidth(), "70");
-    EXPECT_EQ(open->iDefaultMinColumnWidth(), "20");
+    EXPECT_EQ(ViewState(*open).iDefaultColumnWidth(), "70");
+    EXPECT_EQ(ViewState(*open).iDefaultMinColumnWidth(), "20");
 }
 
 TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
-    v->setiColumnWidths("0, 100%, 0");
+    ViewState(*v).setiColumnWidths("0, 100%, 0");
     EXPECT_EQ(ViewState(*v).columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
-    EXPECT_EQ(v->iColumnWidths(), "0,100%,0");
+    EXPECT_EQ(ViewState(*v).iColumnWidths(), "0,100%,0");
     EXPECT_EQ(ViewState(*v).columnLayout_.inspectorColumnWidths, "0, 100%, 0");
 }
 
@@ -278,10 +277,10 @@ TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     auto v = OpenView(400, 300);
     ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
-    grid_fixture::HeadingState(*v).ColumnDragNewIndex = 2;
-    v->Calculate_ColDragNewPos();
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
+    HeadingState(*v).ColumnDraggingIndex = 0;
+    HeadingState(*v).ColumnDragNewIndex = 2;
+    ViewState(*v).Calculate_ColDragNewPos();
+    EXPECT_EQ(HeadingState(*v).ColumnDragNewPositions, (std::vector<std::int64_t>{130, 0, 60, 180}));
 }
 
 TEST(ViewGeometry, ViewRectanglesFollowTheScrollPosition) {

@@ -11,6 +11,7 @@
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -53,17 +54,17 @@ protected:
         ViewState(*v).settings.miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
         ViewState(*v).settings.miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
     }
-    DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
+    ZarvoDataView::Internal::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
         return {row * W + column, rect};
     }
     // The cell (row, column) in a grid of 100 x 20 cells.
-    DataViewInternals::GridCellRect Cell(std::int64_t row, std::int64_t column) const {
+    ZarvoDataView::Internal::GridCellRect Cell(std::int64_t row, std::int64_t column) const {
         return Cell(row, column, fw::Rect(column * 100, row * 20, 100, 20));
     }
-    std::vector<std::string> Pass(const DataViewInternals::GridCellRects& cells, double width = 1,
+    std::vector<std::string> Pass(const ZarvoDataView::Internal::GridCellRects& cells, double width = 1,
                                   std::int64_t shiftX = 0, std::int64_t eventShiftX = 0, std::int64_t shiftY = 0) {
         fw::RecordingGraphics g(400, 300);
-        v->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
+        ViewState(*v).renderer_->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
@@ -73,11 +74,11 @@ protected:
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
     ViewState(*v).settings.miGridLinesHorizontal = 3;
-    grid_fixture::RendererState(*v).DrawnGridLinesT = {1, 2};
-    grid_fixture::RendererState(*v).DrawnGridLinesB = {3};
+    RendererState(*v).DrawnGridLinesT = {1, 2};
+    RendererState(*v).DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.empty());
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.empty());
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesT.empty());
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesB.empty());
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
@@ -86,8 +87,8 @@ TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
     // Cell (2, 1) is index 9: the cells above and below share its edges.
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesB.contains(5));
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DrawnGridLinesT.contains(13));
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesB.contains(5));
+    EXPECT_TRUE(RendererState(*v).DrawnGridLinesT.contains(13));
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {
@@ -170,7 +171,7 @@ TEST_F(ViewGridLines, OwnerDrawnCellsHoldTheirEdges) {
         asked.emplace_back(row, column);
         return row == 1 && column == 1;
     };
-    DataViewInternals::GridCellRects cells;
+    ZarvoDataView::Internal::GridCellRects cells;
     for (std::int64_t r = 0; r < 3; ++r) {
         for (std::int64_t c = 0; c < 3; ++c) cells.push_back(Cell(r, c));
     }
@@ -193,7 +194,7 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     struct Case {
         const char* name;
         std::int64_t horizontal, vertical;
-        DataViewInternals::GridCellRects cells;
+        ZarvoDataView::Internal::GridCellRects cells;
         Lines onEdge;  // strokes that lie on the edge between the span and its neighbour
     };
     const std::vector<Case> cases = {
@@ -227,28 +228,28 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 }
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
-    EXPECT_TRUE(v->GridlinePaintRequired());  // on by default
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());  // on by default
     ViewState(*v).settings.mGridlinePaintEnabled = false;
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
             ViewState(*v).settings.miGridLinesHorizontal = h;
             ViewState(*v).settings.miGridLinesVertical = vert;
-            EXPECT_FALSE(v->GridlinePaintRequired());
+            EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
         }
     }
     ViewState(*v).settings.miGridLinesVertical = 2;
-    EXPECT_TRUE(v->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
     ViewState(*v).settings.miGridLinesVertical = 0;
     S().setCellBorderLeft(3, 2, 1);
-    EXPECT_TRUE(v->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
     ViewState(*v).settings.miGridLinesHorizontal = 3;
-    v->iClearBorders();
+    ViewState(*v).iClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
     EXPECT_EQ(ViewState(*v).settings.miGridLinesHorizontal, 3);
     ViewState(*v).settings.miGridLinesHorizontal = 0;
-    EXPECT_FALSE(v->GridlinePaintRequired());
+    EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
@@ -256,10 +257,10 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     ViewState(*view).settings.mGridlinePaintEnabled = false;
     ViewState(*view).iDataSource = nullptr;
-    EXPECT_FALSE(view->GridlinePaintRequired());
-    EXPECT_NO_THROW(view->iClearBorders());
+    EXPECT_FALSE(ViewState(*view).renderer_->GridlinePaintRequired());
+    EXPECT_NO_THROW(ViewState(*view).iClearBorders());
     ViewState(*view).settings.mGridlinePaintEnabled = true;
-    EXPECT_TRUE(view->GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*view).renderer_->GridlinePaintRequired());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/ZarvoGeometry.h"
 
 using ZarvoDataView::Internal::HeadingStrip;
+namespace HeadingPlan = ZarvoDataView::Internal::HeadingPlan;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
 using grid_view_testing::OpenView;
@@ -44,10 +45,10 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     for (std::size_t i = 0; i < widths.size() && i < 5; ++i) ViewState(*v).iDataSource->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
-    grid_fixture::HeadingState(*v).SortColumn = 1;
+    HeadingState(*v).SortColumn = 1;
     ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
     ViewState(*v).UpdateSystemColors();
-    v->RenewHeadingCache();
+    ViewState(*v).heading_->RenewCache();
     return v;
 }
 
@@ -88,14 +89,14 @@ TEST(ViewHeadingStrip, SystemHeadingShowsTheSortIndicatorOnTheSortedColumn) {
         fw::Graphics& g = *picture->Graphics();
         g.SetForeColor(fw::Color::RGB(255, 0, 255));
         g.FillRect(0, 0, 400, 40);  // magenta shows what the heading leaves out
-        v->Draw_StaticHeader(g, false);
+        ViewState(*v).heading_->Draw_StaticHeader(g, false);
         const QImage image = picture->ToQImage();
         const QString file = QDir(QStringLiteral(MARQUELL_BINARY_DIR))
                                  .filePath(QStringLiteral("grid-heading-%1.png").arg(QString::fromLatin1(look.name)));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
 
-        ASSERT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->size(), 1u);
-        EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(0), 1u);
+        ASSERT_EQ(HeadingState(*v).RenderedHeading->size(), 1u);
+        EXPECT_EQ(HeadingState(*v).RenderedHeading->count(0), 1u);
         // The heading covers the whole strip, and nothing below it.
         for (int x : {2, 150, 390}) {
             EXPECT_NE(image.pixelColor(x, 10), QColor(255, 0, 255)) << x;
@@ -119,28 +120,28 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView({"300", "300", "300"});
     fw::RecordingGraphics g(400, 200);
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     ASSERT_EQ(Named(g, "DrawPicture").size(), 1u);
     EXPECT_EQ(g.Calls().back().numbers[0], 0);
-    const fw::PictureRef first = grid_fixture::HeadingState(*v).RenderedHeading->at(0);
+    const fw::PictureRef first = HeadingState(*v).RenderedHeading->at(0);
     EXPECT_EQ(first->PixelWidth(), 400);
     EXPECT_EQ(first->PixelHeight(), kHeading);
 
     // Drawn again: the same picture, nothing rendered anew.
     g.ClearCalls();
-    v->Draw_StaticHeader(g, false);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->at(0), first);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->at(0), first);
 
     // Scrolled by exactly one width: segments 1 and 2, both cached.
     v->setScrollPositionX(400);
     g.ClearCalls();
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     std::vector<double> xs;
     for (const auto& call : g.Calls())
         if (call.name == "DrawPicture") xs.push_back(call.numbers[0]);
     EXPECT_EQ(xs, (std::vector<double>{0, 400}));
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(1), 1u);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading->count(2), 1u);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->count(1), 1u);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading->count(2), 1u);
     // Each segment lies on the control background first.
     EXPECT_EQ(CountCalls(g, "FillRect"), 2);
 
@@ -149,10 +150,10 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     v->mBackingScale = 2;
     ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
-    v->RenewHeadingCache();
+    ViewState(*v).heading_->RenewCache();
     g.ClearCalls();
-    v->Draw_StaticHeader(g, false);
-    const fw::PictureRef sharp = grid_fixture::HeadingState(*v).RenderedHeading->at(0);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    const fw::PictureRef sharp = HeadingState(*v).RenderedHeading->at(0);
     EXPECT_EQ(sharp->PixelWidth(), 800);
     EXPECT_EQ(sharp->PixelHeight(), 2 * kHeading);
     EXPECT_EQ(sharp->DrawWidth(), 400);
@@ -162,9 +163,9 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
 TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 1;
+    HeadingState(*v).ColumnDraggingIndex = 1;
     fw::RecordingGraphics g(400, 200);
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
 
     // A view that has no width yet has no segments to draw.
@@ -173,9 +174,9 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
-    closed->Draw_StaticHeader(g, false);
+    ViewState(*closed).heading_->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
-    EXPECT_TRUE(!grid_fixture::HeadingState(*closed).RenderedHeading || grid_fixture::HeadingState(*closed).RenderedHeading->empty());
+    EXPECT_TRUE(!HeadingState(*closed).RenderedHeading || HeadingState(*closed).RenderedHeading->empty());
 }
 
 TEST(ViewHeadingStrip, LockedHeadingStaysAtTheLeftWithItsSeparator) {
@@ -183,12 +184,12 @@ TEST(ViewHeadingStrip, LockedHeadingStaysAtTheLeftWithItsSeparator) {
     auto v = HeadedView({"120", "300", "300"});
     v->setiLockedColumnCount(1);
     fw::RecordingGraphics g(400, 200);
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     EXPECT_TRUE(Named(g, "DrawLine").empty());  // not scrolled: no locked pass
 
     v->setScrollPositionX(50);
     g.ClearCalls();
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     const auto lines = Named(g, "DrawLine");
     ASSERT_EQ(lines.size(), 2u);
     const std::int64_t space = v->Calculate_HeadingSpace(true);
@@ -224,9 +225,9 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     ViewState(*v).settings.miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
-    v->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1, false);
-    v->Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1, false);
-    v->Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1);
+    ViewState(*v).heading_->Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1);
     EXPECT_EQ(backgrounds, (std::vector<std::int64_t>{0, 1, -1}));
     ASSERT_EQ(captions.size(), 3u);
     // Text x and width in points: inset 3, width (100 - 12) / 2, and 10 units
@@ -251,7 +252,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         return true;
     };
     captions.clear();
-    v->Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1);
     EXPECT_EQ(cellEvents, 1);
     EXPECT_EQ(cellRow, -1);
     EXPECT_TRUE(captions.empty());
@@ -264,7 +265,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // System headings: the style's section plus the border separator and bottom line.
     fw::RecordingGraphics sys(300, 22);
-    v->StandardHeadingBackgroundPaint(sys, 0, 0, 100, 22);
+    ViewState(*v).heading_->StandardHeadingBackgroundPaint(sys, 0, 0, 100, 22);
     EXPECT_EQ(CountCalls(sys, "DrawPicture"), 1);
     EXPECT_EQ(Named(sys, "DrawLine"), (std::vector<std::string>{"DrawLine 99 3 99 18", "DrawLine 0 21 99 21"}));
 
@@ -273,7 +274,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     ViewState(*v).settings.mUsesSystemSortIndicators = false;
     ViewState(*v).settings.miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
-    v->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1);
     const auto polygons = Named(flat, "FillPolygon");
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
@@ -286,7 +287,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // The last column paints the filler to the graphics' end first.
     fw::RecordingGraphics filler(300, 22);
-    v->StandardHeadingBackgroundPaint(filler, last, 100, 100, 22);
+    ViewState(*v).heading_->StandardHeadingBackgroundPaint(filler, last, 100, 100, 22);
     const auto fills = Named(filler, "FillRect");
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0], "FillRect 199 0 102 22");
@@ -295,7 +296,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // A zero-width column that is not the last paints nothing.
     fw::RecordingGraphics empty(300, 22);
-    v->StandardHeadingBackgroundPaint(empty, 0, 100, 0, 22);
+    ViewState(*v).heading_->StandardHeadingBackgroundPaint(empty, 0, 100, 0, 22);
     EXPECT_TRUE(empty.Calls().empty());
 }
 
@@ -306,7 +307,7 @@ TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
     for (bool sort : {false, true}) {
         look.sortColumn = sort;
         fw::RecordingGraphics tiny(10, 1);
-        HeadingStrip::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
+        HeadingPlan::PaintOwnHeadingBackground(tiny, look, 0, 10, 1);
         EXPECT_EQ(CountCalls(tiny, "FillRect"), 1) << sort;
         // Only the edges (or the sort column's outline) remain besides the fill.
         EXPECT_EQ(static_cast<int>(tiny.Calls().size()), sort ? 2 : 3) << sort;
@@ -326,7 +327,7 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
         textX = x;
         return true;
     };
-    v->Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1, false);
+    ViewState(*v).heading_->Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1);
     // Gap 2 x 2 + 2 x 2 = 8, box 36: drawn at 10 + 8, (44 - 36) / 2.
     EXPECT_EQ(Named(g, "DrawPicture").back(), "DrawPicture 18 4 36 36");
     EXPECT_EQ(textX, (4 + 8 + 36 + 4) / 2);
@@ -334,31 +335,31 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
 
 TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     fw::ScopedVirtualScheduler clock;
-    const auto& mask = DataViewInternals::maskArray();
+    const auto& mask = ZarvoDataView::Internal::HeadingPlan::maskArray();
     EXPECT_EQ(mask[0], 51);
     EXPECT_EQ(mask[128], 153);
     EXPECT_EQ(mask[255], 255);
     // A column 10 points from its place slides there in eight frames.
     std::vector<std::int64_t> gaps;
     for (std::int64_t at = 0; at != 10;) {
-        at = HeadingStrip::ColumnDragStep(at, 10);
+        at = HeadingPlan::ColumnDragStep(at, 10);
         gaps.push_back(10 - at);
     }
     EXPECT_EQ(gaps, (std::vector<std::int64_t>{8, 6, 5, 4, 3, 2, 1, 0}));
 
     auto v = HeadedView({"120", "100", "100"});
     // The whole view high (no rows below it), heading on top.
-    auto picture = v->render_Column(1, false, -1);
+    auto picture = ViewState(*v).heading_->render_Column(1, false, -1);
     EXPECT_EQ(picture->PixelWidth(), ViewState(*v).iDataSource->Columns()[1]->WidthActual);
     EXPECT_EQ(picture->PixelHeight(), 200);
     EXPECT_LT(picture->Pixel(50, 5).Alpha(), 255);
     // No width: one pixel wide, nothing in it.
     ViewState(*v).iDataSource->Columns()[2]->WidthActual = 0;
-    auto none = v->render_Column(2, false, -1);
+    auto none = ViewState(*v).heading_->render_Column(2, false, -1);
     EXPECT_EQ(none->PixelWidth(), 1);
     EXPECT_EQ(none->Pixel(0, 5).Alpha(), 255);
     // Translucent: opaque pixels keep 204 of 255 of their opacity.
-    auto faded = v->render_Column(0, true, 120);
+    auto faded = ViewState(*v).heading_->render_Column(0, true, 120);
     const fw::Color c = faded->Pixel(60, 5);
     EXPECT_GE(c.Alpha(), 50);
     EXPECT_LE(c.Alpha(), 52);
@@ -369,7 +370,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     wide->setScrollPositionX(30);
     ASSERT_EQ(wide->ScrollPositionX(), 30);
     fw::RecordingGraphics g(400, 200);
-    wide->Draw_ResizingCOlumns(g, 30, 0);
+    ViewState(*wide).heading_->Draw_ResizingCOlumns(g, 30, 0);
     const auto lines = Named(g, "DrawLine");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "DrawLine 119 0 119 200");
@@ -377,7 +378,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     // Dragging: the other columns slide, the dragged one is drawn from its own picture.
     auto empty = OpenView(400, 200);
     fw::RecordingGraphics nothing(400, 200);
-    empty->Draw_DraggingColumns(nothing, 0, 0);
+    ViewState(*empty).heading_->Draw_DraggingColumns(nothing, 0, 0);
     EXPECT_TRUE(nothing.Calls().empty());
 }
 
@@ -395,69 +396,69 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     in.zoom = 1.5;
     in.staticHeader = true;
     // Static, no offset, equal zooms: exactly the top ceil(22 x 1.5) points.
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in), (Frame{0, 300 - 33, 400, 33}));
     in.bordered = true;
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in), (Frame{1, 300 - 33 - 1, 398, 33}));
     in.bordered = false;
     in.staticHeader = false;
     in.boundsTop = 40;  // pulled down: the heading follows
-    EXPECT_EQ(HeadingStrip::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
+    EXPECT_EQ(HeadingPlan::CalculateVibrantHeaderFrame(in).y, 300 - std::ceil(40 - 33.0));
 
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
     v->iEnableVibrantHeader();
     v->iEnableVibrantHeader();
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).iStaticHeader);
-    EXPECT_FALSE(grid_fixture::HeadingState(*v).hasVibrantHeader);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).MyVibrantView, nullptr);
-    v->AdjustVibrantHeader();  // nothing to frame
+    EXPECT_TRUE(HeadingState(*v).iStaticHeader);
+    EXPECT_FALSE(HeadingState(*v).hasVibrantHeader);
+    EXPECT_EQ(HeadingState(*v).MyVibrantView, nullptr);
+    ViewState(*v).heading_->AdjustVibrantHeader();  // nothing to frame
     fw::RecordingGraphics g(400, 200);
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     EXPECT_EQ(CountCalls(g, "DrawPicture"), 1);  // still drawn by the overlay
 
     // A translucent heading is drawn only in header-view mode, at the top,
     // without the control background under it.
-    grid_fixture::HeadingState(*v).hasVibrantHeader = true;
+    HeadingState(*v).hasVibrantHeader = true;
     g.ClearCalls();
-    v->Draw_StaticHeader(g, false);
+    ViewState(*v).heading_->Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
-    v->Draw_StaticHeader(g, true);
+    ViewState(*v).heading_->Draw_StaticHeader(g, true);
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
     ViewState(*v).settings.mUsesSystemSortIndicators = false;
     fw::RecordingGraphics cell(200, 22);
-    v->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
+    ViewState(*v).heading_->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());
 }
 
 TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView({"100", "100", "100"});
-    grid_fixture::HeadingState(*v).ColumnDraggingIndex = 0;
-    grid_fixture::HeadingState(*v).ColumnDragImage = fw::Picture::Create(100, 200);
-    grid_fixture::HeadingState(*v).ColumnDraggingOffset = 10;
-    grid_fixture::HeadingState(*v).dragx = 150;
+    HeadingState(*v).ColumnDraggingIndex = 0;
+    HeadingState(*v).ColumnDragImage = fw::Picture::Create(100, 200);
+    HeadingState(*v).ColumnDraggingOffset = 10;
+    HeadingState(*v).dragx = 150;
     // Column 0 is dragged past column 1: column 1 moves from 100 to 0.
-    grid_fixture::HeadingState(*v).ColumnDragCurrentPos = {0, 100, 200};
-    grid_fixture::HeadingState(*v).ColumnDragNewPositions = {100, 0, 200};
+    HeadingState(*v).ColumnDragCurrentPos = {0, 100, 200};
+    HeadingState(*v).ColumnDragNewPositions = {100, 0, 200};
     std::vector<double> column1;
     std::vector<fw::PictureRef> seen;
     for (int frame = 0; frame < 30; ++frame) {
         fw::RecordingGraphics g(400, 200);
-        v->Draw_DraggingColumns(g, 0, 0);
+        ViewState(*v).heading_->Draw_DraggingColumns(g, 0, 0);
         const auto& calls = g.Calls();
         ASSERT_EQ(calls.size(), 3u);  // columns 1 and 2, the dragged column on top
         column1.push_back(calls[0].numbers[0]);
         EXPECT_EQ(calls.back().numbers, (std::vector<double>{140, 0}));
-        seen.push_back(grid_fixture::HeadingState(*v).DraggingColumnImages[1]);
-        if (!grid_fixture::HeadingState(*v).ColDragAnimating) break;
+        seen.push_back(HeadingState(*v).DraggingColumnImages[1]);
+        if (!HeadingState(*v).ColDragAnimating) break;
     }
     EXPECT_EQ(column1.front(), 75);  // a quarter of the way per frame
     EXPECT_EQ(column1.back(), 0);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDragCurrentPos, grid_fixture::HeadingState(*v).ColumnDragNewPositions);
+    EXPECT_EQ(HeadingState(*v).ColumnDragCurrentPos, HeadingState(*v).ColumnDragNewPositions);
     // The dragged column itself is never drawn from the column pictures.
-    EXPECT_EQ(grid_fixture::HeadingState(*v).DraggingColumnImages[0], nullptr);
+    EXPECT_EQ(HeadingState(*v).DraggingColumnImages[0], nullptr);
     // Column pictures are made once for the whole drag.
     for (const auto& picture : seen) EXPECT_EQ(picture, seen.front());
 }
@@ -467,17 +468,17 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
     for (std::int64_t rows : {5, 200}) {
         auto v = HeadedView({"100", "100", "100"});
         for (std::int64_t r = 5; r < rows; ++r) ViewState(*v).iDataSource->AddRow();
-        v->AdjustScrollingLayerSize();
-        v->setColumnResizingIndex(0);
+        ViewState(*v).AdjustScrollingLayerSize();
+        ViewState(*v).setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);
-        v->Draw_ResizingCOlumns(g, 0, 0);
-        const fw::PictureRef first = grid_fixture::HeadingState(*v).DraggingColumnImages.at(0);
+        ViewState(*v).heading_->Draw_ResizingCOlumns(g, 0, 0);
+        const fw::PictureRef first = HeadingState(*v).DraggingColumnImages.at(0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->PixelWidth(), v->ColumnWidths()[0] + 1);  // one point wider than the column
-        v->Draw_ResizingCOlumns(g, 0, 0);
+        ViewState(*v).heading_->Draw_ResizingCOlumns(g, 0, 0);
         // At the rows' end the pictures are only view-high and made anew;
         // with rows below the view they are 100 pixels taller and kept.
-        EXPECT_EQ(grid_fixture::HeadingState(*v).DraggingColumnImages.at(0) == first, rows == 200) << rows;
+        EXPECT_EQ(HeadingState(*v).DraggingColumnImages.at(0) == first, rows == 200) << rows;
         EXPECT_EQ(first->PixelHeight(), rows == 200 ? 300 : 200) << rows;
     }
 }

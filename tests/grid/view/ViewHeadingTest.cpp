@@ -8,10 +8,11 @@
 
 #include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 
-using ZarvoDataView::Internal::HeadingPlan;
+namespace HeadingPlan = ZarvoDataView::Internal::HeadingPlan;
 using namespace view_testing;
 using Cell = ZarvoDataView::Internal::HeadingCellSpan;
 
@@ -66,13 +67,13 @@ TEST(ViewHeading, LockedWidthSumsZoomedWidthsOfTheLockedColumns) {
 }
 
 TEST(ViewHeading, ShadedColoursLimitTheirComponents) {
-    fw::Color c = DataViewInternals::mhsv(0, 0, 1.3, 350);
+    fw::Color c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 0, 1.3, 350);
     EXPECT_EQ(c.Red(), 255);
     EXPECT_EQ(c.Alpha(), 255);
-    c = DataViewInternals::mhsv(0, 1.2, -0.5, -4);
+    c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 1.2, -0.5, -4);
     EXPECT_EQ(c.Red(), 0);
     EXPECT_EQ(c.Alpha(), 0);
-    c = DataViewInternals::mhsv(0, 1, 1, 120);
+    c = ZarvoDataView::Internal::HeadingPlan::mhsv(0, 1, 1, 120);
     EXPECT_EQ(c.Red(), 255);
     EXPECT_EQ(c.Green(), 0);
     EXPECT_EQ(c.Alpha(), 120);

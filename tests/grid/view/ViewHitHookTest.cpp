@@ -14,6 +14,7 @@
 #include "ViewInputTesting.h"
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"
@@ -127,13 +128,13 @@ TEST(ViewHitHook, PressesGoToTheGridWhereNoContainerLiesOrWhileDragging) {
         if (c.dragging) grid_fixture::LastDragCell(*f.v) = GridCell{0, 0};
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        EXPECT_FALSE(f.v->HitHookFilter(f.view(), &e));
+        EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &e));
         EXPECT_TRUE(f.onField.seen.empty());
         EXPECT_EQ(f.cell->Row, -1);
         // Its release stays with the grid too.
         QMouseEvent up(QEvent::MouseButtonRelease, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        EXPECT_FALSE(f.v->HitHookFilter(f.view(), &up));
+        EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &up));
     }
 }
 
@@ -143,7 +144,7 @@ TEST(ViewHitHook, APressOnADraggedScrollBarGoesToTheGridEvenOverAContainer) {
     f.v->ScrollV->Dragging = true;
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(kOnField), f.view()->mapToGlobal(QPointF(kOnField)),
                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(f.v->HitHookFilter(f.view(), &e));
+    EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &e));
     EXPECT_EQ(f.cell->Row, -1);
     f.v->ScrollV->Dragging = false;
 }

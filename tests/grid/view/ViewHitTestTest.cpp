@@ -9,6 +9,8 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -30,15 +32,15 @@ std::string Show(const OptionalCell& c) {
 TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
-    EXPECT_EQ(grid_fixture::HeadingState(*v).ColumnDraggingIndex, -1);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).PressedColumn, -1);
-    EXPECT_EQ(v->ColumnResizingIndex(), -1);
+    EXPECT_EQ(HeadingState(*v).ColumnDraggingIndex, -1);
+    EXPECT_EQ(HeadingState(*v).PressedColumn, -1);
+    EXPECT_EQ(ViewState(*v).heading_->ResizingColumn(), -1);
     EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
     EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
     EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || ViewState(*v).gesture_.LastClickedCheckbox || ViewState(*v).gesture_.LastClickedDisclosure || ViewState(*v).gesture_.CurrentDragItem);
-    EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
 }
 
 // Columns 100, 150 and the rest (150) of a 400-point view, ten rows of 20
@@ -52,7 +54,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     ASSERT_GE(width, 400);
     v->setiRowIsGroup(8, true);
     v->setiColumnSpan(3, 0, 2);
-    v->setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
+    ViewState(*v).setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
 
     struct Case {
         std::int64_t x, y;
@@ -90,7 +92,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
     v->reset_rowtops(0);
-    v->FindAllCellOverlaps();
+    ViewState(*v).FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
     EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");
 }
@@ -141,7 +143,7 @@ TEST(ViewHitTest, CheckBoxesAreHitOnlyInsideTheirDrawnBox) {
     EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, earlier);
 
-    ViewState(*v).CheckBoxHitRects[v->CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
+    ViewState(*v).CheckBoxHitRects[ViewState(*v).CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
     EXPECT_TRUE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, cell);
     EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 4, 8));  // on the edge
@@ -179,7 +181,7 @@ TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
     EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));
 
     // A drawn rectangle replaces the band.
-    ViewState(*v).DisclosureHitRects[v->DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
+    ViewState(*v).DisclosureHitRects[ViewState(*v).DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
     EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 5, 10));
     EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
 }
@@ -190,7 +192,7 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     Grid(*v, {"100", "100"}, 6, false);
     v->setiRowIsGroup(3, true);
     const GridCell group{3, 0};
-    const fw::Rect cell = v->Calculate_RectFromCell(3, DisplayColumn(0));
+    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0));
     const std::int64_t midY = cell.Top + cell.Height / 2;
 
     ViewState(*v).GroupHideShowLeft = 300;
@@ -202,7 +204,7 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
 
     const GridCell earlier{0, 0};
     ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(GridCell{2, 0}, 320, v->Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(GridCell{2, 0}, 320, ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
 
     // A link drawn beyond the content starts at the content's right edge.
@@ -215,8 +217,8 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     v->lZoom = 2;
     v->mZoom = 2;
     ViewState(*v).GroupHideShowLeft = 300;
-    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 160, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 175, v->Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 160, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 175, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -148,10 +149,10 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
     ViewState(*view).settings.mSelectionType = 1;
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
-    for (std::int64_t r : {1, 2, 3, 7}) (*grid_fixture::RendererState(*view).mRenderedRows)[KeyView::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    for (std::int64_t r : {1, 2, 3, 7}) (*RendererState(*view).mRenderedRows)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
     auto cachedRows = [&] {
         std::set<std::int64_t> rows;
-        for (const auto& entry : *grid_fixture::RendererState(*view).mRenderedRows) rows.insert(KeyView::SegmentKeyRow(entry.first));
+        for (const auto& entry : *RendererState(*view).mRenderedRows) rows.insert(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKeyRow(entry.first));
         return rows;
     };
     ASSERT_TRUE(cachedRows().count(7));
@@ -195,17 +196,17 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 2));
-    EXPECT_EQ(view->editingCell(), OptionalCell(GridCell{0, 2}));
+    EXPECT_EQ(ViewState(*view).editingCell(), OptionalCell(GridCell{0, 2}));
 
     // Without a focused cell Tab starts from the first cell (the edit
     // closed and the grid holding the keyboard focus again).
-    view->seteditingCell(std::nullopt);
+    ViewState(*view).seteditingCell(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
     ViewState(*view).settings.iTabToEditableCellsOnly = false;
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
-    EXPECT_FALSE(view->editingCell().has_value());
+    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
 }
 
 TEST_F(ViewKeysTest, ActionKeysByCellType) {
@@ -215,20 +216,20 @@ TEST_F(ViewKeysTest, ActionKeysByCellType) {
     };
     for (char key : {fw::KeyCode::Return, '\n', fw::KeyCode::Enter, ' '}) {
         for (const Case& c : {Case{0, false}, Case{1, false}, Case{3, true}, Case{8, true}, Case{4, false}}) {
-            view->seteditingCell(std::nullopt);
+            ViewState(*view).seteditingCell(std::nullopt);
             view->SetFocus();  // the grid holds the keyboard focus again
             store().setCellType(5, 1, c.type);
             view->setFocusedCell(GridCell{5, 1});
             EXPECT_TRUE(Press(key)) << int(key) << " type " << c.type;
-            EXPECT_EQ(view->editingCell().has_value(), c.edits) << int(key) << " type " << c.type;
+            EXPECT_EQ(ViewState(*view).editingCell().has_value(), c.edits) << int(key) << " type " << c.type;
         }
     }
     // Two selected rows: the key is not used.
-    view->seteditingCell(std::nullopt);
+    ViewState(*view).seteditingCell(std::nullopt);
     store().setSelected(1, true);
     store().setSelected(2, true);
     EXPECT_FALSE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(view->editingCell().has_value());
+    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
     // No focused cell: not used.
     store().setSelected(1, false);
     view->setFocusedCell(std::nullopt);
@@ -243,7 +244,7 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
     inside->SetFocus();
     ASSERT_EQ(view->TrueWindow()->Focus(), inside);
     EXPECT_FALSE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(view->editingCell().has_value());
+    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
     // Escape there hands the focus back to the view.
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_EQ(view->TrueWindow()->Focus().get(), view.get());
@@ -263,10 +264,10 @@ TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
     ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
-    grid_fixture::RendererState(*view).inPopup = false;
+    RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
     EXPECT_FALSE(ViewState(*view).editDrag.dateChooserCell.has_value());
-    EXPECT_FALSE(view->editingCell().has_value());
+    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
 }
 
 TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
@@ -282,7 +283,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
     ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
-    grid_fixture::RendererState(*view).inPopup = true;
+    RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
     EXPECT_EQ(Focus(), P(4, 1));
@@ -315,7 +316,7 @@ TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
     ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
-    view->seteditingCell(GridCell{3, 1});
+    ViewState(*view).seteditingCell(GridCell{3, 1});
     ViewState(*view).Edit->setVisible(true);
     ViewState(*view).Edit->Editor()->AsControl()->SetFocus();
     ASSERT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
@@ -337,10 +338,10 @@ TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
 }
 
 TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
-    grid_fixture::RendererState(*view).DraggingRows = {2, 3};
+    RendererState(*view).DraggingRows = {2, 3};
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
-    EXPECT_TRUE(grid_fixture::RendererState(*view).DraggingRows.empty());
+    EXPECT_TRUE(RendererState(*view).DraggingRows.empty());
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
@@ -401,17 +402,17 @@ TEST_F(ViewKeyChecksTest, ADisabledCheckBoxIsNotToggledByAKey) {
 
 TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     using ZarvoDataView::Internal::DataViewInternals;
-    auto savedMenu = DataViewInternals::PopupMenuShower();
-    auto savedPicker = DataViewInternals::DatePickerShower();
+    auto savedMenu = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
+    auto savedPicker = ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower();
     int menus = 0;
     int pickers = 0;
-    DataViewInternals::PopupMenuShower() = [&](DataViewInternals&, const std::vector<std::string>& titles,
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [&](DataViewInternals&, const std::vector<std::string>& titles,
                                                std::int64_t, fw::Point, std::int64_t) -> std::int64_t {
         ++menus;
         EXPECT_EQ(titles, (std::vector<std::string>{"one", "two"}));
         return 1;
     };
-    DataViewInternals::DatePickerShower() = [&](const std::shared_ptr<fw::Date>&, auto, const std::shared_ptr<fw::Control>&,
+    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = [&](const std::shared_ptr<fw::Date>&, auto, const std::shared_ptr<fw::Control>&,
                                                 std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                                                 const std::shared_ptr<fw::Date>&, const std::shared_ptr<fw::Date>&,
                                                 bool) { ++pickers; };
@@ -430,6 +431,6 @@ TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(ViewState(*view).editDrag.dateChooserCell, OptionalCell(GridCell{5, 2}));
 
-    DataViewInternals::PopupMenuShower() = savedMenu;
-    DataViewInternals::DatePickerShower() = savedPicker;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = savedPicker;
 }

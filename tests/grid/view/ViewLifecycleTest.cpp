@@ -15,6 +15,8 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
@@ -40,7 +42,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_EQ(ViewState(*v).ScrollerBounds, fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
-    EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, 200);
+    EXPECT_EQ(RendererState(*v).CacheRowCount, 200);
     EXPECT_EQ(ViewState(*v).Edit, nullptr);
     struct Timer {
         std::shared_ptr<TimerKRM> timer;
@@ -135,7 +137,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     EXPECT_TRUE(storeDuringClose);
     EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
     EXPECT_EQ(ViewState(*v).Edit, nullptr);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
     EXPECT_FALSE(ViewState(*v).themeSubscription_.Active());
@@ -167,14 +169,14 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     ViewState(*v).editDrag.dateChooserCell.reset();
     ViewState(*v).ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
-    EXPECT_EQ(lost, v->FocusIsChild() ? 0 : 1);
+    EXPECT_EQ(lost, ViewState(*v).FocusIsChild() ? 0 : 1);
 }
 
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
     EXPECT_FALSE(ViewState(*v).ViewPreRender());
-    grid_fixture::HeadingState(*v).ColDragAnimating = true;
+    HeadingState(*v).ColDragAnimating = true;
     EXPECT_TRUE(ViewState(*v).ViewPreRender());
 }
 
@@ -186,14 +188,14 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         scales.push_back(s);
         EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     };
-    grid_fixture::RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
+    RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
     ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
+    auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
-    EXPECT_TRUE(grid_fixture::RendererState(*v).RowPictureCache.empty());
+    EXPECT_TRUE(RendererState(*v).RowPictureCache.empty());
     EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
@@ -202,14 +204,14 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     int themes = 0;
     v->ThemeChanged = [&] {
         ++themes;
-        v->doRaiseThemechanged();  // a nested re-application is ignored
+        ViewState(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
     ViewState(*v).pictures.CHeckBoxImageValid = true;
-    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
+    EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(ViewState(*v).inThemeChanged);
     ViewState(*v).ViewClose();
     fw::SystemColors::NotifyChanged();
@@ -242,24 +244,24 @@ TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) 
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     ViewState(*v).LiveResizeStep(false);
-    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
 
-    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     ViewState(*v).LiveResizeStep(true);
-    EXPECT_TRUE(v->IsLiveResizing());
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
-    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
+    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
+    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
     ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
-    clock.AdvanceMs(DataViewInternals::LiveResizeQuietMs - 10);
-    EXPECT_TRUE(v->IsLiveResizing());
-    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
+    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
+    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
-    EXPECT_FALSE(v->IsLiveResizing());
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
+    EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
 
     ViewState(*v).LiveResizeStep(true);
     ViewState(*v).LiveResizeButtonReleased();
-    EXPECT_FALSE(v->IsLiveResizing());
+    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
     EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
 }
 
@@ -299,7 +301,7 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         v->SizeStep(k.width, k.height, changed);
         ViewState(*v).iDataSource->setDefaultRowHeight(k.rowHeight);
         ViewState(*v).Calculate_cacheRowCount();
-        EXPECT_EQ(grid_fixture::RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
+        EXPECT_EQ(RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
 }
 
@@ -315,9 +317,9 @@ TEST(ViewPaintServices, EasingCurves) {
                                            {3, 1, 1, 1},  // past the end: finished
                                            {0.5, 0, 1, 1},  // no duration: finished, not NaN
                                            {0, 0, 1, 1}}) {
-        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
             << k.elapsed << " of " << k.duration;
-        EXPECT_DOUBLE_EQ(DataViewInternals::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
             << k.elapsed << " of " << k.duration;
     }
 }
@@ -325,21 +327,21 @@ TEST(ViewPaintServices, EasingCurves) {
 TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    const std::vector<DataViewInternals::SegmentCacheRef*> caches = {
-        &grid_fixture::RendererState(*v).mRenderedRows,           &grid_fixture::RendererState(*v).mRenderedRowsUnfocus,           &grid_fixture::RendererState(*v).mRenderedRowsInactive,
-        &grid_fixture::RendererState(*v).mRenderedLockedColumnRows, &grid_fixture::RendererState(*v).mRenderedLockedColumnRowsUnfocus, &grid_fixture::RendererState(*v).mRenderedLockedColumnRowsInactive};
+    const std::vector<ZarvoDataView::Internal::SegmentCacheRef*> caches = {
+        &RendererState(*v).mRenderedRows,           &RendererState(*v).mRenderedRowsUnfocus,           &RendererState(*v).mRenderedRowsInactive,
+        &RendererState(*v).mRenderedLockedColumnRows, &RendererState(*v).mRenderedLockedColumnRowsUnfocus, &RendererState(*v).mRenderedLockedColumnRowsInactive};
     auto picture = fw::Picture::Create(2, 2);
     for (auto* cache : caches) {
         for (std::int64_t row : {3, 4})
-            for (std::int64_t seg : {0, 1}) (**cache)[DataViewInternals::SegmentKey(row, seg)] = picture;
+            for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(row, seg)] = picture;
     }
-    ViewState(*v).Clear_CachedRow(3);
+    ViewState(*v).renderer_->DropCachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
-        EXPECT_EQ((*cache)->count(DataViewInternals::SegmentKey(4, 1)), 1u);
+        EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(4, 1)), 1u);
     }
-    ViewState(*v).Clear_CachedRow(7);  // a row without pictures
-    EXPECT_EQ(grid_fixture::RendererState(*v).mRenderedRows->size(), 2u);
+    ViewState(*v).renderer_->DropCachedRow(7);  // a row without pictures
+    EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);
 }
 
 TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
@@ -348,27 +350,27 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     ViewState(*v).pictures.CHeckBoxImageValid = true;
-    grid_fixture::HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->iRedraw();
+    HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
+    auto heading = HeadingState(*v).RenderedHeading;
+    ViewState(*v).iRedraw();
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
-    EXPECT_TRUE(grid_fixture::HeadingState(*v).DraggingColumnImages.empty());
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 
-    heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->iRerender();
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    heading = HeadingState(*v).RenderedHeading;
+    ViewState(*v).iRerender();
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     ViewState(*v).SystemColorsDict.clear();
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
-    v->setiUsesSystemHeaders(v->iUsesSystemHeaders());
+    auto heading = HeadingState(*v).RenderedHeading;
+    v->setiUsesSystemHeaders(ViewState(*v).iUsesSystemHeaders());
     EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
@@ -378,7 +380,7 @@ TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
     bool seenBefore = true;
     v->ThemeChanged = [&] {
         ++themeChanges;
-        seenBefore = v->iUsesSystemHeaders();
+        seenBefore = ViewState(*v).iUsesSystemHeaders();
     };
     v->setiHasHeading(true);
     v->setiHeadingTextSize(20);
@@ -402,12 +404,12 @@ TEST(ViewPaintServices, SystemHeadingsTakeTheSystemSizesAndTellAChangeOnce) {
 TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
+    auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
     ViewState(*v).ViewClose();
     ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, nullptr);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -62,7 +63,7 @@ TEST(ViewLines, EachStyleStrokesItsLines) {
         SCOPED_TRACE(c.name);
         fw::RecordingGraphics g(200, 100);
         g.SetForeColor(fw::Color::FromPacked(0x123456));
-        v->DrawGridLine(g, c.x1, c.y1, c.x2, c.y2, c.style, fw::Color::FromPacked(red), c.width);
+        ViewState(*v).DrawGridLine(g, c.x1, c.y1, c.x2, c.y2, c.style, fw::Color::FromPacked(red), c.width);
         const auto strokes = Strokes(g);
         std::vector<std::string> lines;
         std::vector<std::uint32_t> colors;
@@ -83,11 +84,11 @@ TEST(ViewLines, DottedPatternFollowsTheScrolledContent) {
     v->scrollBounds()->setLeft(-3);
     v->scrollBounds()->setTop(-20);
     fw::RecordingGraphics g(200, 100);
-    v->DrawGridLine(g, 10, 5, 12, 5, 2, fw::Color::FromPacked(0), 1);
-    v->DrawGridLine(g, 14, 5, 16, 5, 2, fw::Color::FromPacked(0), 1);
-    v->DrawGridLine(g, 4, 6, 4, 9, 2, fw::Color::FromPacked(0), 1);
+    ViewState(*v).DrawGridLine(g, 10, 5, 12, 5, 2, fw::Color::FromPacked(0), 1);
+    ViewState(*v).DrawGridLine(g, 14, 5, 16, 5, 2, fw::Color::FromPacked(0), 1);
+    ViewState(*v).DrawGridLine(g, 4, 6, 4, 9, 2, fw::Color::FromPacked(0), 1);
     // A solid line after a dotted one is solid.
-    v->DrawGridLine(g, 0, 0, 9, 0, 3, fw::Color::FromPacked(0), 1);
+    ViewState(*v).DrawGridLine(g, 0, 0, 9, 0, 3, fw::Color::FromPacked(0), 1);
     EXPECT_EQ(g.Lines("StrokeLine"), (std::vector<std::string>{
                                           "StrokeLine 10.5 5.5 12.5 5.5 1 2 2 13",
                                           "StrokeLine 14.5 5.5 16.5 5.5 1 2 2 17",
@@ -101,8 +102,8 @@ TEST(ViewLines, DoubleLineLeavesItsMiddleRowUnpainted) {
     auto v = OpenView(200, 100);
     fw::RecordingGraphics g(40, 20, true);
     g.SetAntiAlias(false);
-    v->DrawGridLine(g, 0, 10, 39, 10, 5, fw::Color::FromPacked(0x0000FF), 1);
-    v->DrawGridLine(g, 0, 3, 39, 3, 6, fw::Color::FromPacked(0x0000FF), 1);
+    ViewState(*v).DrawGridLine(g, 0, 10, 39, 10, 5, fw::Color::FromPacked(0x0000FF), 1);
+    ViewState(*v).DrawGridLine(g, 0, 3, 39, 3, 6, fw::Color::FromPacked(0x0000FF), 1);
     const QImage img = g.Picture()->ToQImage();
     EXPECT_EQ(img.pixelColor(20, 9), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(20, 11), QColor(0, 0, 255));

@@ -47,7 +47,7 @@ protected:
 TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
     ViewState(*view).settings.mSelectionType = 1;
     view->store().setSelected(2, true);
-    view->seteditingCell(GridCell{1, 1});
+    ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
     ViewState(*view).Edit->Editor()->setText("héllo");
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
@@ -55,7 +55,7 @@ TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
     EXPECT_EQ(ViewState(*view).Edit->Editor()->SelLength(), 5);
     EXPECT_EQ(view->store().SelectionCount(), 1);
 
-    view->seteditingCell(std::nullopt);
+    ViewState(*view).seteditingCell(std::nullopt);
     ViewState(*view).Edit->setVisible(false);
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 5);
@@ -68,7 +68,7 @@ TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
 }
 
 TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
-    view->seteditingCell(GridCell{1, 1});
+    ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
     auto editor = ViewState(*view).Edit->Editor();
     editor->setText("abcdef");
@@ -83,13 +83,13 @@ TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
     EXPECT_EQ(editor->Text(), "abXYef");
     // Nothing edited: the grid's paste as well.
-    view->seteditingCell(std::nullopt);
+    ViewState(*view).seteditingCell(std::nullopt);
     fw::Clipboard::setText("XY");
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
 }
 
 TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
-    view->seteditingCell(GridCell{1, 1});
+    ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
     struct Case {
         bool multiline;
@@ -108,7 +108,7 @@ TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
 
 TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) {
     testing_support::RecordingErrorSink sink;
-    view->seteditingCell(GridCell{1, 1});
+    ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
     struct Case {
         bool multiline;
@@ -151,7 +151,7 @@ TEST_F(ViewMenusTest, TheOwnersHandlersComeFirst) {
         seen.push_back("paste");
         return true;
     };
-    view->seteditingCell(GridCell{1, 1});
+    ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
     ViewState(*view).Edit->Editor()->setText("abc");
     fw::Clipboard::setText("XY");
@@ -211,8 +211,8 @@ protected:
 };
 
 TEST_F(ViewContextualMenuTest, HeadingsAndCellsBuildAndReportTheirMenus) {
-    const fw::Rect second = view->Calculate_RectFromCell(0, input_testing::DisplayColumn(1));
-    const fw::Rect third = view->Calculate_RectFromCell(1, input_testing::DisplayColumn(2));
+    const fw::Rect second = ViewState(*view).Calculate_RectFromCell(0, input_testing::DisplayColumn(1));
+    const fw::Rect third = ViewState(*view).Calculate_RectFromCell(1, input_testing::DisplayColumn(2));
     ASSERT_EQ(third.Top, 40);
     EXPECT_TRUE(Menu(second.Left + 10, 10));
     EXPECT_TRUE(Choose("Sort"));
@@ -277,7 +277,7 @@ TEST_F(ViewMenusTest, CopyCutAndPasteOfTheEditMenuGoThroughTheClipboard) {
     fw::Clipboard::setText("before");
     EXPECT_TRUE(view->HandleMenuCommand("EditCopy"));
     const std::string copied = fw::Clipboard::Text();
-    EXPECT_EQ(copied, view->SelectionAsText());
+    EXPECT_EQ(copied, ViewState(*view).SelectionAsText());
     EXPECT_NE(copied, "before");
 
     EXPECT_TRUE(view->HandleMenuCommand("EditCut"));

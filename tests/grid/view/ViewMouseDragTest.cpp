@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
@@ -102,7 +104,7 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     Pointer p;
     p.Press(1);
     ViewState(*p.v).gesture_.DragY = Pointer::Y(3);
-    grid_fixture::HeadingState(*p.v).dragx = Pointer::X(0);
+    HeadingState(*p.v).dragx = Pointer::X(0);
     ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
     EXPECT_FALSE(ViewState(*p.v).gesture_.PreventDoubleClick);
@@ -122,7 +124,7 @@ TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
     EXPECT_TRUE(ViewState(*p.v).gesture_.LastClickedPopup);
     p.Move(4, 1);
     EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup);
-    EXPECT_FALSE(grid_fixture::RendererState(*p.v).inPopup);
+    EXPECT_FALSE(RendererState(*p.v).inPopup);
     p.Move(2, 1);
     EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup) << "coming back does not bring it back";
 }
@@ -269,7 +271,7 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).dragx, 75);
+    EXPECT_EQ(HeadingState(*v).dragx, 75);
     ViewState(*v).gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
     ViewState(*v).ViewMouseDragScrollingLayer(175, 90);
     EXPECT_EQ(ViewState(*v).gesture_.DragY, 90);

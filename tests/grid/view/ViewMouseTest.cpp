@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
@@ -280,12 +281,12 @@ TEST(ViewMouse, ADoubleClickOnATextCellOpensTheEditorUnlessTheOwnerHandlesIt) {
         m.v->DoubleClick = [handled](std::int64_t, std::int64_t) { return handled; };
         m.Click(1);
         EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 1);  // a single click only arms the edit delay
-        EXPECT_FALSE(m.v->editingCell());
+        EXPECT_FALSE(ViewState(*m.v).editingCell());
         m.Press(1);
         m.v->Event_DoubleClick(Mouse::X(0), Mouse::Y(1));
         EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);
         m.Release(1);
-        EXPECT_EQ(m.v->editingCell().has_value(), !handled);
+        EXPECT_EQ(ViewState(*m.v).editingCell().has_value(), !handled);
     }
 }
 
@@ -294,7 +295,7 @@ TEST(ViewMouse, ACheckBoxPressDoesNotCountAsHalfOfADoubleClick) {
     Mouse m;
     m.v->store().setColumnType(1, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(1))] = fw::Rect(2, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(1))] = fw::Rect(2, 2, 16, 16);
     m.Click(2, 1);
     m.PressAt(110, Mouse::Y(2));
     EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
@@ -313,7 +314,7 @@ namespace {
 void CheckBoxes(Mouse& m, std::int64_t column = 1) {
     m.v->store().setColumnType(column, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(column))] = fw::Rect(2, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(column))] = fw::Rect(2, 2, 16, 16);
 }
 
 }  // namespace
@@ -369,7 +370,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
     m.v->store().AddRow();
     m.v->store().CurrentParent = -1;
     for (std::int64_t r = 0; r < m.v->store().Count(); ++r)
-        ViewState(*m.v).CheckBoxHitRects[MouseView::CheckBoxHitKey(r, DisplayColumn(0))] = fw::Rect(40, 2, 16, 16);
+        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(0))] = fw::Rect(40, 2, 16, 16);
     m.v->reset_rowtops(0);
     ASSERT_EQ(m.v->store().RowParent(1), 0);
     // The child's box: the parent becomes mixed.
@@ -412,7 +413,7 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
         m.v->store().AddRow();
         EXPECT_EQ(row, 1);
     };
-    ViewState(*m.v).DisclosureHitRects[MouseView::DisclosureHitKey(1)] = fw::Rect(2, 2, 12, 16);
+    ViewState(*m.v).DisclosureHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::DisclosureHitKey(1)] = fw::Rect(2, 2, 12, 16);
     EXPECT_TRUE(m.PressAt(8, Mouse::Y(1)));
     EXPECT_EQ(expanded, 0);
     EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
@@ -441,7 +442,7 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     EXPECT_TRUE(m.Rows().empty());
     m.Release(2);
     EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
-    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
+    EXPECT_FALSE(RendererState(*m.v).inPopup);
 
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
@@ -456,12 +457,12 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
 TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    auto saved = MouseView::PopupMenuShower();
+    auto saved = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
     bool inPopupWhileShown = false;
-    MouseView::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
                                        const std::vector<std::string>&, std::int64_t, fw::Point,
                                        std::int64_t) -> std::int64_t {
-        inPopupWhileShown = grid_fixture::RendererState(view).inPopup;
+        inPopupWhileShown = RendererState(view).inPopup;
         return 1;
     };
     m.v->store().setCellType(2, 0, 5);
@@ -470,9 +471,9 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     EXPECT_TRUE(m.Press(2));
     m.Release(2);
     EXPECT_TRUE(inPopupWhileShown);
-    EXPECT_FALSE(grid_fixture::RendererState(*m.v).inPopup);
+    EXPECT_FALSE(RendererState(*m.v).inPopup);
     EXPECT_EQ(m.v->store().CellOptionList(2, 0)->Index, 1);
-    MouseView::PopupMenuShower() = saved;
+    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = saved;
 }
 
 TEST(ViewMouse, TheOwnerMayTakeACellPress) {
@@ -549,7 +550,7 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
     for (int i = 0; i < 30; ++i) m.v->store().AddRow();
     ViewState(*m.v).mLockedRowCount = 1;
     m.v->reset_rowtops(0);
-    m.v->AdjustScrollingLayerSize();
+    ViewState(*m.v).AdjustScrollingLayerSize();
     m.v->setScrollPositionY(40);
     EXPECT_TRUE(m.PressAt(50, 30));  // over the locked row 0, below the heading
     m.ReleaseAt(50, 30);

@@ -10,11 +10,8 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
-using input_testing::DisplayColumn;
-using input_testing::GridCell;
-using input_testing::Grid;
-using input_testing::GridView;
-using input_testing::OpenInputView;
+// The input tests' fixture under the names these tests use (ViewInputTesting.h).
+using namespace input_testing;
 
 namespace {
 
@@ -30,7 +27,7 @@ struct Move {
 
 void Check(GridView& v, const std::vector<Move>& moves) {
     for (const Move& m : moves)
-        EXPECT_EQ(Show(v.find_nextValidCell(m.start, m.columnStep, m.rowStep, m.wrap)), m.expected) << m.what;
+        EXPECT_EQ(Show(ViewState(v).find_nextValidCell(m.start, m.columnStep, m.rowStep, m.wrap)), m.expected) << m.what;
 }
 
 // Five rows by four columns.
@@ -133,7 +130,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
         row = startRow;
         column = startColumn;
     };
-    EXPECT_EQ(Show(v->find_nextValidCell({1, 1}, 1, 0, true)), "1,1");
+    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({1, 1}, 1, 0, true)), "1,1");
     EXPECT_EQ(told, (std::vector<std::int64_t>{1, 1, 1, 0, 1, 2}));
 
     // Any other cell is obeyed, even a hidden one.
@@ -143,7 +140,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
         row = 4;
         column = 3;
     };
-    EXPECT_EQ(Show(v->find_nextValidCell({0, 0}, 0, 1, false)), "4,3");
+    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({0, 0}, 0, 1, false)), "4,3");
 }
 
 TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
@@ -158,7 +155,7 @@ TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
         told = {startColumn, column};
         if (column == 0) column = 1;  // the owner's column 1: shown first
     };
-    EXPECT_EQ(Show(v->find_nextValidCell({0, 2}, 1, 0, false)), "0,0");
+    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({0, 2}, 1, 0, false)), "0,0");
     EXPECT_EQ(told, (std::vector<std::int64_t>{3, 0}));
 }
 
@@ -167,17 +164,17 @@ TEST(ViewNavigation, ColumnsAreVisibleWhenAnyPartIsInTheView) {
     auto v = OpenInputView(300, 200);
     v->mBackingScale = 2;
     grid_fixture::ColumnEdges(*v) = {0, 400, 600, 1000, 1200};  // backing pixels: edges at 0, 200, 300, 500, 600 points
-    EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(0)));
-    EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(1)));
-    EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(2)));  // its left edge on the view's right edge
-    EXPECT_FALSE(v->Find_ColumnIsVisible(DisplayColumn(3)));
-    EXPECT_FALSE(v->Find_ColumnIsVisible(DisplayColumn(4)));  // the last entry: its left edge only
-    EXPECT_FALSE(v->Find_ColumnIsVisible(DisplayColumn(5)));
+    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(0)));
+    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(1)));
+    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(2)));  // its left edge on the view's right edge
+    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(3)));
+    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(4)));  // the last entry: its left edge only
+    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(5)));
 
     // Scrolled 200 points sideways: column 0 ends exactly at the view's left.
     v->mbounds->setLeft(-200);
-    EXPECT_FALSE(v->Find_ColumnIsVisible(DisplayColumn(0)));
-    EXPECT_TRUE(v->Find_ColumnIsVisible(DisplayColumn(3)));
+    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(0)));
+    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(3)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -76,7 +77,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         view->ExpandRow = [&](std::int64_t) {
             for (std::int64_t r = 0; r < rows; ++r) store.AddRow(text(r));
         };
-        ViewState(*view).ForgetPaintVisits();
+        ViewState(*view).renderer_->ForgetPaintVisits();
         view->setiRowExpanded(0, true);
         clock.AdvanceMs(50);
         if (layout == Layout::CollapsedFolder || layout == Layout::CollapsingFolder) view->setiRowExpanded(0, false);
@@ -91,13 +92,13 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
             ViewState(*view).animations.FolderAnimationpercent = 0.5;
         }
     }
-    view->setScrollPositionY(static_cast<double>(view->RowTop(scrolledRows)));
+    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(scrolledRows)));
     view->PaintAt(kWidth, kHeight);
-    const Counts before = ViewState(*view).PaintVisits();
+    const Counts before = ViewState(*view).renderer_->PaintVisits();
     view->InvalidateAllCells();
-    ViewState(*view).ForgetPaintVisits();
+    ViewState(*view).renderer_->ForgetPaintVisits();
     view->PaintAt(kWidth, kHeight);
-    return {ViewState(*view).PaintVisits(), before};
+    return {ViewState(*view).renderer_->PaintVisits(), before};
 }
 
 void ExpectSame(const Counts& few, const Counts& many, const std::string& what) {

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
-using input_testing::DisplayColumn;
-using input_testing::GridCell;
-using input_testing::Grid;
-using input_testing::GridView;
-using input_testing::OpenInputView;
+// The input tests' fixture under the names these tests use (ViewInputTesting.h).
+using namespace input_testing;
 
 namespace {
 
@@ -105,10 +103,10 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
-    grid_fixture::RendererState(*h.v).inPopup = true;
+    RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
     EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell);
-    grid_fixture::RendererState(*h.v).inPopup = false;
+    RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
 

@@ -17,7 +17,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/ViewOperations.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -31,10 +31,10 @@ using ZarvoDataView::Internal::DataViewInternals;
 using ZarvoDataView::Internal::OwnerColumn;
 
 // Records the texts the cell painter draws.
-class PrintView : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class PrintView : public DataViewInternals {
 public:
     std::vector<std::string> texts;
-    void DrawCellString(fw::Graphics& g, const CellStringCall& call) override {
+    void DrawCellString(fw::Graphics& g, const ZarvoDataView::Internal::TextPaintRequest& call) override {
         texts.push_back(call.text);
         DataViewInternals::DrawCellString(g, call);
     }
@@ -211,8 +211,8 @@ TEST(ViewPrint, TheDefaultBackgroundFillsExactlyThePrintedRectangle) {
     Fixture f(2, 4);
     f.store().setDefaultRowHeight(22);
     f.view->setiUsesSystemColors(false);
-    f.view->setiListBackgroundColorA(fw::Color::RGB(200, 220, 240));
-    f.view->setiListBackgroundColorB(fw::Color::RGB(200, 220, 240));
+    ViewState(*f.view).setiListBackgroundColorA(fw::Color::RGB(200, 220, 240));
+    ViewState(*f.view).setiListBackgroundColorB(fw::Color::RGB(200, 220, 240));
     fw::RecordingGraphics g(1000, 1000);
     // 200 unscaled on 150: three quarters; rows of 22 print 16 high.
     f.Print(g, 0, 150, 1000, 1.0, false, true);
@@ -273,9 +273,9 @@ TEST(ViewPrint, ACellWhoseContainerPrintsItGetsNoEvents) {
 TEST(ViewPrint, RecordsCarryTheCellsLookWithFallbacks) {
     Fixture f(2, 2);
     f.view->setiCellBold(0, OwnerColumn(1), true);
-    f.view->setiCellFont(0, OwnerColumn(1), "Courier");
-    f.view->setiCellTextSize(0, OwnerColumn(1), 17);
-    f.view->setiCellTextColor(0, OwnerColumn(1), fw::Color::RGB(1, 2, 3));
+    ViewState(*f.view).setiCellFont(0, OwnerColumn(1), "Courier");
+    ViewState(*f.view).setiCellTextSize(0, OwnerColumn(1), 17);
+    ViewState(*f.view).setiCellTextColor(0, OwnerColumn(1), fw::Color::RGB(1, 2, 3));
     f.store().setCellHeight(1, 0, 45);
     fw::RecordingGraphics g(1000, 1000);
     f.Print(g, 0, 200, 1000);

@@ -10,6 +10,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
@@ -48,99 +49,99 @@ struct Property {
 
 TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
     const std::vector<Property> properties = {
-        {"AutomaticCheckBoxes", [](GridView& v) { return T(v.iAutomaticCheckBoxes()); }, "False",
+        {"AutomaticCheckBoxes", [](GridView& v) { return T(ViewState(v).iAutomaticCheckBoxes()); }, "False",
          [](GridView& v) { v.setiAutomaticCheckBoxes(true); }, "True", Effect::Nothing},
         {"CellPadding", [](GridView& v) { return N(v.iCellPadding()); }, "0",
          [](GridView& v) { v.setiCellPadding(4); }, "4", Effect::Heading},
-        {"ColorIzedHeader", [](GridView& v) { return T(v.iColorIzedHeader()); }, "False",
-         [](GridView& v) { v.setiColorIzedHeader(true); }, "True", Effect::Heading},
+        {"ColorIzedHeader", [](GridView& v) { return T(ViewState(v).iColorIzedHeader()); }, "False",
+         [](GridView& v) { ViewState(v).setiColorIzedHeader(true); }, "True", Effect::Heading},
         {"DragDelay", [](GridView& v) { return N(v.iDragDelay()); }, "0.8",
-         [](GridView& v) { v.setiDragDelay(1.5); }, "1.5", Effect::Nothing},
-        {"FlatHeader", [](GridView& v) { return T(v.iFlatHeader()); }, "False",
-         [](GridView& v) { v.setiFlatHeader(true); }, "True", Effect::Cells},
-        {"GridLinesHorizontal", [](GridView& v) { return N(v.iGridLinesHorizontal()); }, "0",
+         [](GridView& v) { ViewState(v).setiDragDelay(1.5); }, "1.5", Effect::Nothing},
+        {"FlatHeader", [](GridView& v) { return T(ViewState(v).iFlatHeader()); }, "False",
+         [](GridView& v) { ViewState(v).setiFlatHeader(true); }, "True", Effect::Cells},
+        {"GridLinesHorizontal", [](GridView& v) { return N(ViewState(v).iGridLinesHorizontal()); }, "0",
          [](GridView& v) { v.setiGridLinesHorizontal(2); }, "2", Effect::Repaint},
-        {"GridLinesHorizontalColor", [](GridView& v) { return fw::Variant(v.iGridLinesHorizontalColor()).ToString(); },
-         C(0), [](GridView& v) { v.setiGridLinesHorizontalColor(fw::Color::FromPacked(0x123456)); }, C(0x123456),
+        {"GridLinesHorizontalColor", [](GridView& v) { return fw::Variant(ViewState(v).iGridLinesHorizontalColor()).ToString(); },
+         C(0), [](GridView& v) { ViewState(v).setiGridLinesHorizontalColor(fw::Color::FromPacked(0x123456)); }, C(0x123456),
          Effect::Repaint},
-        {"GridLinesVertical", [](GridView& v) { return N(v.iGridLinesVertical()); }, "0",
+        {"GridLinesVertical", [](GridView& v) { return N(ViewState(v).iGridLinesVertical()); }, "0",
          [](GridView& v) { v.setiGridLinesVertical(3); }, "3", Effect::Repaint},
-        {"GridLinesVerticalColor", [](GridView& v) { return fw::Variant(v.iGridLinesVerticalColor()).ToString(); },
-         C(0), [](GridView& v) { v.setiGridLinesVerticalColor(fw::Color::FromPacked(0x654321)); }, C(0x654321),
+        {"GridLinesVerticalColor", [](GridView& v) { return fw::Variant(ViewState(v).iGridLinesVerticalColor()).ToString(); },
+         C(0), [](GridView& v) { ViewState(v).setiGridLinesVerticalColor(fw::Color::FromPacked(0x654321)); }, C(0x654321),
          Effect::Repaint},
         {"GroupHideText", [](GridView& v) { return v.iGroupHideText(); }, "Hide",
          [](GridView& v) { v.setiGroupHideText("Less"); }, "Less", Effect::Nothing},
-        {"GroupShowText", [](GridView& v) { return v.iGroupShowText(); }, "Show",
-         [](GridView& v) { v.setiGroupShowText("More"); }, "More", Effect::Nothing},
+        {"GroupShowText", [](GridView& v) { return ViewState(v).iGroupShowText(); }, "Show",
+         [](GridView& v) { ViewState(v).setiGroupShowText("More"); }, "More", Effect::Nothing},
         {"HasHeading", [](GridView& v) { return T(v.iHasHeading()); }, "False",
          [](GridView& v) { v.setiHasHeading(true); }, "True", Effect::Heading},
-        {"HeaderOffset", [](GridView& v) { return N(v.iHeaderOffset()); }, "0",
+        {"HeaderOffset", [](GridView& v) { return N(ViewState(v).iHeaderOffset()); }, "0",
          [](GridView& v) { v.setiHeaderOffset(6); }, "6", Effect::Repaint},
-        {"HeadingBGColor", [](GridView& v) { return fw::Variant(v.iHeadingBGColor()).ToString(); }, C(0x444444),
-         [](GridView& v) { v.setiHeadingBGColor(fw::Color::FromPacked(0x111111)); }, C(0x111111), Effect::Cells},
-        {"HeadingDisabledTextColor", [](GridView& v) { return fw::Variant(v.iHeadingDisabledTextColor()).ToString(); },
-         C(0x666666), [](GridView& v) { v.setiHeadingDisabledTextColor(fw::Color::FromPacked(0x222222)); },
+        {"HeadingBGColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingBGColor()).ToString(); }, C(0x444444),
+         [](GridView& v) { ViewState(v).setiHeadingBGColor(fw::Color::FromPacked(0x111111)); }, C(0x111111), Effect::Cells},
+        {"HeadingDisabledTextColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingDisabledTextColor()).ToString(); },
+         C(0x666666), [](GridView& v) { ViewState(v).setiHeadingDisabledTextColor(fw::Color::FromPacked(0x222222)); },
          C(0x222222), Effect::Nothing},
-        {"HeadingFont", [](GridView& v) { return v.iHeadingFont(); }, "System",
-         [](GridView& v) { v.setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
+        {"HeadingFont", [](GridView& v) { return ViewState(v).iHeadingFont(); }, "System",
+         [](GridView& v) { ViewState(v).setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
         {"HeadingHeight", [](GridView& v) { return N(v.iHeadingHeight()); }, "0",
          [](GridView& v) {
              ViewState(v).settings.miHasHeading = true;
              v.setiHeadingHeight(30);
          },
          "30", Effect::Heading},
-        {"HeadingSelectedBGColor", [](GridView& v) { return fw::Variant(v.iHeadingSelectedBGColor()).ToString(); },
-         C(0), [](GridView& v) { v.setiHeadingSelectedBGColor(fw::Color::FromPacked(0x333333)); }, C(0x333333),
+        {"HeadingSelectedBGColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingSelectedBGColor()).ToString(); },
+         C(0), [](GridView& v) { ViewState(v).setiHeadingSelectedBGColor(fw::Color::FromPacked(0x333333)); }, C(0x333333),
          Effect::Nothing},
         {"HeadingSelectedTextColor",
-         [](GridView& v) { return fw::Variant(v.iHeadingSelectedTextColor()).ToString(); }, C(0),
-         [](GridView& v) { v.setiHeadingSelectedTextColor(fw::Color::FromPacked(0x444444)); }, C(0x444444),
+         [](GridView& v) { return fw::Variant(ViewState(v).iHeadingSelectedTextColor()).ToString(); }, C(0),
+         [](GridView& v) { ViewState(v).setiHeadingSelectedTextColor(fw::Color::FromPacked(0x444444)); }, C(0x444444),
          Effect::Nothing},
-        {"HeadingTextColor", [](GridView& v) { return fw::Variant(v.iHeadingTextColor()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { v.setiHeadingTextColor(fw::Color::FromPacked(0x555555)); }, C(0x555555),
+        {"HeadingTextColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingTextColor()).ToString(); },
+         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiHeadingTextColor(fw::Color::FromPacked(0x555555)); }, C(0x555555),
          Effect::Cells},
         {"HeadingTextSize", [](GridView& v) { return N(v.iHeadingTextSize()); }, SystemSize(),
          [](GridView& v) { v.setiHeadingTextSize(17); }, "17", Effect::Cells},
         {"Hierarchical", [](GridView& v) { return T(v.iHierarchical()); }, "False",
          [](GridView& v) { ViewState(v).iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
         {"ListBackgroundColorA", [](GridView& v) { return fw::Variant(v.iListBackgroundColorA()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { v.setiListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
+         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
          C(0xEEEEEE), Effect::Cells},
-        {"ListBackgroundColorB", [](GridView& v) { return fw::Variant(v.iListBackgroundColorB()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { v.setiListBackgroundColorB(fw::Color::FromPacked(0xDDDDDD)); },
+        {"ListBackgroundColorB", [](GridView& v) { return fw::Variant(ViewState(v).iListBackgroundColorB()).ToString(); },
+         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiListBackgroundColorB(fw::Color::FromPacked(0xDDDDDD)); },
          C(0xDDDDDD), Effect::Cells},
         {"ListDisabledHighlightColor",
          [](GridView& v) { return fw::Variant(v.iListDisabledHighlightColor()).ToString(); }, C(0xCCCCCC),
-         [](GridView& v) { v.setiListDisabledHighlightColor(fw::Color::FromPacked(0x010101)); }, C(0x010101),
+         [](GridView& v) { ViewState(v).setiListDisabledHighlightColor(fw::Color::FromPacked(0x010101)); }, C(0x010101),
          Effect::Cells},
         {"ListDisabledTextColor", [](GridView& v) { return fw::Variant(v.iListDisabledTextColor()).ToString(); },
-         C(0x666666), [](GridView& v) { v.setiListDisabledTextColor(fw::Color::FromPacked(0x020202)); },
+         C(0x666666), [](GridView& v) { ViewState(v).setiListDisabledTextColor(fw::Color::FromPacked(0x020202)); },
          C(0x020202), Effect::Cells},
         {"ListHighlightColor", [](GridView& v) { return fw::Variant(v.iListHighlightColor()).ToString(); }, C(0),
          [](GridView& v) { v.setiListHighlightColor(fw::Color::FromPacked(0x030303)); }, C(0x030303),
          Effect::Cells},
         {"ListHighlightedTextColor",
          [](GridView& v) { return fw::Variant(v.iListHighlightedTextColor()).ToString(); }, C(0xFFFFFF),
-         [](GridView& v) { v.setiListHighlightedTextColor(fw::Color::FromPacked(0x040404)); }, C(0x040404),
+         [](GridView& v) { ViewState(v).setiListHighlightedTextColor(fw::Color::FromPacked(0x040404)); }, C(0x040404),
          Effect::Cells},
-        {"PaintEmptyRows", [](GridView& v) { return T(v.iPaintEmptyRows()); }, "False",
-         [](GridView& v) { v.setiPaintEmptyRows(true); }, "True", Effect::Repaint},
-        {"TextBold", [](GridView& v) { return T(v.iTextBold()); }, "False",
-         [](GridView& v) { v.setiTextBold(true); }, "True", Effect::Cells},
+        {"PaintEmptyRows", [](GridView& v) { return T(ViewState(v).iPaintEmptyRows()); }, "False",
+         [](GridView& v) { ViewState(v).setiPaintEmptyRows(true); }, "True", Effect::Repaint},
+        {"TextBold", [](GridView& v) { return T(ViewState(v).iTextBold()); }, "False",
+         [](GridView& v) { ViewState(v).setiTextBold(true); }, "True", Effect::Cells},
         {"TextColor", [](GridView& v) { return fw::Variant(v.iTextColor()).ToString(); }, C(0),
          [](GridView& v) { v.setiTextColor(fw::Color::FromPacked(0x050505)); }, C(0x050505), Effect::Cells},
         {"TextFont", [](GridView& v) { return v.iTextFont(); }, "System",
          [](GridView& v) { v.setiTextFont("Mono"); }, "Mono", Effect::Cells},
-        {"TextItalic", [](GridView& v) { return T(v.iTextItalic()); }, "False",
-         [](GridView& v) { v.setiTextItalic(true); }, "True", Effect::Cells},
+        {"TextItalic", [](GridView& v) { return T(ViewState(v).iTextItalic()); }, "False",
+         [](GridView& v) { ViewState(v).setiTextItalic(true); }, "True", Effect::Cells},
         {"TextSize", [](GridView& v) { return N(v.iTextSize()); }, N(fw::SystemFonts::SystemFontSize()),
          [](GridView& v) { v.setiTextSize(12.5); }, "12.5", Effect::Cells},
         {"TextWrapMode", [](GridView& v) { return N(v.iTextWrapMode()); }, "0",
          [](GridView& v) { v.setiTextWrapMode(1); }, "1", Effect::Cells},
-        {"UsesAlternatingRowColors", [](GridView& v) { return T(v.iUsesAlternatingRowColors()); }, "False",
+        {"UsesAlternatingRowColors", [](GridView& v) { return T(ViewState(v).iUsesAlternatingRowColors()); }, "False",
          [](GridView& v) { v.setiUsesAlternatingRowColors(true); }, "True", Effect::Nothing},
-        {"VerticalAlignment", [](GridView& v) { return N(v.iVerticalAlignment()); }, "2",
-         [](GridView& v) { v.setiVerticalAlignment(1); }, "1", Effect::Cells},
+        {"VerticalAlignment", [](GridView& v) { return N(ViewState(v).iVerticalAlignment()); }, "2",
+         [](GridView& v) { ViewState(v).setiVerticalAlignment(1); }, "1", Effect::Cells},
     };
     EXPECT_EQ(properties.size(), 37u);
 
@@ -180,14 +181,14 @@ TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
         std::uint32_t field;
     };
     const std::vector<Getter> getters = {
-        {"HeadingBGColor", [](GridView& v) { return v.iHeadingBGColor(); }, "HeadingBGColor", 0xFFFFFFFF, 0x444444},
-        {"HeadingDisabledTextColor", [](GridView& v) { return v.iHeadingDisabledTextColor(); }, "HeadingTextColor",
+        {"HeadingBGColor", [](GridView& v) { return ViewState(v).iHeadingBGColor(); }, "HeadingBGColor", 0xFFFFFFFF, 0x444444},
+        {"HeadingDisabledTextColor", [](GridView& v) { return ViewState(v).iHeadingDisabledTextColor(); }, "HeadingTextColor",
          0x000000, 0x666666},
-        {"HeadingSelectedBGColor", [](GridView& v) { return v.iHeadingSelectedBGColor(); },
+        {"HeadingSelectedBGColor", [](GridView& v) { return ViewState(v).iHeadingSelectedBGColor(); },
          "HeadingSelectedBGColor", 0x000000, 0x000000},
-        {"HeadingSelectedTextColor", [](GridView& v) { return v.iHeadingSelectedTextColor(); },
+        {"HeadingSelectedTextColor", [](GridView& v) { return ViewState(v).iHeadingSelectedTextColor(); },
          "HeadingSelectedTextColor", 0x000000, 0x000000},
-        {"HeadingTextColor", [](GridView& v) { return v.iHeadingTextColor(); }, "HeadingTextColor", 0x000000,
+        {"HeadingTextColor", [](GridView& v) { return ViewState(v).iHeadingTextColor(); }, "HeadingTextColor", 0x000000,
          0xFFFFFF},
         {"ListDisabledHighlightColor", [](GridView& v) { return v.iListDisabledHighlightColor(); },
          "ListDisabledHighlightColor", 0x999999, 0xCCCCCC},
@@ -252,7 +253,7 @@ TEST(ViewProperties, LengthsAndSizesReadSanely) {
     f.view->setiHeaderOffset(-7);
     EXPECT_EQ(f.view->iHeadingHeight(), 0);
     EXPECT_EQ(f.view->iCellPadding(), 0);
-    EXPECT_EQ(f.view->iHeaderOffset(), 0);
+    EXPECT_EQ(ViewState(*f.view).iHeaderOffset(), 0);
     EXPECT_EQ(ViewState(*f.view).settings.miCellPadding, -5);  // stored as given
 
     const double system = fw::SystemFonts::SystemFontSize();
@@ -278,7 +279,7 @@ TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
 
 TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {
     ViewFixture f(1, 1);
-    f.view->setiDragDelay(1.5);
+    ViewState(*f.view).setiDragDelay(1.5);
     EXPECT_EQ(ViewState(*f.view).HoldingTimer->Period(), 1500);
 }
 
@@ -331,7 +332,7 @@ TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
     EXPECT_EQ(f.Column1(), "b\nc\na");
     EXPECT_EQ(f.view->invalidates, 0);
     f.view->setiColumnSortDirection(1, 1);
-    f.view->iSort();
+    ViewState(*f.view).iSort();
     EXPECT_EQ(f.Column1(), "c\nb\na") << "direction 1 puts the largest key first";
 }
 
@@ -379,7 +380,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         };
         f.view->iPressHeader(1);
         EXPECT_EQ(pressed, 0);  // the display position
-        EXPECT_EQ(grid_fixture::HeadingState(*f.view).SortColumn, 0);
+        EXPECT_EQ(HeadingState(*f.view).SortColumn, 0);
         EXPECT_EQ(f.view->iSortColumn(), 1);
     }
 }

@@ -14,12 +14,13 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 
-using ZarvoDataView::Internal::GridRenderPlan;
+namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using namespace view_testing;
 
 namespace {
@@ -50,8 +51,8 @@ TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
-    EXPECT_EQ(view->Make_cellKey(2, 1, true), view->Make_cellKey(2, 1, false));
-    EXPECT_EQ(view->Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
+    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true), ViewState(*view).Make_cellKey(2, 1, false));
+    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
 }
 
 TEST(ViewEasingTest, CurvesFollowTheirTables) {
@@ -63,11 +64,11 @@ TEST(ViewEasingTest, CurvesFollowTheirTables) {
                           {1, 1, 1},           {1.25, 0.96875, 0.875}, {1.5, 0.5, 0.5}, {1.6, 1, 0.28},
                           {2, 1, 1}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
-        EXPECT_NEAR(DataViewInternals::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
     }
-    EXPECT_EQ(DataViewInternals::Calculate_EaseInOut(5, 0), 1);
-    EXPECT_EQ(DataViewInternals::Calculate_EaseInOutShort(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(5, 0), 1);
 }
 
 // Four columns, 100 device pixels each: edges 0, 100, ..., 400.
@@ -114,7 +115,7 @@ protected:
         view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
     }
     fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {
-        return view->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
+        return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
     }
 };
 
@@ -127,12 +128,12 @@ TEST_F(RowSegmentCacheTest, ASecondRequestReturnsTheCachedPicture) {
 }
 
 TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
-    grid_fixture::RendererState(*view).CacheRowCount = 2;
+    RendererState(*view).CacheRowCount = 2;
     const fw::PictureRef a = Get(0, 0);
     const fw::PictureRef b = Get(1, 0);
     Get(2, 0);
     Get(3, 0);
-    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.size(), 3u);
+    EXPECT_EQ(RendererState(*view).RowSegCacheList.size(), 3u);
     rendered.clear();
     EXPECT_EQ(Get(1, 0), b);
     EXPECT_NE(Get(0, 0), a);
@@ -140,10 +141,10 @@ TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
 }
 
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
-    grid_fixture::RendererState(*view).CacheRowCount = 0;
+    RendererState(*view).CacheRowCount = 0;
     const fw::PictureRef a = Get(0, 0, true);
     Get(1, 0, true);
-    EXPECT_TRUE(grid_fixture::RendererState(*view).RowSegCacheList.empty());
+    EXPECT_TRUE(RendererState(*view).RowSegCacheList.empty());
     EXPECT_EQ(Get(0, 0, true), a);
 }
 
@@ -151,7 +152,7 @@ TEST_F(RowSegmentCacheTest, AGroupRowHasOnePicture) {
     view->setiRowIsGroup(2, true);
     const fw::PictureRef picture = Get(2, 3);
     EXPECT_EQ(Get(2, 1), picture);
-    EXPECT_EQ(grid_fixture::RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
+    EXPECT_EQ(RendererState(*view).RowSegCacheList.back(), (std::pair<std::int64_t, std::int64_t>{2, 0}));
 }
 
 // Each part of a drop empties its caches and nothing else: the segment
@@ -177,7 +178,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
          true, true, true},
     };
     for (const Case& c : cases) {
-        auto state = grid_fixture::RendererState(*view);
+        auto& state = RendererState(*view);
         SegmentCacheRef* scrolled[] = {&state.mRenderedRows, &state.mRenderedRowsUnfocus, &state.mRenderedRowsInactive};
         SegmentCacheRef* locked[] = {&state.mRenderedLockedColumnRows, &state.mRenderedLockedColumnRowsUnfocus,
                                      &state.mRenderedLockedColumnRowsInactive};
@@ -187,7 +188,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
         state.RowSegCacheList.assign(1, {1, 0});
         state.CachedLockedColRows.assign(1, 1);
 
-        view->DropRowCaches(c.which);
+        ViewState(*view).renderer_->DropRowCaches(c.which);
         for (SegmentCacheRef* cache : scrolled) EXPECT_EQ((*cache)->empty(), c.scrolled) << static_cast<int>(c.which);
         for (SegmentCacheRef* cache : locked) EXPECT_EQ((*cache)->empty(), c.locked) << static_cast<int>(c.which);
         EXPECT_EQ(state.RowPictureCache.empty(), c.pictures) << static_cast<int>(c.which);
@@ -201,23 +202,23 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
 TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    auto& viewState = ViewState(*view);
-    auto state = grid_fixture::RendererState(*view);
+    auto& renderer = *ViewState(*view).renderer_;
+    auto& state = RendererState(*view);
     const auto before = state.rendered_DraggingRows;
     before->emplace(1, nullptr);
-    viewState.BeginRowDrag({2, 3}, 7);
-    EXPECT_EQ(viewState.DragRows(), (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(viewState.DragGrabOffset(), 7);
+    renderer.BeginRowDrag({2, 3}, 7);
+    EXPECT_EQ(renderer.DragRows(), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
     EXPECT_NE(state.rendered_DraggingRows, before);
     EXPECT_TRUE(state.rendered_DraggingRows->empty());
-    viewState.SetRowReordering(true);
-    viewState.MoveDragGap(-1, 0.25);
-    EXPECT_EQ(viewState.DragGapOffset(), -1);
-    EXPECT_EQ(viewState.DragGapProgress(), 0.25);
-    viewState.EndRowDrag();
-    EXPECT_TRUE(viewState.DragRows().empty());
-    EXPECT_FALSE(viewState.RowReordering());
-    EXPECT_EQ(viewState.DragGrabOffset(), 7);
+    renderer.SetRowReordering(true);
+    renderer.MoveDragGap(-1, 0.25);
+    EXPECT_EQ(renderer.DragGapOffset(), -1);
+    EXPECT_EQ(renderer.DragGapProgress(), 0.25);
+    renderer.EndRowDrag();
+    EXPECT_TRUE(renderer.DragRows().empty());
+    EXPECT_FALSE(renderer.RowReordering());
+    EXPECT_EQ(renderer.DragGrabOffset(), 7);
 }
 
 TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
@@ -228,7 +229,7 @@ TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
     };
     const Case cases[] = {{120, 20, 120, 20}, {0, 20, 1, 20}, {120, 0, 120, 1}, {40000, 20, 32000, 20}};
     for (const Case& c : cases) {
-        const fw::PictureRef picture = view->Render_RowSeg(1, 0, c.width, c.height, 0, 2, 1, true, nullptr);
+        const fw::PictureRef picture = ViewState(*view).renderer_->Render_RowSeg({1, 0, c.width, c.height, 0, 2, 1, true, nullptr});
         EXPECT_EQ(picture->Width(), c.pictureWidth) << c.width;
         EXPECT_EQ(picture->Height(), c.pictureHeight) << c.height;
     }
@@ -258,7 +259,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     auto source = fw::Picture::Create(40, 20);
     source->Graphics()->SetForeColor(fw::Color::RGB(255, 0, 0));
     source->Graphics()->FillRect(0, 0, 40, 20);
-    const fw::PictureRef result = DataViewInternals::AddShadow(source, 30, true, true, true, true);
+    const fw::PictureRef result = ZarvoDataView::Internal::GridRenderer::AddShadow(source, 30, true, true, true, true);
     ASSERT_EQ(result->Width(), 40 + 45);
     ASSERT_EQ(result->Height(), 20 + 31);
     // Inside: the source as it is, no darkening by the shadow.
@@ -270,7 +271,7 @@ TEST(DragShadowTest, TheShadowLiesAroundTheSourceAndNotBeneathIt) {
     EXPECT_LT(below.Alpha(), 255);
     EXPECT_GT(below.Alpha(), 0);
     EXPECT_EQ(source->Width(), 40);
-    EXPECT_THROW(DataViewInternals::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
+    EXPECT_THROW(ZarvoDataView::Internal::GridRenderer::AddShadow(nullptr, 10, false, false, true, true), fw::NilObjectException);
 }
 
 }  // namespace

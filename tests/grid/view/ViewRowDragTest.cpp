@@ -11,6 +11,8 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/store/ListColumn.h"
@@ -49,7 +51,7 @@ struct RowDrag {
     }
     void Settle() {
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
-        v->AdjustScrollingLayerSize();
+        ViewState(*v).AdjustScrollingLayerSize();
     }
     static std::int64_t Y(std::int64_t row) { return 30 + 20 * row; }
     void PressAt(std::int64_t x, std::int64_t y) {
@@ -62,6 +64,14 @@ struct RowDrag {
         PressAt(150, Y(row));
         ReleaseAt(150, Y(row));
     }
+    // A click on the row with Shift held (the selection extended to it).
+    void ShiftClick(std::int64_t row) {
+        struct Held {
+            Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
+            ~Held() { fw::Keyboard::Reset(); }
+        } shift;
+        Click(row);
+    }
     // A press on the row and a first small movement: picks the selection (or
     // a pressed group row) up.
     void PickUp(std::int64_t row) {
@@ -71,7 +81,7 @@ struct RowDrag {
     // The pointer y that puts the top of the dragged block `depth` points
     // into row r.
     std::int64_t YFor(std::int64_t row, std::int64_t depth) {
-        return v->RowTop(row) + 20 + depth + grid_fixture::RendererState(*v).DragReorderYOffset;
+        return ViewState(*v).RowTop(row) + 20 + depth + RendererState(*v).DragReorderYOffset;
     }
     Texts Order() const {
         Texts texts;
@@ -85,8 +95,8 @@ struct RowDrag {
     }
     // The drag state is back to idle.
     void ExpectIdle() const {
-        EXPECT_FALSE(grid_fixture::RendererState(*v).DragReordering);
-        EXPECT_TRUE(grid_fixture::RendererState(*v).DraggingRows.empty());
+        EXPECT_FALSE(RendererState(*v).DragReordering);
+        EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
         EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
         EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
         EXPECT_FALSE(ViewState(*v).editDrag.DraggingRowsImage);
@@ -127,15 +137,15 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(799);
-    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_FALSE(RendererState(*d.v).DragReordering);
     clock.AdvanceMs(1);
-    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(RendererState(*d.v).DragReordering);
+    EXPECT_EQ(RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 10);
+    EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 10);
     EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 0) << "the line starts where the rows were";
-    EXPECT_EQ(grid_fixture::HeadingState(*d.v).SortColumn, -1);
+    EXPECT_EQ(HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
@@ -152,8 +162,8 @@ TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
-    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
+    EXPECT_FALSE(RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(RendererState(*d.v).DraggingRows.empty());
     EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
@@ -163,18 +173,12 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
     d.Click(1);
-    {
-        struct Held {
-            Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
-            ~Held() { fw::Keyboard::Reset(); }
-        } shift;
-        d.Click(2);
-    }
+    d.ShiftClick(2);
     d.PickUp(2);
-    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(RendererState(*d.v).DragReordering);
     EXPECT_EQ(ViewState(*d.v).HoldingTimer->Mode(), 0);
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 30) << "the row above the pressed one counts";
+    EXPECT_EQ(RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 30) << "the row above the pressed one counts";
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));
 }
 
@@ -194,8 +198,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
         ViewState(*d.v).ViewMouseDownScrollingLayer(150, y);
         ViewState(*d.v).ViewMouseDragScrollingLayer(150, y + 1);
-        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
-        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, c.offset);
+        ASSERT_TRUE(RendererState(*d.v).DragReordering);
+        EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, c.offset);
     }
 }
 
@@ -206,8 +210,8 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
     d.PressAt(150, RowDrag::Y(3));
     d.MoveTo(150, RowDrag::Y(5));
     clock.AdvanceMs(1000);
-    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
+    EXPECT_FALSE(RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(RendererState(*d.v).DraggingRows.empty());
     EXPECT_EQ(d.v->iSelectedRows(), (std::vector<std::int64_t>{3, 4, 5}));
 }
 
@@ -218,8 +222,8 @@ TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);
-    EXPECT_TRUE(grid_fixture::RendererState(*d.v).DraggingRows.empty());
-    EXPECT_FALSE(grid_fixture::RendererState(*d.v).DragReordering);
+    EXPECT_TRUE(RendererState(*d.v).DraggingRows.empty());
+    EXPECT_FALSE(RendererState(*d.v).DragReordering);
     // The pointer then stretches the cell selection.
     d.MoveTo(150, RowDrag::Y(3));
     EXPECT_EQ(d.v->iSelectedCells().size(), 4u);
@@ -250,7 +254,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         RowDrag d(kEight);
         d.Click(1);
         d.PickUp(1);
-        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+        ASSERT_TRUE(RendererState(*d.v).DragReordering);
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
@@ -268,12 +272,12 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     ASSERT_EQ(d.v->lZoom, 2);
     d.store.setSelected(1, true);
     const auto top = [&](std::int64_t row) {
-        return static_cast<double>(d.v->Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
+        return static_cast<double>(ViewState(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
     ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
     ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
-    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
+    ASSERT_TRUE(RendererState(*d.v).DragReordering);
+    EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, line) << depth;
@@ -294,7 +298,7 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
         d.MoveTo(150, y);
         EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -1) << y;
-        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
+        EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
     EXPECT_EQ(d.Order(), kEight);
@@ -316,8 +320,8 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, s.row);
-        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationOffset, s.offset);
-        EXPECT_EQ(grid_fixture::RendererState(*d.v).DragRowAnimationPercent, 0.0);
+        EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, s.offset);
+        EXPECT_EQ(RendererState(*d.v).DragRowAnimationPercent, 0.0);
         EXPECT_EQ(ViewState(*d.v).gesture_.DragRowAnimationStartTime, fw::Microseconds());
         EXPECT_TRUE(ViewState(*d.v).animations.DragRowAnimationTimer);
     }
@@ -360,7 +364,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     RowDrag d = WithFolder();
     d.store.setisGroup(0, true);
     d.PickUp(0);
-    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+    ASSERT_TRUE(RendererState(*d.v).DragReordering);
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
@@ -376,7 +380,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
     RowDrag d = WithFolder(1);  // a, F (c, d), e
     d.Click(1);
     d.PickUp(1);
-    EXPECT_EQ(grid_fixture::RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2, 3}));
     for (const std::int64_t depth : {15, 5}) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
@@ -406,7 +410,7 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.store.AddRow(std::string("y"));
     d.Settle();
     d.PickUp(0);
-    ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+    ASSERT_TRUE(RendererState(*d.v).DragReordering);
     EXPECT_TRUE(ViewState(*d.v).gesture_.ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
@@ -474,15 +478,9 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
         SCOPED_TRACE(c.name);
         RowDrag d({"r0", "r1", "r2", "r3", "r4"});
         d.Click(1);
-        {
-            struct Held {
-                Held() { fw::Keyboard::NoteEvent(Qt::ShiftModifier); }
-                ~Held() { fw::Keyboard::Reset(); }
-            } shift;
-            d.Click(2);
-        }
+        d.ShiftClick(2);
         d.PickUp(2);
-        ASSERT_TRUE(grid_fixture::RendererState(*d.v).DragReordering);
+        ASSERT_TRUE(RendererState(*d.v).DragReordering);
         const std::int64_t x = c.y == -1 ? -20 : 150;
         const std::int64_t y = c.y == 0 ? d.YFor(3, 15) : c.y == -1 ? d.YFor(3, 15) : c.y;
         d.MoveTo(x, y);
@@ -518,21 +516,21 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
     }
     v->Settle();
-    v->AdjustScrollingLayerSize();
+    ViewState(*v).AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
-    ASSERT_TRUE(grid_fixture::RendererState(*v).DragReordering);
-    const std::int64_t to = v->RowTop(5) + 20 + 15 + grid_fixture::RendererState(*v).DragReorderYOffset;
+    ASSERT_TRUE(RendererState(*v).DragReordering);
+    const std::int64_t to = ViewState(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
-    grid_fixture::RendererState(*v).DraggingRowsImageSpace = ViewState(*v).editDrag.DraggingRowsImage->Height();
-    grid_fixture::RendererState(*v).DragRowAnimationPercent = 1;
+    RendererState(*v).DraggingRowsImageSpace = ViewState(*v).editDrag.DraggingRowsImage->Height();
+    RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();
     gallery_testing::Save(frame, "grid-row-reorder.png");

@@ -12,6 +12,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using ZarvoDataView::Internal::DataSource;
@@ -28,7 +29,7 @@ protected:
         for (int i = 0; i < 5; ++i) store.AddRow(std::string("row"));
     }
 
-    std::int64_t Drawn(std::int64_t row) { return view->EffectiveRowHeight(row, false, {}, {}, -1); }
+    std::int64_t Drawn(std::int64_t row) { return ViewState(*view).EffectiveRowHeight(row, false, {}, {}, -1); }
 };
 
 TEST_F(ViewRowHeightsTest, RowsAreDrawnAsTallAsTheirTallestCell) {
@@ -47,7 +48,7 @@ TEST_F(ViewRowHeightsTest, RowsAreDrawnAsTallAsTheirTallestCell) {
 
 TEST_F(ViewRowHeightsTest, MeasuringStartsAtTheDefaultHeight) {
     store.setRowHeight(0, 10);
-    EXPECT_GE(view->EffectiveRowHeight(0, true, {0, 1}, {50, 50}, -1), 20);
+    EXPECT_GE(ViewState(*view).EffectiveRowHeight(0, true, {0, 1}, {50, 50}, -1), 20);
 
     store.setDefaultRowHeight(8);
     struct Case {
@@ -56,7 +57,7 @@ TEST_F(ViewRowHeightsTest, MeasuringStartsAtTheDefaultHeight) {
     };
     for (const Case& c : {Case{4, 15}, Case{5, 15}}) {
         store.setCellType(1, 0, c.type);
-        EXPECT_GE(view->EffectiveRowHeight(1, true, {0}, {50}, -1), c.atLeast) << c.type;
+        EXPECT_GE(ViewState(*view).EffectiveRowHeight(1, true, {0}, {50}, -1), c.atLeast) << c.type;
     }
 }
 
@@ -67,17 +68,17 @@ TEST_F(ViewRowHeightsTest, OwnRowHeight) {
     EXPECT_EQ(view->iRowHeight(2), 33);
 
     clock.AdvanceMs(10);
-    view->setiRowHeight(2, 33);  // unchanged: nothing
+    ViewState(*view).setiRowHeight(2, 33);  // unchanged: nothing
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 0);
-    view->RowTop(4);
-    view->setiRowHeight(2, 40);
+    ViewState(*view).RowTop(4);
+    ViewState(*view).setiRowHeight(2, 40);
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 1);
-    EXPECT_EQ(view->RowTop(4), 20 + 20 + 40 + 20);
+    EXPECT_EQ(ViewState(*view).RowTop(4), 20 + 20 + 40 + 20);
 }
 
 TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
     EXPECT_EQ(view->iCellHeight(1, 1), 20);
-    view->setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
+    ViewState(*view).setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
     EXPECT_EQ(store.CellHeight(1, 1), 70);
     EXPECT_EQ(view->iCellHeight(1, 1), 70);
     EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
@@ -95,22 +96,22 @@ TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     grid_fixture::CellHeightAnimationTimer(*view) = true;
 
     clock.AdvanceMs(100);
-    view->HandleTimer_CellHeightAnimation();
-    const double e = DataViewInternals::Calculate_EaseInOutShort(100000, 200000);
+    ViewState(*view).HandleTimer_CellHeightAnimation();
+    const double e = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(100000, 200000);
     EXPECT_EQ(store.CellHeight(1, 0), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 100 * e)));
     EXPECT_EQ(store.CellHeight(3, 2), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 40 * e)));
 
     clock.AdvanceMs(150);
-    view->HandleTimer_CellHeightAnimation();
+    ViewState(*view).HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(1, 0), 120);
     ASSERT_EQ(grid_fixture::CellHeightAnimatingDict(*view).size(), 1U);
     EXPECT_EQ(grid_fixture::CellHeightAnimatingDict(*view).front().first, keyB);
 
-    view->HandleTimer_CellHeightAnimation();
+    ViewState(*view).HandleTimer_CellHeightAnimation();
     EXPECT_EQ(store.CellHeight(3, 2), 60);
     EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
     EXPECT_TRUE(grid_fixture::CellHeightAnimationTimer(*view));
-    view->HandleTimer_CellHeightAnimation();
+    ViewState(*view).HandleTimer_CellHeightAnimation();
     EXPECT_FALSE(grid_fixture::CellHeightAnimationTimer(*view));
 }
 

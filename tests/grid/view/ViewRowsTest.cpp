@@ -21,6 +21,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -89,7 +90,7 @@ TEST_F(ViewRowsTest, AddingRowsArmsTheLayoutTimerOnly) {
     view->iAddRow(std::vector<std::string>{"two", "zwei"});
     view->iAddRow(std::vector<fw::Variant>{});  // one empty row, no cell set
     view->iAddRow(std::vector<fw::Variant>{fw::Variant("three"), fw::Variant(std::int64_t{3})});
-    view->iAddRows({"four", "five"}, {fw::Variant("t4"), fw::Variant("t5")});
+    ViewState(*view).iAddRows({"four", "five"}, {fw::Variant("t4"), fw::Variant("t5")});
     EXPECT_EQ(Texts(), (std::vector<std::string>{"", "one", "two", "", "three", "four", "five"}));
     EXPECT_EQ(store.CellText(2, 1), "zwei");
     EXPECT_EQ(store.CellValue(4, 1).AsInt64(), 3);
@@ -150,7 +151,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
 TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
     store.iHierarchical = true;
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     AddTexts({"10", "20"});
@@ -204,7 +205,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     AddTexts({"folder", "after"});
     store.setisFolder(0, true);
     store.setRowHeight(1, 30);
-    view->RowTop(1);
+    ViewState(*view).RowTop(1);
     constexpr std::int64_t kChildren = 100000;
     view->ExpandRow = [&](std::int64_t) {
         for (std::int64_t i = 0; i < kChildren; ++i) view->iAddRow(std::string("c"));
@@ -213,7 +214,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.DeepChildCount(0), kChildren);
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
-    EXPECT_EQ(view->RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
+    EXPECT_EQ(ViewState(*view).RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, kChildren * d);
 }
 
@@ -232,10 +233,10 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        ViewState(*view).SetSortIndicator(0);
+        ViewState(*view).heading_->SetSortIndicator(0);
         int calls = 0;
         CompareByNumber(&calls);
-        view->doSort();
+        ViewState(*view).doSort();
         EXPECT_EQ(Texts(), c.sorted) << c.direction;
         if (c.sorted == c.rows) {
             EXPECT_EQ(IDs(), ids);  // rows in order keep their places
@@ -249,18 +250,18 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
     ViewState(*view).editDrag.LastEditingRow = store.Rows(0);  // "4" is edited
     ViewState(*view).gesture_.LastClickedCell = GridCell{0, 1};
-    view->seteditingCell(GridCell{0, 1});
+    ViewState(*view).seteditingCell(GridCell{0, 1});
     view->setFocusedCell(GridCell{0, 1});
-    view->doSort();
+    ViewState(*view).doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
-    EXPECT_EQ(view->editingCell(), (GridCell{3, 1}));
+    EXPECT_EQ(ViewState(*view).editingCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
 
@@ -268,9 +269,9 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
     EXPECT_EQ(ViewState(*view).editDrag.LastEditingRow, -1);
-    view->setiListCount(3);
+    ViewState(*view).setiListCount(3);
     ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
-    view->doSort();
+    ViewState(*view).doSort();
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{2, 1}));
 }
 
@@ -279,14 +280,14 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
         result = -7;  // "the first is smaller", whatever the rows, read by its sign
         return true;
     };
-    view->doSort();
+    ViewState(*view).doSort();
     EXPECT_GT(calls, 4);
     EXPECT_LE(calls, 1 + 4 * 4 + 2 * 4 + 16);
     std::vector<std::uint32_t> after = IDs();
@@ -299,7 +300,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -309,7 +310,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
         if (calls == 6) throw std::runtime_error("comparison failed");
         return compare(a, b, c, r);
     };
-    EXPECT_THROW(view->doSort(), std::runtime_error);
+    EXPECT_THROW(ViewState(*view).doSort(), std::runtime_error);
     std::vector<std::uint32_t> after = IDs();
     EXPECT_NE(after, ids);
     std::sort(after.begin(), after.end());
@@ -322,7 +323,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 // itself since and neither rows nor cells changed after that sort.
 TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     const auto added = [&](const std::vector<std::string>& texts) {
@@ -351,12 +352,12 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         [&] {
             added({"5"});
             ViewState(*view).SortRowsNow();
-            ViewState(*view).SetSortIndicator(1);
+            ViewState(*view).heading_->SetSortIndicator(1);
         },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
-        ViewState(*view).SetSortIndicator(0);
+        ViewState(*view).heading_->SetSortIndicator(0);
         changes[i]();
         calls = 0;
         clock.AdvanceMs(5);
@@ -370,7 +371,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).SetSortIndicator(0);
+    ViewState(*view).heading_->SetSortIndicator(0);
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -383,7 +384,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
         result = std::stoi(store.CellText(a, 0)) < std::stoi(store.CellText(b, 0)) ? -1 : 1;
         return true;
     };
-    view->doSort();
+    ViewState(*view).doSort();
     EXPECT_FALSE(ranDuringSort);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     QCoreApplication::processEvents();
@@ -394,8 +395,8 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    ViewState(*view).SetSortIndicator(0);
-    view->doSort();
+    ViewState(*view).heading_->SetSortIndicator(0);
+    ViewState(*view).doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
 }
@@ -406,25 +407,25 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    ViewState(*view).SetSortIndicator(0);
-    view->doSort();  // in order already
-    view->RowTop(store.Count() - 1);
+    ViewState(*view).heading_->SetSortIndicator(0);
+    ViewState(*view).doSort();  // in order already
+    ViewState(*view).RowTop(store.Count() - 1);
     const std::size_t cached = ViewState(*view).rowLayout_.RowTops.size();
     ASSERT_EQ(cached, static_cast<std::size_t>(store.Count()));
 
     view->iAddRow(std::string("0"));  // sorts to the end
-    view->doSort();
+    ViewState(*view).doSort();
     EXPECT_EQ(store.CellText(store.Count() - 1, 0), "0");
     EXPECT_GE(ViewState(*view).rowLayout_.RowTops.size(), cached);
 
     view->iAddRow(std::string("55"));  // between "6" and "5"
-    view->doSort();
+    ViewState(*view).doSort();
     auto expectedTop = [&](std::int64_t row) {
         std::int64_t top = 0;
         for (std::int64_t r = 0; r < row; ++r) top += store.RowHeight(r);
         return top;
     };
-    for (std::int64_t r = 0; r < store.Count(); ++r) EXPECT_EQ(view->RowTop(r), expectedTop(r)) << r;
+    for (std::int64_t r = 0; r < store.Count(); ++r) EXPECT_EQ(ViewState(*view).RowTop(r), expectedTop(r)) << r;
 }
 
 // ---- Removing, deleting, collapsing -----------------------------------------------------
@@ -463,13 +464,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     store.Column(1)->CheckAllCheckBoxState = 1;
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
-    view->seteditingCell(GridCell{0, 0});
+    ViewState(*view).seteditingCell(GridCell{0, 0});
     ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
-    EXPECT_FALSE(view->editingCell());
+    EXPECT_FALSE(ViewState(*view).editingCell());
     EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
@@ -511,21 +512,21 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
     ViewState(*view).settings.mVerticalAlignment = 3;
-    EXPECT_EQ(view->EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(view->EffectiveCellValign(-1, DisplayColumn(0)), 0);
-    EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(-1)), 0);
+    EXPECT_EQ(ViewState(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(ViewState(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);
+    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(-1)), 0);
 
     store.Column(0)->Type = 4;
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
+    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
     store.setCellType(0, 0, 2);
-    EXPECT_EQ(view->EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
+    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
 
-    EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(0)), 3);
+    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 3);
     store.Column(0)->VerticalAlignment = 1;
-    EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(0)), 1);
+    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 1);
     store.setCellVerticalAlignment(0, 0, 2);
-    EXPECT_EQ(view->EffectiveCellValign(0, DisplayColumn(0)), 2);
+    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 2);
 
     const std::int64_t control = view->iTextWrapMode();
     struct Case {
@@ -567,23 +568,23 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
     EXPECT_TRUE(LayoutArmed());
     clock.AdvanceMs(5);
 
-    view->setiListCount(2);
+    ViewState(*view).setiListCount(2);
     EXPECT_EQ(store.Count(), 2);
     EXPECT_TRUE(LayoutArmed());
     EXPECT_EQ(ViewState(*view).RowCount(), 2);
 
     view->setiRowHidden(1, true);
     EXPECT_TRUE(view->iRowHidden(1));
-    view->setiRowDepth(1, 2);
+    ViewState(*view).setiRowDepth(1, 2);
     EXPECT_EQ(view->iRowDepth(1), 2);
-    view->setiRowTag(0, fw::Variant("tag"));
+    ViewState(*view).setiRowTag(0, fw::Variant("tag"));
     EXPECT_EQ(view->iRowTag(0).AsString(), "tag");
     view->setiRowSpan(0, 1, 2);
     EXPECT_EQ(view->iRowSpan(0, 1), 2);
     view->setiRowSpan(1, 1, 1'000'000'000'000);  // repaints only the rows there are
     EXPECT_EQ(view->iRowSpan(1, 1), 1'000'000'000'000);
     EXPECT_FALSE(view->iGroupSuppressShowHideText(0));
-    view->setiChildrenPersist(true);
+    ViewState(*view).setiChildrenPersist(true);
     EXPECT_TRUE(store.ChildrenPersist);
 }
 
@@ -602,7 +603,7 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     start();
     clock.AdvanceMs(50);
     ViewState(*view).HandleTimer_FolderAnimation();
-    const double eased = DataViewInternals::Calculate_EaseInOut(50000, 200000);
+    const double eased = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(50000, 200000);
     EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 

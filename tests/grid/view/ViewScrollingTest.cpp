@@ -8,16 +8,15 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Picture.h"
 
-using grid_view_testing::DataViewInternals;
-using grid_view_testing::DisplayColumn;
-using grid_view_testing::Grid;
-using grid_view_testing::OpenView;
-using grid_view_testing::GridView;
+// The grid view's fixture under the names these tests use (OpenGridView.h).
+using namespace grid_view_testing;
 
 namespace {
 
@@ -40,7 +39,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->Resized = [&] { log.push_back("Resized"); };
     ViewState(*v).SetHelpTag("tip");
     ViewState(*v).coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
-    auto rows = grid_fixture::RendererState(*v).mRenderedRows;
+    auto rows = RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
@@ -52,7 +51,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     // lays out the cells it needs again).
     const auto planted = ViewState(*v).coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
     EXPECT_TRUE(planted == ViewState(*v).coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
-    EXPECT_NE(grid_fixture::RendererState(*v).mRenderedRows, rows);
+    EXPECT_NE(RendererState(*v).mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
 
@@ -68,11 +67,11 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
-    auto heading = grid_fixture::HeadingState(*v).RenderedHeading;
+    auto heading = HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
-    EXPECT_EQ(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_EQ(HeadingState(*v).RenderedHeading, heading);
     clock.AdvanceMs(1);
-    EXPECT_NE(grid_fixture::HeadingState(*v).RenderedHeading, heading);
+    EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
 TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
@@ -83,8 +82,8 @@ TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
         v->iScrollCellIntoView(row, column, 0);
         EXPECT_FALSE(v->ScrollTargetRect().has_value()) << row << ", " << column;
     }
-    v->iScrollRowIntoView(50);
-    v->setiScrollPosition(-1);
+    ViewState(*v).iScrollRowIntoView(50);
+    ViewState(*v).setiScrollPosition(-1);
     EXPECT_FALSE(v->ScrollTargetRect().has_value());
 }
 
@@ -103,7 +102,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    v->iLockRows(1);
+    ViewState(*v).iLockRows(1);
     v->setScrollPositionY(200);
     // Row 10 (200..220) lies under the locked row at this position.
     v->iScrollCellIntoView(10, 0, 0);
@@ -117,7 +116,7 @@ TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     ViewState(*v).sizing.mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
-    v->iScrollRowIntoView(40);
+    ViewState(*v).iScrollRowIntoView(40);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionX(), 150);
     EXPECT_EQ(v->ScrollPositionY(), 820 - 300);
@@ -128,10 +127,10 @@ TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
     v->setScrollPositionY(600);
-    EXPECT_EQ(v->iScrollPosition(), 30);
+    EXPECT_EQ(ViewState(*v).iScrollPosition(), 30);
     // Setting it puts the row's top one point below the top of the area.
     v->setScrollPositionY(0);
-    v->setiScrollPosition(20);
+    ViewState(*v).setiScrollPosition(20);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 400 - 1);
 }

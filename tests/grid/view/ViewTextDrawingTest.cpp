@@ -1,6 +1,7 @@
 // Drawing cell and heading text: one line shortened or aligned on its
 // decimal separator, wrapped text whose last visible line is cut, the
-// printed renderer, and a picture of a few texts for review.
+// printed renderer, and a picture of a few texts, saved to look at, whose
+// ink lies where each text's box and alignment put it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -72,7 +75,7 @@ protected:
                             const std::string& font = "System", double size = 12, bool bold = false,
                             bool italic = false) {
         fw::RecordingGraphics g(300, 200);
-        v->DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size,
+        ViewState(*v).DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size,
                                fw::Color::RGB(10, 20, 30), printing, true, padding);
         return Strings(g);
     }
@@ -142,7 +145,7 @@ TEST_F(ViewTextDrawing, OneLineIsPlacedByItsCodesOnScreen) {
 }
 
 TEST_F(ViewTextDrawing, DecimalAlignmentLinesUpTheSeparator) {
-    ASSERT_EQ(GridView::DecimalSeparator(), ".");
+    ASSERT_EQ(ZarvoDataView::Internal::GridRenderer::DecimalSeparator(), ".");
     const double x = 10, w = 100;
     for (const std::string& text : {std::string("123.45"), std::string("7.5"), std::string("12345.678")}) {
         SCOPED_TRACE(text);
@@ -239,7 +242,7 @@ TEST_F(ViewTextDrawing, ShorteningAHugeLineMeasuresOnlyWhatCanShow) {
         SCOPED_TRACE(align);
         const auto draw = [&](const std::string& text) {
             fw::RecordingGraphics g(300, 200);
-            v->DrawStringTruncated(g, text, 10, 0, 200, 20, align, 2, "System", false, false, 12, fw::Color(),
+            ViewState(*v).DrawStringTruncated(g, text, 10, 0, 200, 20, align, 2, "System", false, false, 12, fw::Color(),
                                    false, false, 0);
             const auto drawn = Strings(g);
             return std::pair{g.MeasuredCharacters(), drawn.size() == 1 ? drawn[0].text : std::string()};
@@ -278,7 +281,7 @@ TEST_F(ViewTextDrawing, FontsColoursAndSettingsOfTheScreenLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
         g.ClearCalls();
-        v->DrawStringTruncated(g, "Text", 0, 0, 200, 20, 1, 2, c.font, c.bold, c.italic, c.size,
+        ViewState(*v).DrawStringTruncated(g, "Text", 0, 0, 200, 20, 1, 2, c.font, c.bold, c.italic, c.size,
                                fw::Color::RGB(1, 2, 3), false, false, 0);
         const auto d = Strings(g).at(0);
         EXPECT_EQ(d.call.textFont, c.wantFont);
@@ -292,7 +295,7 @@ TEST_F(ViewTextDrawing, FontsColoursAndSettingsOfTheScreenLine) {
         EXPECT_EQ(g.ForeColor(), fw::Color::RGB(1, 2, 3));
     }
     // Decimal alignment with a separator leaves the font and size it measured in.
-    v->DrawStringTruncated(g, "1.5", 0, 0, 200, 20, 4, 2, "DejaVu Serif", false, false, 9, fw::Color(), false, false,
+    ViewState(*v).DrawStringTruncated(g, "1.5", 0, 0, 200, 20, 4, 2, "DejaVu Serif", false, false, 9, fw::Color(), false, false,
                            0);
     EXPECT_EQ(g.TextFont(), "DejaVu Serif");
     EXPECT_EQ(g.TextSize(), 9);
@@ -436,12 +439,12 @@ TEST_F(ViewTextWrapping, PrintedWrappedTextUsesTheGraphicsWrapping) {
 TEST(ViewTextPictures, PictureIsDrawnFromItsSourceRectangle) {
     fw::RecordingGraphics g(100, 100);
     const auto picture = fw::Picture::Create(40, 20);
-    GridView::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
+    ZarvoDataView::Internal::GridRenderer::DrawPictureNative(&g, picture, 1, 2, 30, 40, 5, 6, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 1 2 30 40 5 6 7 8"}));
-    EXPECT_THROW(GridView::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
+    EXPECT_THROW(ZarvoDataView::Internal::GridRenderer::DrawPictureNative(nullptr, picture, 0, 0, 1, 1, 0, 0, 1, 1), fw::NilObjectException);
 }
 
-// ---- a picture for review ----
+// ---- a picture of a few texts ----
 
 int InkIn(const QImage& image, int x0, int y0, int x1, int y1) {
     int n = 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/ViewProbe.h"
 
 using ZarvoDataView::Internal::DataViewInternals;
 
@@ -41,7 +43,7 @@ TEST(ViewText, BytesAreReadInTheirEncodingOrByTheFallbacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DataViewInternals::stringToNSString(c.bytes, c.encoding), c.want);
+        EXPECT_EQ(ZarvoDataView::Internal::GridRenderer::stringToNSString(c.bytes, c.encoding), c.want);
     }
 }
 

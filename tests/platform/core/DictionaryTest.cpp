@@ -317,6 +317,32 @@ TEST(Dictionary, CopiesAreIndependentOnceEitherChanges) {
     EXPECT_EQ(assigned.Count(), 26);
 }
 
+// A copy writes nothing into its source, gaps and all: another thread may be
+// reading the source's entries meanwhile (the preferences store's writer reads
+// the stored table that the next save is copied from). The copy, or the
+// source, leaves the gaps behind when it first changes.
+TEST(Dictionary, ACopyOfADictionaryWithGapsLeavesItsEntriesWhereTheyAre) {
+    for (const int size : {6, 40, 5000}) {
+        SCOPED_TRACE(size);
+        auto d = std::make_shared<Dictionary>();
+        for (int i = 0; i < size; ++i) d->Set(i, i);
+        for (int i = 0; i < size / 2; i += 2) d->Remove(i);
+        const Dictionary::Entry* first = &*d->begin();
+        const DictionaryRef clone = d->Clone();
+        const DictionaryRef lazy = d->LazyDeepCopy();
+        const Dictionary assigned = *d;
+        EXPECT_EQ(&*d->begin(), first) << "the source's entries were moved";
+        clone->Set(size, size);
+        EXPECT_EQ(&*d->begin(), first);
+        EXPECT_EQ(clone->Key(0).AsInt64(), 1);
+        EXPECT_EQ(clone->Key(clone->Count() - 1).AsInt64(), size);
+        EXPECT_EQ(lazy->Key(0).AsInt64(), 1);
+        EXPECT_EQ(assigned.Count(), d->Count());
+        EXPECT_EQ(d->Key(0).AsInt64(), 1);
+        EXPECT_EQ(d->Count(), size - (size / 2 + 1) / 2);
+    }
+}
+
 // Giving back the room for more entries keeps what a dictionary holds, its
 // order and its version, and leaves a copy that shares the entries alone.
 TEST(Dictionary, ShrinkToFitKeepsEntriesOrderAndVersion) {
@@ -589,6 +615,84 @@ TEST(Dictionary, PropertyMatchesAReferenceModel) {
         ++i;
     }
     EXPECT_EQ(i, model.size());
+}
+
+// A large dictionary keeps its entries in pages that its copies share: every
+// copy keeps what it held while the dictionary (or the copy) changes, grows
+// past the sizes where it takes pages and where it outgrows one, and shrinks
+// back to one piece.
+TEST(Dictionary, ALargeDictionaryAndItsCopiesKeepTheirEntriesThroughEveryChange) {
+    using Model = std::vector<std::pair<int, int>>;  // key, value in order
+    struct Kept {
+        DictionaryRef copy;
+        Model model;
+    };
+    const auto expectHolds = [](const Dictionary& d, const Model& model, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(d.Count(), static_cast<std::int64_t>(model.size()));
+        std::size_t i = 0;
+        for (const auto& entry : d) {
+            ASSERT_EQ(entry.key.AsInt64(), model[i].first) << i;
+            ASSERT_EQ(entry.value.AsInt64(), model[i].second) << i;
+            ++i;
+        }
+        for (std::size_t at = 0; at < model.size(); at += 97) {
+            ASSERT_EQ(d.Value(model[at].first).AsInt64(), model[at].second);
+        }
+        ASSERT_FALSE(d.HasKey(-1));
+    };
+    std::mt19937 rng(2024);
+    auto d = std::make_shared<Dictionary>();
+    Model model;
+    std::vector<Kept> kept;
+    const auto set = [&](int key, int value) {
+        d->Set(key, value);
+        const auto at = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+        if (at != model.end()) {
+            at->second = value;
+        } else {
+            model.emplace_back(key, value);
+        }
+    };
+    const auto remove = [&](int key) {
+        const auto at = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+        ASSERT_EQ(d->RemoveIfPresent(key), at != model.end());
+        if (at != model.end()) model.erase(at);
+    };
+    for (int key = 0; key < 12'000; ++key) {
+        set(key, key);
+        if (key == 4095 || key == 4096 || key == 5000 || key == 11'999) kept.push_back({d->Clone(), model});
+    }
+    expectHolds(*d, model, "grown");
+    // Changes here and there, with copies taken between them and a change of
+    // a copy of its own.
+    for (int step = 0; step < 6'000; ++step) {
+        const int key = static_cast<int>(rng() % 14'000);
+        if (rng() % 3 == 0) {
+            remove(key);
+        } else {
+            set(key, static_cast<int>(rng() % 100'000));
+        }
+        if (step % 1'500 == 0) {
+            kept.push_back({d->Clone(), model});
+            kept.back().copy->Set(-2, -2);
+            kept.back().model.emplace_back(-2, -2);
+            ASSERT_EQ(d->Key(0).AsInt64(), model[0].first) << "read by position";
+        }
+    }
+    expectHolds(*d, model, "changed");
+    // Most removed (the gaps closed, back to one piece), then grown again.
+    const Model before = model;
+    for (const auto& [key, value] : before) {
+        if (key % 50 != 0) remove(key);
+    }
+    expectHolds(*d, model, "shrunk");
+    ASSERT_EQ(d->Key(static_cast<std::int64_t>(model.size()) - 1).AsInt64(), model.back().first);
+    d->Reserve(9'000);
+    for (int key = 20'000; key < 29'000; ++key) set(key, key);
+    d->ShrinkToFit();
+    expectHolds(*d, model, "grown again");
+    for (const Kept& copy : kept) expectHolds(*copy.copy, copy.model, "a copy");
 }
 
 TEST(WeakRef, ValueIsNullOnceTheObjectIsGone) {

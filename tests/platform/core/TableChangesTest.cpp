@@ -224,6 +224,107 @@ TEST(TableChanges, AJournalThatLostEntriesIsToldAndNothingIsKeptWithoutAReader) 
     EXPECT_EQ(told->keys.size(), 1u);
 }
 
+// The records that may hold other values than at the last look are told:
+// those changed inside (also while taken out and put back) and those that
+// came in; not those only moved, read, or taken out and put back unchanged.
+TEST(TableChanges, TellsTheRecordsThatMayHoldOtherValues) {
+    auto table = std::make_shared<Dictionary>();
+    for (const char* key : {"a", "b", "c", "d", "e", "f"}) table->Set(key, Variant(Record(key, "g")));
+    const DictionaryRef a = RecordAt(table, "a");
+    const DictionaryRef b = RecordAt(table, "b");
+    const DictionaryRef c = RecordAt(table, "c");
+    const DictionaryRef d = RecordAt(table, "d");
+    const DictionaryRef e = RecordAt(table, "e");
+    TableChanges changes;
+    changes.Reset(table);
+    GroupsOf(a)->Set("h", true);  // changed inside, at depth
+    table->Remove("b");           // moved, unchanged
+    table->Set("b2", Variant(b));
+    table->Remove("c");  // taken out, changed, put back
+    c->Set("Label", "changed while out");
+    table->Set("c", Variant(c));
+    table->Remove("d");  // taken out and put back unchanged
+    table->Set("d", Variant(d));
+    RecordAt(table, "f")->Lookup("Label");  // read only
+    const DictionaryRef added = Record("new", "g");
+    table->Set("new", Variant(added));
+    table->Remove("e");  // gone
+    const auto told = changes.Take(table);
+    ASSERT_TRUE(told.has_value());
+    const std::set<const Dictionary*> changed(told->changed.begin(), told->changed.end());
+    EXPECT_EQ(changed, (std::set<const Dictionary*>{a.get(), c.get(), added.get()}));
+    EXPECT_EQ(told->changed.size(), changed.size()) << "each once";
+    EXPECT_EQ(told->gone, (std::vector<const Dictionary*>{e.get()}));
+}
+
+// Readers of one table each get every change, whenever each looks; a reader
+// that follows only the keys gets the keys stored and removed; changes of
+// another table reach none of them.
+TEST(TableChanges, ReadersOfOneTableEachGetEveryChange) {
+    auto table = std::make_shared<Dictionary>();
+    table->Set("a", Variant(Record("a", "g")));
+    auto other = std::make_shared<Dictionary>();
+    other->Set("x", Variant(Record("x", "g")));
+    TableChanges first;
+    TableChanges second;
+    TableChanges keys(TableChanges::Follow::Keys);
+    TableChanges ofOther;
+    first.Reset(table);
+    second.Reset(table);
+    keys.Reset(table);
+    ofOther.Reset(other);
+    RecordAt(table, "a")->Set("Label", "1");
+    table->Set("b", Variant(Record("b", "g")));
+    const auto toldFirst = first.Take(table);  // reads the journal for all of them
+    RecordAt(other, "x")->Set("Label", "elsewhere");
+    table->Remove("a");
+    const auto toldSecond = second.Take(table);
+    const auto toldKeys = keys.Take(table);
+    const auto thenFirst = first.Take(table);
+    ASSERT_TRUE(toldFirst && toldSecond && toldKeys && thenFirst);
+    const auto kinds = [](const TableChanges::Changes& told) {
+        std::vector<std::string> out;
+        for (const TableChanges::Change& change : told.changes) {
+            out.push_back(change.key.ToString() + (change.kind == TableChanges::Kind::Stored    ? "+"
+                                                   : change.kind == TableChanges::Kind::Removed ? "-"
+                                                                                                : "~"));
+        }
+        return out;
+    };
+    EXPECT_EQ(kinds(*toldFirst), (std::vector<std::string>{"a~", "b+"}));
+    EXPECT_EQ(kinds(*thenFirst), (std::vector<std::string>{"a-"}));
+    EXPECT_EQ(kinds(*toldSecond), (std::vector<std::string>{"a~", "b+", "a-"}));
+    EXPECT_EQ(kinds(*toldKeys), (std::vector<std::string>{"b+", "a-"}));
+    EXPECT_TRUE(toldKeys->keys.empty());
+    const auto toldOther = ofOther.Take(other);
+    ASSERT_TRUE(toldOther);
+    EXPECT_EQ(kinds(*toldOther), (std::vector<std::string>{"x~"}));
+}
+
+// A table owns its journal: it ends with the table, and a reader of a table
+// that has ended reads nothing more.
+TEST(DictionaryJournal, EndsWithItsTable) {
+    auto table = std::make_shared<Dictionary>();
+    auto record = Record("r", "g");
+    table->Set("r", Variant(record));
+    auto reader = std::make_unique<fw::DictionaryJournal::Reader>(*table);
+    EXPECT_EQ(&table->Watch().Table(), table.get());
+    table.reset();
+    record->Set("Label", "after the table");  // reported nowhere
+    std::vector<fw::DictionaryJournal::Entry> entries;
+    EXPECT_TRUE(reader->Read(entries));
+    EXPECT_TRUE(entries.empty());
+    reader.reset();
+    // The record, stored into another table, reports to that one's journal.
+    auto next = std::make_shared<Dictionary>();
+    fw::DictionaryJournal::Reader nextReader(*next);
+    next->Set("r", Variant(record));
+    record->Set("Label", "in the next table");
+    ASSERT_TRUE(nextReader.Read(entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].dictionary, record.get());
+}
+
 // A watched dictionary's copies are not watched; what is stored into a
 // watched one is.
 TEST(DictionaryJournal, WatchingReachesWhatIsNestedAndNotCopies) {
@@ -242,7 +343,7 @@ TEST(DictionaryJournal, WatchingReachesWhatIsNestedAndNotCopies) {
     table->Set("l", Variant(lazy));
     EXPECT_TRUE(lazy->Watched());
     EXPECT_TRUE(GroupsOf(lazy)->Watched());  // the nested copy handed out
-    fw::DictionaryJournal::Reader reader;
+    fw::DictionaryJournal::Reader reader(*table);
     std::vector<fw::DictionaryJournal::Entry> entries;
     GroupsOf(record)->Set("h", true);
     record->Clone()->Set("x", 1);  // a copy: not reported

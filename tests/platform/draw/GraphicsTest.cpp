@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,10 @@ std::string Row(const PictureRef& p, int y) {
 // left -1 when nothing is drawn.
 struct Ink {
     int left = -1, top = -1, right = -1, bottom = -1;
+    friend bool operator==(const Ink&, const Ink&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Ink& ink) {
+        return out << "left " << ink.left << " top " << ink.top << " right " << ink.right << " bottom " << ink.bottom;
+    }
 };
 Ink InkOf(const PictureRef& p) {
     Ink ink;
@@ -130,15 +136,70 @@ TEST(GraphicsShapes, RectOutlineLiesInsideTheRectangle) {
     EXPECT_EQ(Row(thick, 7), "##########..");
 }
 
-TEST(GraphicsShapes, FillRectCoversExactlyItsPixels) {
-    auto p = Picture::Create(10, 10);
-    PenOf(p)->FillRect(2, 3, 4, 5);
-    const Ink ink = InkOf(p);
-    EXPECT_EQ(ink.left, 2);
-    EXPECT_EQ(ink.top, 3);
-    EXPECT_EQ(ink.right, 5);
-    EXPECT_EQ(ink.bottom, 7);
-    EXPECT_EQ(p->Pixel(2, 3), kRed);
+// What a filled rectangle covers, in the picture's pixels: exactly its
+// pixels; its coordinates multiplied by the graphics' scale and by a
+// picture's backing scale (points); from a clip's origin and only inside it,
+// nested clips adding their origins and intersecting, an empty clip covering
+// nothing. Each case draws into a picture, checks what it needs to on the
+// way, and gives the ink it leaves.
+TEST(GraphicsShapes, AFilledRectangleCoversThePixelsItsPointsFallOn) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double backingScale;
+        std::function<void(const PictureRef& p, Graphics& g)> draw;
+        Ink ink;
+    };
+    const Case cases[] = {
+        {"exactly its pixels", 10, 10, 1.0,
+         [](const PictureRef& p, Graphics& g) {
+             g.FillRect(2, 3, 4, 5);
+             EXPECT_EQ(p->Pixel(2, 3), kRed);
+         },
+         {2, 3, 5, 7}},
+        {"the scale multiplies coordinates", 10, 10, 1.0,
+         [](const PictureRef&, Graphics& g) {
+             g.SetScaleX(2);
+             g.SetScaleY(3);
+             g.FillRect(1, 1, 2, 1);
+             EXPECT_EQ(g.DeviceScaleX(), 2);
+         },
+         {2, 3, 5, 5}},
+        {"a picture at a backing scale draws in points", 5, 5, 2.0,
+         [](const PictureRef&, Graphics& g) {
+             g.FillRect(1, 1, 1, 1);
+             EXPECT_EQ(g.DeviceScaleX(), 2);
+         },
+         {2, 2, 3, 3}},
+        {"from the clip's origin and only inside it", 20, 20, 1.0,
+         [](const PictureRef& p, Graphics& g) {
+             auto clipped = g.Clip(5, 5, 10, 10);
+             EXPECT_EQ(clipped->Width(), 10);
+             clipped->FillRect(0, 0, 1, 1);
+             EXPECT_EQ(p->Pixel(5, 5), kRed);
+             EXPECT_FALSE(Drawn(p, 4, 4));
+             clipped->FillRect(-5, -5, 100, 100);
+         },
+         {5, 5, 14, 14}},
+        {"nested clips add origins and intersect", 40, 40, 1.0,
+         [](const PictureRef&, Graphics& g) { g.Clip(5, 5, 20, 20)->Clip(5, 5, 100, 100)->FillRect(0, 0, 100, 100); },
+         {10, 10, 24, 24}},
+        {"an empty clip draws nothing", 10, 10, 1.0,
+         [](const PictureRef&, Graphics& g) { g.Clip(2, 2, 0, 5)->FillRect(-10, -10, 100, 100); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Picture::Create(c.width, c.height, c.backingScale);
+        auto g = PenOf(p);
+        c.draw(p, *g);
+        const Ink ink = InkOf(p);
+        if (c.ink.left == -1) {
+            EXPECT_EQ(ink.left, -1);
+        } else {
+            EXPECT_EQ(ink, c.ink);
+        }
+    }
 }
 
 TEST(GraphicsShapes, LinesCoverBothEndPixels) {
@@ -186,32 +247,6 @@ TEST(GraphicsShapes, FillPolygonTakesFlatCoordinates) {
     PenOf(p)->FillPolygon(std::vector<double>{0, 0, 8, 0, 8, 8, 0, 8, 99});  // the odd last number is ignored
     EXPECT_TRUE(Drawn(p, 4, 4));
     EXPECT_FALSE(Drawn(p, 9, 9));
-}
-
-TEST(GraphicsShapes, ScaleMultipliesCoordinates) {
-    auto p = Picture::Create(10, 10);
-    auto g = PenOf(p);
-    g->SetScaleX(2);
-    g->SetScaleY(3);
-    g->FillRect(1, 1, 2, 1);
-    const Ink ink = InkOf(p);
-    EXPECT_EQ(ink.left, 2);
-    EXPECT_EQ(ink.right, 5);
-    EXPECT_EQ(ink.top, 3);
-    EXPECT_EQ(ink.bottom, 5);
-    EXPECT_EQ(g->DeviceScaleX(), 2);
-}
-
-TEST(GraphicsShapes, PictureAtBackingScaleDrawsInPoints) {
-    auto p = Picture::Create(5, 5, 2.0);
-    auto g = PenOf(p);
-    g->FillRect(1, 1, 1, 1);
-    EXPECT_EQ(g->DeviceScaleX(), 2);
-    const Ink ink = InkOf(p);
-    EXPECT_EQ(ink.left, 2);
-    EXPECT_EQ(ink.right, 3);
-    EXPECT_EQ(ink.top, 2);
-    EXPECT_EQ(ink.bottom, 3);
 }
 
 TEST(GraphicsShapes, ClearRectMakesPicturePixelsTransparent) {
@@ -287,39 +322,6 @@ TEST(GraphicsShapes, OverAnExternalPainterDrawsFromItsOriginAndLeavesItsState) {
 }
 
 // ---- Sub-graphics and context state ------------------------------------------
-
-TEST(GraphicsClip, DrawsFromTheClipOriginAndOnlyInsideIt) {
-    auto p = Picture::Create(20, 20);
-    auto g = PenOf(p);
-    auto clipped = g->Clip(5, 5, 10, 10);
-    EXPECT_EQ(clipped->Width(), 10);
-    clipped->FillRect(0, 0, 1, 1);
-    EXPECT_EQ(p->Pixel(5, 5), kRed);
-    EXPECT_FALSE(Drawn(p, 4, 4));
-    clipped->FillRect(-5, -5, 100, 100);
-    const Ink ink = InkOf(p);
-    EXPECT_EQ(ink.left, 5);
-    EXPECT_EQ(ink.top, 5);
-    EXPECT_EQ(ink.right, 14);
-    EXPECT_EQ(ink.bottom, 14);
-}
-
-TEST(GraphicsClip, NestedClipsAddOriginsAndIntersect) {
-    auto p = Picture::Create(40, 40);
-    auto inner = PenOf(p)->Clip(5, 5, 20, 20)->Clip(5, 5, 100, 100);
-    inner->FillRect(0, 0, 100, 100);
-    const Ink ink = InkOf(p);
-    EXPECT_EQ(ink.left, 10);
-    EXPECT_EQ(ink.top, 10);
-    EXPECT_EQ(ink.right, 24);
-    EXPECT_EQ(ink.bottom, 24);
-}
-
-TEST(GraphicsClip, EmptyClipDrawsNothing) {
-    auto p = Picture::Create(10, 10);
-    PenOf(p)->Clip(2, 2, 0, 5)->FillRect(-10, -10, 100, 100);
-    EXPECT_EQ(InkOf(p).left, -1);
-}
 
 // Shapes drawn through a clip look the same whichever way the clip is
 // applied: by the painter, or by cutting a rectangle or skipping the clip for

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AccessibleTree.h"
 #include "common/FrameworkTesting.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/draw/Graphics.h"
@@ -235,6 +237,35 @@ TEST_F(CanvasTest, AssistiveTechnologySeesAPushButtonOnlyWhereOneIsDrawn) {
     EXPECT_NE(pane->role(), QAccessible::PushButton);
     EXPECT_FALSE(pane->actionInterface() != nullptr &&
                  pane->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+// The drawn button's interface answers at any moment of its life: hidden,
+// closed, and once its canvas is gone (while the widget lives on), when it
+// offers no press; no answer fails.
+TEST_F(CanvasTest, ADrawnPushButtonAnswersSafelyThroughItsLife) {
+    testing_support::FailedAnswers failed;
+    auto button = std::make_shared<ButtonCanvas>();
+    button->Place(window, "Go", {160, 40, 60, 20});
+    QPointer<QWidget> widget = button->NativeWidget();
+    const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget));
+    const auto askAll = [&] { testing_support::Interrogate(QAccessible::accessibleInterface(id)); };
+    askAll();
+    widget->hide();
+    askAll();
+    button->Close();
+    askAll();
+    // The widget outlives its canvas while Qt still holds it.
+    if (widget != nullptr) widget->setParent(nullptr);
+    button.reset();
+    testing_support::FlushDeletes();
+    askAll();
+    if (QAccessibleInterface* gone = QAccessible::accessibleInterface(id)) {
+        ASSERT_NE(gone->actionInterface(), nullptr);
+        EXPECT_FALSE(gone->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        gone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(failed.count(), 0);
+    delete widget.data();
 }
 
 // A tab stop takes the focus by Tab, not by a click; with the focus a canvas

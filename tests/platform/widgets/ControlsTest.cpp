@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AccessibleTree.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/core/Variant.h"
@@ -444,6 +445,122 @@ TEST_F(ControlsTest, ALabelTiedToItsFieldNamesItAndItsMnemonicFocusesIt) {
     // Without a buddy the text is the label's alone, "&" as written.
     label->setBuddy(nullptr);
     EXPECT_EQ(shown->text().toStdString(), "R&D server:");
+}
+
+
+// A pop-up menu reads as a combo box does to a screen reader: labelled by
+// its label, its chosen row's text its name, its value and its text (the
+// text interface is what a reader on Linux reads as a combo box's value),
+// and the chosen row the selected item of its list, also after rows are
+// inserted and removed; a changed choice is told. Its answers hold once the
+// window closed.
+TEST_F(ControlsTest, APopupMenuTellsItsChoiceAsAComboBoxDoes) {
+    testing_support::FailedAnswers failed;
+    auto popup = fw::Add<fw::PopupMenu>(window, "Kind", {120, 10, 120, 22});
+    auto label = fw::Add<fw::Label>(window, "KindLabel", {10, 10, 100, 20}, "Session Type:");
+    label->setBuddy(popup);
+    popup->AddRows({"SSH", "Telnet", "SFTP"});
+    window->Open();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(popup->NativeWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    const auto labels = box->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), "Session Type:");
+    ASSERT_NE(box->textInterface(), nullptr);
+    // The chosen row's text, and which row of the list is selected.
+    const auto told = [&] {
+        QAccessibleInterface* list = box->childCount() == 1 ? box->child(0) : nullptr;
+        std::string selected;
+        for (int i = 0; list != nullptr && i < list->childCount(); ++i)
+            if (QAccessibleInterface* item = list->child(i); item != nullptr && item->state().selected)
+                selected += (selected.empty() ? "" : ",") + item->text(QAccessible::Name).toStdString();
+        QAccessibleTextInterface* text = box->textInterface();
+        return box->text(QAccessible::Value).toStdString() + "|" + text->text(0, text->characterCount()).toStdString() +
+               "|" + selected;
+    };
+    EXPECT_EQ(told(), "||") << "no row chosen: no value, no selected item";
+    popup->setListIndex(1);
+    EXPECT_EQ(told(), "Telnet|Telnet|Telnet");
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Telnet");
+    popup->InsertRow(0, "Custom Command");
+    EXPECT_EQ(told(), "Telnet|Telnet|Telnet");
+    popup->RemoveRow(0);
+    popup->setListIndex(2);
+    EXPECT_EQ(told(), "SFTP|SFTP|SFTP");
+    popup->RemoveRow(2);
+    EXPECT_EQ(told(), "||");
+    popup->setListIndex(0);
+    const QAccessible::Id id = QAccessible::uniqueId(box);
+    window->Close();
+    testing_support::Interrogate(QAccessible::accessibleInterface(id));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+
+// Return presses the focused push button (the window's default button only
+// when no button has the keyboard), as in the desktop's dialogs; Ctrl+Tab
+// and Ctrl+Shift+Tab move on from a control that takes Tab itself.
+TEST_F(ControlsTest, ReturnPressesTheFocusedButtonAndCtrlTabLeavesAControlThatTakesTab) {
+    std::vector<std::string> pressed;
+    auto before = fw::Add<fw::PushButton>(window, "Before", {10, 10, 80, 22}, "Before");
+    // A canvas that takes Tab for itself, as a grid moves between its cells.
+    auto taking = fw::Add<fw::Canvas>(window, "Taking", {10, 40, 200, 60});
+    taking->setTabStop(true);
+    int tabsTaken = 0;
+    taking->OnKeyDown = [&tabsTaken](fw::Control&, const std::string& key) {
+        if (key != "\t") return false;
+        ++tabsTaken;
+        return true;
+    };
+    auto other = fw::Add<fw::PushButton>(window, "Other", {10, 110, 80, 22}, "Other");
+    auto ok = fw::Add<fw::PushButton>(window, "OK", {100, 110, 80, 22}, "OK");
+    ok->setDefault(true);
+    for (const auto& button : {before, other, ok})
+        button->OnAction = [&pressed](fw::PushButton& b) { pressed.push_back(b.Caption()); };
+    taking->setAcceptTabs(true);
+    window->Open();
+    testing_support::Activate(window->NativeWidget());
+    other->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    before->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Other", "Before", "OK"}));
+
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_TRUE(taking->HasFocus()) << "Tab is the canvas's";
+    EXPECT_EQ(tabsTaken, 1);
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier, "\t");
+    EXPECT_TRUE(other->HasFocus()) << "Ctrl+Tab did not move on";
+    taking->SetFocus();
+    testing_support::Key(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(before->HasFocus()) << "Ctrl+Shift+Tab did not move back";
+}
+
+
+// A window is a frame to a screen reader, and one that stands over another
+// or waits for an answer a dialog, named by its title.
+TEST_F(ControlsTest, WindowsAreFramesAndDialogsNamedByTheirTitles) {
+    using Frame = fw::Window::Frame;
+    struct Case {
+        Frame frame;
+        QAccessible::Role role;
+    };
+    for (const Case& c : {Case{Frame::Document, QAccessible::Window}, Case{Frame::Sheet, QAccessible::Dialog},
+                          Case{Frame::ModalDialog, QAccessible::Dialog}, Case{Frame::MovableModal, QAccessible::Dialog},
+                          Case{Frame::Floating, QAccessible::Window}}) {
+        auto shown = std::make_shared<fw::Window>(c.frame, 200, 100);
+        shown->setTitle("Editing web");
+        shown->Open();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(shown->NativeWidget());
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role) << static_cast<int>(c.frame);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Editing web");
+        shown->Close();
+    }
 }
 
 }  // namespace

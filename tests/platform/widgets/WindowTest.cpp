@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QScreen>
-#include <QThread>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
 #include "platform/widgets/App.h"
@@ -132,31 +131,6 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
 }
 
 // Counts the paint events of the widgets it watches.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-void RunEventsFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-// What `top` shows (its backing store) and what a whole repaint of it draws.
-QImage Shown(QWidget& top) {
-    auto* shown = dynamic_cast<QImage*>(top.backingStore()->paintDevice());
-    return shown != nullptr ? shown->copy(top.rect()).convertToFormat(QImage::Format_RGB32) : QImage();
-}
-QImage Drawn(QWidget& top) { return top.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
 TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheControlsThatStay) {
     auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
     auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
@@ -165,33 +139,43 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
     button->setLockTop(false);
     button->setLockBottom(true);
-    w->Show();
-    RunEventsFor(150);
     QWidget* top = w->NativeWidget();
-    PaintCount stays;
-    PaintCount moves;
+    // The window's own paints, and how many there were at the last frame of
+    // its resize: a frame has reached the window once it was painted since.
+    testing_support::PaintCount painted;
+    int paintedAtFrame = 0;
+    top->installEventFilter(&painted);
+    w->Show();
+    testing_support::WaitFor([&] { return painted.paints > 0; });
+    testing_support::PaintCount stays;
+    testing_support::PaintCount moves;
     box->NativeWidget()->installEventFilter(&stays);
     inBox->NativeWidget()->installEventFilter(&stays);
     button->NativeWidget()->installEventFilter(&moves);
     int frames = 0;
-    w->OnResized = [&](fw::Window&) { ++frames; };
+    w->OnResized = [&](fw::Window&) {
+        ++frames;
+        paintedAtFrame = painted.paints;
+    };
     w->setSizeAnimated(300, 420, 300);
     // Halfway, what the window shows is what a whole repaint draws.
-    RunEventsFor(150);
+    testing_support::WaitFor([&] { return w->Height() > 200; });
     auto* animation = top->findChild<QVariantAnimation*>();
     ASSERT_NE(animation, nullptr);
     animation->pause();
-    RunEventsFor(50);
+    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; });
     EXPECT_GT(w->Height(), 200);
     EXPECT_LT(w->Height(), 420);
     // (the whole repaint, into a picture of its own, paints every control)
     const int staysHalfway = stays.paints;
     const int movesHalfway = moves.paints;
-    EXPECT_EQ(Shown(*top), Drawn(*top));
+    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
     const int staysDrawn = stays.paints;
     const int movesDrawn = moves.paints;
     animation->resume();
-    RunEventsFor(450);
+    testing_support::WaitFor([&] {
+        return w->Height() == 420 && top->findChild<QVariantAnimation*>() == nullptr && painted.paints > paintedAtFrame;
+    });
     stays.paints = staysHalfway + stays.paints - staysDrawn;
     moves.paints = movesHalfway + moves.paints - movesDrawn;
     ASSERT_EQ(w->Height(), 420);
@@ -202,7 +186,7 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     EXPECT_GE(moves.paints, 4);
     EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
     // At the end too.
-    EXPECT_EQ(Shown(*top), Drawn(*top));
+    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
 }
 
 // Whether `control` shows inside the window's area on the screen.

@@ -1,22 +1,30 @@
 // A terminal tab under real keys, on an X server of the test's own (Xvfb),
-// the keyboard driven through the XTest extension: bash's line editor gets
-// what xterm sends for modified Backspace and Enter and for the keypad's
-// Enter, Shift+Insert pastes the primary selection, bracketed and without
-// its controls, and a Ctrl+click on a web address or on a hyperlink that
-// the program set (OSC 8) hands it to the desktop's handler (xdg-open, here
-// a stand-in first on the PATH), and no other link. Skipped, with a
-// message, when no X server can be started.
+// the keyboard and pointer driven through the XTest extension: bash's line
+// editor gets what xterm sends for modified Backspace and Enter, for the
+// keypad's Enter, for the keypad's digits with NumLock on in the
+// application keypad mode and for keys that type control characters;
+// Shift+Insert pastes the primary selection, bracketed and without its
+// controls; a wheel notch is one report in mouse-reporting mode, as in
+// xterm; the right button's menu copies, pastes and copies or opens a link;
+// and a Ctrl+click on a web address or on a hyperlink that the program set
+// (OSC 8) hands it to the desktop's handler (xdg-open, here a stand-in first
+// on the PATH), and no other link. Skipped, with a message, when no X server
+// can be started.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +42,18 @@ namespace {
 std::string skipReason;
 
 using testing_support::WaitFor;
+
+// Whether a process runs the program at `path` (the stand-in handler, a
+// script: its path is an argument of the shell that runs it).
+bool HandlerRuns(const std::filesystem::path& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (line.find(path.string()) != std::string::npos) return true;
+    }
+    return false;
+}
 
 class TerminalRealKeys : public ::testing::Test {
 protected:
@@ -70,6 +90,71 @@ protected:
         return view->viewport()->mapToGlobal(
             QPoint(static_cast<int>((col + 0.5) * cell.width()), static_cast<int>((row + 0.5) * cell.height())));
     }
+    // The left edge of a cell's middle, on the screen: where a selection
+    // from that cell starts or one up to it ends.
+    QPoint CellEdgeOnScreen(int col, int row) const {
+        const QSizeF cell = view->CellSize();
+        return view->viewport()->mapToGlobal(
+            QPoint(static_cast<int>(col * cell.width()) + 1, static_cast<int>((row + 0.5) * cell.height())));
+    }
+    // The view's right-button menu once it shows, or null.
+    QMenu* ContextMenu() {
+        QMenu* menu = nullptr;
+        WaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr && menu->isVisible();
+        }, 5000);
+        return menu;
+    }
+    // Right-clicks the cell and clicks the menu's item `text`; false when
+    // the menu or the item does not show, or the item is disabled.
+    bool ChooseFromMenu(int col, int row, const QString& text) {
+        const QPoint at = CellOnScreen(col, row);
+        input.MoveTo(at.x(), at.y());
+        WaitFor([] { return false; }, 50);
+        input.Click(3);
+        QMenu* menu = ContextMenu();
+        if (menu == nullptr) return false;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == text) chosen = action;
+        }
+        if (chosen == nullptr || !chosen->isEnabled()) {
+            menu->close();
+            return false;
+        }
+        const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
+        input.MoveTo(item.x(), item.y());
+        WaitFor([&] { return menu->activeAction() == chosen; }, 5000);
+        input.Click(1);
+        return WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
+    }
+    // The character codes of the line that `read` gets once `keys` are
+    // typed and Return ends it, in a program that set `modes` first.
+    std::string CodesRead(const std::string& modes, const std::function<void()>& keys) {
+        const std::string marker = "CODES" + std::to_string(++readCount);
+        // The keys once the line editor has given the terminal back to
+        // `read` (it has when the command's first output shows).
+        view->Type("printf '" + modes + "WAI''TING-" + marker + "\\n'; IFS= read -r line; printf '\\033[>4m" +
+                   marker.substr(0, 2) + "''" + marker.substr(2) +
+                   ":'; printf '%d ' $(printf '%s' \"$line\" | od -An -tu1); echo\r");
+        if (!WaitForText("\nWAITING-" + marker + "\n")) return "(never waited)";
+        keys();
+        input.Key("Return");
+        std::string contents;
+        WaitFor([&] {
+            contents = view->Contents();
+            return contents.find(marker + ":") != std::string::npos &&
+                   contents.find('\n', contents.find(marker + ":")) != std::string::npos;
+        }, 15000);
+        const std::size_t at = contents.find(marker + ":");
+        if (at == std::string::npos) return "(never read)";
+        const std::size_t from = at + marker.size() + 1;
+        std::string codes = contents.substr(from, contents.find('\n', from) - from);
+        while (!codes.empty() && codes.back() == ' ') codes.pop_back();
+        return codes;
+    }
+
     // Ctrl held while the pointer goes to the cell and clicks there.
     void CtrlClick(int col, int row) {
         const QPoint at = CellOnScreen(col, row);
@@ -103,6 +188,7 @@ protected:
     testing_support::EnvironmentOverride environment;
     xtest::XPointer input;
     std::optional<terminal::TerminalView> view;
+    int readCount = 0;
 };
 
 TEST_F(TerminalRealKeys, ModifiedBackspaceAndEnterEditAndRunTheLine) {
@@ -119,6 +205,109 @@ TEST_F(TerminalRealKeys, ModifiedBackspaceAndEnterEditAndRunTheLine) {
     EXPECT_TRUE(WaitForText("\nKEYPAD\n")) << view->Contents();
     EXPECT_EQ(Count(";2u"), 0) << view->Contents();
     EXPECT_EQ(Count(";5u"), 0) << view->Contents();
+}
+
+TEST_F(TerminalRealKeys, TheKeypadTypesDigitsWithNumLockInTheApplicationKeypadMode) {
+    // As less, mc and vim set it.
+    view->Type("printf '\\033='\r");
+    WaitFor([] { return false; }, 300);
+    input.SetNumLock(true);
+    Type("echo ");
+    for (const char* key : {"KP_1", "KP_Decimal", "KP_5", "KP_Add", "KP_0", "KP_Multiply", "KP_9"}) input.Key(key);
+    input.Chord({"Shift_L", "KP_Enter"});
+    EXPECT_TRUE(WaitForText("\n1.5+0*9\n")) << view->Contents();
+    // With NumLock off the keypad's operators send the application forms,
+    // which bash's line editor does not insert.
+    input.SetNumLock(false);
+    EXPECT_EQ(CodesRead("\\033=", [&] {
+        input.Key("KP_Add");
+        input.Key("KP_Enter");
+    }), "27 79 107 27 79 77");
+}
+
+TEST_F(TerminalRealKeys, CtrlSlashAndCtrlBackspaceTypeXtermsControlCharacters) {
+    EXPECT_EQ(CodesRead("", [&] { input.Chord({"Control_L", "slash"}); }), "31") << "readline's undo";
+    EXPECT_EQ(CodesRead("", [&] { input.Chord({"Control_L", "minus"}); }), "45");
+    EXPECT_EQ(CodesRead("\\033[>4;2m", [&] { input.Chord({"Control_L", "BackSpace"}); }), "8");
+    EXPECT_EQ(CodesRead("\\033[>4;2m", [&] { input.Chord({"Control_L", "a"}); }), "27 91 50 55 59 53 59 57 55 126")
+        << "ESC [27;5;97~";
+}
+
+TEST_F(TerminalRealKeys, AWheelNotchIsOneReportInMouseReportingMode) {
+    const std::string file = home.Path() + "/reports";
+    // The reports a program reads while it asks for them (SGR form), until
+    // it has seen a second of silence after the first.
+    view->Type("clear; stty raw -echo; printf '\\033[?1000h\\033[?1006hREAD''Y\\r\\n'; "
+               "timeout --foreground 2 cat > '" + file + "'; printf '\\033[?1000l\\033[?1006lDO''NE\\r\\n'; "
+               "stty sane\r");
+    ASSERT_TRUE(WaitForText("\nREADY")) << view->Contents();
+    const QPoint at = CellOnScreen(10, 5);
+    input.MoveTo(at.x(), at.y());
+    WaitFor([] { return false; }, 100);
+    input.Click(4);
+    WaitFor([] { return false; }, 200);
+    input.Click(5);
+    WaitFor([] { return false; }, 200);
+    input.Click(5);
+    WaitFor([] { return false; }, 200);
+    // The right button goes to the program too; no menu shows.
+    input.Click(3);
+    ASSERT_TRUE(WaitForText("\nDONE")) << view->Contents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu showed while the program reads the mouse";
+    std::ifstream in(file, std::ios::binary);
+    const std::string reports((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reports, "\x1b[<64;11;6M\x1b[<65;11;6M\x1b[<65;11;6M\x1b[<2;11;6M\x1b[<2;11;6m")
+        << "one report a notch, as xterm sends: " << testing::PrintToString(reports);
+}
+
+TEST_F(TerminalRealKeys, TheRightButtonsMenuCopiesPastesAndHandlesLinks) {
+    view->Type("clear; echo COPY''ME-PLEASE https://example.org/menu\r");
+    int row = -1;
+    ASSERT_TRUE(WaitFor([&] { return (row = RowOf("COPYME-PLEASE https://example.org/menu")) >= 0; }, 15000))
+        << view->Contents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("NOT-COPIED"), QClipboard::Clipboard);
+
+    // Copy: the selection made with the left button.
+    const QPoint from = CellEdgeOnScreen(0, row);
+    const QPoint to = CellEdgeOnScreen(13, row);
+    input.MoveTo(from.x(), from.y());
+    input.Button(true);
+    input.MoveTo((from.x() + to.x()) / 2, to.y());
+    input.MoveTo(to.x(), to.y());
+    input.Button(false);
+    ASSERT_TRUE(WaitFor([&] { return view->SelectedText() == QStringLiteral("COPYME-PLEASE"); }, 5000))
+        << view->SelectedText().toStdString();
+    ASSERT_TRUE(ChooseFromMenu(4, row, QStringLiteral("Copy")));
+    EXPECT_TRUE(WaitFor([] {
+        return QGuiApplication::clipboard()->text(QClipboard::Clipboard) == QStringLiteral("COPYME-PLEASE");
+    }, 5000)) << QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
+
+    // Paste: the clipboard typed at the prompt.
+    Type("echo X");
+    ASSERT_TRUE(ChooseFromMenu(4, row, QStringLiteral("Paste")));
+    input.Key("Return");
+    EXPECT_TRUE(WaitForText("\nXCOPYME-PLEASE\n")) << view->Contents();
+    // From the keyboard: the menu key shows it, its item's letter chooses.
+    Type("echo Y");
+    input.Key("Menu");
+    ASSERT_NE(ContextMenu(), nullptr) << "the menu key showed no menu";
+    input.Key("p");
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    input.Key("Return");
+    EXPECT_TRUE(WaitForText("\nYCOPYME-PLEASE\n")) << view->Contents();
+
+    // The link under the pointer: copied, and opened by what opens links.
+    ASSERT_FALSE(ChooseFromMenu(2, row, QStringLiteral("Copy Link"))) << "no link there";
+    ASSERT_TRUE(ChooseFromMenu(20, row, QStringLiteral("Copy Link")));
+    EXPECT_TRUE(WaitFor([] {
+        return QGuiApplication::clipboard()->text(QClipboard::Clipboard) == QStringLiteral("https://example.org/menu");
+    }, 5000)) << QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
+    std::vector<std::string> opened;
+    terminal::TerminalView::SetLinkOpener([&](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+    const bool chosen = ChooseFromMenu(30, row, QStringLiteral("Open Link"));
+    terminal::TerminalView::SetLinkOpener(nullptr);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/menu"});
 }
 
 TEST_F(TerminalRealKeys, ShiftInsertPastesThePrimarySelection) {
@@ -174,24 +363,31 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     // Ctrl held over the hyperlink underlines it, and only it.
     const QPoint over = CellOnScreen(4, row + 1);
     input.MoveTo(over.x(), over.y());
-    WaitFor([] { return false; }, 100);
+    // The view has seen the pointer arrive over the hyperlink.
+    WaitFor([&] { return QCursor::pos() == over && view->viewport()->underMouse(); }, 5000);
     const xtest::XPointer::Pixels before = input.Screenshot();
     input.KeyHold("Control_L", true);
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::PointingHandCursor; }, 5000));
-    WaitFor([] { return false; }, 100);
-    const xtest::XPointer::Pixels held = input.Screenshot();
+    // The underline has reached the screen: the hyperlink's cells show otherwise than before.
+    xtest::XPointer::Pixels held;
+    const auto changedIn = [&](const xtest::XPointer::Pixels& now, int col) {
+        const QPoint top = CellOnScreen(col, row + 1) - QPoint(0, static_cast<int>(view->CellSize().height() / 2));
+        for (int y = top.y(); y < top.y() + static_cast<int>(view->CellSize().height()); ++y) {
+            const auto at = static_cast<std::size_t>(y * before.width + top.x());
+            if (before.argb[at] != now.argb[at]) return true;
+        }
+        return false;
+    };
+    WaitFor([&] {
+        held = input.Screenshot();
+        return held.argb.size() == before.argb.size() && !before.argb.empty() && changedIn(held, 0) &&
+               changedIn(held, 4) && changedIn(held, 8);
+    }, 5000);
     input.KeyHold("Control_L", false);
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::IBeamCursor; }, 5000));
     ASSERT_FALSE(before.argb.empty());
     ASSERT_EQ(before.argb.size(), held.argb.size());
-    const auto changed = [&](int col) {
-        const QPoint top = CellOnScreen(col, row + 1) - QPoint(0, static_cast<int>(view->CellSize().height() / 2));
-        for (int y = top.y(); y < top.y() + static_cast<int>(view->CellSize().height()); ++y) {
-            const auto at = static_cast<std::size_t>(y * before.width + top.x());
-            if (before.argb[at] != held.argb[at]) return true;
-        }
-        return false;
-    };
+    const auto changed = [&](int col) { return changedIn(held, col); };
     for (const int col : {0, 4, 8}) EXPECT_TRUE(changed(col)) << "column " << col << " is underlined";
     for (const int col : {10, 20, 34}) EXPECT_FALSE(changed(col)) << "column " << col << " is not";
 
@@ -204,7 +400,10 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     CtrlClick(25, row + 2);
     CtrlClick(6, row);
     ASSERT_TRUE(WaitFor([&] { return openedLines().size() >= 3; }, 10000));
-    WaitFor([] { return false; }, 500);
+    // Every handler the clicks started has ended (each was started before
+    // the last one, whose address is written), so a wrong one would have
+    // written its address by now.
+    WaitFor([&] { return !HandlerRuns(bin / "xdg-open"); }, 10000);
     EXPECT_EQ(openedLines(), (std::vector<std::string>{"https://example.org/plain", "https://example.org/osc-8",
                                                        "https://example.org/plain"}));
 }

@@ -56,9 +56,13 @@ using testing_support::CountingSink;
 // Terminal.
 class RecordingWindow : public ShortcutListWindow {
 public:
-    void LaunchDroppedFile(const fw::DictionaryRef& session, std::int64_t tabIndex) override {
-        heard.push_back(std::to_string(tabIndex) + " " + Globals::ReadText(session, Globals::Keys::SessionLabel) +
-                        " | " + Globals::ReadText(session, Globals::Keys::FileDropCommand));
+    void LaunchSteps(std::vector<TerminalAccess::LaunchStep> steps) override {
+        for (const auto& step : steps) {
+            if (step.newTab) continue;
+            heard.push_back(std::to_string(step.tabIndex) + " " +
+                            Globals::ReadText(step.session, Globals::Keys::SessionLabel) + " | " +
+                            Globals::ReadText(step.session, Globals::Keys::FileDropCommand));
+        }
     }
     std::vector<std::string> heard;
 };

@@ -28,7 +28,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/ViewOperations.h"
+#include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
@@ -42,7 +42,7 @@ namespace {
 
 using ZarvoDataView::Internal::DataViewInternals;
 
-class View : public ZarvoDataView::Internal::ViewOperations<DataViewInternals> {
+class View : public DataViewInternals {
 public:
     using DataViewInternals::MutableStore;
     using DataViewInternals::Store;
@@ -68,7 +68,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
         v->reset_rowtops(0);
-        v->AdjustScrollingLayerSize();
+        ViewState(*v).AdjustScrollingLayerSize();
     }
     ASSERT_TRUE(WaitFor([&] {
         QWidget* w = b->NativeWidget();
@@ -89,7 +89,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    ViewState(*a).SetDragRows({1});
+    ViewState(*a).renderer_->SetDragRows({1});
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag

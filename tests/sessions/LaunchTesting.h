@@ -1,0 +1,34 @@
+#pragma once
+// Waiting for the launch queue: the launches asked for run from the event
+// loop after the first, so a test that launched several waits until the
+// queue is idle again; and how long the event loop waits meanwhile.
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <chrono>
+
+#include "common/EventLoop.h"
+#include "sessions/Launcher.h"
+
+namespace sessions_testing {
+
+inline bool LaunchQueueIdle() {
+    return TerminalAccess::LaunchQueue::Instance().Progress().state == TerminalAccess::LaunchState::Idle;
+}
+
+// Runs the event loop until every launch asked for is done; whether they were.
+inline bool LaunchesDone() { return testing_support::WaitFor(&LaunchQueueIdle); }
+
+// How long the event loop takes, from now, to run a timer due at once: what
+// the windows wait for their next event while launches are under way.
+inline std::chrono::milliseconds TimerLatency() {
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    testing_support::WaitFor([&] { return fired; }, std::chrono::seconds(10));
+    return std::chrono::milliseconds(clock.elapsed());
+}
+
+}  // namespace sessions_testing
