@@ -289,6 +289,8 @@ ControlScanner::Found ControlScanner::NextControl(std::string_view bytes, std::s
                     if (p[at] >= 0x3C && p[at] <= 0x3F) {
                         current_.leader = static_cast<char>(p[at]);
                         ++at;
+                    } else if (p[at] < 0x20) {
+                        continue;  // a control acts first; the private marker may still come
                     }
                     state_ = State::CsiParams;
                     current_.intermediates.clear();

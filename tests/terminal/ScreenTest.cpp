@@ -812,6 +812,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x1b[1;80R"},
         XtermAnswerCase{"StringEndsOnlyAtItsTerminator", {"\x1bP$qm\x07\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"CancelInASequenceMakesTheRestText", {"ab\x1b[5\x18;5H\x1b[6n"}, "\x1b[1;6R"},
+        // A control between CSI and its private marker acts on its own, and
+        // the marker still counts, in one write or two.
+        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarkerInTwoWrites", {"\x1b[", std::string("\0?6n", 4)},
+                        "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarkerOfAMode",
+                        {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"MalformedSequencesAreDropped", {"\x1b[5 1H\x1b[6n\x1b[5?5H\x1b[6n"}, "\x1b[1;1R\x1b[1;1R"},
         XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
