@@ -11,9 +11,7 @@ CellWriter::CellWriter(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& 
 void CellWriter::SetPenLimit(std::size_t limit) { penLimit_ = std::max<std::size_t>(limit, 2); }
 
 void CellWriter::Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to) {
-    const CellWords words(BlankCell());
-    CompactCell* out = cells.data();
-    for (std::size_t at = from; at < to; ++at) words.StoreAt(out + at);
+    if (from < to) CellWords(BlankCell()).FillAt(cells.data() + from, to - from);
 }
 
 void CellWriter::PutMarkedGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch,
@@ -72,6 +70,7 @@ void CellWriter::CompactPens() {
     apply(altLines_.Slots());
     scrollback_.RemapPens(remap);
     penDirty_ = blankDirty_ = true;  // both indexes may have moved or gone
+    blankKey_.reset();
 }
 
 Pen CellWriter::BlankPen() const {
@@ -88,7 +87,11 @@ void CellWriter::RefreshGlyphPen() {
 }
 
 void CellWriter::RefreshBlankPen() {
-    blankPen_ = InternPen(BlankPen());
+    const std::uint64_t key = PenTable::BlankKeyOf(penKey_);
+    if (blankKey_ != key) {
+        blankPen_ = InternPen(BlankPen(), key);
+        blankKey_ = key;
+    }
     blankDirty_ = false;
 }
 

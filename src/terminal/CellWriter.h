@@ -18,6 +18,7 @@
 // links that no pen of a cell names go (with the lines that held them).
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -188,6 +189,9 @@ private:
     bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
     PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
+    // blankPen_'s key (its colours and reverse flag), so that a pen changed
+    // and back, or in what erasing does not keep, looks nothing up again.
+    std::optional<std::uint64_t> blankKey_;
 
     MarkTable marks_;
     std::size_t marksLimit_ = kDefaultMarksLimit;
