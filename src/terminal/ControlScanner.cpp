@@ -286,15 +286,17 @@ ControlScanner::Found ControlScanner::NextControl(std::string_view bytes, std::s
                 if (at + 1 < size && p[at] == '[') {
                     StartCsi();
                     ++at;
+                    const std::size_t first = at;
                     if (p[at] >= 0x3C && p[at] <= 0x3F) {
                         current_.leader = static_cast<char>(p[at]);
                         ++at;
-                    } else if (p[at] < 0x20) {
-                        continue;  // a control acts first; the private marker may still come
                     }
                     state_ = State::CsiParams;
                     current_.intermediates.clear();
                     if (ReadCsiRun(p, at, size)) return Found::Control;
+                    // A control before the sequence's first byte acts first;
+                    // a private marker may still come.
+                    if (at == first && at < size && p[at] < 0x20) state_ = State::CsiStart;
                     continue;
                 }
                 StartEscape();
