@@ -18,10 +18,10 @@
 // links that no pen of a cell names go (with the lines that held them).
 
 #include <cstddef>
-#include <optional>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 

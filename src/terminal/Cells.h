@@ -265,7 +265,6 @@ private:
     // tags: a slot is read only where its tag is the pen's.
     std::size_t SlotOf(Home home, std::uint64_t key, LinkId link) const;
     // Makes the table `capacity` slots (a power of two) and fills it anew.
-    // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
     void Remember(std::uint64_t key, PenIndex index, LinkId link) const {
         recent_[RecentSlot(key)] = Slot{key, index, link};
