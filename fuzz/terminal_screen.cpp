@@ -1,12 +1,11 @@
-// The Terminal's screen fed a program's output: a screen that places text
-// itself (terminal::Screen's own placing of plain and UTF-8 runs) and one
-// that leaves all of it to libvterm get the same pieces and must end alike,
-// cell for cell. Input layout: the first byte gives the size (4 to 43
+// The Terminal's screen fed a program's output in pieces, and the same output
+// at once: they must end alike, cell for cell (the screen's parser keeps its
+// place between writes, and a UTF-8 character cut by a write waits for its
+// other bytes). Input layout: the first byte gives the size (4 to 43
 // columns, 2 to 7 rows); the rest is the output, cut into the pieces written
 // one after the other at each byte 0xFE (a byte that UTF-8 never holds). Only
-// well-formed UTF-8 is compared (where libvterm shows a replacement character
-// depends on how the bytes reach it), hyperlinks (OSC 8) included; any input
-// must not crash either screen.
+// well-formed UTF-8 is compared (a character cut short shows where its bytes
+// end), hyperlinks (OSC 8) included; any input must not crash either screen.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,16 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     terminal::Screen fast(rows, cols, 16);
     terminal::Screen reference(rows, cols, 16);
-    reference.SetPlainTextFastPath(false);
     // Small tables, so that short inputs reach their limits.
     for (terminal::Screen* screen : {&fast, &reference}) {
         screen->SetHyperlinkLimit(4);
         screen->SetPenLimit(8);
     }
-    for (const std::string& piece : pieces) {
-        fast.Write(piece);
-        reference.Write(piece);
-    }
+    for (const std::string& piece : pieces) fast.Write(piece);
+    reference.Write(whole);
     if (WellFormedUtf8(whole)) RequireSame(fast, reference);
     return 0;
 }

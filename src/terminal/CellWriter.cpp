@@ -11,9 +11,7 @@ CellWriter::CellWriter(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& 
 void CellWriter::SetPenLimit(std::size_t limit) { penLimit_ = std::max<std::size_t>(limit, 2); }
 
 void CellWriter::Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to) {
-    const CellWords words(BlankCell());
-    CompactCell* out = cells.data();
-    for (std::size_t at = from; at < to; ++at) words.StoreAt(out + at);
+    if (from < to) CellWords(BlankCell()).FillAt(cells.data() + from, to - from);
 }
 
 void CellWriter::PutMarkedGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch,
@@ -40,9 +38,9 @@ void CellWriter::BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at,
     }
 }
 
-PenIndex CellWriter::InternPen(const Pen& pen) {
-    if (pens_.Size() < penLimit_) return pens_.Intern(pen);
-    if (const auto found = pens_.Find(pen)) return *found;
+PenIndex CellWriter::InternPen(const Pen& pen, std::uint64_t key) {
+    if (pens_.Size() < penLimit_) return pens_.Intern(pen, key);
+    if (const auto found = pens_.Find(pen, key)) return *found;
     // Full: unused pens go. Still full of pens in use: allow the table to
     // grow, twice the pens in use before the next compaction.
     CompactPens();
@@ -72,6 +70,7 @@ void CellWriter::CompactPens() {
     apply(altLines_.Slots());
     scrollback_.RemapPens(remap);
     penDirty_ = blankDirty_ = true;  // both indexes may have moved or gone
+    blankKey_.reset();
 }
 
 Pen CellWriter::BlankPen() const {
@@ -83,12 +82,16 @@ Pen CellWriter::BlankPen() const {
 }
 
 void CellWriter::RefreshGlyphPen() {
-    penIndex_ = InternPen(pen_.ToPen());
+    penIndex_ = InternPen(pen_.ToPen(), penKey_);
     penDirty_ = false;
 }
 
 void CellWriter::RefreshBlankPen() {
-    blankPen_ = InternPen(BlankPen());
+    const std::uint64_t key = PenTable::BlankKeyOf(penKey_);
+    if (blankKey_ != key) {
+        blankPen_ = InternPen(BlankPen(), key);
+        blankKey_ = key;
+    }
     blankDirty_ = false;
 }
 

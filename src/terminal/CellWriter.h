@@ -1,17 +1,16 @@
 #pragma once
 // The writing of a screen's cells: glyphs, plain characters and blanks put
-// as libvterm places them, with the pen table and the mark table that the
-// cells index and the pen that the next glyph takes. Both writers of a
-// screen's cells write through it: libvterm's callbacks a glyph at a time,
-// the text-run placer (TextRunPlacer) whole runs.
+// as xterm places them, with the pen table and the mark table that the cells
+// index and the pen that the next glyph takes. The screen's writers write
+// through it: the text-run placer (TextRunPlacer) glyphs and runs, the
+// screen's editor (ScreenEditor) blanks.
 //
-// The pen is libvterm's: its callbacks and the colour changes that the
-// screen applies itself set it; its index in the table, and that of the
-// blank that erasing leaves, are looked up when a glyph or a blank needs
-// them. The tables are compacted when they outgrow their limits (the pens or
-// mark sequences no cell uses dropped, the cells of both screens and of the
-// scrollback renumbered), so a program that sets ever new colours cannot
-// make them grow without bound.
+// The pen is the one select graphic rendition sets (SgrPen); its index in the
+// table, and that of the blank that erasing leaves, are looked up when a
+// glyph or a blank needs them. The tables are compacted when they outgrow
+// their limits (the pens or mark sequences no cell uses dropped, the cells of
+// both screens and of the scrollback renumbered), so a program that sets ever
+// new colours cannot make them grow without bound.
 //
 // The hyperlink that a program sets (OSC 8) is part of the pen of the glyphs
 // written while it is set, and is kept in the link table (LinkTable); a
@@ -22,6 +21,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,12 +42,24 @@ public:
     // scrollback's.
     CellWriter(ScreenRows& lines, ScreenRows& altLines, ScrollbackRing& scrollback);
 
-    // The pen of the next glyph (libvterm's pen).
+    // The pen of the next glyph.
     const SgrPen& CurrentPen() const { return pen_; }
     void SetCurrentPen(const SgrPen& pen) {
         pen_ = pen;
         pen_.link = link_;
+        penKey_ = PenTable::KeyOf(pen_.ToPen());
         penDirty_ = blankDirty_ = true;
+    }
+    // Applies the select graphic rendition `sgr` to the pen; the pen's place
+    // in the table is fetched into the processor's caches meanwhile, for the
+    // glyphs that follow (a table of many 24-bit colours lies past the
+    // nearest caches).
+    void ApplyRendition(const Control& sgr) {
+        SgrPen pen = pen_;
+        pen.Apply(sgr);
+        if (pen == pen_) return;
+        SetCurrentPen(pen);
+        pens_.Prefetch(penKey_);
     }
     // The hyperlink of the glyphs written from now on (see LinkTable::Add;
     // an empty URI, or one the table does not take, ends it).
@@ -55,10 +67,6 @@ public:
     const LinkTable& Links() const { return links_; }
     // The table's size at which the links no cell uses are dropped.
     void SetLinkLimit(std::size_t limit) { linkLimit_ = std::clamp<std::size_t>(limit, 2, LinkTable::kMaxLinks); }
-
-    // `pen` is to be the pen of glyphs soon: its place in the pen table is
-    // fetched into the processor's caches meanwhile.
-    [[gnu::always_inline]] void PrefetchPen(const SgrPen& pen) const { pens_.Prefetch(pen.ToPen()); }
 
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
     std::size_t PenCount() const { return pens_.Size(); }
@@ -81,8 +89,8 @@ public:
     // Blanks cells [from, to).
     void Blank(std::vector<CompactCell>& cells, std::size_t from, std::size_t to);
 
-    // Puts a glyph of `width` cells at `at`, as libvterm places it: over half
-    // of a wide character, its other half is blanked.
+    // Puts a glyph of `width` cells at `at`: over half of a wide character,
+    // its other half is blanked.
     void PutGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
                   int width) {
         CompactCell& target = cells[at];
@@ -159,7 +167,8 @@ private:
     void RefreshGlyphPen();
     void RefreshBlankPen();
     Pen BlankPen() const;
-    PenIndex InternPen(const Pen& pen);
+    PenIndex InternPen(const Pen& pen) { return InternPen(pen, PenTable::KeyOf(pen)); }
+    PenIndex InternPen(const Pen& pen, std::uint64_t key);
     void CompactPens();
     // What a new cell's `combining` holds for `marks`; the mark table drops
     // the sequences no cell uses when it outgrows its limit.
@@ -174,11 +183,15 @@ private:
 
     PenTable pens_;
     std::size_t penLimit_ = kDefaultPenLimit;
-    SgrPen pen_;  // libvterm's pen: attributes and colours of the next glyph
+    SgrPen pen_;  // the attributes and colours of the next glyph
+    std::uint64_t penKey_ = PenTable::KeyOf(Pen{});  // pen_'s key in the table
     bool penDirty_ = true;    // penIndex_ is to be looked up
     bool blankDirty_ = true;  // blankPen_ is to be looked up
     PenIndex penIndex_ = PenTable::kDefault;  // pen_ in the table
     PenIndex blankPen_ = PenTable::kDefault;  // what erasing leaves with pen_
+    // blankPen_'s key (its colours and reverse flag), so that a pen changed
+    // and back, or in what erasing does not keep, looks nothing up again.
+    std::optional<std::uint64_t> blankKey_;
 
     MarkTable marks_;
     std::size_t marksLimit_ = kDefaultMarksLimit;

@@ -25,10 +25,11 @@ PenTable::PenTable() {
     Rehash(16);
 }
 
-std::size_t PenTable::SlotOf(std::uint64_t key, LinkId link) const {
+std::size_t PenTable::SlotOf(Home home, std::uint64_t key, LinkId link) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = HomeSlot(key);
-    while ((slots_[slot].key != key || slots_[slot].link != link) && slots_[slot].key != kFree) {
+    std::size_t slot = home.slot;
+    while (tags_[slot] != kFreeTag &&
+           (tags_[slot] != home.tag || slots_[slot].key != key || slots_[slot].link != link)) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -36,27 +37,33 @@ std::size_t PenTable::SlotOf(std::uint64_t key, LinkId link) const {
 
 void PenTable::Rehash(std::size_t capacity) {
     slots_.assign(capacity, Slot{});
+    tags_.assign(capacity, kFreeTag);
     for (std::size_t i = 0; i < pens_.size(); ++i) {
         // The pens are distinct: each takes the first free slot from its own.
         const std::uint64_t key = Key(pens_[i]);
         const LinkId link = pens_[i].link;
-        slots_[SlotOf(key, link)] = Slot{key, static_cast<PenIndex>(i), link};
+        const Home home = HomeOf(key);
+        const std::size_t slot = SlotOf(home, key, link);
+        slots_[slot] = Slot{key, static_cast<PenIndex>(i), link};
+        tags_[slot] = home.tag;
     }
 }
 
 std::optional<PenIndex> PenTable::FindNew(std::uint64_t key, LinkId link) const {
-    const Slot& slot = slots_[SlotOf(key, link)];
-    if (slot.key == kFree) return std::nullopt;
+    const std::size_t at = SlotOf(HomeOf(key), key, link);
+    if (tags_[at] == kFreeTag) return std::nullopt;
+    const Slot& slot = slots_[at];
     Remember(key, slot.index, link);
     return slot.index;
 }
 
 PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
     const LinkId link = pen.link;
-    Slot& slot = slots_[SlotOf(key, link)];
-    if (slot.key != kFree) {
-        Remember(key, slot.index, link);
-        return slot.index;
+    const Home home = HomeOf(key);
+    const std::size_t slot = SlotOf(home, key, link);
+    if (tags_[slot] != kFreeTag) {
+        Remember(key, slots_[slot].index, link);
+        return slots_[slot].index;
     }
     const auto index = static_cast<PenIndex>(pens_.size());
     // Written where it is kept, field by field (a pen built first and then
@@ -73,7 +80,8 @@ PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {
-        slot = Slot{key, index, link};
+        slots_[slot] = Slot{key, index, link};
+        tags_[slot] = home.tag;
     }
     Remember(key, index, link);
     return index;

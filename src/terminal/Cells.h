@@ -7,6 +7,7 @@
 // so a cell takes 12 bytes however it is drawn.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,26 @@ public:
         std::memcpy(out + 8, &penAndWidth_, sizeof penAndWidth_);
     }
 
+    // Stores the cell in `count` cells from `at`, four cells (three
+    // 16-byte words) at a time: erasing and scrolling blank whole rows.
+    void FillAt(CompactCell* at, std::size_t count) const {
+        static_assert(std::endian::native == std::endian::little, "a cell's words make wider ones in this order");
+        using Pair = std::uint64_t __attribute__((vector_size(16)));
+        const std::uint64_t a = ch_ | (std::uint64_t{combining_} << 32);
+        const std::uint64_t b = penAndWidth_ | (std::uint64_t{ch_} << 32);
+        const std::uint64_t c = combining_ | (std::uint64_t{penAndWidth_} << 32);
+        const Pair ab = {a, b};
+        const Pair ca = {c, a};
+        const Pair bc = {b, c};
+        auto* out = reinterpret_cast<unsigned char*>(at);
+        for (; count >= 4; count -= 4, out += 4 * sizeof(CompactCell)) {
+            std::memcpy(out, &ab, sizeof ab);
+            std::memcpy(out + 16, &ca, sizeof ca);
+            std::memcpy(out + 32, &bc, sizeof bc);
+        }
+        for (; count > 0; --count, out += sizeof(CompactCell)) StoreAt(reinterpret_cast<CompactCell*>(out));
+    }
+
     char32_t Char() const { return ch_; }
     PenIndex Pen() const { return penAndWidth_ & PenAndWidth(kAllPenBits, 0); }
     // Zero when the cell is plain: single width, no combining character, a
@@ -121,9 +142,10 @@ private:
 // kept in their canonical form (the fields a kind does not use are zero).
 // Pens are found by their key (attributes and colours packed in 64 bits) in
 // an open-addressing hash table, at most half full, whose slots hold a pen's
-// key with its index: a pen is found, or known to be missing, from the slots
-// alone, in one place of memory for each slot looked at (a table of tens of
-// thousands of 24-bit colours outgrows the processor's nearest caches). The
+// key with its index, beside a byte a slot that tells a free slot and a few
+// bits of the key's hash: a pen missing is known so from those bytes alone,
+// and a pen there is found in one slot (a table of tens of thousands of
+// 24-bit colours outgrows the processor's nearest caches, the bytes not). The
 // pens found last are kept in the same form in a direct-mapped cache in front
 // of it (output sets the same pens over and over: a cache of 1,024 holds the
 // 16 colours, the 256-colour palette and their bold forms, in 16 KiB).
@@ -134,14 +156,18 @@ public:
 
     PenTable();
 
-    // The index of the pen, added when the table does not hold it yet.
-    PenIndex Intern(const Pen& pen) {
-        const std::uint64_t key = Key(pen);
+    // A pen's key, by which it is looked up (for code that looks the same
+    // pen up more than once).
+    static std::uint64_t KeyOf(const Pen& pen) { return Key(pen); }
+    // The index of the pen, added when the table does not hold it yet
+    // (`key`: its KeyOf).
+    PenIndex Intern(const Pen& pen) { return Intern(pen, Key(pen)); }
+    PenIndex Intern(const Pen& pen, std::uint64_t key) {
         const Slot& recent = recent_[RecentSlot(key)];
         return recent.key == key && recent.link == pen.link ? recent.index : InternNew(key, pen);
     }
-    std::optional<PenIndex> Find(const Pen& pen) const {
-        const std::uint64_t key = Key(pen);
+    std::optional<PenIndex> Find(const Pen& pen) const { return Find(pen, Key(pen)); }
+    std::optional<PenIndex> Find(const Pen& pen, std::uint64_t key) const {
         const Slot& recent = recent_[RecentSlot(key)];
         if (recent.key == key && recent.link == pen.link) return recent.index;
         return FindNew(key, pen.link);
@@ -150,9 +176,15 @@ public:
     // caches, for an Intern or a Find of it soon after: a table of many
     // 24-bit colours lies past the nearest caches, and output that changes
     // colour every word would wait for memory at every change.
-    [[gnu::always_inline]] void Prefetch(const Pen& pen) const {
-        const std::uint64_t key = Key(pen);
-        if (recent_[RecentSlot(key)].key != key) __builtin_prefetch(&slots_[HomeSlot(key)]);
+    [[gnu::always_inline]] void Prefetch(std::uint64_t key) const {
+        if (recent_[RecentSlot(key)].key != key) __builtin_prefetch(&slots_[HomeOf(key).slot]);
+    }
+    // The key of the blank that erasing leaves with the pen of key `key`:
+    // its colours and its reverse attribute.
+    static std::uint64_t BlankKeyOf(std::uint64_t key) {
+        CellAttrs reverse;
+        reverse.reverse = true;
+        return key & ((AttrBits(reverse) << 52) | ((std::uint64_t{1} << 52) - 1));
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
@@ -167,6 +199,8 @@ public:
 
 private:
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // no pen's key: a free slot
+    static constexpr std::uint8_t kFreeTag = 0;
+    static constexpr std::uint8_t kTaken = 0x80;
     static constexpr int kRecentBits = 10;
 
     // A pen's key, link and index, in the table and in the cache (the link
@@ -209,8 +243,12 @@ private:
     static std::size_t RecentSlot(std::uint64_t key) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits));
     }
-    // The slot where the search for the pen with `key` starts.
-    std::size_t HomeSlot(std::uint64_t key) const {
+    // Where the search for the pen with `key` starts, and its tag.
+    struct Home {
+        std::size_t slot;
+        std::uint8_t tag;
+    };
+    Home HomeOf(std::uint64_t key) const {
         // Every bit of the key reaches every bit of the hash (keys differ in
         // a colour's few bits, anywhere in the key).
         std::uint64_t hash = key;
@@ -219,11 +257,13 @@ private:
         hash ^= hash >> 33;
         hash *= 0xC4CEB9FE1A85EC53ull;
         hash ^= hash >> 33;
-        return static_cast<std::size_t>(hash) & (slots_.size() - 1);
+        return Home{static_cast<std::size_t>(hash) & (slots_.size() - 1),
+                    static_cast<std::uint8_t>(kTaken | (hash >> 57))};
     }
     // The slot that holds the pen with `key` and `link`, or the free slot
-    // where it goes.
-    std::size_t SlotOf(std::uint64_t key, LinkId link) const;
+    // where it goes (its tag is kFreeTag), searched from its home slot by the
+    // tags: a slot is read only where its tag is the pen's.
+    std::size_t SlotOf(Home home, std::uint64_t key, LinkId link) const;
     // Makes the table `capacity` slots (a power of two) and fills it anew.
     void Rehash(std::size_t capacity);
     void Remember(std::uint64_t key, PenIndex index, LinkId link) const {
@@ -232,6 +272,11 @@ private:
 
     std::vector<Pen> pens_;
     std::vector<Slot> slots_;
+    // A byte a slot: kFreeTag, or kTaken with 7 bits of the hash of the
+    // key of the pen there. Eight times smaller than the slots, they stay in
+    // the processor's caches when the slots do not: a new pen is found
+    // missing from its tags alone, and a pen there read in one slot.
+    std::vector<std::uint8_t> tags_;
     mutable std::array<Slot, std::size_t{1} << kRecentBits> recent_{};
 };
 

@@ -8,8 +8,6 @@
 #include <functional>
 #include <string_view>
 
-#include <vterm.h>
-
 #include "terminal/Cells.h"
 #include "terminal/ControlScanner.h"
 
@@ -19,10 +17,14 @@ namespace terminal {
 // colour, the default one being the foreground's when `foreground`.
 using ColourLookup = std::function<CellColor(const CellColor& color, bool foreground)>;
 
+// The colour of `color` (Default or Indexed) in the terminal's own palette,
+// used where no lookup is given: a light grey on black, the 16 colours, the
+// 6x6x6 cube and the 24 greys of the 256-colour palette.
+CellColor DefaultColour(const CellColor& color, bool foreground);
+
 // Answers the colour queries in `control`, each through `reply`: the
-// colours as `colourOf` gives them or, where it is unset, as libvterm's
-// `state` has them.
-void AnswerColourQueries(const Control& control, const ColourLookup& colourOf, VTermState* state,
+// colours as `colourOf` gives them or, where it is unset, DefaultColour.
+void AnswerColourQueries(const Control& control, const ColourLookup& colourOf,
                          const std::function<void(std::string_view)>& reply);
 
 }  // namespace terminal

@@ -1,232 +1,328 @@
 #include "terminal/ControlScanner.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace terminal {
 
-std::vector<int> Control::Numbers() const {
-    std::vector<int> numbers;
-    int value = -1;
-    for (const char c : params) {
-        if (c >= '0' && c <= '9') {
-            value = value < 0 ? c - '0' : (value > 99999 ? value : value * 10 + (c - '0'));
-        } else if (c == ';') {
-            numbers.push_back(value);
-            value = -1;
-        }
-    }
-    numbers.push_back(value);
-    return numbers;
-}
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kSubstitute = 0x1A;
+constexpr unsigned char kDelete = 0x7F;
+
+// The continuation bytes that follow a UTF-8 lead byte.
+int ContinuationBytes(unsigned char lead) { return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0; }
+
+}  // namespace
 
 void ControlScanner::StartEscape() {
     state_ = State::Escape;
     current_.kind = Control::Kind::Escape;
     current_.leader = 0;
-    current_.params.clear();
     current_.intermediates.clear();
     current_.final = 0;
+}
+
+[[gnu::always_inline]] inline void ControlScanner::StartCsi() {
+    state_ = State::CsiStart;
+    current_.kind = Control::Kind::Csi;
+    current_.leader = 0;
+    current_.count = 0;
+    current_.params[0] = -1;
+    current_.subParams = 0;
+    tooMany_ = false;
+}
+
+void ControlScanner::StartString(Control::Kind kind) {
+    state_ = State::String;
+    current_.kind = kind;
+    current_.text.clear();
     current_.belEnded = false;
     current_.overflow = false;
-    overflow_ = false;
-    separators_ = 0;
 }
 
-bool ControlScanner::Report(Control::Kind kind, char final) {
-    current_ = Control{};
-    current_.kind = kind;
-    current_.final = final;
-    return true;
+void ControlScanner::Intermediate(unsigned char b) {
+    current_.intermediates.push_back(static_cast<char>(b));
 }
 
-void ControlScanner::Collect(unsigned char b) {
-    if (current_.params.size() < (current_.kind == Control::Kind::Osc ? kMaxOscString : kMaxString)) {
-        current_.params.push_back(static_cast<char>(b));
-    } else {
-        overflow_ = true;
+void ControlScanner::Digit(unsigned char b) {
+    if (tooMany_) return;
+    int& value = current_.params[current_.count];
+    value = std::min((value < 0 ? 0 : value * 10) + (b - '0'), Control::kMaxValue);
+}
+
+void ControlScanner::Separator(bool sub) {
+    if (tooMany_) return;
+    if (current_.count + 1 >= Control::kMaxParams) {
+        tooMany_ = true;  // the parameters after the last one kept are passed over
+        return;
     }
+    if (sub) current_.subParams |= std::uint64_t{1} << current_.count;
+    current_.params[++current_.count] = -1;
 }
 
-bool ControlScanner::EndString(unsigned char final) {
+[[gnu::always_inline]] inline bool ControlScanner::ReadCsiRun(const unsigned char* p, std::size_t& at, std::size_t size) {
+    // The sequence's state in registers while the bytes are read (the bytes
+    // may alias the members), stored at the end.
+    std::size_t i = at;
+    std::size_t count = current_.count;
+    int value = current_.params[count];
+    std::uint64_t subParams = current_.subParams;
+    bool tooMany = tooMany_;
+    bool ended = false;
+    while (i < size) {
+        unsigned b = p[i];
+        if (b - '0' <= 9) {
+            // A parameter's digits, in a loop of their own.
+            int digits = value < 0 ? 0 : value;
+            do {
+                digits = std::min(digits * 10 + static_cast<int>(b - '0'), Control::kMaxValue);
+                if (++i == size) break;
+                b = p[i];
+            } while (b - '0' <= 9);
+            value = digits;
+            if (i == size) break;
+        }
+        if ((b & ~1u) == ':') {  // ':' or ';'
+            ++i;
+            if (tooMany) continue;  // (the parameters past the last one kept)
+            current_.params[count] = value;
+            value = -1;
+            if (count + 1 >= Control::kMaxParams) [[unlikely]] {
+                tooMany = true;
+                continue;
+            }
+            if (b == ':') subParams |= std::uint64_t{1} << count;
+            ++count;
+            continue;
+        }
+        if (b >= 0x40 && b <= 0x7E) {
+            ended = true;
+            current_.final = static_cast<char>(b);
+            ++i;
+        }
+        break;
+    }
+    if (!tooMany) current_.params[count] = value;
+    current_.count = count;
+    current_.subParams = subParams;
+    tooMany_ = tooMany;
+    at = i;
+    if (!ended) return false;
     state_ = State::Ground;
-    current_.final = static_cast<char>(final);
-    current_.overflow = overflow_;
-    // (An operating system command too long to keep is reported so that it
-    // ends a hyperlink; the screen keeps any device control string it does
-    // not know from libvterm.)
+    ++current_.count;
+    found_ = &current_;
     return true;
+}
+
+bool ControlScanner::TakeCsi(unsigned char b) {
+    switch (state_) {
+        case State::CsiStart:
+            state_ = State::CsiParams;
+            if (b >= 0x3C && b <= 0x3F) {
+                current_.leader = static_cast<char>(b);
+                current_.intermediates.clear();
+                return false;
+            }
+            current_.intermediates.clear();
+            [[fallthrough]];
+        case State::CsiParams:
+            if (b >= '0' && b <= '9') {
+                Digit(b);
+                return false;
+            }
+            if (b == ';' || b == ':') {
+                Separator(b == ':');
+                return false;
+            }
+            if (b >= 0x3C && b <= 0x3F) {  // a private marker after the first byte
+                state_ = State::CsiIgnore;
+                return false;
+            }
+            if (b <= 0x2F) {
+                state_ = State::CsiIntermediates;
+                current_.intermediates.clear();
+                current_.intermediates.push_back(static_cast<char>(b));
+                return false;
+            }
+            break;
+        case State::CsiIntermediates:
+            if (b <= 0x2F) {
+                Intermediate(b);
+                return false;
+            }
+            if (b <= 0x3F) {  // a parameter after an intermediate
+                state_ = State::CsiIgnore;
+                return false;
+            }
+            break;
+        case State::CsiIgnore:
+            if (b >= 0x40) state_ = State::Ground;
+            return false;
+        default: return false;
+    }
+    // The final byte.
+    state_ = State::Ground;
+    current_.final = static_cast<char>(b);
+    ++current_.count;
+    found_ = &current_;
+    return true;
+}
+
+bool ControlScanner::TakeString(unsigned char b) {
+    if (state_ == State::Ignored) return false;
+    if (current_.text.size() < kMaxString) {
+        current_.text.push_back(static_cast<char>(b));
+    } else {
+        current_.overflow = true;
+    }
+    return false;
 }
 
 bool ControlScanner::Take(unsigned char b) {
-    if (state_ == State::Drop) {
-        if ((b >= 0x20 && b <= 0x3F) || b == 0x7F) return false;  // the rest of its parameters and intermediates
-        state_ = State::Ground;
-        // Its final byte goes with it; any other byte ends it and counts as itself.
-        return Report(Control::Kind::Dropped, b >= 0x40 && b <= 0x7E ? static_cast<char>(b) : 0);
-    }
-    // CAN and SUB abandon any sequence; ESC starts a new one (or ends a string).
-    if (b == 0x18 || b == 0x1A) {
+    if (b == kCancel || b == kSubstitute) {
         state_ = State::Ground;
         return false;
     }
-    if (b == 0x1B) {
-        if (state_ == State::Osc) {
-            state_ = State::OscEscape;
-        } else if (state_ == State::Dcs) {
-            state_ = State::DcsEscape;
-        } else if (state_ == State::String) {
+    if (b == kEscape) {
+        if (state_ == State::String) {
             state_ = State::StringEscape;
+        } else if (state_ == State::Ignored) {
+            state_ = State::IgnoredEscape;
         } else {
             StartEscape();
         }
         return false;
     }
-    switch (state_) {
-        case State::Ground:
-            if (b == 0x0E || b == 0x0F) {
-                current_ = Control{};
-                current_.kind = Control::Kind::Shift;
-                current_.final = static_cast<char>(b);
+    if (b < 0x20) {
+        if (state_ == State::String) {
+            if (b == 0x07 && current_.kind == Control::Kind::Osc) {
+                state_ = State::Ground;
+                current_.belEnded = true;
+                found_ = &current_;
                 return true;
             }
-            return false;
+            return TakeString(b);  // (a control inside a string is part of it)
+        }
+        if (state_ == State::Ignored || state_ == State::IgnoredEscape) return false;
+        // (A control after an escape in a string acts on its own, and the
+        // escape may still start the string's terminator.)
+        // A control inside a sequence acts on its own; the sequence goes on.
+        executed_.kind = Control::Kind::Execute;
+        executed_.final = static_cast<char>(b);
+        found_ = &executed_;
+        return true;
+    }
+    if (b == kDelete) return false;
+    switch (state_) {
         case State::Escape:
-            // As libvterm reads an escape: a control acts on its own, DEL and
-            // bytes from 0x80 up are passed over, and "[", "]" and "P" open
-            // their sequences after intermediates too (which they drop).
-            if (b < 0x20 || b >= 0x7F) return false;
+            if (b >= 0x80) break;
             if (b <= 0x2F) {
-                current_.intermediates.push_back(static_cast<char>(b));
+                Intermediate(b);
                 return false;
             }
-            switch (b) {
-                case '[':
-                case ']':
-                case 'P':
-                    current_.intermediates.clear();
-                    state_ = b == '[' ? State::Csi : b == ']' ? State::Osc : State::Dcs;
-                    current_.kind = b == '[' ? Control::Kind::Csi : b == ']' ? Control::Kind::Osc : Control::Kind::Dcs;
-                    return false;
-                case 'X': case '^': case '_':
-                    if (current_.intermediates.empty()) {
-                        state_ = State::String;
-                        return false;
-                    }
-                    break;
-                default: break;
+            if (current_.intermediates.empty()) {
+                switch (b) {
+                    case '[': StartCsi(); return false;
+                    case ']': StartString(Control::Kind::Osc); return false;
+                    case 'P': StartString(Control::Kind::Dcs); return false;
+                    case 'X': case '^': case '_': state_ = State::Ignored; return false;
+                    default: break;
+                }
             }
             state_ = State::Ground;
-            if (b > 0x7E) return false;
             current_.final = static_cast<char>(b);
+            found_ = &current_;
             return true;
-        case State::Csi:
-            if (b < 0x20 || b == 0x7F) return false;  // acts on its own; DEL is passed over
-            if (b >= 0x3C && b <= 0x3F && current_.params.empty() && current_.leader == 0 &&
-                current_.intermediates.empty()) {
-                current_.leader = static_cast<char>(b);
-            } else if ((b == ';' || b == ':') && ++separators_ >= kMaxArguments) {
-                state_ = State::Drop;
-                return Report(Control::Kind::Overlong, static_cast<char>(b));
-            } else if (b >= 0x30 && b <= 0x3F) {
-                if (current_.params.size() >= kMaxParams) {  // no sequence has parameters this long
-                    state_ = State::Drop;
-                    return Report(Control::Kind::Overlong, static_cast<char>(b));
-                }
-                current_.params.push_back(static_cast<char>(b));
-            } else if (b >= 0x20 && b <= 0x2F) {
-                current_.intermediates.push_back(static_cast<char>(b));
-            } else {
+        case State::CsiStart:
+        case State::CsiParams:
+        case State::CsiIntermediates:
+        case State::CsiIgnore:
+            if (b >= 0x80) break;
+            return TakeCsi(b);
+        case State::String: return TakeString(b);
+        case State::StringEscape:
+            if (b == '\\') {
                 state_ = State::Ground;
-                if (b > 0x7E || !reported_[b]) return false;
-                current_.final = static_cast<char>(b);
+                found_ = &current_;
                 return true;
             }
-            return false;
-        case State::Osc:
-            if (b == 0x07) {
-                current_.belEnded = true;
-                return EndString(b);
-            }
-            Collect(b);
-            return false;
-        case State::Dcs:
-            // As libvterm reads it: BEL ends it too, other controls act on
-            // their own, NUL and DEL are passed over.
-            if (b == 0x07) return EndString(b);
-            if (b >= 0x20 && b != 0x7F) Collect(b);
-            return false;
-        case State::DcsEscape:
-            // libvterm acts on a control after the escape and waits on for
-            // the string's end, which then holds the escape.
-            if (b < 0x20 || b == 0x7F) {
-                if (current_.params.empty() || current_.params.back() != '\x1b') Collect(0x1B);
-                return false;
-            }
-            [[fallthrough]];
-        case State::OscEscape:
-            if (b == '\\') return EndString(b);
-            StartEscape();
+            StartEscape();  // the string is abandoned
             return Take(b);
-        case State::String: return false;
-        case State::StringEscape:
+        case State::Ignored: return false;
+        case State::IgnoredEscape:
             if (b == '\\') {
                 state_ = State::Ground;
                 return false;
             }
             StartEscape();
             return Take(b);
-        case State::Drop: return false;  // taken above
+        case State::Ground:
+        case State::Utf8Skip: return false;  // (not reached: Next reads these)
     }
+    // A byte of 0x80 or more abandons the sequence, with its character.
+    utf8Left_ = ContinuationBytes(b);
+    state_ = utf8Left_ > 0 ? State::Utf8Skip : State::Ground;
     return false;
 }
 
-std::size_t ControlScanner::PassedOverEnd(const unsigned char* p, std::size_t at, std::size_t size,
-                                          std::size_t separators, std::size_t params) const {
-    std::size_t end = at;
-    while (end < size && p[end] >= 0x30 && p[end] <= 0x3F) {
-        if (p[end] == ';' || p[end] == ':') ++separators;
-        ++end;
-    }
-    if (end < size && p[end] >= 0x40 && p[end] <= 0x7E && separators < kMaxArguments &&
-        params + (end - at) <= kMaxParams && !reported_[p[end]]) {
-        return end;
-    }
-    return 0;
-}
-
-std::size_t ControlScanner::Next(std::string_view bytes, Control& found) {
+ControlScanner::Found ControlScanner::NextControl(std::string_view bytes, std::size_t& at, std::size_t& start) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    pendingStart_ = std::string_view::npos;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char b = p[i];
-        // Plain text between sequences: nothing to follow.
-        if (state_ == State::Ground && b != 0x1B && b != 0x0E && b != 0x0F) continue;
-        if (b == 0x1B && (state_ == State::Ground || state_ == State::Escape)) pendingStart_ = i;
-        // The same for a whole one between sequences, from its ESC.
-        if (state_ == State::Ground && b == 0x1B && i + 2 < size && p[i + 1] == '[') {
-            const std::size_t end = PassedOverEnd(p, i + 2, size, 0, 0);
-            if (end != 0) {
-                i = end;
+    while (at < size) {
+        const unsigned char b = p[at];
+        if (state_ == State::Ground) {
+            if (IsText(b)) {
+                start = at;
+                at = TextEnd(p, at + 1, size);
+                return Found::Text;
+            }
+            ++at;
+            if (b == kEscape) {
+                // The common control sequences, whole: their parameters at once.
+                if (at + 1 < size && p[at] == '[') {
+                    StartCsi();
+                    ++at;
+                    const std::size_t first = at;
+                    if (p[at] >= 0x3C && p[at] <= 0x3F) {
+                        current_.leader = static_cast<char>(p[at]);
+                        ++at;
+                    }
+                    state_ = State::CsiParams;
+                    current_.intermediates.clear();
+                    if (ReadCsiRun(p, at, size)) return Found::Control;
+                    // A control before the sequence's first byte acts first;
+                    // a private marker may still come.
+                    if (at == first && at < size && p[at] < 0x20) state_ = State::CsiStart;
+                    continue;
+                }
+                StartEscape();
                 continue;
             }
+            if (b == kCancel || b == kSubstitute || b == kDelete) continue;
+            executed_.kind = Control::Kind::Execute;
+            executed_.final = static_cast<char>(b);
+            found_ = &executed_;
+            return Found::Control;
         }
-        // A control sequence that ends in a final byte not asked for (colours,
-        // cursor moves) is passed over whole: its parameters do not matter.
-        if (state_ == State::Csi) {
-            const std::size_t end = PassedOverEnd(p, i, size, separators_, current_.params.size());
-            if (end != 0) {
+        if (state_ == State::Utf8Skip) {
+            if ((b & 0xC0) != 0x80) {
                 state_ = State::Ground;
-                i = end;
                 continue;
             }
+            ++at;
+            if (--utf8Left_ == 0) state_ = State::Ground;
+            continue;
         }
-        if (Take(b)) {
-            found = std::move(current_);
-            current_ = Control{};
-            // A byte that cuts a dropped sequence short is scanned again.
-            return found.kind == Control::Kind::Dropped && found.final == 0 ? i : i + 1;
-        }
+        if (state_ == State::CsiParams && ReadCsiRun(p, at, size)) return Found::Control;
+        if (at == size) break;
+        ++at;
+        if (Take(p[at - 1])) return Found::Control;
     }
-    return std::string_view::npos;
+    return Found::Nothing;
 }
 
 }  // namespace terminal

@@ -1,104 +1,187 @@
 #pragma once
-// Follows the bytes of a program's output on their way to libvterm and finds
-// the controls that the screen answers or completes itself: the escape
-// sequences, the shifts (SI, SO), the control sequences with the final bytes
-// it asks for and the operating system commands. Sequences may span writes.
-// Only the 7-bit forms count: in UTF-8 libvterm takes no C1 control.
+// The one parser of a program's output: every byte that the program writes
+// passes through it once, and it tells the screen what the bytes are, runs
+// of text and controls, as xterm reads them:
+// - text: printable ASCII and every byte of 0x80 and above (UTF-8, decoded
+//   by the screen's TextRunPlacer), in runs as long as the bytes hold them;
+//   DEL is passed over;
+// - the C0 controls (executed wherever they come, inside a sequence too, but
+//   for CAN and SUB, which abandon a sequence, and ESC, which starts one);
+// - escape sequences (ESC, intermediates 0x20-0x2F, a final 0x30-0x7E);
+// - control sequences (CSI: a private marker 0x3C-0x3F first, numeric
+//   parameters separated by ';', each with sub-parameters after ':',
+//   intermediates, a final 0x40-0x7E); a sequence whose bytes come in an
+//   order none has (a marker after the parameters, a parameter after an
+//   intermediate) is read to its final byte and dropped, as is one with more
+//   than kMaxParams parameters;
+// - operating system commands (OSC, ended by BEL or the string terminator
+//   ESC \) and device control strings (DCS, ended by the string terminator),
+//   their text kept up to a bound (`overflow` past it); SOS, PM and APC
+//   strings are read to their end and dropped. A control inside a string is
+//   part of it; an ESC inside a string that starts anything but its
+//   terminator abandons the string (a control between them acts on its own).
+// A byte of 0x80 or more inside an escape or control sequence abandons it
+// and is passed over with the rest of its UTF-8 character.
+// Sequences may span writes: the scanner keeps where it is between them.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace terminal {
 
+// The intermediate bytes of an escape or control sequence (at most four
+// are kept), held in the control itself.
+class Intermediates {
+public:
+    static constexpr std::size_t kMax = 4;
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t i) const { return bytes_[i]; }
+    void clear() { size_ = 0; }
+    void push_back(char b) {
+        if (size_ < kMax) bytes_[size_++] = b;
+    }
+    std::string_view View() const { return std::string_view(bytes_.data(), size_); }
+    bool operator==(std::string_view other) const { return View() == other; }
+
+private:
+    std::array<char, kMax> bytes_{};
+    std::uint8_t size_ = 0;
+};
+
 struct Control {
-    // Overlong: a control sequence reaches more arguments than libvterm holds
-    // or more parameter bytes than any sequence has (reported at the byte
-    // that is one too many); the rest of
-    // it up to its final byte is then Dropped (reported at that byte, or just
-    // before the byte that cuts it short, with no final).
-    // Dcs: a device control string (its string in params, as libvterm reads
-    // it: without the controls in it; cut at kMaxString bytes, then
-    // `overflow`), reported at its end (BEL, or the string terminator).
-    // Osc: an operating system command (cut at kMaxOscString bytes, then
-    // `overflow`), reported at its end the same way.
-    enum class Kind : std::uint8_t { Escape, Csi, Osc, Shift, Overlong, Dropped, Dcs };
-    Kind kind = Kind::Escape;
-    char leader = 0;            // Csi: '?', '>', '<' or '=' before the parameters, else 0
-    std::string params;         // Csi: the parameter bytes; Osc: the command string
-    std::string intermediates;  // Escape, Csi
-    char final = 0;             // Escape, Csi: the final byte; Shift: the control (SI or SO)
-    bool belEnded = false;      // Osc: ended by BEL rather than by the string terminator
-    bool overflow = false;      // Dcs, Osc: longer than the part kept in params
+    enum class Kind : std::uint8_t { Execute, Escape, Csi, Osc, Dcs };
+    static constexpr std::size_t kMaxParams = 32;
+    static constexpr int kMaxValue = 65535;  // larger numbers are read as this
+
+    Kind kind = Kind::Execute;
+    char leader = 0;            // Csi: the private marker ('<', '=', '>' or '?'), else 0
+    Intermediates intermediates;  // Escape, Csi
+    char final = 0;             // Execute: the control; Escape, Csi: the final byte
+    // Csi: the parameters (-1 where one is missing), `count` of them; bit i
+    // of `subParams` set when parameter i is followed by ':' (the next one
+    // is a sub-parameter of it).
+    std::array<int, kMaxParams> params{};
+    std::size_t count = 0;
+    std::uint64_t subParams = 0;
+    std::string text;       // Osc, Dcs: the string (the first kMaxString bytes)
+    bool belEnded = false;  // Osc: ended by BEL rather than by the string terminator
+    bool overflow = false;  // Osc, Dcs: longer than the part kept in `text`
 
     bool IsCsi(char leaderByte, std::string_view inter, char finalByte) const {
-        return kind == Kind::Csi && leader == leaderByte && intermediates == inter && final == finalByte;
+        return kind == Kind::Csi && final == finalByte && leader == leaderByte && intermediates == inter;
     }
     bool IsEscape(std::string_view inter, char finalByte) const {
-        return kind == Kind::Escape && intermediates == inter && final == finalByte;
+        return kind == Kind::Escape && final == finalByte && intermediates == inter;
     }
-    // The parameters as numbers, separated by ';' (a missing one: -1).
-    std::vector<int> Numbers() const;
+    // Parameter `i`, or `otherwise` when it is missing.
+    int Param(std::size_t i, int otherwise) const { return i < count && params[i] >= 0 ? params[i] : otherwise; }
+    // Parameter `i` as a count: missing or 0 counts 1.
+    int Count(std::size_t i) const { return i < count && params[i] > 0 ? params[i] : 1; }
+    bool HasSubParams() const { return subParams != 0; }
+    // A control sequence with neither a private marker nor intermediates.
+    bool IsPlainCsi() const { return kind == Kind::Csi && leader == 0 && intermediates.empty(); }
 };
 
 class ControlScanner {
 public:
-    // Control sequences are reported when their final byte is one of these.
-    explicit ControlScanner(std::string_view csiFinals) {
-        for (const char c : csiFinals) reported_[static_cast<unsigned char>(c)] = true;
-    }
+    static constexpr std::size_t kMaxString = 4096;  // (an OSC 8 hyperlink's URI and id fit)
 
-    // Scans `bytes` on from where the last call stopped. Answers the offset
-    // just past the first control that ends in them, with the control in
-    // `found`, or npos when none does (the bytes are all scanned then).
-    std::size_t Next(std::string_view bytes, Control& found);
-    // Back to between sequences (a full reset).
+    enum class Found : std::uint8_t {
+        Nothing,  // the bytes are all read (a sequence may be pending)
+        Text,     // a run of text bytes, [start, at)
+        Control,  // a control, Current()
+    };
+
+    // Reads `bytes` on from `at` to the end of the next run of text or the
+    // next control, which `at` is then just past.
+    Found Next(std::string_view bytes, std::size_t& at, std::size_t& start) {
+        // (Text between sequences here, inline; the rest out of line.)
+        if (state_ == State::Ground && at < bytes.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            if (IsText(p[at])) {
+                start = at;
+                at = TextEnd(p, at + 1, bytes.size());
+                return Found::Text;
+            }
+        }
+        return NextControl(bytes, at, start);
+    }
+    // The control the last Next found.
+    const Control& Current() const { return *found_; }
+    // Between sequences (text comes next).
+    bool Ground() const { return state_ == State::Ground; }
+    // Back to between sequences.
     void Reset() { state_ = State::Ground; }
-    // Inside the rest of an overlong control sequence.
-    bool Dropping() const { return state_ == State::Drop; }
-    // Inside a device control string that has not ended yet.
-    bool InDeviceControlString() const { return state_ == State::Dcs || state_ == State::DcsEscape; }
-    // Where in the bytes of the last call the control not ended yet began
-    // (its ESC), or npos when it began in an earlier call.
-    std::size_t PendingStart() const { return pendingStart_; }
 
 private:
-    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, OscEscape, Dcs, DcsEscape, String, StringEscape, Drop };
-    // A control sequence with more parameter bytes than this is dropped
-    // (libvterm would read a repeat count from any length of digits).
-    static constexpr std::size_t kMaxParams = 128;
-    // libvterm keeps 16 arguments of a control sequence and writes past them
-    // when there are more.
-    static constexpr std::size_t kMaxArguments = 16;
-    static constexpr std::size_t kMaxString = 512;
-    // An operating system command holds a hyperlink's URI and its id.
-    static constexpr std::size_t kMaxOscString = 4096;
+    enum class State : std::uint8_t {
+        Ground,
+        Escape,
+        CsiStart,  // after ESC [: a private marker may come
+        CsiParams,
+        CsiIntermediates,
+        CsiIgnore,  // a malformed sequence, read to its final byte
+        String,     // OSC or DCS: kept
+        StringEscape,
+        Ignored,  // SOS, PM, APC
+        IgnoredEscape,
+        Utf8Skip,  // the continuation bytes of a character that abandoned a sequence
+    };
 
+    static bool IsText(unsigned char b) { return b >= 0x20 && b != 0x7F; }
+    // The end of the text bytes from `at` in `p[0, size)`: the first byte
+    // that is a control (below 0x20) or DEL, or `size`. Looks at eight
+    // bytes at a time.
+    static std::size_t TextEnd(const unsigned char* p, std::size_t at, std::size_t size) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = kOnes * 0x80;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (at + 8 <= size) {
+                std::uint64_t x = 0;
+                std::memcpy(&x, p + at, sizeof x);
+                const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;  // a byte below 0x20
+                const std::uint64_t del = x ^ (kOnes * 0x7F);
+                const std::uint64_t isDelete = (del - kOnes) & ~del & kHigh;  // a byte that is DEL
+                // (A byte that is neither may be marked after one that is, never before.)
+                if (const std::uint64_t none = below | isDelete; none != 0) {
+                    return at + static_cast<std::size_t>(std::countr_zero(none) / 8);
+                }
+                at += 8;
+            }
+        }
+        while (at < size && IsText(p[at])) ++at;
+        return at;
+    }
+    // Next past text between sequences.
+    Found NextControl(std::string_view bytes, std::size_t& at, std::size_t& start);
     void StartEscape();
-    // Makes `kind` the control to report; answers true.
-    bool Report(Control::Kind kind, char final);
-    // A byte of a control string, kept while it is short enough.
-    void Collect(unsigned char b);
-    // The control string ends at `final`; answers whether it is reported.
-    bool EndString(unsigned char final);
-    // Takes one byte; answers whether it ends a control to report.
+    void StartCsi();
+    void StartString(Control::Kind kind);
+    // Takes one byte of a sequence; answers whether it ends a control.
     bool Take(unsigned char b);
-    // Where a control sequence whose parameters start at `at` in `p[0,
-    // size)` ends when it is passed over whole: its final byte, when that is
-    // in them, not one asked for, and the sequence is not overlong with the
-    // `separators` and `params` bytes it had before `at`; else 0.
-    std::size_t PassedOverEnd(const unsigned char* p, std::size_t at, std::size_t size, std::size_t separators,
-                              std::size_t params) const;
+    bool TakeCsi(unsigned char b);
+    bool TakeString(unsigned char b);
+    // Reads the parameters of a control sequence whole in `p[at, size)`,
+    // from a state between them, to its final byte; answers whether it
+    // ended there (`at` past it), else leaves `at` where it stopped.
+    bool ReadCsiRun(const unsigned char* p, std::size_t& at, std::size_t size);
+    void Intermediate(unsigned char b);
+    void Digit(unsigned char b);
+    void Separator(bool sub);
 
-    std::array<bool, 256> reported_{};  // the final bytes of the control sequences reported
     State state_ = State::Ground;
-    std::size_t pendingStart_ = std::string_view::npos;
-    Control current_;
-    bool overflow_ = false;  // the sequence is too long to be one the screen answers
-    std::size_t separators_ = 0;  // argument separators of the control sequence so far
+    Control current_;   // the sequence being read
+    Control executed_;  // a control executed on its own (also inside a sequence)
+    const Control* found_ = &current_;
+    bool tooMany_ = false;  // the sequence has more parameters than are kept
+    int utf8Left_ = 0;
 };
 
 }  // namespace terminal

@@ -44,17 +44,13 @@ class Hyperlinks : public ::testing::TestWithParam<HyperlinkCase> {};
 
 TEST_P(Hyperlinks, AreCarriedByTheCellsWrittenWhileSet) {
     const HyperlinkCase& c = GetParam();
-    for (const bool placing : {true, false}) {
-        SCOPED_TRACE(placing ? "placing text" : "libvterm alone");
-        Screen screen(3, 10, 10);
-        screen.SetPlainTextFastPath(placing);
-        for (const std::string& piece : c.pieces) screen.Write(piece);
-        for (int row = 0; row < static_cast<int>(c.cells.size()); ++row) {
-            for (int col = 0; col < 10; ++col) {
-                const char want = c.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-                const std::string uri = want == ' ' ? "" : c.uris[static_cast<std::size_t>(want - 'a')];
-                EXPECT_EQ(LinkAtCell(screen, row, col), uri) << "row " << row << " column " << col;
-            }
+    Screen screen(3, 10, 10);
+    for (const std::string& piece : c.pieces) screen.Write(piece);
+    for (int row = 0; row < static_cast<int>(c.cells.size()); ++row) {
+        for (int col = 0; col < 10; ++col) {
+            const char want = c.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+            const std::string uri = want == ' ' ? "" : c.uris[static_cast<std::size_t>(want - 'a')];
+            EXPECT_EQ(LinkAtCell(screen, row, col), uri) << "row " << row << " column " << col;
         }
     }
 }

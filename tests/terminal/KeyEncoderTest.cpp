@@ -248,15 +248,12 @@ struct ModeCase {
 class KeyModesFromOutput : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(KeyModesFromOutput, ChangeWhatKeysSend) {
-    for (const bool placing : {true, false}) {
-        Screen screen(4, 20);
-        screen.SetPlainTextFastPath(placing);
-        std::string sent;
-        screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
-        screen.Write(GetParam().output);
-        screen.SendKey(GetParam().press);
-        EXPECT_EQ(sent, GetParam().sent) << (placing ? "placing text" : "libvterm alone");
-    }
+    Screen screen(4, 20);
+    std::string sent;
+    screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+    screen.Write(GetParam().output);
+    screen.SendKey(GetParam().press);
+    EXPECT_EQ(sent, GetParam().sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -84,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "a" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "b\xcc\x81" "|"},
         ContentsCase{"RepeatWritesAtMostAScreenful", 2, 4, "x\x1b[100b|", "xxxxxxxxx|"},
         ContentsCase{"RepeatWrapsAWideCharacter", 3, 5, "\xe6\x97\xa5\x1b[2b|", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5|"},
-        // libvterm passes over bytes from 0x80 up inside an escape and starts a
-        // control sequence at "[" after intermediates: still nothing to repeat.
-        ContentsCase{"RepeatAfterHighBytesInAnEscapeDoesNothing", 3, 10, "\x1b\x91\xc3[3bok", "ok"},
-        ContentsCase{"RepeatAfterIntermediatesDoesNothing", 3, 10, "\x1b (\x91[3bok", "ok"},
-        ContentsCase{"RepeatAfterHighBytesRepeatsTheLastCharacter", 3, 10, "ab\x1b\xa0[2b!", "abbb!"},
+        // A byte from 0x80 up ends an escape sequence, as in xterm: what
+        // follows is text (a character it starts cut short shows U+FFFD).
+        ContentsCase{"HighBytesInAnEscapeEndIt", 3, 10, "\x1b\x91\xc3[3bok", "\xef\xbf\xbd[3bok"},
+        ContentsCase{"HighBytesAfterIntermediatesEndTheEscape", 3, 10, "\x1b (\x91[3bok", "[3bok"},
+        ContentsCase{"HighBytesInAnEscapeBeforeARepeat", 3, 10, "ab\x1b\xa0[2b!", "ab[2b!"},
         // libvterm keeps 16 arguments and writes past them: such a sequence
         // never reaches it whole, and none of it shows.
         ContentsCase{"ArgumentsCountedPastDeleteBytes", 3, 10, "a\x1b[3;\x7f;;;;;;;;;;;;;;;;;;;;;;1mb", "ab"},
@@ -304,36 +304,32 @@ struct CompactingCase {
 class ScreenCompactingPens : public ::testing::TestWithParam<CompactingCase> {};
 
 TEST_P(ScreenCompactingPens, KeepsThePensOfCellsHeldAside) {
-    for (const bool placing : {true, false}) {
-        // Pens that no cell keeps (a cell of the last row written over) fill
-        // the table up to where the action compacts it.
-        for (int unused = 0; unused < 12; ++unused) {
-            SCOPED_TRACE(std::string(placing ? "placing text" : "libvterm alone") + ", pens unused " +
-                         std::to_string(unused));
-            Screen screen(3, 8, 10);
-            screen.SetPlainTextFastPath(placing);
-            screen.SetPenLimit(2);
-            // (Before the setup too, so that the compaction renumbers its pens.)
-            const auto filler = [&](int from) {
-                std::string bytes = "\x1b" "7";
-                for (int i = 0; i < unused; ++i) bytes += "\x1b[3;8H\x1b[38;5;" + std::to_string(from + i) + "mZ";
-                return bytes + "\x1b" "8";
-            };
-            screen.Write(filler(100) + "\x1b[m" + GetParam().setup);
-            screen.Write(filler(150) + GetParam().action);
-            const terminal::Line line = screen.LineAt(screen.ScrollbackSize());
-            std::u32string text;
-            for (const terminal::Cell& cell : line.cells) {
-                text.push_back(cell.ch == 0 ? U' ' : cell.ch);
-                text.append(cell.combining);
-            }
-            while (!text.empty() && text.back() == U' ') text.pop_back();
-            EXPECT_EQ(QString::fromStdU32String(text).toStdString(), GetParam().row);
-            for (std::size_t col = 0; col < GetParam().colours.size(); ++col) {
-                const terminal::CellColor fg = line.cells[col].fg;
-                EXPECT_EQ(fg.kind == terminal::CellColor::Kind::Indexed ? fg.index : -1, GetParam().colours[col])
-                    << "column " << col;
-            }
+    // Pens that no cell keeps (a cell of the last row written over) fill
+    // the table up to where the action compacts it.
+    for (int unused = 0; unused < 12; ++unused) {
+        SCOPED_TRACE("pens unused " + std::to_string(unused));
+        Screen screen(3, 8, 10);
+        screen.SetPenLimit(2);
+        // (Before the setup too, so that the compaction renumbers its pens.)
+        const auto filler = [&](int from) {
+            std::string bytes = "\x1b" "7";
+            for (int i = 0; i < unused; ++i) bytes += "\x1b[3;8H\x1b[38;5;" + std::to_string(from + i) + "mZ";
+            return bytes + "\x1b" "8";
+        };
+        screen.Write(filler(100) + "\x1b[m" + GetParam().setup);
+        screen.Write(filler(150) + GetParam().action);
+        const terminal::Line line = screen.LineAt(screen.ScrollbackSize());
+        std::u32string text;
+        for (const terminal::Cell& cell : line.cells) {
+            text.push_back(cell.ch == 0 ? U' ' : cell.ch);
+            text.append(cell.combining);
+        }
+        while (!text.empty() && text.back() == U' ') text.pop_back();
+        EXPECT_EQ(QString::fromStdU32String(text).toStdString(), GetParam().row);
+        for (std::size_t col = 0; col < GetParam().colours.size(); ++col) {
+            const terminal::CellColor fg = line.cells[col].fg;
+            EXPECT_EQ(fg.kind == terminal::CellColor::Kind::Indexed ? fg.index : -1, GetParam().colours[col])
+                << "column " << col;
         }
     }
 }
@@ -536,21 +532,26 @@ struct XtermCase {
 class ScreenAsXterm : public ::testing::TestWithParam<XtermCase> {};
 
 TEST_P(ScreenAsXterm, AnswersAndShowsWhatXtermDoes) {
-    for (const bool placing : {true, false}) {
-        SCOPED_TRACE(placing ? "placing text" : "libvterm alone");
-        Screen screen(5, GetParam().cols);
-        screen.SetPlainTextFastPath(placing);
-        std::string sent;
-        screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
-        for (const std::string& piece : GetParam().pieces) screen.Write(piece);
-        EXPECT_EQ(sent, GetParam().answers);
-        for (std::size_t row = 0; row < GetParam().rows.size(); ++row) {
-            EXPECT_EQ(RowText(screen, static_cast<int>(row)), GetParam().rows[row]) << "row " << row;
-        }
+    Screen screen(5, GetParam().cols);
+    std::string sent;
+    screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+    for (const std::string& piece : GetParam().pieces) screen.Write(piece);
+    EXPECT_EQ(sent, GetParam().answers);
+    for (std::size_t row = 0; row < GetParam().rows.size(); ++row) {
+        EXPECT_EQ(RowText(screen, static_cast<int>(row)), GetParam().rows[row]) << "row " << row;
     }
 }
 
 const std::string kZeros(19, '0');
+
+#define E "\xc3\xa9"
+#define WIDE "\xe6\x97\xa5"
+
+std::string Repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenAsXterm,
@@ -566,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
         XtermCase{"MarkAfterAColourChangeAtTheRowEnd", 20, {kZeros + "e", "\x1b[31m\xcc\x81\x1b[6n"}, "\x1b[1;20R",
                   {kZeros + "e\xcc\x81", ""}},
         XtermCase{"MarkInALaterWriteAfterAWideCharacterAtTheRowEnd", 20,
-                  {std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;19R",
+                  {std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;20R",
                   {std::string(18, '0') + "\xe6\x97\xa5\xcc\x81", ""}},
         // With autowrap off the mark does not take the character's place.
         XtermCase{"MarkInALaterWriteAtTheRowEndWithoutAutowrap", 20, {"\x1b[?7l" + kZeros + "e", "\xcc\x81\x1b[6n"},
@@ -581,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\x1b[?7l" + kZeros + "e", "\xcc\x81", "\xcc\xa3x", "y\x1b[6n"}, "\x1b[1;20R",
                   {kZeros + "y", ""}},
         XtermCase{"MarkAfterAWideCharacterAtTheRowEndWithoutAutowrap", 20,
-                  {"\x1b[?7l" + std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;19R",
+                  {"\x1b[?7l" + std::string(18, '0') + "\xe6\x97\xa5", "\xcc\x81\x1b[6n"}, "\x1b[1;20R",
                   {std::string(18, '0') + "\xe6\x97\xa5\xcc\x81", ""}},
         XtermCase{"MarkCutBetweenReadsAtTheRowEndWithoutAutowrap", 20,
                   {"\x1b[?7l" + kZeros + "e\xcc", "\x81\x1b[6n"}, "\x1b[1;20R", {kZeros + "e\xcc\x81", ""}},
@@ -596,6 +597,27 @@ INSTANTIATE_TEST_SUITE_P(
         XtermCase{"CharacterCutShortByALineEndInAnotherWrite", 20, {"caf\xe9", "\r\nX"}, "",
                   {"caf\xef\xbf\xbd", "X"}},
         XtermCase{"CharacterCutShortByAColourChange", 20, {"ab\xe6\x97\x1b[31mcd"}, "", {"ab\xef\xbf\xbd" "cd"}},
+        // The character sets map the ASCII between UTF-8 characters too.
+        XtermCase{"LineDrawingSetBetweenUtf8", 12, {"\x1b(0qqqq" + Repeated(E, 6) + "qqqq\x1b(B" + Repeated(E, 6)}, "",
+                  {"\u2500\u2500\u2500\u2500" + Repeated(E, 6) + "\u2500\u2500", "\u2500\u2500" + Repeated(E, 6)}},
+        // With autowrap off a character takes the last column's place and a
+        // wide one that does not fit is dropped; autowrap on again, the next
+        // character wraps.
+        XtermCase{"WideCharactersDroppedAtTheEdgeWithoutAutowrap", 10,
+                  {"\x1b[?7l" + Repeated(E, 12) + WIDE WIDE "\x1b[?7h" + Repeated(E, 4) + "\x1b[6n"}, "\x1b[2;5R",
+                  {Repeated(E, 10), Repeated(E, 4)}},
+        // Controls encoded in UTF-8 show nothing and act as nothing.
+        XtermCase{"ControlsInUtf8AreDropped", 20, {Repeated(E, 8) + "\xc2\x9b" "4h" + Repeated(E, 9)}, "",
+                  {Repeated(E, 8) + "4h" + Repeated(E, 9)}},
+        // The repeat writes the character just written (with its marks, a
+        // wide one too) again, as text would, but not after another control.
+        XtermCase{"RepeatAfterARun", 20, {Repeated(E, 9) + WIDE "\x1b[3b" E "\x1b[2b"}, "",
+                  {Repeated(E, 9) + WIDE WIDE WIDE WIDE E E E}},
+        XtermCase{"RepeatAfterAColourChangeRepeatsNothing", 30, {"ab\x1b[31mcd\x1b[1;44mef\x1b[3bg\x1b[0m\x1b[2b"},
+                  "", {"abcdeffffg"}},
+        // Inside left and right margins text wraps at the right one to the left one.
+        XtermCase{"TextWrapsAtTheRightMargin", 20, {"\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefghij\x1b[6n"}, "\x1b[2;9R",
+                  {"    abcdef", "    ghij"}},
         // The screen alignment test homes the cursor.
         XtermCase{"AlignmentTestHomesTheCursor", 4, {"\x1b[5;3H\x1b#8\x1b[6n"}, "\x1b[1;1R", {"EEEE", "EEEE"}},
         // A character in the last column with autowrap off: once autowrap is
@@ -612,18 +634,223 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\x1bP$q q\x1b\\", "\x1b[5 q\x1bP$q q\x1b\\", "\x1b[3 q\x1bP$q q\x1b\\", "\x1b[2 q\x1bP$q q\x1b\\"},
                   "\x1bP1$r2 q\x1b\\\x1bP1$r6 q\x1b\\\x1bP1$r4 q\x1b\\\x1bP1$r2 q\x1b\\", {""}},
         // A status request of a setting not reported is invalid (and ends
-        // no string that follows), whatever it holds.
+        // no string that follows), whatever it holds; a string ends at the
+        // string terminator only (a control in it is part of it, but for one
+        // after an escape, which acts on its own), or where another escape
+        // sequence starts.
         XtermCase{"StatusRequestOfAnUnknownSetting", 20,
                   {"\x1bP$qx\x1b\\", "\x1bP$q\nq q\x07", "\x1bP$q" + std::string(600, 'm') + "\x1b\\",
                    "\x1bP$q\x1b\\ab", "\x1bP$q q\x1b\x01\x08\\\x1b[6n"},
-                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1b[2;2R", {"", "ab"}},
+                  "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP1$r2 q\x1b\\\x1b[1;2R", {"ab"}},
         // A string that comes in pieces is read whole: a request cut after
         // its introducer, or inside it, is answered as the whole one is, and
         // a string cut short by CAN or another escape is dropped.
         XtermCase{"StatusRequestsInPieces", 20,
                   {"ab\x1bP", "$qx\x1b\\", "\x1bP ", "$qx\x1b\\", "\x1bP$", "qm\x1b\\", "\x1bP$q", "\x18" "cd",
                    "\x1bP$qx", "\x1b", "\\", "\x1bP$qx\x1b" "c", "\x1b[6n"},
-                  "\x1bP0$r\x1b\\\x1bP1$rm\x1b\\\x1bP0$r\x1b\\\x1b[1;1R", {""}}),
+                  "\x1bP0$r\x1b\\\x1bP1$r0m\x1b\\\x1bP0$r\x1b\\\x1b[1;1R", {""}}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return std::string(info.param.name); });
+
+#undef E
+#undef WIDE
+
+// Colour changes that name no colour (cut short, out of range, of no kind)
+// change nothing, as in xterm; 24-bit colours with ':' take a colour space
+// before them or not; other codes are passed over.
+TEST(Screen, ColourChangesThatNameNoColourChangeNothing) {
+    Screen screen(3, 40);
+    screen.Write("\x1b[31;42ma\x1b[38;5mb\x1b[38;5;300mc\x1b[38;2;1;2md\x1b[48;2;300;1;1me\x1b[38;6mf"
+                 "\x1b[38:2::1:2:3mg\x1b[48:2:4:5:6mh\x1b[38:5:200;99;48;5mi");
+    const terminal::Line line = screen.LineAt(0);
+    const terminal::CellColor red{terminal::CellColor::Kind::Indexed, 1};
+    const terminal::CellColor green{terminal::CellColor::Kind::Indexed, 2};
+    for (int col = 0; col < 6; ++col) {
+        EXPECT_EQ(line.cells[static_cast<std::size_t>(col)].fg, red) << col;
+        EXPECT_EQ(line.cells[static_cast<std::size_t>(col)].bg, green) << col;
+    }
+    EXPECT_EQ(line.cells[6].fg, (terminal::CellColor{terminal::CellColor::Kind::Rgb, 0, 1, 2, 3}));
+    EXPECT_EQ(line.cells[7].bg, (terminal::CellColor{terminal::CellColor::Kind::Rgb, 0, 4, 5, 6}));
+    EXPECT_EQ(line.cells[8].fg, (terminal::CellColor{terminal::CellColor::Kind::Indexed, 200}));
+    EXPECT_EQ(line.cells[8].bg, (terminal::CellColor{terminal::CellColor::Kind::Rgb, 0, 4, 5, 6}));
+}
+
+// Bytes that are no UTF-8 show U+FFFD, one for each longest part of a
+// character they start, however the writes cut them.
+TEST(Screen, MalformedUtf8ShowsReplacementCharactersInAnyPieces) {
+    const std::vector<std::string> pieces = {
+        "ab\xe6\x97", "x\xe0", "\x80\xaf", "y\xf0\x80", "\x80\xaf", "z\xc1", "\xbf", "w\xf4\x90", "\x80\x80",
+        "v\xf0\x9f\x98", "\x1b[31mu\x80", "t\xe6", "\x97", "\xa5", "s\xffr\xed\xa0\x80q\xc0\xafp"};
+    Screen pieced(3, 80);
+    Screen whole(3, 80);
+    std::string all;
+    for (const std::string& piece : pieces) {
+        pieced.Write(piece);
+        all += piece;
+    }
+    whole.Write(all);
+    EXPECT_EQ(pieced.Contents(), whole.Contents());
+    const std::string r = "\xef\xbf\xbd";
+    EXPECT_EQ(TrimTrailingNewlines(whole.Contents()),
+              "ab" + r + "x" + r + r + r + "y" + r + r + r + r + "z" + r + r + "w" + r + r + r + r + "v" + r + "u" + r +
+                  "t\xe6\x97\xa5s" + r + "r" + r + r + r + "q" + r + r + "p");
+}
+
+}  // namespace
+
+namespace {
+
+// Output, and what xterm answers to it (xterm 379 at 80x24, run with the
+// same bytes and its replies read back): the cursor moves held to a
+// scrolling region's margins, the soft and full resets, the save and restore
+// of the cursor by CSI s and CSI u, and the smaller answers.
+struct XtermAnswerCase {
+    const char* name;
+    std::vector<std::string> pieces;  // written one after the other
+    std::string answers;              // what the terminal sends back
+};
+
+class ScreenAnswersAsXterm : public ::testing::TestWithParam<XtermAnswerCase> {};
+
+TEST_P(ScreenAnswersAsXterm, AnswerWhatXtermAnswers) {
+    Screen screen(24, 80);
+    std::string sent;
+    screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
+    for (const std::string& piece : GetParam().pieces) screen.Write(piece);
+    EXPECT_EQ(sent, GetParam().answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenAnswersAsXterm,
+    ::testing::Values(
+        // Cursor moves from inside a scrolling region stop at its margins,
+        // from outside it at the screen's edge.
+        XtermAnswerCase{"CursorDownStopsAtTheBottomMargin", {"\x1b[2;4r\x1b[3;1H\x1b[99B\x1b[6n"}, "\x1b[4;1R"},
+        XtermAnswerCase{"CursorUpStopsAtTheTopMargin", {"\x1b[2;4r\x1b[3;1H\x1b[99A\x1b[6n"}, "\x1b[2;1R"},
+        XtermAnswerCase{"NextLineStopsAtTheBottomMargin", {"\x1b[2;4r\x1b[3;5H\x1b[99E\x1b[6n"}, "\x1b[4;1R"},
+        XtermAnswerCase{"PrecedingLineStopsAtTheTopMargin", {"\x1b[2;4r\x1b[3;5H\x1b[99F\x1b[6n"}, "\x1b[2;1R"},
+        XtermAnswerCase{"CursorUpFromBelowTheRegionStopsAtItsTopMargin", {"\x1b[2;4r\x1b[6;1H\x1b[99A\x1b[6n"},
+                        "\x1b[2;1R"},
+        XtermAnswerCase{"CursorDownFromAboveTheRegionStopsAtItsBottomMargin", {"\x1b[3;5r\x1b[1;1H\x1b[99B\x1b[6n"},
+                        "\x1b[5;1R"},
+        XtermAnswerCase{"CursorDownFromBelowTheRegionStopsAtTheEdge", {"\x1b[3;5r\x1b[8;1H\x1b[99B\x1b[6n"},
+                        "\x1b[24;1R"},
+        XtermAnswerCase{"CursorUpFromAboveTheRegionStopsAtTheEdge", {"\x1b[3;5r\x1b[2;1H\x1b[99A\x1b[6n"}, "\x1b[1;1R"},
+        XtermAnswerCase{"CursorMovesInSeveralWrites", {"\x1b[2;4r", "\x1b[3;1H", "\x1b[99", "B\x1b[6n"}, "\x1b[4;1R"},
+        // Parameters with leading zeros, of many digits, too large, or cut by writes.
+        XtermAnswerCase{"ParametersWithLeadingZeros", {"\x1b[000000000000003;0005H\x1b[6n"}, "\x1b[3;5R"},
+        XtermAnswerCase{"ParametersTooLargeAreHeldToTheScreen", {"\x1b[4294967296;99999999999H\x1b[6n"},
+                        "\x1b[24;80R"},
+        XtermAnswerCase{"ParametersCutByWrites", {"\x1b[1", "2;3", "4", "H\x1b[6n"}, "\x1b[12;34R"},
+        XtermAnswerCase{"LineFeedsStopAtTheBottomMargin", {"\x1b[2;4r\x1b[3;1H\n\n\n\n\x1b[6n"}, "\x1b[4;1R"},
+        XtermAnswerCase{"CursorPositionIsHeldToTheScreenNotTheRegion", {"\x1b[2;4r\x1b[99;1H\x1b[6n"}, "\x1b[24;1R"},
+        XtermAnswerCase{"LinePositionForwardIsHeldToTheScreen", {"\x1b[2;4r\x1b[3;1H\x1b[99e\x1b[6n"}, "\x1b[24;1R"},
+        XtermAnswerCase{"CursorUpInOriginMode", {"\x1b[2;4r\x1b[?6h\x1b[2;1H\x1b[99A\x1b[6n"}, "\x1b[1;1R"},
+        XtermAnswerCase{"RegionOfOneLineIsRefused", {"\x1b[5;5H\x1b[3;3r\x1b[6n\x1bP$qr\x1b\\"},
+                        "\x1b[5;5R\x1bP1$r1;24r\x1b\\"},
+        // The soft reset (DECSTR) and the full reset (RIS) as xterm does them.
+        XtermAnswerCase{"SoftResetEndsTheRegion", {"\x1b[1;3r\x1b[!p\x1b[3;5H\n\x1b[6n"}, "\x1b[4;5R"},
+        XtermAnswerCase{"SoftResetShowsTheCursor", {"\x1b[?25l\x1b[!p\x1b[?25$p"}, "\x1b[?25;1$y"},
+        XtermAnswerCase{"SoftResetResetsTheCursorKeys", {"\x1b[?1h\x1b[!p\x1b[?1$p"}, "\x1b[?1;2$y"},
+        XtermAnswerCase{"SoftResetEndsOriginMode", {"\x1b[?6h\x1b[!p\x1b[?6$p"}, "\x1b[?6;2$y"},
+        XtermAnswerCase{"SoftResetForgetsTheSavedCursor", {"\x1b[5;6H\x1b" "7\x1b[!p\x1b[2;2H\x1b" "8\x1b[6n"},
+                        "\x1b[1;1R"},
+        XtermAnswerCase{"FullResetForgetsTheSavedCursor", {"\x1b[5;6H\x1b" "7\x1b" "c\x1b[2;2H\x1b" "8\x1b[6n"},
+                        "\x1b[1;1R"},
+        XtermAnswerCase{"SoftResetTurnsAutowrapOnAndInsertModeOff", {"\x1b[?7l\x1b[4h\x1b[!p\x1b[?7$p\x1b[4$p"},
+                        "\x1b[?7;1$y\x1b[4;2$y"},
+        XtermAnswerCase{"SoftResetKeepsNewlineModeReverseVideoAndTheScreen",
+                        {"\x1b[20h\x1b[?5h\x1b[?1049h\x1b[!p\x1b[20$p\x1b[?5$p\x1b[?1049$p"},
+                        "\x1b[20;1$y\x1b[?5;1$y\x1b[?1049;1$y"},
+        XtermAnswerCase{"SoftResetKeepsTheCursorWhereItIs", {"\x1b[5;6H\x1b[!p\x1b[6n"}, "\x1b[5;6R"},
+        XtermAnswerCase{"SoftResetResetsThePenAndTheMargins",
+                        {"\x1b[1;31m\x1b[?69h\x1b[5;20s\x1b[!p\x1bP$qm\x1b\\\x1b[?69h\x1bP$qs\x1b\\"},
+                        "\x1bP1$r0m\x1b\\\x1bP1$r1;80s\x1b\\"},
+        XtermAnswerCase{"FullResetLeavesTheAlternateScreenAndShowsTheCursor",
+                        {"\x1b[?1049h\x1b[?25l\x1b" "c\x1b[?1049$p\x1b[?25$p"}, "\x1b[?1049;2$y\x1b[?25;1$y"},
+        // CSI s saves the cursor and CSI u restores it outside left and
+        // right margin mode; in it CSI s sets the margins.
+        XtermAnswerCase{"SaveCursorKeepsItWhereItIs", {"\x1b[6;5H\x1b[s\x1b[6n"}, "\x1b[6;5R"},
+        XtermAnswerCase{"SaveAndRestoreCursor", {"\x1b[6;5H\x1b[s\x1b[1;1H\x1b[u\x1b[6n"}, "\x1b[6;5R"},
+        XtermAnswerCase{"SaveCursorIsTheOneEscapeSevenSaves", {"\x1b[6;5H\x1b[s\x1b[1;1H\x1b" "8\x1b[6n"}, "\x1b[6;5R"},
+        XtermAnswerCase{"EscapeSevenIsTheOneRestoreCursorRestores", {"\x1b[6;5H\x1b" "7\x1b[1;1H\x1b[u\x1b[6n"},
+                        "\x1b[6;5R"},
+        XtermAnswerCase{"LeftAndRightMarginsInTheirMode", {"\x1b[?69h\x1b[5;6H\x1b[10;20s\x1b[6n\x1bP$qs\x1b\\"},
+                        "\x1b[1;1R\x1bP1$r10;20s\x1b\\"},
+        XtermAnswerCase{"NoMarginsOutsideTheirMode", {"\x1b[10;20s\x1b[?69h\x1bP$qs\x1b\\"}, "\x1bP1$r1;80s\x1b\\"},
+        // The smaller answers.
+        XtermAnswerCase{"IdentifyAnswersAsPrimaryAttributes", {"\x1bZ\x1b[c"}, "\x1b[?1;2c\x1b[?1;2c"},
+        XtermAnswerCase{"Vt52DirectCursorAddress", {"\x1b[?2l\x1bY%*\x1b<\x1b[6n"}, "\x1b[6;11R"},
+        XtermAnswerCase{"Vt52Identify", {"\x1b[?2l\x1bZ\x1b<"}, "\x1b/Z"},
+        XtermAnswerCase{"Vt52CursorMoves", {"\x1b[5;5H\x1b[?2l\x1b" "A\x1b" "A\x1b" "C\x1b" "C\x1b" "C\x1b" "B\x1b" "D\x1b<\x1b[6n"},
+                        "\x1b[4;7R"},
+        XtermAnswerCase{"Vt52Home", {"\x1b[5;5H\x1b[?2l\x1bH\x1b<\x1b[6n"}, "\x1b[1;1R"},
+        XtermAnswerCase{"RepeatAfterARepeatRepeatsNothing", {"+\x1b[0b\x1b[10b\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"RepeatAfterACursorMoveRepeatsNothing", {"a\x1b[5;5H\x1b[3b\x1b[6n"}, "\x1b[5;5R"},
+        XtermAnswerCase{"RepeatWraps", {"\x1b[1;79Hx\x1b[5b\x1b[6n"}, "\x1b[2;5R"},
+        XtermAnswerCase{"StatusOfTheDefaultPen", {"\x1bP$qm\x1b\\"}, "\x1bP1$r0m\x1b\\"},
+        XtermAnswerCase{"StatusOfAPen", {"\x1b[1;31m\x1bP$qm\x1b\\"}, "\x1bP1$r0;1;91m\x1b\\"},
+        XtermAnswerCase{"StatusOfAPenOfEveryKind", {"\x1b[1;3;4;5;7;9;38;5;200;48;2;1;2;3m\x1bP$qm\x1b\\"},
+                        "\x1bP1$r0;1;4;5;7;3;9;38:5:200;48:2::1:2:3m\x1b\\"},
+        XtermAnswerCase{"StatusOfBrightColoursAndDoubleUnderline", {"\x1b[91;102m\x1bP$qm\x1b\\\x1b[0;3;9;21m\x1bP$qm\x1b\\"},
+                        "\x1bP1$r0;91;102m\x1b\\\x1bP1$r0;3;9;21m\x1b\\"},
+        XtermAnswerCase{"StatusOfProtection", {"\x1bP$q\"q\x1b\\\x1b[1\"q\x1bP$q\"q\x1b\\"},
+                        "\x1bP1$r0\"q\x1b\\\x1bP1$r1\"q\x1b\\"},
+        XtermAnswerCase{"CursorBlinkModeIsReset", {"\x1b[?12$p"}, "\x1b[?12;2$y"},
+        XtermAnswerCase{"AutowrapTurnedOffWithAWrapPending", {"\x1b[1;80HX\x1b[?7lY\x1b[6n"}, "\x1b[1;80R"},
+        XtermAnswerCase{"TextAreaInCharacters", {"\x1b[18t"}, "\x1b[8;24;80t"},
+        XtermAnswerCase{"BackspaceFromAWrapPending", {"\x1b[1;80HX\x08Y\x1b[6n"}, "\x1b[1;80R"},
+        XtermAnswerCase{"LinesInsertedAndDeletedReturnTheCarriage", {"\x1b[5;10H\x1b[L\x1b[6n\x1b[5;10H\x1b[M\x1b[6n"},
+                        "\x1b[5;1R\x1b[5;1R"},
+        XtermAnswerCase{"AlignmentTestResetsTheMargins", {"\x1b[2;4r\x1b#8\x1b[6n\x1bP$qr\x1b\\"},
+                        "\x1b[1;1R\x1bP1$r1;24r\x1b\\"},
+        XtermAnswerCase{"SavedCursorKeepsAWrapPending", {"\x1b[1;80HX\x1b" "7\x1b[5;5H\x1b" "8Y\x1b[6n"}, "\x1b[2;2R"},
+        XtermAnswerCase{"SavedCursorKeepsOriginMode", {"\x1b[3;9r\x1b[?6h\x1b" "7\x1b[?6l\x1b" "8\x1b[?6$p"},
+                        "\x1b[?6;1$y"},
+        XtermAnswerCase{"AlternateScreenLeftRestoresTheCursorEvenIfNotShown",
+                        {"\x1b[5;5H\x1b" "7\x1b[1;1H\x1b[?1049l\x1b[6n"}, "\x1b[5;5R"},
+        XtermAnswerCase{"WideCharacterAtTheRowEndLeavesTheCursorInTheLastColumn", {"\x1b[1;79H\xe6\x97\xa5\x1b[6n"},
+                        "\x1b[1;80R"},
+        XtermAnswerCase{"StringEndsOnlyAtItsTerminator", {"\x1bP$qm\x07\x1b[6n"}, "\x1b[1;1R"},
+        XtermAnswerCase{"CancelInASequenceMakesTheRestText", {"ab\x1b[5\x18;5H\x1b[6n"}, "\x1b[1;6R"},
+        // A control between CSI and its private marker acts on its own, and
+        // the marker still counts, in one write or two.
+        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarkerInTwoWrites", {"\x1b[", std::string("\0?6n", 4)},
+                        "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarkerOfAMode",
+                        {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
+        XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
+        XtermAnswerCase{"MalformedSequencesAreDropped", {"\x1b[5 1H\x1b[6n\x1b[5?5H\x1b[6n"}, "\x1b[1;1R\x1b[1;1R"},
+        XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
+    [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
+
+// What a soft reset leaves and what it resets, as `tput init` after a
+// program that hid the cursor left it: the cursor shows again.
+TEST(Screen, SoftResetAfterAProgramHidTheCursorShowsIt) {
+    Screen screen(24, 80);
+    screen.Write("\x1b[?25l");
+    EXPECT_FALSE(screen.Cursor().visible);
+    screen.Write("\x1b[!p");
+    EXPECT_TRUE(screen.Cursor().visible);
+}
+
+// Text in the VT52 mode, and its graphics set, as xterm shows it; SL and SR
+// shift the region's columns.
+TEST(Screen, Vt52TextAndShiftedColumnsShowAsXtermShowsThem) {
+    Screen screen(5, 40);
+    screen.Write("\x1b[?2labc\x1b" "Fqx\x1bGq\x1b<");
+    EXPECT_EQ(RowText(screen, 0), "abc\u23bc\u2084q");
+    Screen left(5, 20);
+    left.Write("abcdef\x1b[2 @");
+    EXPECT_EQ(RowText(left, 0), "cdef");
+    Screen right(5, 20);
+    right.Write("abcdef\x1b[2 A");
+    EXPECT_EQ(RowText(right, 0), "  abcdef");
+    Screen region(5, 20);
+    region.Write("\x1b[2;3r\x1b[1;1Haaaa\r\nbbbb\r\ncccc\r\ndddd\x1b[2;1H\x1b[1 @");
+    EXPECT_EQ(RowText(region, 0), "aaaa");
+    EXPECT_EQ(RowText(region, 1), "ccc");
+    EXPECT_EQ(RowText(region, 2), "ddd");
+}
 
 }  // namespace

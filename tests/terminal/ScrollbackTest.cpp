@@ -322,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamageCase{"TextOnTheCursorRow", "de", {2}},
                       DamageCase{"CursorMoveMarksOldAndNewRow", "\x1b[5;2H", {2, 4}},
                       DamageCase{"EraseBelow", "\x1b[J", {2, 3, 4, 5}},
-                      DamageCase{"ScrollRegionAndCursorHome", "\x1b[2;4r\x1b[4;1H\n", {0, 1, 2, 3}},
+                      // (The cursor's home on the way shows on no row.)
+                      DamageCase{"ScrollRegionAndCursorHome", "\x1b[2;4r\x1b[4;1H\n", {1, 2, 3}},
                       DamageCase{"InsertCharacters", "\x1b[2@", {2}},
                       DamageCase{"AlternateScreen", "\x1b[?1049h", {}, true},
                       DamageCase{"ReverseVideo", "\x1b[?5h", {}, true}),
