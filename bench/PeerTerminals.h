@@ -2,7 +2,7 @@
 // What the benchmarks that time the Terminal beside the peer terminals urxvt
 // (rxvt-unicode) and st (stterm) share: the programs and how each is started
 // (a process of its own on the X server $MARQUELL_PEER_DISPLAY, the Xvfb
-// that scripts/bench.sh starts; an 80x24 window in DejaVu Sans Mono 12 pt;
+// with openbox that scripts/bench.sh starts; an 80x24 window in DejaVu Sans Mono 12 pt;
 // the Terminal on Qt's xcb platform), a reader of what their windows show
 // through the X server, and the medians of rounds that take the programs in
 // turn.

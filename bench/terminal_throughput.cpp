@@ -6,10 +6,10 @@
 // cursor position each time, every cell with colours of its own, and lines
 // scrolling inside a region.
 // - The screen model alone, in bytes per second: bytes from a buffer through
-//   libvterm into the Terminal's screen model (cells, scrollback, wrap
-//   tracking), no pty and no painting, once its scrollback is full; beside it libvterm's own parsing of
-//   the same bytes (its state layer with no callbacks), the model's lower
-//   bound.
+//   the Terminal's screen model (its parser, cells, scrollback, wrap
+//   tracking), no pty and no painting, once its scrollback is full; beside it
+//   libvterm's own parsing of the same bytes (its state layer with no
+//   callbacks), a reference for a parser that keeps no cells.
 // - The whole path, beside the peers urxvt (rxvt-unicode) and st (stterm)
 //   (see PeerTerminals.h): every program runs the same script: when
 //   signalled it fills its screen blue, when signalled again it cats the

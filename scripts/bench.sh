@@ -4,20 +4,23 @@
 # Benchmark flags go in BENCH_FLAGS.
 #
 # The Terminal's benchmarks compare it with peer terminals (urxvt from
-# rxvt-unicode, st from stterm), which draw on an X server: Xvfb, started here
-# on a free display that the benchmarks find in MARQUELL_PEER_DISPLAY. When
+# rxvt-unicode, st from stterm), which draw on an X server: Xvfb with openbox,
+# started here on a free display that the benchmarks find in MARQUELL_PEER_DISPLAY. When
 # the peers cannot be installed, their benchmarks say so and are skipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/deps.sh" rxvt-unicode stterm xvfb ||
-  echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb) could not be installed; their benchmarks are skipped"
+"$root/scripts/deps.sh" rxvt-unicode stterm xvfb openbox x11-utils ||
+  echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb, openbox) could not be installed; their benchmarks are skipped"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 
 xvfb_pid=""
-stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi; }
+wm_pid=""
+stop_xvfb() {
+  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+}
 trap stop_xvfb EXIT
 if command -v Xvfb >/dev/null 2>&1; then
   displayfile=$(mktemp)
@@ -26,6 +29,20 @@ if command -v Xvfb >/dev/null 2>&1; then
   for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
   if [ -s "$displayfile" ]; then
     export MARQUELL_PEER_DISPLAY=":$(head -n1 "$displayfile")"
+    # A window manager on that display, as on a user's desktop: every
+    # program's window is managed by it alike.
+    if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1; then
+      DISPLAY=$MARQUELL_PEER_DISPLAY openbox --sm-disable >/dev/null 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 200); do
+        DISPLAY=$MARQUELL_PEER_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+      done
+      DISPLAY=$MARQUELL_PEER_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        echo "bench: openbox did not take the peer display; the peer terminals run without a window manager"
+    else
+      echo "bench: no openbox; the peer terminals run without a window manager"
+    fi
   else
     echo "bench: Xvfb did not start; the peer terminals' benchmarks are skipped"
   fi
