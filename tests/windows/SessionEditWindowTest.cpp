@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QEventLoop>
 #include <QVariantAnimation>
 
@@ -642,7 +643,10 @@ TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDr
     auto* animation = top->findChild<QVariantAnimation*>();
     ASSERT_NE(animation, nullptr);
     animation->pause();
-    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; }, 3000);
+    // The frame shown: painted after it was asked for, and by the repaint
+    // that brings the store the growth reserved back to the window's size.
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return painted.paints > paintedAtFrame && top->backingStore()->size() == top->size(); }, 3000));
     EXPECT_LT(editor->Height(), 590);
     EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
     animation->resume();
