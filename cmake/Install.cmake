@@ -9,6 +9,13 @@ include(GNUInstallDirs)
 # item's one shape.
 add_executable(marquell-icon src/icon_main.cpp)
 target_link_libraries(marquell-icon PRIVATE marquell_app)
+# Run as a step of the build. In a ThreadSanitizer build it reports nothing:
+# its drawing's threads are Qt's own (not instrumented, so ThreadSanitizer
+# cannot see how they are ordered), and it is no program the sanitizer checks.
+set(marquell_icon_run marquell-icon)
+if(MARQUELL_TSAN)
+  set(marquell_icon_run ${CMAKE_COMMAND} -E env TSAN_OPTIONS=report_bugs=0 $<TARGET_FILE:marquell-icon>)
+endif()
 set(marquell_icons ${CMAKE_BINARY_DIR}/icons)
 set(marquell_icon_sides 16 22 24 32 48 64 128 256 512)
 set(marquell_icon_files ${marquell_icons}/scalable/apps/marquell.svg)
@@ -16,7 +23,7 @@ foreach(side IN LISTS marquell_icon_sides)
   list(APPEND marquell_icon_files ${marquell_icons}/${side}x${side}/apps/marquell.png)
 endforeach()
 add_custom_command(OUTPUT ${marquell_icon_files}
-  COMMAND marquell-icon ${marquell_icons} ${marquell_icon_sides}
+  COMMAND ${marquell_icon_run} ${marquell_icons} ${marquell_icon_sides}
   DEPENDS marquell-icon
   COMMENT "Drawing the application's icon")
 # The same drawing at the sides a window's icon is offered at, built into
@@ -25,7 +32,7 @@ add_custom_command(OUTPUT ${marquell_icon_files}
 # too, and the start reads no picture file for it.
 set(marquell_program_icon ${CMAKE_BINARY_DIR}/generated/ProgramIcon.cpp)
 add_custom_command(OUTPUT ${marquell_program_icon}
-  COMMAND marquell-icon --source ${marquell_program_icon}
+  COMMAND ${marquell_icon_run} --source ${marquell_program_icon}
   DEPENDS marquell-icon
   COMMENT "Drawing the pictures of the programs' window icon")
 target_sources(Marquell PRIVATE ${marquell_program_icon})
