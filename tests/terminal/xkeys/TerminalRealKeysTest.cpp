@@ -27,6 +27,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/EventLoop.h"
@@ -365,7 +366,16 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     input.MoveTo(over.x(), over.y());
     // The view has seen the pointer arrive over the hyperlink.
     WaitFor([&] { return QCursor::pos() == over && view->viewport()->underMouse(); }, 5000);
-    const xtest::XPointer::Pixels before = input.Screenshot();
+    // The last click's Ctrl let go has reached the view and the screen: what
+    // is read as before shows no link underlined.
+    ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::IBeamCursor; }, 5000));
+    xtest::XPointer::Pixels before = input.Screenshot();
+    ASSERT_TRUE(WaitFor([&] {
+        xtest::XPointer::Pixels again = input.Screenshot();
+        const bool settled = again.argb == before.argb;
+        before = std::move(again);
+        return settled;
+    }, 5000));
     input.KeyHold("Control_L", true);
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::PointingHandCursor; }, 5000));
     // The underline has reached the screen: the hyperlink's cells show otherwise than before.
