@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ extern char** environ;
 #include "platform/core/TerminationSignals.h"
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
+#include "terminal/TerminalView.h"
 
 namespace {
 
@@ -149,11 +151,6 @@ int main(int argc, char** argv) {
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
 
-    // Its own desktop entry, by which Wayland shells and docks name its
-    // windows and show its icon; the application's icon on every window.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
-    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
-    LoadFonts();
     int status = 0;
     std::optional<terminal::TerminalApp> terminalApp;
     std::optional<terminal::ScriptHandler> handler;
@@ -169,11 +166,22 @@ int main(int argc, char** argv) {
         }
     });
     const bool started = fw::Guard("Terminal.Start", [&] {
+        // The first window's shell first: its own start runs while the
+        // fonts, the settings and the window are made, and its output is
+        // read once its tab's view is there.
+        std::unique_ptr<terminal::PtyProcess> firstShell;
+        if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
+        // Its own desktop entry, by which Wayland shells and docks name its
+        // windows and show its icon; the application's icon on every window.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
+        fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
+        LoadFonts();
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());
         terminalApp.emplace(std::move(settings));
         if (openWindow) {
-            terminalApp->NewWindow();  // the first window, before scripts can ask for windows
+            // The first window, before scripts can ask for windows.
+            terminalApp->NewWindow(std::move(firstShell));
         } else {
             terminalApp->EndWhenIdle();
         }

@@ -25,10 +25,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
@@ -610,6 +614,31 @@ TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
     view_->Type("exit\r");
     EXPECT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_FALSE(view_->ShellRunning());
+}
+
+// A shell started ahead of its view: what it wrote before the view took it
+// shows first, and it sees the view's size, not the new view's it started
+// with (here a view already shown at 50x10).
+TEST_F(TerminalViewTest, AShellStartedAheadShowsWhatItWroteFirstAndSeesTheViewsSize) {
+    const std::string marker = home_.Path() + "/spoke";
+    const std::string path = home_.Path() + "/ahead";
+    std::ofstream(path) << "#!/bin/sh\nprintf 'said early\\n'\n: > " << marker << "\nexec /bin/sh -i\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+    terminal::ShellPlace place;
+    place.environment = {"SHELL=" + path, "HOME=" + home_.Path(), "PATH=/usr/bin:/bin", "PS1=ahead$ "};
+    std::unique_ptr<terminal::PtyProcess> shell = TerminalView::StartShellAhead(place);
+    ASSERT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); }));
+
+    TerminalView ahead(*SettingsStore().FindByName("Basic"));
+    ahead.resize(ahead.SizeForCells(50, 10));
+    ahead.show();
+    ASSERT_TRUE(WaitFor([&] { return ahead.Cells() == QSize(50, 10); }));
+    ahead.TakeShell(std::move(shell));
+    EXPECT_EQ(ahead.DisplayTitle(), "ahead");
+    ASSERT_TRUE(WaitFor([&] { return ahead.Contents().find("\nahead$") != std::string::npos; })) << ahead.Contents();
+    EXPECT_EQ(ahead.Contents().rfind("said early\n", 0), 0u) << ahead.Contents();
+    ahead.Type("stty size\r");
+    EXPECT_TRUE(WaitFor([&] { return ahead.Contents().find("\n10 50\n") != std::string::npos; })) << ahead.Contents();
 }
 
 }  // namespace
