@@ -536,6 +536,43 @@ TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
     EXPECT_NEAR(inkEnd(tall + 1), 8 * cell, 2 * cell);
 }
 
+// Text of each style is drawn in that style's font (the bold and italic
+// fonts loaded once text first asks for them): the shape of its ink differs
+// from the regular text's and from the other styles', and plain text drawn
+// after them has the regular shape again.
+TEST_F(TerminalViewTest, DrawsEachStyleInItsOwnFont) {
+    view_->Type("printf '\\033[H\\033[2JRMMW\\n\\033[1mBMMW\\033[0m\\n\\033[3mIMMW\\033[0m\\n"
+                "\\033[1;3mXMMW\\033[0m\\nRMMW\\n'\r");
+    ASSERT_TRUE(WaitForText("\nXMMW\nRMMW\n")) << view_->Contents();
+    const int first = RowOf("RMMW");
+    ASSERT_GE(first, 0);
+    const QColor background = view_->Settings().background;
+    const QSizeF cell = view_->CellSize();
+    QImage image;
+    // Where the row's second to fourth cells ("MMW") have ink.
+    const auto shape = [&](int row) {
+        std::vector<bool> ink;
+        for (int y = static_cast<int>(row * cell.height()); y < static_cast<int>((row + 1) * cell.height()); ++y) {
+            for (int x = static_cast<int>(cell.width()); x < static_cast<int>(4 * cell.width()); ++x) {
+                ink.push_back(image.pixelColor(x, y) != background);
+            }
+        }
+        return ink;
+    };
+    const auto inked = [](const std::vector<bool>& ink) { return std::count(ink.begin(), ink.end(), true) > 0; };
+    ASSERT_TRUE(WaitFor([&] {
+        image = view_->viewport()->grab().toImage();
+        return inked(shape(first + 4));
+    }));
+    const std::vector<std::vector<bool>> shapes = {shape(first), shape(first + 1), shape(first + 2), shape(first + 3)};
+    const char* const names[] = {"regular", "bold", "italic", "bold italic"};
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        EXPECT_TRUE(inked(shapes[i])) << names[i];
+        for (std::size_t j = i + 1; j < shapes.size(); ++j) EXPECT_NE(shapes[i], shapes[j]) << names[i] << ", " << names[j];
+    }
+    EXPECT_EQ(shape(first + 4), shapes[0]) << "plain text after the styles";
+}
+
 // Every combining character is drawn on its character's cell, also those
 // that have no precomposed form with it: the next cell shows what it shows
 // beside the character alone.
