@@ -31,7 +31,7 @@ done
 app_packages=(
   g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev
-  libpugixml-dev libsecret-1-dev libvterm-dev
+  libpugixml-dev libsecret-1-dev libvterm-dev libfontconfig-dev
   dbus gnome-keyring
   man-db bsdextrautils groff-base
   shared-mime-info

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ extern char** environ;
 #include "platform/core/TerminationSignals.h"
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
+#include "terminal/TerminalView.h"
+#include "terminal/WarmUp.h"
 
 namespace {
 
@@ -92,6 +95,15 @@ bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
     return true;
 }
 
+// Whether the command line asks for a start and nothing else (no --help,
+// --version or unknown option, which end the process as it is read).
+bool OnlyStarts(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != fw::kTerminalNoWindowOption) return false;
+    }
+    return true;
+}
+
 // Qt's offscreen and minimal platforms say for every window that they cannot
 // raise it or pass size hints on; that is expected of a headless Terminal.
 QtMessageHandler gStandardHandler = nullptr;
@@ -135,6 +147,10 @@ int main(int argc, char** argv) {
     fw::MakeProcessNonDumpable();
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
+    // Fontconfig's configuration and caches load while Qt connects to the
+    // display; the first use of the fonts waits for them.
+    std::optional<terminal::WarmUp> fonts;
+    if (OnlyStarts(argc, argv)) fonts.emplace(terminal::WarmUp::Work::Fonts);
     if (!fw::DisplayIsNamed()) {
         // --help and --version answer without a display; anything else
         // reaches Qt, which says that it found none.
@@ -148,12 +164,10 @@ int main(int argc, char** argv) {
 
     const std::string socketPath = fw::TerminalSocketPath();
     if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
+    // The session bus, which the first window's accessibility waits for,
+    // connects while the fonts and the settings load.
+    const terminal::WarmUp sessionBus(terminal::WarmUp::Work::SessionBus);
 
-    // Its own desktop entry, by which Wayland shells and docks name its
-    // windows and show its icon; the application's icon on every window.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
-    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
-    LoadFonts();
     int status = 0;
     std::optional<terminal::TerminalApp> terminalApp;
     std::optional<terminal::ScriptHandler> handler;
@@ -169,11 +183,23 @@ int main(int argc, char** argv) {
         }
     });
     const bool started = fw::Guard("Terminal.Start", [&] {
+        // The first window's shell first: its own start runs while the
+        // fonts, the settings and the window are made, and its output is
+        // read once its tab's view is there.
+        std::unique_ptr<terminal::PtyProcess> firstShell;
+        if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
+        // Its own desktop entry, by which Wayland shells and docks name its
+        // windows and show its icon; the application's icon on every window.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
+        fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
+        if (fonts) fonts->Wait();
+        LoadFonts();
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());
         terminalApp.emplace(std::move(settings));
         if (openWindow) {
-            terminalApp->NewWindow();  // the first window, before scripts can ask for windows
+            // The first window, before scripts can ask for windows.
+            terminalApp->NewWindow(std::move(firstShell));
         } else {
             terminalApp->EndWhenIdle();
         }

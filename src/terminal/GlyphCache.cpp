@@ -9,8 +9,8 @@ namespace terminal {
 void GlyphCache::Reset(const std::array<QFont, kStyles>& fonts, double cellWidth) {
     fonts_ = fonts;
     cellWidth_ = cellWidth;
-    rawFonts_.clear();
-    for (const QFont& font : fonts_) rawFonts_.push_back(QRawFont::fromFont(font));
+    rawFonts_.assign(kStyles, QRawFont());
+    rawLoaded_.fill(false);
     for (auto& known : asciiKnown_) known.fill(false);
     others_.clear();
     for (auto& clusters : clusters_) clusters.clear();
@@ -35,7 +35,7 @@ GlyphCache::Glyph GlyphCache::Find(char32_t c, Style style) {
 GlyphCache::Glyph GlyphCache::Lookup(char32_t c, Style style) {
     if (rawFonts_.empty()) return {};
     const QString text = QString::fromUcs4(&c, 1);
-    const QRawFont& own = rawFonts_[style];
+    const QRawFont& own = RawFont(style);
     if (own.isValid() && own.supportsCharacter(c)) {
         const QList<quint32> indexes = own.glyphIndexesForString(text);
         if (indexes.size() == 1 && indexes[0] != 0) return {static_cast<int>(style), indexes[0]};
@@ -94,7 +94,7 @@ void GlyphCache::DrawCluster(QPainter& painter, const QString& text, Style style
             indexes.append((*it)[end].index);
             positions.append((*it)[end].at);
         }
-        clusterRun_.setRawFont(rawFonts_[static_cast<std::size_t>(font)]);
+        clusterRun_.setRawFont(RawFont(font));
         clusterRun_.setGlyphIndexes(indexes);
         clusterRun_.setPositions(positions);
         painter.drawGlyphRun(origin, clusterRun_);
@@ -105,10 +105,19 @@ void GlyphCache::DrawCluster(QPainter& painter, const QString& text, Style style
 
 int GlyphCache::FontIndex(const QRawFont& font) {
     for (std::size_t i = 0; i < rawFonts_.size(); ++i) {
-        if (rawFonts_[i] == font) return static_cast<int>(i);
+        if (RawFont(static_cast<int>(i)) == font) return static_cast<int>(i);
     }
     rawFonts_.push_back(font);
     return static_cast<int>(rawFonts_.size() - 1);
+}
+
+const QRawFont& GlyphCache::RawFont(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at < rawLoaded_.size() && !rawLoaded_[at]) {
+        rawFonts_[at] = QRawFont::fromFont(fonts_[at]);
+        rawLoaded_[at] = true;
+    }
+    return rawFonts_[at];
 }
 
 GlyphCache::Batch::Group& GlyphCache::Batch::GroupOf(int font) {
@@ -129,7 +138,7 @@ void GlyphCache::Batch::Draw(QPainter& painter, double y) {
     for (Group& group : groups_) {
         if (group.font < 0) continue;
         if (!group.indexes.isEmpty()) {
-            run_.setRawFont(cache_.rawFonts_[static_cast<std::size_t>(group.font)]);
+            run_.setRawFont(cache_.RawFont(group.font));
             run_.setGlyphIndexes(group.indexes);
             run_.setPositions(group.positions);
             painter.drawGlyphRun(QPointF(0, y), run_);

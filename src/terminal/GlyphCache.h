@@ -87,9 +87,13 @@ private:
     Glyph Lookup(char32_t c, Style style);
     std::vector<Placed> LayOut(const QString& text, Style style, int cells);
     int FontIndex(const QRawFont& font);
+    // The raw font of an index; a style's own is loaded when first asked for
+    // (a screen of plain text never needs the bold and italic ones).
+    const QRawFont& RawFont(int index);
 
     std::array<QFont, kStyles> fonts_;
     std::vector<QRawFont> rawFonts_;  // the styles' own fonts first, then fallbacks
+    std::array<bool, kStyles> rawLoaded_{};
     std::array<std::array<Glyph, 128>, kStyles> ascii_{};
     std::array<std::array<bool, 128>, kStyles> asciiKnown_{};
     QHash<std::uint64_t, Glyph> others_;

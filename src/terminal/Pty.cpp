@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -369,6 +370,7 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols, const Shell
     patience_->setInterval(kFirstOutputPatienceMs);
     QObject::connect(patience_, &QTimer::timeout, this, [this] { ReleaseHeldInput(); });
 
+    shell_ = shell;
     starting_ = true;
     if (ShellStarter* starter = ShellStarter::Instance()) {
         starter->Start(std::move(job), this);
@@ -407,7 +409,11 @@ void PtyProcess::ReadReady() {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
             total += static_cast<std::size_t>(n);
-            if (onData) onData(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (onData) {
+                onData(std::string_view(buffer, static_cast<std::size_t>(n)));
+            } else {
+                unclaimedOutput_.append(buffer, static_cast<std::size_t>(n));
+            }
             if (!shellHasSpoken_) ReleaseHeldInput();
             continue;
         }
@@ -416,6 +422,13 @@ void PtyProcess::ReadReady() {
         Finish();  // EIO or end of file: the shell's side is closed
         return;
     }
+}
+
+void PtyProcess::TakeOutput(std::function<void(std::string_view)> handler) {
+    onData = std::move(handler);
+    if (!onData || unclaimedOutput_.empty()) return;
+    const std::string unclaimed = std::exchange(unclaimedOutput_, {});
+    onData(unclaimed);
 }
 
 bool PtyProcess::RunsAProgram() const {

@@ -3,7 +3,9 @@
 // thread through the Terminal's one set of watched descriptors (WatchedFd);
 // output to the shell is buffered when the pty is full. When the shell's side
 // closes (the shell ended), onFinished is called once; the owner deletes the
-// object later (never from inside the callback). Deleting a running one hangs the shell up. Input written before
+// object later (never from inside the callback). Deleting a running one hangs the shell up. Output read while
+// nothing takes it (onData unset: a shell started before the view that shows
+// it) is kept for the handler that TakeOutput sets. Input written before
 // the shell has written anything (its prompt) is held until it has, or until
 // kFirstOutputPatienceMs after the shell was started, so that typed text
 // follows the prompt instead of being echoed ahead of it.
@@ -58,6 +60,8 @@ public:
     // process is started in the background (see above). Throws
     // fw::IOException when no pty can be made.
     void Start(const std::string& shell, int rows, int cols, const ShellPlace& place = {});
+    // The program Start was given (empty before).
+    const std::string& Shell() const { return shell_; }
     // The longest time input waits for the shell's first output, from the
     // moment the shell's process exists.
     static constexpr int kFirstOutputPatienceMs = 1000;
@@ -79,6 +83,8 @@ public:
 
     std::function<void(std::string_view)> onData;
     std::function<void()> onFinished;
+    // Sets onData and hands it at once what was read before it was set.
+    void TakeOutput(std::function<void(std::string_view)> handler);
 
 private:
     friend class ShellStarter;
@@ -93,6 +99,7 @@ private:
     void ReleaseHeldInput();
     void Finish();
 
+    std::string shell_;
     int master_ = -1;
     pid_t pid_ = -1;
     bool starting_ = false;  // the shell's process is being started
@@ -104,6 +111,7 @@ private:
     // Input the shell has not taken yet; it may hold a typed password, so it
     // wipes what it gives up.
     fw::SecretBuffer pending_;
+    std::string unclaimedOutput_;  // read while onData was unset
 };
 
 // Collects ended children without blocking: waits for `pid` now and, when it

@@ -83,9 +83,17 @@ TerminalApp::~TerminalApp() {
 }
 
 TerminalWindow* TerminalApp::NewWindow(const ShellPlace& place) {
+    return NewWindowWith([&](TerminalWindow& window) { window.AddTab(settings_.Default(), true, place); });
+}
+
+TerminalWindow* TerminalApp::NewWindow(std::unique_ptr<PtyProcess> shell) {
+    return NewWindowWith([&](TerminalWindow& window) { window.AddTab(settings_.Default(), std::move(shell), true); });
+}
+
+TerminalWindow* TerminalApp::NewWindowWith(const std::function<void(TerminalWindow&)>& addTab) {
     auto* window = new TerminalWindow(*this, nextId_++);
     try {
-        window->AddTab(settings_.Default(), true, place);
+        addTab(*window);
     } catch (...) {
         delete window;
         throw;

@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ public:
     // ShellPlace), shown at the front. Throws fw::IOException when the shell
     // cannot be started.
     TerminalWindow* NewWindow(const ShellPlace& place = {});
+    // The same for a shell started ahead of its window
+    // (TerminalView::StartShellAhead), as the first window's is.
+    TerminalWindow* NewWindow(std::unique_ptr<PtyProcess> shell);
 
     const std::vector<TerminalWindow*>& Windows() const { return windows_; }  // front to back
     TerminalWindow* WindowById(std::int64_t id) const;
@@ -75,6 +80,8 @@ public:
     void WindowClosing(TerminalWindow* window);
 
 private:
+    // A new window, its first tab added by `addTab`, shown at the front.
+    TerminalWindow* NewWindowWith(const std::function<void(TerminalWindow&)>& addTab);
     void Added(TerminalWindow* window);
 
     SettingsStore settings_;

@@ -169,19 +169,37 @@ TerminalView::~TerminalView() {
 }
 
 void TerminalView::StartShell(const ShellPlace& place) {
-    const std::string shell = UserShell(place);
-    shellName_ = shell.substr(shell.find_last_of('/') + 1);
-    pty_ = new PtyProcess(this);
-    pty_->onData = [this](std::string_view bytes) { screen_->Write(bytes); };
+    auto shell = std::make_unique<PtyProcess>();
+    shell->Start(UserShell(place), screen_->Rows(), screen_->Cols(), place);
+    TakeShell(std::move(shell));
+}
+
+std::unique_ptr<PtyProcess> TerminalView::StartShellAhead(const ShellPlace& place) {
+    auto shell = std::make_unique<PtyProcess>();
+    shell->Start(UserShell(place), kDefaultRows, kDefaultCols, place);
+    return shell;
+}
+
+void TerminalView::TakeShell(std::unique_ptr<PtyProcess> shell) {
+    const std::string& path = shell->Shell();
+    shellName_ = path.substr(path.find_last_of('/') + 1);
+    delete pty_;
+    pty_ = shell.release();
+    pty_->setParent(this);
     pty_->onFinished = [this] {
         // Later: the owner deletes this view in answer, not inside the
         // notifier that reported the end.
         QMetaObject::invokeMethod(this, [this] { emit Finished(); }, Qt::QueuedConnection);
     };
+    if (!pty_->Running()) pty_->onFinished();  // it ended before this view took it
+    // A shell started ahead has a new view's size: from now on it has this
+    // view's (the kernel tells it by SIGWINCH when that differs).
+    pty_->Resize(screen_->Rows(), screen_->Cols(), isVisible() ? viewport()->width() : 0,
+                 isVisible() ? viewport()->height() : 0);
     screen_->SetOutput([this](std::string_view bytes) {
         if (pty_ != nullptr) pty_->Write(bytes);
     });
-    pty_->Start(shell, screen_->Rows(), screen_->Cols(), place);
+    pty_->TakeOutput([this](std::string_view bytes) { screen_->Write(bytes); });
     emit TitleChanged();
 }
 

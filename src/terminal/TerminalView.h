@@ -58,6 +58,12 @@ public:
     // Starts the user's login shell (in `place`'s folder with its
     // environment, see ShellPlace). Throws fw::IOException when it cannot.
     void StartShell(const ShellPlace& place = {});
+    // The same for a view not made yet, on a pty of a new view's size (its
+    // view sets the real size once it shows): the shell's own start runs
+    // while the view and its window are made. Throws as StartShell.
+    static std::unique_ptr<PtyProcess> StartShellAhead(const ShellPlace& place = {});
+    // Shows the shell that StartShellAhead started, its output so far too.
+    void TakeShell(std::unique_ptr<PtyProcess> shell);
     bool ShellRunning() const;
     // Types `bytes` into the shell as if from the keyboard (scripted input).
     void Type(std::string_view bytes);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/scripting/TerminalSettings.h"
@@ -39,6 +40,8 @@ public:
     // ShellPlace) at the end and selects it when `select`. Throws
     // fw::IOException when the shell cannot be started.
     TerminalView* AddTab(const SettingsSet& settings, bool select = true, const ShellPlace& place = {});
+    // The same for a shell started ahead of its tab (TerminalView::StartShellAhead).
+    TerminalView* AddTab(const SettingsSet& settings, std::unique_ptr<PtyProcess> shell, bool select = true);
     int TabCount() const;
     TerminalView* TabAt(int index) const;  // from 0; nullptr when out of range
     int IndexOf(const TerminalView* view) const;
@@ -70,6 +73,10 @@ private:
     // The tab's text (and the window's title when it is the current tab)
     // from the view's title.
     void UpdateTitle(TerminalView* view);
+    // Adds a tab of a new view at the end, its shell given by `giveShell`,
+    // selected when `select`.
+    TerminalView* AddWith(const SettingsSet& settings, bool select,
+                          const std::function<void(TerminalView&)>& giveShell);
     void UpdateWindowTitle();
     void HandleCommand(TerminalView* view, ViewCommand command);
     // Whether the user agrees to end the programs running in `views`.

@@ -43,6 +43,52 @@ TEST(PtyProcess, InputWrittenBeforeTheShellSpeaksFollowsItsFirstOutput) {
     }
 }
 
+// Output read while no handler takes it (a shell started before the view
+// that shows it) is handed to the handler TakeOutput sets, at once and ahead
+// of what comes later: from a shell still running (its first line read
+// before its typed input was let through) and from one that ended before
+// the handler came, whose end is still reported once.
+TEST(PtyProcess, OutputReadBeforeItsHandlerIsHandedToItFirstAndInOrder) {
+    const TempFolder folder;
+    const std::string marker = folder.Path() + "/read";
+    const std::string running = folder.Path() + "/running";
+    std::ofstream(running) << "#!/bin/sh\nprintf 'one\\n'\nread first\n: > " << marker
+                           << "\nread second\nprintf 'two %s %s\\n' \"$first\" \"$second\"\n";
+    const std::string ended = folder.Path() + "/ended";
+    std::ofstream(ended) << "#!/bin/sh\nprintf 'one\\n'\nprintf 'last\\n'\n";
+    for (const std::string& path : {running, ended}) ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+
+    {
+        SCOPED_TRACE("running");
+        terminal::PtyProcess pty;
+        pty.Start(running, 24, 80);
+        pty.Write("a\r");  // let through once the shell's first line is read
+        ASSERT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); })) << "the shell read its first line";
+        std::string output;
+        pty.TakeOutput([&](std::string_view bytes) { output += bytes; });
+        EXPECT_TRUE(output.starts_with("one\r\n")) << "handed at once: " << output;
+        pty.Write("b\r");
+        ASSERT_TRUE(WaitFor([&] { return output.find("two") != std::string::npos; })) << output;
+        EXPECT_TRUE(WaitFor([&] { return output == "one\r\na\r\nb\r\ntwo a b\r\n"; })) << output;
+    }
+    {
+        SCOPED_TRACE("ended");
+        terminal::PtyProcess pty;
+        int finished = 0;
+        pty.onFinished = [&] { ++finished; };
+        pty.Start(ended, 24, 80);
+        ASSERT_TRUE(WaitFor([&] { return !pty.Running(); })) << "the shell ended";
+        EXPECT_EQ(finished, 1);
+        std::string output;
+        pty.TakeOutput([&](std::string_view bytes) { output += bytes; });
+        EXPECT_EQ(output, "one\r\nlast\r\n");
+        std::string again;
+        pty.TakeOutput([&](std::string_view bytes) { again += bytes; });
+        EXPECT_EQ(again, "") << "handed once";
+        EXPECT_EQ(finished, 1);
+    }
+}
+
 // The shell's process is started in the background: Start returns before it
 // exists, input typed meanwhile waits for it (above), and a session hung up
 // while its shell is still starting leaves no shell behind (the shell either

@@ -25,10 +25,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalView.h"
@@ -532,6 +536,43 @@ TEST_F(TerminalViewTest, DrawsDoubleSizeLinesAndEveryCombiningCharacter) {
     EXPECT_NEAR(inkEnd(tall + 1), 8 * cell, 2 * cell);
 }
 
+// Text of each style is drawn in that style's font (the bold and italic
+// fonts loaded once text first asks for them): the shape of its ink differs
+// from the regular text's and from the other styles', and plain text drawn
+// after them has the regular shape again.
+TEST_F(TerminalViewTest, DrawsEachStyleInItsOwnFont) {
+    view_->Type("printf '\\033[H\\033[2JRMMW\\n\\033[1mBMMW\\033[0m\\n\\033[3mIMMW\\033[0m\\n"
+                "\\033[1;3mXMMW\\033[0m\\nRMMW\\n'\r");
+    ASSERT_TRUE(WaitForText("\nXMMW\nRMMW\n")) << view_->Contents();
+    const int first = RowOf("RMMW");
+    ASSERT_GE(first, 0);
+    const QColor background = view_->Settings().background;
+    const QSizeF cell = view_->CellSize();
+    QImage image;
+    // Where the row's second to fourth cells ("MMW") have ink.
+    const auto shape = [&](int row) {
+        std::vector<bool> ink;
+        for (int y = static_cast<int>(row * cell.height()); y < static_cast<int>((row + 1) * cell.height()); ++y) {
+            for (int x = static_cast<int>(cell.width()); x < static_cast<int>(4 * cell.width()); ++x) {
+                ink.push_back(image.pixelColor(x, y) != background);
+            }
+        }
+        return ink;
+    };
+    const auto inked = [](const std::vector<bool>& ink) { return std::count(ink.begin(), ink.end(), true) > 0; };
+    ASSERT_TRUE(WaitFor([&] {
+        image = view_->viewport()->grab().toImage();
+        return inked(shape(first + 4));
+    }));
+    const std::vector<std::vector<bool>> shapes = {shape(first), shape(first + 1), shape(first + 2), shape(first + 3)};
+    const char* const names[] = {"regular", "bold", "italic", "bold italic"};
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        EXPECT_TRUE(inked(shapes[i])) << names[i];
+        for (std::size_t j = i + 1; j < shapes.size(); ++j) EXPECT_NE(shapes[i], shapes[j]) << names[i] << ", " << names[j];
+    }
+    EXPECT_EQ(shape(first + 4), shapes[0]) << "plain text after the styles";
+}
+
 // Every combining character is drawn on its character's cell, also those
 // that have no precomposed form with it: the next cell shows what it shows
 // beside the character alone.
@@ -610,6 +651,31 @@ TEST_F(TerminalViewTest, FollowsItsSizeAndReportsTheShellsEnd) {
     view_->Type("exit\r");
     EXPECT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_FALSE(view_->ShellRunning());
+}
+
+// A shell started ahead of its view: what it wrote before the view took it
+// shows first, and it sees the view's size, not the new view's it started
+// with (here a view already shown at 50x10).
+TEST_F(TerminalViewTest, AShellStartedAheadShowsWhatItWroteFirstAndSeesTheViewsSize) {
+    const std::string marker = home_.Path() + "/spoke";
+    const std::string path = home_.Path() + "/ahead";
+    std::ofstream(path) << "#!/bin/sh\nprintf 'said early\\n'\n: > " << marker << "\nexec /bin/sh -i\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+    terminal::ShellPlace place;
+    place.environment = {"SHELL=" + path, "HOME=" + home_.Path(), "PATH=/usr/bin:/bin", "PS1=ahead$ "};
+    std::unique_ptr<terminal::PtyProcess> shell = TerminalView::StartShellAhead(place);
+    ASSERT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); }));
+
+    TerminalView ahead(*SettingsStore().FindByName("Basic"));
+    ahead.resize(ahead.SizeForCells(50, 10));
+    ahead.show();
+    ASSERT_TRUE(WaitFor([&] { return ahead.Cells() == QSize(50, 10); }));
+    ahead.TakeShell(std::move(shell));
+    EXPECT_EQ(ahead.DisplayTitle(), "ahead");
+    ASSERT_TRUE(WaitFor([&] { return ahead.Contents().find("\nahead$") != std::string::npos; })) << ahead.Contents();
+    EXPECT_EQ(ahead.Contents().rfind("said early\n", 0), 0u) << ahead.Contents();
+    ahead.Type("stty size\r");
+    EXPECT_TRUE(WaitFor([&] { return ahead.Contents().find("\n10 50\n") != std::string::npos; })) << ahead.Contents();
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "common/EventLoop.h"
 #include "common/Folders.h"
 #include "platform/scripting/TerminalSettings.h"
@@ -196,6 +198,52 @@ TEST_F(TerminalWindowTest, ManyTabsAddNoDescriptorForTheEventLoopToPoll) {
     tabs[6]->Type("echo still$((1+1))\r");
     EXPECT_TRUE(WaitFor([&] { return tabs[6]->Contents().find("still2") != std::string::npos; }));
     EXPECT_EQ(window_->TabCount(), 20);
+}
+
+// The first window's shell is started before the window (as the Terminal
+// starts): what it wrote before its tab was there shows in the tab, the shell
+// sees the tab's size, and a shell that ended before its tab was made ends
+// its tab, and so its window, as a shell that ends later does.
+TEST_F(TerminalWindowTest, AWindowsShellStartedAheadShowsItsOutputSeesTheTabsSizeAndEndsTheTab) {
+    struct Case {
+        const char* name;
+        const char* rest;  // of the shell's script, after its first line
+        bool ends;
+    };
+    for (const Case& c : {Case{"running", "exec /bin/sh -i\n", false}, Case{"ended", "exit 0\n", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = home_.Path() + "/" + c.name + ".spoke";
+        const std::string path = home_.Path() + "/" + c.name;
+        std::ofstream(path) << "#!/bin/sh\nprintf 'said early\\n'\n: > " << marker << "\n" << c.rest;
+        ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+        terminal::ShellPlace place;
+        place.environment = {"SHELL=" + path, "HOME=" + home_.Path(), "PATH=/usr/bin:/bin", "PS1=ahead$ "};
+        std::unique_ptr<terminal::PtyProcess> shell = TerminalView::StartShellAhead(place);
+        ASSERT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); }));
+        if (c.ends) {
+            ASSERT_TRUE(WaitFor([&] { return !shell->Running(); }));
+        }
+
+        TerminalWindow* window = app_->NewWindow(std::move(shell));
+        ASSERT_EQ(app_->Windows().size(), 2u);
+        QPointer<TerminalView> tab = window->CurrentTab();
+        ASSERT_FALSE(tab.isNull());
+        if (c.ends) {
+            EXPECT_EQ(tab->Contents().rfind("said early\n", 0), 0u) << tab->Contents();
+            EXPECT_TRUE(WaitFor([&] { return app_->Windows().size() == 1u; })) << "the ended shell's window closes";
+            EXPECT_EQ(app_->Windows().front(), window_);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return tab->Contents().find("\nahead$") != std::string::npos; }))
+            << tab->Contents();
+        EXPECT_EQ(tab->Contents().rfind("said early\n", 0), 0u) << tab->Contents();
+        const QSize cells = tab->Cells();
+        const std::string size = "\n" + std::to_string(cells.height()) + " " + std::to_string(cells.width()) + "\n";
+        tab->Type("stty size\r");
+        EXPECT_TRUE(WaitFor([&] { return tab->Contents().find(size) != std::string::npos; })) << tab->Contents();
+        window->close();
+        ASSERT_TRUE(WaitFor([&] { return app_->Windows().size() == 1u; }));
+    }
 }
 
 TEST_F(TerminalWindowTest, AsksBeforeTheUserEndsARunningProgramAndOnlyThen) {
