@@ -267,6 +267,7 @@ void SessionEditWindow::BindHandlers() {
     groupsPopup_->OnMouseDown = [this](fw::Control&, std::int64_t x, std::int64_t y) {
         return GroupsPopup_MouseDown(x, y);
     };
+    groupsPopup_->OnKeyDown = [this](fw::Control&, const std::string& key) { return GroupsPopup_KeyDown(key); };
     pushButton4_->OnAction = [this](fw::PushButton&) { PushButton4_Action(); };
     cancelButton_->OnAction = [this](fw::PushButton&) { CancelButton_Action(); };
     saveButton_->OnAction = [this](fw::PushButton&) { SaveButton_Action(); };

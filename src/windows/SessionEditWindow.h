@@ -120,6 +120,7 @@ public:
     // ---- the group menu (SessionEditWindowGroups.cpp) ----
     void SetupGroupMenu();
     bool GroupsPopup_MouseDown(std::int64_t x, std::int64_t y);
+    bool GroupsPopup_KeyDown(const std::string& key);
     void GroupsPopup_Open();
     // The text of the group menu's first item.
     static const std::string& EditGroupsText();

@@ -1,7 +1,8 @@
 // The session editor's group menu: the "Groups:" pop-up shows the labels of
-// the session's groups, and a press on it pops up a menu with "Edit Groups"
-// and one checkable item per group; choosing a group toggles the session's
-// membership in it.
+// the session's groups, and a press on it (or, from the keyboard, Space or
+// Alt with Up or Down, the keys that open a pop-up's list) pops up a menu
+// with "Edit Groups" and one checkable item per group; choosing a group
+// toggles the session's membership in it.
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
+#include "platform/widgets/Keyboard.h"
 #include "sessions/Globals.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
@@ -90,6 +92,14 @@ bool SessionEditWindow::GroupsPopup_MouseDown(std::int64_t /*x*/, std::int64_t /
             Globals::SavePrefsSoon();
         }
         return true;
+    });
+}
+
+bool SessionEditWindow::GroupsPopup_KeyDown(const std::string& key) {
+    return fw::GuardOr("SessionEditWindow.GroupsPopup.KeyDown", false, [&] {
+        const bool upOrDown = key == std::string(1, fw::KeyCode::Up) || key == std::string(1, fw::KeyCode::Down);
+        if (key != " " && !(upOrDown && fw::Keyboard::OptionKey())) return false;
+        return GroupsPopup_MouseDown(0, 0);
     });
 }
 

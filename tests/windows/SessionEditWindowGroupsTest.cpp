@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/Variant.h"
+#include "platform/widgets/Keyboard.h"
 #include "windows/SessionEditWindowTesting.h"
 
 namespace {
@@ -78,6 +80,36 @@ TEST_F(SessionEditWindowGroupsTest, ChoosingAGroupTogglesItsMembership) {
     editor->CancelButton()->Push();
     EXPECT_EQ(Groups(record), groups);
     EXPECT_EQ(groups->Count(), 3);
+}
+
+// From the keyboard the pop-up opens the same menu: Space, and Alt with Down
+// or Up, the keys that open a pop-up's list; other keys are the pop-up's own.
+TEST_F(SessionEditWindowGroupsTest, SpaceOrAltWithAnArrowOpensTheMenuFromTheKeyboard) {
+    auto record = Record({{"Groups", Record({{"1", "1"}})}});
+    auto editor = Open(record);
+    editor->GroupsPopup()->SetFocus();
+    editor->Choose(2);  // A on
+    testing_support::Key(editor->GroupsPopup()->NativeWidget(), Qt::Key_Space, Qt::NoModifier, " ");
+    ASSERT_EQ(editor->menus.size(), 1u);
+    EXPECT_EQ(editor->GroupsPopup()->Text(), "A, B");
+    EXPECT_EQ(Keys(Groups(record)), (std::vector<std::string>{"0", "1"}));
+    editor->Choose(3);  // B off
+    testing_support::Key(editor->GroupsPopup()->NativeWidget(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(editor->menus.size(), 2u);
+    EXPECT_EQ(editor->GroupsPopup()->Text(), "A");
+    editor->Choose(4);
+    testing_support::Key(editor->GroupsPopup()->NativeWidget(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(editor->menus.size(), 3u);
+    EXPECT_EQ(editor->GroupsPopup()->Text(), "A, A");
+    for (const auto& [key, alt] : std::vector<std::pair<std::string, bool>>{
+             {std::string(1, fw::KeyCode::Down), false}, {std::string(1, fw::KeyCode::Up), false}, {"a", false},
+             {std::string(1, fw::KeyCode::Left), true}}) {
+        fw::Keyboard::NoteEvent(alt ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_FALSE(editor->GroupsPopup_KeyDown(key)) << int{key[0]} << (alt ? " with Alt" : "");
+    }
+    fw::Keyboard::NoteEvent(Qt::NoModifier);
+    EXPECT_EQ(editor->menus.size(), 3u);
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(SessionEditWindowGroupsTest, DismissingOrEditGroupsChangesNoMembership) {
