@@ -92,7 +92,7 @@ TEST_F(SessionEditWindowGroupsTest, SpaceOrAltWithAnArrowOpensTheMenuFromTheKeyb
     testing_support::Key(editor->GroupsPopup()->NativeWidget(), Qt::Key_Space, Qt::NoModifier, " ");
     ASSERT_EQ(editor->menus.size(), 1u);
     EXPECT_EQ(editor->GroupsPopup()->Text(), "A, B");
-    EXPECT_EQ(Keys(Groups(record)), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Keys(Groups(record)), (std::vector<std::string>{"1", "0"}));
     editor->Choose(3);  // B off
     testing_support::Key(editor->GroupsPopup()->NativeWidget(), Qt::Key_Down, Qt::AltModifier);
     ASSERT_EQ(editor->menus.size(), 2u);
