@@ -145,7 +145,7 @@ struct OpenedView {
     void Show(const DataSourceRef& store) {
         view->StopAnimating();
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
         view->setScrollPositionY(0);
         Paint();
     }

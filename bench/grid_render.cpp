@@ -132,7 +132,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
         view->iSetDataSource(store);
-        view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }

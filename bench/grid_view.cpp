@@ -255,7 +255,7 @@ void BM_View_RowFromY_HiddenRowsFirstLookup(benchmark::State& state) {
     view_bench::CompleteAddedRows(view);
     const std::int64_t y = ViewState(view).RowTop(kRows - 1) + 1;
     for (auto _ : state) {
-        view.reset_rowtops(0);
+        ViewState(view).reset_rowtops(0);
         benchmark::DoNotOptimize(ViewState(view).RowFromY(y, true));
     }
 }

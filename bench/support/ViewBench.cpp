@@ -9,7 +9,7 @@
 namespace view_bench {
 
 void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
-    view.HandleTimer_AddRowComplete(*ViewState(view).AddRowCompleteTimer);
+    ViewState(view).HandleTimer_AddRowComplete(*ViewState(view).AddRowCompleteTimer);
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {

@@ -76,7 +76,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 
     iSetDataSource(std::make_shared<DataSource>());
 
-    d_->AddRowCompleteTimer = MakeTimer(5, this, &DataViewInternals::HandleTimer_AddRowComplete);
+    d_->AddRowCompleteTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddRowComplete);
     d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
     d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);

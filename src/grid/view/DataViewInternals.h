@@ -156,7 +156,6 @@ public:
     void iAddFolder(const std::vector<std::string>& texts);
     virtual void iRemoveRow(std::int64_t row);
     virtual void iCollapseRow(std::int64_t row);
-    void doExpandRow(std::int64_t row);
     // Row attributes (display indices); writes queue the row or arm the layout timer as each needs.
     std::int64_t iListCount() const;
     std::int64_t iRowDepth(std::int64_t row) const;
@@ -177,9 +176,6 @@ public:
     std::int64_t iRowHeight(std::int64_t row) const;
     void setiDefaultRowHeight(double height);
     std::int64_t iCellHeight(std::int64_t row, OwnerColumn column) const;
-    // The row layout pass (AddRowCompleteTimer's action): one firing for a
-    // burst of added rows.
-    void HandleTimer_AddRowComplete(TimerKRM& t);
 
     // =====================================================================
     // Columns: the owner's numbering, records, widths and locked columns
@@ -347,7 +343,6 @@ public:
     // Geometry and scrolling: rows and columns at a point, cell rectangles
     // =====================================================================
 
-    void reset_rowtops(std::int64_t row);
     // The row at a point; `inView`: (x, y) are view points, else y is a row y.
     std::int64_t iRowFromXY(std::int64_t x, std::int64_t y, bool inView);
     // The owner's column under a point (view points with `inView`, else content points).

@@ -328,6 +328,9 @@ struct DataViewInternalsPrivate {
     fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
     void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
     // ---- ViewBatching.cpp ----
+    // The row layout pass (AddRowCompleteTimer's action): one firing for a
+    // burst of added rows.
+    void HandleTimer_AddRowComplete(TimerKRM& t);
     void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
     void SortRowsForLayout();
@@ -484,6 +487,9 @@ struct DataViewInternalsPrivate {
     std::int64_t RowTop(std::int64_t row);
     // The laid-out height of rows first .. last (RowLayout::RowsHeight).
     std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
+    // Forgets the row tops from `row` on (RowLayout::reset_rowtops); the
+    // accessible tree hears that the rows moved.
+    void reset_rowtops(std::int64_t row);
     std::int64_t RowFromY(std::int64_t y, bool clampToCount);
     bool RowHasCellHeight(std::int64_t row) const;
     void AdjustScrollingLayerSize();
@@ -699,6 +705,8 @@ struct DataViewInternalsPrivate {
     std::int64_t RowCount() const;
 
     void doSort(TimerKRM* timer = nullptr);
+    // Expands the folder at `row`, letting the owner add its children (ExpandRow).
+    void doExpandRow(std::int64_t row);
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);

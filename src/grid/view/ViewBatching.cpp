@@ -35,18 +35,18 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 // one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
 // Change 10 ms). The row layout is also run directly, with
 // AddRowCompleteTimer, where an operation needs it at once.
-void DataViewInternals::HandleTimer_AddRowComplete(TimerKRM& t) {
+void DataViewInternalsPrivate::HandleTimer_AddRowComplete(TimerKRM& t) {
     t.setMode(0);  // a direct call cancels the pending firing
-    if (!d_->iDataSource) return;
-    d_->SortRowsForLayout();
-    d_->AdjustScrollingLayerSize();
-    d_->FindAllCellOverlaps();
-    d_->FindAllSpannedCells();
-    Calculate_ColumnWidths();
-    InvalidateAllCells();
-    Invalidate();
-    d_->heading_->DropColumnPictures();
-    GridAccessibility::LaidOut(*this);
+    if (!iDataSource) return;
+    SortRowsForLayout();
+    AdjustScrollingLayerSize();
+    FindAllCellOverlaps();
+    FindAllSpannedCells();
+    q->Calculate_ColumnWidths();
+    q->InvalidateAllCells();
+    q->Invalidate();
+    heading_->DropColumnPictures();
+    GridAccessibility::LaidOut(*q);
 }
 
 void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {

@@ -63,9 +63,9 @@ std::int64_t DataViewInternalsPrivate::RowTop(std::int64_t row) { return rowLayo
 std::int64_t DataViewInternalsPrivate::RowsHeight(std::int64_t first, std::int64_t last) {
     return rowLayout_.RowsHeight(*hosts_, first, last);
 }
-void DataViewInternals::reset_rowtops(std::int64_t row) {
-    d_->rowLayout_.reset_rowtops(*d_->hosts_, row);
-    GridAccessibility::RowsMoved(*this);
+void DataViewInternalsPrivate::reset_rowtops(std::int64_t row) {
+    rowLayout_.reset_rowtops(*hosts_, row);
+    GridAccessibility::RowsMoved(*q);
 }
 std::int64_t DataViewInternalsPrivate::RowFromY(std::int64_t y, bool clampToCount) {
     return rowLayout_.RowFromY(*hosts_, y, clampToCount);
@@ -141,7 +141,7 @@ fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
 // column reaches the view's right edge.
 fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) q->HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
     const DataSource& store = Store();
     double left = 0;
     double width = 0;
@@ -191,7 +191,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     DataSource& store = MutableStore();
     if (static_cast<double>(store.DefaultRowHeight()) == height) return;
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
-    reset_rowtops(0);
+    d_->reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     d_->renderer_->DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);

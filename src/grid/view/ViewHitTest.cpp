@@ -36,7 +36,7 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
                                                 bool belowLastIsLastRow) {
     // Rows added a moment ago are laid out first, so the search sees them.
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) q->HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 
     const DataSource& store = q->Store();
     if (store.ColumnCount() < 1 || x < 0 || x > q->ScrollingLayerWidth()) return std::nullopt;

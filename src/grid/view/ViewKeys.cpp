@@ -94,7 +94,7 @@ bool DataViewInternals::Hosts::InputCancelRowPickup() {
     view.MutableStore().CancelRowPickup(false);
     view.d_->renderer_->ClearDragRows();
     view.d_->editDrag.DraggingRowsImage = nullptr;
-    view.reset_rowtops(0);
+    view.d_->reset_rowtops(0);
     view.InvalidateAllCells();
     return true;
 }

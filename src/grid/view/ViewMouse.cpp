@@ -404,7 +404,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             animations.FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
         }
         animations.ChildRowsImage.reset();
-        q->reset_rowtops(0);
+        reset_rowtops(0);
         animations.FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             q->iCollapseRow(row);
@@ -415,14 +415,14 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
                 animations.FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
             }
         } else {
-            q->doExpandRow(row);
+            doExpandRow(row);
             animations.FolderAnimationExpanding = true;
             animations.FolderAnimationEndRow = row + store.DeepChildCount(row);
             animations.FolderAnimationStartRow = row;
         }
         store.CurrentParent = -1;
-        q->HandleTimer_AddRowComplete(*AddRowCompleteTimer);
-        q->reset_rowtops(0);
+        HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+        reset_rowtops(0);
         AddRowCompleteTimer->setMode(0);
         gesture_.PreventDoubleClick = true;
         gesture_.LastClickedCell.reset();

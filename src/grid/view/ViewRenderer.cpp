@@ -366,7 +366,7 @@ void DataViewInternals::Hosts::RendererRefresh() { view.Refresh(); }
 
 void DataViewInternals::Hosts::RendererDropLayoutCaches(bool rowTops) {
     view.d_->coverage_.gridLineRects.clear();
-    if (rowTops) view.reset_rowtops(0);
+    if (rowTops) view.d_->reset_rowtops(0);
 }
 
 // ---- content layer and row pictures ----

@@ -114,7 +114,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
         coverage_.gridLineRects.clear();
-        q->reset_rowtops(0);
+        reset_rowtops(0);
     }
     q->Render_DraggingRows(false);
     gesture_.lastheightofdrag = editDrag.DraggingRowsImage ? Trunc(editDrag.DraggingRowsImage->Height() / q->mZoom) : 0;
@@ -259,7 +259,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
 
     // Clean-up.
     renderer_->ClearDragRows();
-    q->reset_rowtops(0);
+    reset_rowtops(0);
     editDrag.DraggingRowsImage.reset();
     gesture_.LastClickedCell.reset();
     editDrag.DropInsertionAfterRow = -2;

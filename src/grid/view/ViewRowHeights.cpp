@@ -33,7 +33,7 @@ void DataViewInternalsPrivate::setiRowHeight(std::int64_t row, std::int64_t heig
     DataSource& s = MutableStore();
     if (s.RowHeight(row) == height) return;
     s.setRowHeight(row, height);
-    q->reset_rowtops(row);
+    reset_rowtops(row);
     if (IsLiveResizing()) {
         heading_->DropColumnPictures();
         q->InvalidateRowImmediatly(row);

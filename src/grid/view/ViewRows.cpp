@@ -45,7 +45,7 @@ struct OnExit {
 // AddRowCompleteTimer.
 void DataViewInternalsPrivate::NoteRowAdded() {
     const std::int64_t added = q->Store().LastIndex;
-    if (added >= 0 && added < static_cast<std::int64_t>(rowLayout_.RowTops.size()) - 1) q->reset_rowtops(added);
+    if (added >= 0 && added < static_cast<std::int64_t>(rowLayout_.RowTops.size()) - 1) reset_rowtops(added);
     AddRowCompleteTimer->setMode(1);
 }
 
@@ -91,21 +91,21 @@ void DataViewInternalsPrivate::iAddRows(const std::vector<std::string>& texts, c
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
     MutableStore().AddChildRow(parent, texts);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(parent);
+    d_->reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::string& text) {
     MutableStore().AddChildRow(parent, fw::Variant(text));
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(parent);
+    d_->reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
     MutableStore().AddChildRow(parent, values);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(parent);
+    d_->reset_rowtops(parent);
     InvalidateAllCells();
 }
 
@@ -125,7 +125,7 @@ void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
     MutableStore().InsertRow(row, texts, depth);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
     d_->Clear_CachedRowsAfter(row);
 }
 
@@ -136,7 +136,7 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, st
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth) {
     MutableStore().InsertRow(row, values, depth);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
     d_->Clear_CachedRowsAfter(row);
 }
 
@@ -144,14 +144,14 @@ void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::str
                                     const std::vector<fw::Variant>& values) {
     MutableStore().InsertRows(row, texts, &values);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
     d_->Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternalsPrivate::iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows) {
     MutableStore().InsertChildRows(parent, row, std::move(rows));
     AddRowCompleteTimer->setMode(1);
-    q->reset_rowtops(row);
+    reset_rowtops(row);
     Clear_CachedRowsAfter(row);
 }
 
@@ -160,7 +160,7 @@ void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text,
     DataSource& store = MutableStore();
     store.setisFolder(store.LastIndex, true);
     iHierarchical(true);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
 }
 
 // Removes the row with its descendants; the parent's check states (or
@@ -182,7 +182,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     if (const OptionalCell focus = FocusedCell(); focus && focus->row == row) setFocusedCell(std::nullopt);
     store.RemoveRow(row);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
     // Overlap records anchored in the removed row.
     std::erase_if(d_->coverage_.OverlappedCells, [&](const auto& entry) { return entry.second.Row() == row; });
     std::erase_if(d_->coverage_.OverlappedRows, [&](const auto& entry) { return entry.second == row; });
@@ -211,7 +211,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedCells.clear();
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
-    reset_rowtops(0);
+    d_->reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
         if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
@@ -235,13 +235,13 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     if (store.SelectionCount() != selected) d_->doRaiseChangeEvent();
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
 }
 
 void DataViewInternals::iUnhideAllRows() {
     MutableStore().UnhideAllRows();
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(0);
+    d_->reset_rowtops(0);
 }
 
 // Drops the pictures of `row` and of every row after it. Cost follows
@@ -267,7 +267,7 @@ void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
 // left them), row tops are forgotten once from the folder on and
 // the row-complete pass runs at once. Costs no call per child into
 // anything that costs O(rows).
-void DataViewInternals::doExpandRow(std::int64_t row) {
+void DataViewInternalsPrivate::doExpandRow(std::int64_t row) {
     DataSource& store = MutableStore();
     const std::int64_t previous = store.CurrentParent;
     std::uint32_t rememberedID = DataSource::kMarkerRowID;
@@ -285,21 +285,21 @@ void DataViewInternals::doExpandRow(std::int64_t row) {
         OnExit restoreOnFailure([&] { restoreParent(); });
         store.CurrentParent = row;
         store.setRowExpanded(row, true);
-        ZarvoRaise(ExpandRow, row);
-        d_->AddRowCompleteTimer->setMode(0);
+        ZarvoRaise(q->ExpandRow, row);
+        AddRowCompleteTimer->setMode(0);
         // An owner that sorted the rows it added leaves nothing to sort.
-        if (!d_->StillSorted()) d_->doSort();
+        if (!StillSorted()) doSort();
         restoreParent();
     }
     reset_rowtops(row);
     // The animation's full height; its picture is drawn by the first frame
     // that shows it.
-    d_->renderer_->Measure_ChildRows(row);
-    d_->coverage_.gridLineRects.clear();
-    d_->animations.ChildRowsImage.reset();
-    InvalidateAllCells();
-    d_->seteditingCell(std::nullopt);
-    HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
+    renderer_->Measure_ChildRows(row);
+    coverage_.gridLineRects.clear();
+    animations.ChildRowsImage.reset();
+    q->InvalidateAllCells();
+    seteditingCell(std::nullopt);
+    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 }
 
 // One frame of the folder animation; the pre-render step calls it while
@@ -319,7 +319,7 @@ void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
         animations.FolderAnimationMax = 0;
         const auto top = static_cast<double>(RowTop(start));
         if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
-        q->reset_rowtops(start);
+        reset_rowtops(start);
         animations.FolderAnimationStartRow = -1;
         animations.ChildRowsImage.reset();
         animations.FolderAnimationStartTime = -1;
@@ -345,7 +345,7 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
     store.fromXML(document, insertAt);
     iHierarchical(store.hasFolders());
     InvalidateAllCells();
-    HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
+    d_->HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
     Invalidate();
 }
 
@@ -391,7 +391,7 @@ void DataViewInternalsPrivate::doSort(TimerKRM*) {
                 }
         }
     }
-    if (store.hasRowHeights() && firstMoved >= 0) q->reset_rowtops(firstMoved);
+    if (store.hasRowHeights() && firstMoved >= 0) reset_rowtops(firstMoved);
     if (store.hasCellHeights()) FindAllCellOverlaps();
     FindAllSpannedCells();
     q->InvalidateAllCells();
@@ -508,7 +508,7 @@ bool DataViewInternals::iRowExpanded(std::int64_t row) const { return Store().Ro
 
 void DataViewInternals::setiRowExpanded(std::int64_t row, bool expanded) {
     if (expanded)
-        doExpandRow(row);
+        d_->doExpandRow(row);
     else
         iCollapseRow(row);
     d_->seteditingCell(std::nullopt);
@@ -522,7 +522,7 @@ bool DataViewInternals::iRowHidden(std::int64_t row) const {
 void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
     MutableStore().setRowHidden(row, hidden);
     d_->AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
+    d_->reset_rowtops(row);
 }
 
 bool DataViewInternals::iRowIsFolder(std::int64_t row) const { return Store().isFolder(row); }

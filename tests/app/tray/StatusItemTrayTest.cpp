@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
@@ -376,10 +375,8 @@ TEST(StatusItemTray, ChangesBuildNothingUntilTheHostAsksAndItsAnswerIsThenCurren
         app->UpdateStatusMenu();
         app->Event_Deactivate();
     }
-    QElapsedTimer idle;
-    idle.start();
-    WaitFor([&] { return idle.elapsed() > 300; }, 1000);
-    EXPECT_EQ(fw::MenuItem::MadeCount(), made);
+    EXPECT_FALSE(WaitFor([&] { return fw::MenuItem::MadeCount() != made; }, 300))
+        << "menu items were built while the host asked nothing";
 
     // Asked for its layout, the host is answered with every change.
     const auto asked = ReadMenu(service);

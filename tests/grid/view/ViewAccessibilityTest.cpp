@@ -201,7 +201,7 @@ TEST_F(ViewAccessibilityTest, AHierarchicalGridIsATreeWhoseFoldersExpandAndColla
     view->iAddChildRow(0, std::string("web"));
     view->iAddChildRow(0, std::string("db"));
     view->iAddRow(std::string("loose"));
-    view->doExpandRow(0);
+    ViewState(*view).doExpandRow(0);
     Settle(*view);
     QAccessibleInterface* grid = Of(*view);
     EXPECT_EQ(grid->role(), QAccessible::Tree);
@@ -303,7 +303,7 @@ TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
             view->iAddFolder({"Servers"});
             view->iAddChildRow(0, std::string("web"));
             view->iAddChildRow(0, std::string("db"));
-            view->doExpandRow(0);
+            ViewState(*view).doExpandRow(0);
         }
         for (const char* name : {"alpha", "beta", "gamma"}) view->iAddRow(std::string(name));
         Settle(*view);

@@ -215,7 +215,7 @@ TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour
     ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
     f.view->setiUsesAlternatingRowColors(true);
     for (const bool reset : {false, true}) {
-        if (reset) f.view->reset_rowtops(0);
+        if (reset) ViewState(*f.view).reset_rowtops(0);
         EXPECT_EQ(ViewState(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(1), kRed) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(2), kGreen) << "reset " << reset;

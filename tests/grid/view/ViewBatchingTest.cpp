@@ -167,7 +167,7 @@ TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
     view->store().RaiseCountChanged();
     ASSERT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
     view->allCells = 0;
-    view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+    ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
     EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0);
     EXPECT_EQ(view->allCells, 1);
     clock.AdvanceMs(50);
@@ -186,7 +186,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             if (columns)
                 ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
             else
-                view->HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+                ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
             // Sort direction 1 puts the largest key first.
             const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),

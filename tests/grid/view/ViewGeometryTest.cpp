@@ -85,7 +85,7 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
     ViewState(*v).iDataSource->setRowHidden(2, true);
-    v->reset_rowtops(2);
+    ViewState(*v).reset_rowtops(2);
     EXPECT_EQ(ViewState(*v).RowHeightBase(2, false), 0);
     EXPECT_EQ(ViewState(*v).RowTop(5), 80);
     EXPECT_EQ(ViewState(*v).RowFromY(45, false), 3);
@@ -211,7 +211,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
-    v->reset_rowtops(0);
+    ViewState(*v).reset_rowtops(0);
     ViewState(*v).RowTop(999);
     ASSERT_EQ(ViewState(*v).rowLayout_.RowTops.size(), 1000u);
 
@@ -222,7 +222,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     EXPECT_EQ(ViewState(*v).iDataSource->CellText(2, 0), "visible");
     EXPECT_EQ(ViewState(*v).iDataSource->CellText(900, 0), "");
     const auto tops = ViewState(*v).rowLayout_.RowTops;
-    v->reset_rowtops(0);  // kept while the store is parked
+    ViewState(*v).reset_rowtops(0);  // kept while the store is parked
     EXPECT_EQ(ViewState(*v).rowLayout_.RowTops, tops);
 
     ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);

@@ -91,7 +91,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
 
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
-    v->reset_rowtops(0);
+    ViewState(*v).reset_rowtops(0);
     ViewState(*v).FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
     EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");

@@ -128,7 +128,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
         for (const char* t : {"c1", "c2", "c3"}) view->iAddRow(std::string(t));
     };
     store.CurrentParent = 2;  // the row "after", by its identity
-    view->doExpandRow(1);
+    ViewState(*view).doExpandRow(1);
     EXPECT_EQ(expanded, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"before", "folder", "c1", "c2", "c3", "after"}));
     for (std::int64_t r = 2; r <= 4; ++r) EXPECT_EQ(store.RowParent(r), 1);
@@ -140,7 +140,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
     store.CurrentParent = -1;
     view->ExpandRow = [](std::int64_t) {};
     store.setisFolder(0, true);
-    view->doExpandRow(0);
+    ViewState(*view).doExpandRow(0);
     EXPECT_TRUE(store.RowExpanded(0));
     EXPECT_EQ(store.CurrentParent, -1);
 }
@@ -170,7 +170,7 @@ TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
             callsAfterOwner = calls;
         };
         calls = 0;
-        view->doExpandRow(folder);
+        ViewState(*view).doExpandRow(folder);
         if (ownerSorts) {
             EXPECT_GT(callsAfterOwner, 0);
             EXPECT_EQ(calls, callsAfterOwner);  // no second sort
@@ -194,7 +194,7 @@ TEST_F(ViewRowsTest, ExpandingRestoresTheCurrentParentWhenTheOwnerFails) {
         view->iAddRow(std::string("child"));
         throw std::runtime_error("owner failed");
     };
-    EXPECT_THROW(view->doExpandRow(0), std::runtime_error);
+    EXPECT_THROW(ViewState(*view).doExpandRow(0), std::runtime_error);
     EXPECT_EQ(store.CurrentParent, -1);
     view->iAddRow(std::string("later"));
     EXPECT_EQ(store.RowParent(store.Count() - 1), -1);
@@ -210,7 +210,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     view->ExpandRow = [&](std::int64_t) {
         for (std::int64_t i = 0; i < kChildren; ++i) view->iAddRow(std::string("c"));
     };
-    view->doExpandRow(0);
+    ViewState(*view).doExpandRow(0);
     EXPECT_EQ(store.DeepChildCount(0), kChildren);
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();

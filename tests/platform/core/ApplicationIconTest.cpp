@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,8 +144,11 @@ TEST_F(ApplicationIconTest, WindowsShowTheBuiltInIconAtOnceAndTheThemesOnceItIsL
                 [] { return Colour(QGuiApplication::windowIcon(), 32) == QColor(Qt::red); }, 10000));
             EXPECT_GE(clock.elapsed(), fw::kThemeIconDelay.count());
         } else {
-            testing_support::WaitFor([&] { return clock.elapsed() > fw::kThemeIconDelay.count() + 200; }, 10000);
-            EXPECT_EQ(Colour(QGuiApplication::windowIcon(), 32), QColor(40, 44, 52));
+            // Nothing takes the built-in icon's place once the theme was looked up.
+            EXPECT_FALSE(testing_support::WaitFor(
+                [] { return Colour(QGuiApplication::windowIcon(), 32) != QColor(40, 44, 52); },
+                fw::kThemeIconDelay + std::chrono::milliseconds(200)))
+                << "the built-in icon was replaced";
         }
     }
     QGuiApplication::setWindowIcon(before);

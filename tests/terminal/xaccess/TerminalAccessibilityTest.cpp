@@ -44,10 +44,10 @@ QString FromJson(const QString& json) {
 // The reader's lines, as they come.
 class Reader {
 public:
-    Reader(const QString& application, const QString& output, const QString& floodEnd) {
+    Reader(const QString& application, const QString& output, const QString& floodEnd, const QString& prompt) {
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
         process_.setArguments({QStringLiteral(MARQUELL_SOURCE_DIR "/tests/terminal/xaccess/atspi_terminal.py"),
-                               application, output, floodEnd, QStringLiteral("60")});
+                               application, output, floodEnd, prompt, QStringLiteral("60")});
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
     }
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(TerminalAccessibility, AScreenReaderReadsTheTabsTextCaretAndOutput) {
     Reader reader(QGuiApplication::applicationDisplayName(), QStringLiteral("OUTPUT-42"),
-                  QStringLiteral("FLOOD-END"));
+                  QStringLiteral("FLOOD-END"), QStringLiteral("READY> "));
     const std::optional<QString> path = reader.WaitForLine(QStringLiteral("PATH "));
     ASSERT_TRUE(path.has_value()) << "no terminal on the bus: " << reader.All();
     EXPECT_TRUE(path->endsWith(QStringLiteral("terminal \"") + view->DisplayTitle() + "\"")) << path->toStdString();

@@ -4,17 +4,19 @@
 # "terminal", the roles above it, its name, text and caret; then the text
 # events it sends while output comes.
 #
-# Usage: atspi_terminal.py <application name> <output> <flood end> [seconds]
+# Usage: atspi_terminal.py <application name> <output> <flood end> <prompt> [seconds]
 #
 # Prints, one a line (texts as JSON strings):
 #   PATH <role> "<name>" > ... > terminal "<name>"   from the application down
-#   TEXT "<text>"            CARET <offset>
+#   TEXT "<text>"            CARET <offset>   once the text told ends with
+#                            <prompt>, the caret after it (or the seconds are up)
 #   LISTENING                once the listeners are registered
 #   INSERTED <offset> "<text>" / REMOVED <offset> "<text>" / CARET-MOVED <offset>
 #                            each event of the terminal, as it comes
 #   FLOOD <events> <seconds> the text events from the first one after <output>
 #                            was inserted until <flood end> was
-#   TEXT-AFTER "<text>"      CARET-AFTER <offset>   half a second later
+#   TEXT-AFTER "<text>"      CARET-AFTER <offset>   once the text told after
+#                            <flood end> ends with <prompt>, the caret after it
 #   DONE, or TIMEOUT when <flood end> never came within the seconds.
 import json
 import sys
@@ -64,9 +66,15 @@ def read(terminal):
     return text.getText(0, -1), text.caretOffset
 
 
+def told_up_to(terminal, prompt):
+    """Whether the text told ends with `prompt` and the caret stands after it."""
+    text, caret = read(terminal)
+    return text.endswith(prompt) and caret == len(text)
+
+
 def main():
-    name, output, flood_end = sys.argv[1], sys.argv[2], sys.argv[3]
-    patience = float(sys.argv[4]) if len(sys.argv) > 4 else 60
+    name, output, flood_end, prompt = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    patience = float(sys.argv[5]) if len(sys.argv) > 5 else 60
     deadline = time.monotonic() + patience
     found = find(name, deadline)
     if not found:
@@ -74,13 +82,15 @@ def main():
         return 1
     terminal, path = found
     out("PATH " + " > ".join(path))
-    # What a terminal tells is at most an interval (0.1 s) behind its screen.
-    time.sleep(0.3)
+    # What a terminal tells is at most an interval (0.1 s) behind its screen,
+    # which ends with the prompt.
+    while not told_up_to(terminal, prompt) and time.monotonic() < deadline:
+        time.sleep(0.05)
     text, caret = read(terminal)
     out("TEXT " + json.dumps(text))
     out("CARET %d" % caret)
 
-    state = {"output": False, "events": 0, "first": None, "ended": False}
+    state = {"output": False, "events": 0, "first": None, "ended": False, "stopped": False}
 
     def heard(event):
         try:
@@ -105,10 +115,19 @@ def main():
             out("FLOOD %d %.2f" % (state["events"], seconds))
             state["ended"] = True
             # What follows the end (the prompt) is told within an interval.
-            GLib.timeout_add(500, timeout)
+            GLib.timeout_add(50, prompt_told)
+
+    def prompt_told():
+        if state["stopped"]:
+            return False
+        if told_up_to(terminal, prompt) or time.monotonic() >= deadline:
+            return timeout()
+        return True
 
     def timeout():
-        pyatspi.Registry.stop()
+        if not state["stopped"]:
+            state["stopped"] = True
+            pyatspi.Registry.stop()
         return False
 
     pyatspi.Registry.registerEventListener(

@@ -16,8 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QSinglePointEvent>
 #include <QWindow>
 
 #include <cstdlib>
@@ -56,6 +60,33 @@ bool HandlerRuns(const std::filesystem::path& path) {
     return false;
 }
 
+// The stand-in link handler's folder, one for the whole run: Qt keeps the
+// handler it first found on the PATH for the life of the process, so a test
+// run again in the same process (--gtest_repeat) finds it where it was.
+const testing_support::TempFolder& HandlerFolder() {
+    static const testing_support::TempFolder folder{"terminal-real-keys-handler"};
+    return folder;
+}
+
+// Where a window was last told the pointer is (by its mouse moves and
+// entries), as the application handles them.
+class PointerSeen : public QObject {
+public:
+    std::optional<QPoint> At() const { return at_; }
+    void Forget() { at_.reset(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event);
+        if (pointer != nullptr && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+            at_ = pointer->globalPosition().toPoint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<QPoint> at_;
+};
+
 class TerminalRealKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,11 +104,20 @@ protected:
             return view->windowHandle() != nullptr && view->windowHandle()->isExposed() && view->isActiveWindow() &&
                    view->hasFocus();
         }, 10000)) << "the terminal never had the keyboard";
+        view->windowHandle()->installEventFilter(&pointerSeen);
         view->Type("PS1='REA''DY> ' exec bash --norc --noprofile\r");
         ASSERT_TRUE(WaitForText("\nREADY>")) << view->Contents();
     }
     void TearDown() override { view.reset(); }
 
+    // Moves the pointer to `at` (on the screen); whether the view's window
+    // has been told it is there. A pointer there already is not moved.
+    bool PointerTo(const QPoint& at) {
+        if (QCursor::pos() == at) return true;
+        pointerSeen.Forget();
+        input.MoveTo(at.x(), at.y());
+        return WaitFor([&] { return pointerSeen.At() == at; }, 5000);
+    }
     bool WaitForText(const std::string& text) {
         return WaitFor([&] { return view->Contents().find(text) != std::string::npos; }, 15000);
     }
@@ -110,9 +150,7 @@ protected:
     // Right-clicks the cell and clicks the menu's item `text`; false when
     // the menu or the item does not show, or the item is disabled.
     bool ChooseFromMenu(int col, int row, const QString& text) {
-        const QPoint at = CellOnScreen(col, row);
-        input.MoveTo(at.x(), at.y());
-        WaitFor([] { return false; }, 50);
+        if (!PointerTo(CellOnScreen(col, row))) return false;
         input.Click(3);
         QMenu* menu = ContextMenu();
         if (menu == nullptr) return false;
@@ -188,6 +226,7 @@ protected:
     testing_support::TempFolder home{"terminal-real-keys"};
     testing_support::EnvironmentOverride environment;
     xtest::XPointer input;
+    PointerSeen pointerSeen;
     std::optional<terminal::TerminalView> view;
     int readCount = 0;
 };
@@ -211,7 +250,8 @@ TEST_F(TerminalRealKeys, ModifiedBackspaceAndEnterEditAndRunTheLine) {
 TEST_F(TerminalRealKeys, TheKeypadTypesDigitsWithNumLockInTheApplicationKeypadMode) {
     // As less, mc and vim set it.
     view->Type("printf '\\033='\r");
-    WaitFor([] { return false; }, 300);
+    // The mode is set once the next prompt shows.
+    ASSERT_TRUE(WaitFor([&] { return Count("READY>") == 2; }, 15000)) << view->Contents();
     input.SetNumLock(true);
     Type("echo ");
     for (const char* key : {"KP_1", "KP_Decimal", "KP_5", "KP_Add", "KP_0", "KP_Multiply", "KP_9"}) input.Key(key);
@@ -242,21 +282,25 @@ TEST_F(TerminalRealKeys, AWheelNotchIsOneReportInMouseReportingMode) {
                "timeout --foreground 2 cat > '" + file + "'; printf '\\033[?1000l\\033[?1006lDO''NE\\r\\n'; "
                "stty sane\r");
     ASSERT_TRUE(WaitForText("\nREADY")) << view->Contents();
-    const QPoint at = CellOnScreen(10, 5);
-    input.MoveTo(at.x(), at.y());
-    WaitFor([] { return false; }, 100);
-    input.Click(4);
-    WaitFor([] { return false; }, 200);
-    input.Click(5);
-    WaitFor([] { return false; }, 200);
-    input.Click(5);
-    WaitFor([] { return false; }, 200);
+    const auto reportsRead = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(PointerTo(CellOnScreen(10, 5))) << "the pointer never reached the view";
+    // Each notch once the program has read a report for every notch before
+    // it (a wheel report at that cell, ESC [ < 64 ; 11 ; 6 M, has 11 bytes).
+    constexpr std::size_t kWheelReportBytes = 11;
+    std::size_t notches = 0;
+    for (const int button : {4, 5, 5}) {
+        input.Click(button);
+        ++notches;
+        WaitFor([&] { return reportsRead().size() >= notches * kWheelReportBytes; }, 5000);
+    }
     // The right button goes to the program too; no menu shows.
     input.Click(3);
     ASSERT_TRUE(WaitForText("\nDONE")) << view->Contents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu showed while the program reads the mouse";
-    std::ifstream in(file, std::ios::binary);
-    const std::string reports((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string reports = reportsRead();
     EXPECT_EQ(reports, "\x1b[<64;11;6M\x1b[<65;11;6M\x1b[<65;11;6M\x1b[<2;11;6M\x1b[<2;11;6m")
         << "one report a notch, as xterm sends: " << testing::PrintToString(reports);
 }
@@ -328,10 +372,11 @@ TEST_F(TerminalRealKeys, ShiftInsertPastesThePrimarySelection) {
 
 TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNoOtherLink) {
     // The desktop's handler: a stand-in xdg-open first on the PATH that
-    // notes each address it is given.
-    const std::filesystem::path bin = std::filesystem::path(home.Path()) / "bin";
-    const std::filesystem::path opened = std::filesystem::path(home.Path()) / "opened";
+    // notes each address it is given (none yet).
+    const std::filesystem::path bin = HandlerFolder() / "bin";
+    const std::filesystem::path opened = HandlerFolder() / "opened";
     std::filesystem::create_directories(bin);
+    std::filesystem::remove(opened);
     {
         std::ofstream script(bin / "xdg-open");
         script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
@@ -362,10 +407,7 @@ TEST_F(TerminalRealKeys, CtrlClickHandsWebAndHyperlinksToTheDesktopsHandlerAndNo
     EXPECT_EQ(openedLines().back(), "https://example.org/osc-8") << "the hyperlink's address, not its text";
 
     // Ctrl held over the hyperlink underlines it, and only it.
-    const QPoint over = CellOnScreen(4, row + 1);
-    input.MoveTo(over.x(), over.y());
-    // The view has seen the pointer arrive over the hyperlink.
-    WaitFor([&] { return QCursor::pos() == over && view->viewport()->underMouse(); }, 5000);
+    ASSERT_TRUE(PointerTo(CellOnScreen(4, row + 1))) << "the pointer never reached the hyperlink";
     // The last click's Ctrl let go has reached the view and the screen: what
     // is read as before shows no link underlined.
     ASSERT_TRUE(WaitFor([&] { return view->viewport()->cursor().shape() == Qt::IBeamCursor; }, 5000));
