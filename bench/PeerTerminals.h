@@ -192,42 +192,50 @@ public:
 
     bool Open() const { return display_ != nullptr; }
 
-    // The largest viewable top-level window of process `pid` (_NET_WM_PID), or 0.
+    // The largest viewable window of process `pid` (_NET_WM_PID) among the
+    // root's children and, where a window manager put them in frames of its
+    // own, their children, or 0.
     Window WindowOf(pid_t pid) {
         const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return 0;
         Window found = 0;
         long largest = 0;
-        for (unsigned int i = 0; i < count; ++i) {
+        Visit(DefaultRootWindow(display_), kFrameDepth, [&](Window window) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(display_, children[i], &attributes) == 0) continue;
-            if (attributes.map_state != IsViewable) continue;
+            if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable) return;
             Atom type = 0;
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success &&
-                data != nullptr) {
-                const unsigned long owner = items == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
-                XFree(data);
-                const long area = static_cast<long>(attributes.width) * attributes.height;
-                if (owner == static_cast<unsigned long>(pid) && area > largest) {
-                    found = children[i];
-                    largest = area;
-                }
+            if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &data) != Success ||
+                data == nullptr) {
+                return;
             }
-        }
-        if (children != nullptr) XFree(children);
+            const unsigned long owner = items == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
+            XFree(data);
+            const long area = static_cast<long>(attributes.width) * attributes.height;
+            if (owner == static_cast<unsigned long>(pid) && area > largest) {
+                found = window;
+                largest = area;
+            }
+        });
         return found;
     }
 
     // Puts the window above the others (the programs' windows overlap, and
-    // the server reads back what shows).
+    // the server reads back what shows): asked of the window manager where
+    // one runs (_NET_ACTIVE_WINDOW, as a pager asks), and of the server.
     void Raise(Window window) {
+        const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = active;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // from a pager
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
         XRaiseWindow(display_, window);
         XSync(display_, False);
     }
@@ -268,6 +276,25 @@ public:
     }
 
 private:
+    // How deep below the root a program's window may be: in a frame of the
+    // window manager's, or in a frame's own child.
+    static constexpr int kFrameDepth = 3;
+
+    // Calls `visit` for each window below `parent`, `depth` levels down.
+    template <typename Fn>
+    void Visit(Window parent, int depth, const Fn& visit) {
+        if (depth == 0) return;
+        Window root = 0, above = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, parent, &root, &above, &children, &count) == 0) return;
+        for (unsigned int i = 0; i < count; ++i) {
+            visit(children[i]);
+            Visit(children[i], depth - 1, visit);
+        }
+        if (children != nullptr) XFree(children);
+    }
+
     static int Channel(unsigned long pixel, unsigned long mask) {
         if (mask == 0) return 0;
         int shift = 0;
