@@ -134,6 +134,12 @@ std::optional<std::uintmax_t> NumberInFile(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+// Under an address-space limit, what each byte of memory the process takes
+// costs it of its address space: its threads' malloc arenas and stacks are
+// reserved whole, not as they fill (a start that loads a 97 MiB file maps
+// 953 MB at its peak against 385 MB resident, 2.5 times as much).
+constexpr std::uintmax_t kAddressSpacePerByte = 2;
+
 // The memory this process can still take: the system's available memory,
 // less when a control group the process is in, or its address-space limit,
 // leaves less.
@@ -175,7 +181,8 @@ std::uintmax_t AvailableMemory() {
         std::uintmax_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const std::uintmax_t used = pages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
-        available = std::min<std::uintmax_t>(available, limit.rlim_cur > used ? limit.rlim_cur - used : 0);
+        const std::uintmax_t room = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+        available = std::min<std::uintmax_t>(available, room / kAddressSpacePerByte);
     }
     return available;
 }

@@ -678,8 +678,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PreferencesStoreTooLarge,
                          [](const ::testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });
 
 // The bound follows what the process may take: under an address-space limit
-// 96 MiB above what it uses, the store reads files up to about a third of
-// that, and a valid file larger than that is refused as too large.
+// 192 MiB above what it uses (half of it, 96 MiB, memory it may take: its
+// threads reserve address space whole), the store reads files up to about a
+// third of that, and a valid file larger than that is refused as too large.
 TEST(PreferencesStore, TheLargestReadableFileFollowsTheMemoryTheProcessMayTake) {
     TemporaryConfig config;
     constexpr std::size_t kMiB = std::size_t(1) << 20;
@@ -689,7 +690,7 @@ TEST(PreferencesStore, TheLargestReadableFileFollowsTheMemoryTheProcessMayTake) 
         std::ifstream("/proc/self/statm") >> pages;
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + 96 * kMiB;
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + 192 * kMiB;
         if (::setrlimit(RLIMIT_AS, &limit) != 0) return 10;
         const std::size_t largest = PreferencesStore::LargestReadableFile();
         if (largest > 32 * kMiB || largest < 24 * kMiB) return 1;
