@@ -91,6 +91,7 @@ TEST_F(ShortcutListWindowTest, OpensWithItsLayoutAndTheGroupsListed) {
                                                "Label1"}));
     EXPECT_EQ(window->Label1()->Text(), "Marquell 3");
     EXPECT_FALSE(window->FileDropList()->Visible());
+    EXPECT_EQ(window->FileDropList()->AccessibleName(), "Sessions for the Dropped File");
     EXPECT_EQ(window->Timer1().Mode(), 0);
     EXPECT_EQ(window->Timer1().Period(), 500);
     EXPECT_EQ(window->SessionListBox()->Bounds(), fw::Rect(0, 43, 230, 357));
