@@ -98,7 +98,10 @@ printf "answers of the view's adapter to its collaborators (ViewHosts.h): %d\n" 
 # public sections, the implicit ones not counted), and how many test and
 # benchmark files name the view's state pointer d_ (they reach the state
 # through tests/grid/view/ViewProbe.h).
-public_members=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
+# The public members of DataViewInternals as clang's syntax tree of its
+# header gives them, one line each (a kind and a name), read once for the
+# counts below.
+public_list=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
   -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
   -x c++ src/grid/view/DataViewInternals.h | python3 -c '
 import json, sys
@@ -112,14 +115,14 @@ while True:
     node, i = decoder.raw_decode(text, i + 1)
     if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
         record = node
-count, access = 0, "private"
+access = "private"
 for member in record["inner"]:
     if member.get("kind") == "AccessSpecDecl":
         access = member["access"]
     elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
-        count += 1
-print(count)
+        print(member.get("kind"), member.get("name", ""))
 ')
+public_members=$(printf '%s\n' "$public_list" | grep -c . || true)
 printf "public members of DataViewInternals: %d\n" "$public_members"
 printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 'd_' -- tests bench | wc -l)"
 
@@ -170,26 +173,9 @@ print(count)
 printf "forwarders of the private class to the strip or the renderer (a body that only passes its arguments on to one): %d\n" "$forwarders"
 refs=$(grep -cE '^\s*struct\s+\w+Refs\b' "$root/tests/grid/view/GridFixture.h" || true)
 printf "structs of references the grid fixture hands out: %d\n" "$refs"
-unused=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
-  -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
-  -x c++ src/grid/view/DataViewInternals.h | python3 -c '
-import json, re, subprocess, sys
-text = "\n" + sys.stdin.read()
-decoder = json.JSONDecoder()
-record, i = None, 0
-while True:
-    i = text.find("\n{", i)
-    if i < 0:
-        break
-    node, i = decoder.raw_decode(text, i + 1)
-    if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
-        record = node
-names, access = set(), "private"
-for member in record["inner"]:
-    if member.get("kind") == "AccessSpecDecl":
-        access = member["access"]
-    elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
-        names.add(member.get("name", ""))
+unused=$(cd "$root" && printf '%s\n' "$public_list" | python3 -c '
+import re, subprocess, sys
+names = {line.split(" ", 1)[1].strip() for line in sys.stdin if " " in line}
 names -= {"DataViewInternals", "~DataViewInternals", "ClassName", ""}
 def read(paths):
     out = subprocess.run(["git", "ls-files", "--"] + paths, capture_output=True, text=True).stdout.split()
