@@ -82,18 +82,12 @@ TerminalApp::~TerminalApp() {
     for (TerminalWindow* window : windows) delete window;
 }
 
-TerminalWindow* TerminalApp::NewWindow(const ShellPlace& place) {
-    return NewWindowWith([&](TerminalWindow& window) { window.AddTab(settings_.Default(), true, place); });
-}
+TerminalWindow* TerminalApp::NewWindow(const ShellPlace& place) { return NewWindow(TerminalView::StartShellAhead(place)); }
 
 TerminalWindow* TerminalApp::NewWindow(std::unique_ptr<PtyProcess> shell) {
-    return NewWindowWith([&](TerminalWindow& window) { window.AddTab(settings_.Default(), std::move(shell), true); });
-}
-
-TerminalWindow* TerminalApp::NewWindowWith(const std::function<void(TerminalWindow&)>& addTab) {
     auto* window = new TerminalWindow(*this, nextId_++);
     try {
-        addTab(*window);
+        window->AddTab(settings_.Default(), std::move(shell), true);
     } catch (...) {
         delete window;
         throw;

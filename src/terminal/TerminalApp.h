@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,8 +79,6 @@ public:
     void WindowClosing(TerminalWindow* window);
 
 private:
-    // A new window, its first tab added by `addTab`, shown at the front.
-    TerminalWindow* NewWindowWith(const std::function<void(TerminalWindow&)>& addTab);
     void Added(TerminalWindow* window);
 
     SettingsStore settings_;

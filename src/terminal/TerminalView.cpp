@@ -168,11 +168,7 @@ TerminalView::~TerminalView() {
     pty_ = nullptr;
 }
 
-void TerminalView::StartShell(const ShellPlace& place) {
-    auto shell = std::make_unique<PtyProcess>();
-    shell->Start(UserShell(place), screen_->Rows(), screen_->Cols(), place);
-    TakeShell(std::move(shell));
-}
+void TerminalView::StartShell(const ShellPlace& place) { TakeShell(StartShellAhead(place)); }
 
 std::unique_ptr<PtyProcess> TerminalView::StartShellAhead(const ShellPlace& place) {
     auto shell = std::make_unique<PtyProcess>();

@@ -60,19 +60,14 @@ TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(null
 TerminalWindow::~TerminalWindow() = default;
 
 TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select, const ShellPlace& place) {
-    return AddWith(settings, select, [&](TerminalView& view) { view.StartShell(place); });
+    return AddTab(settings, TerminalView::StartShellAhead(place), select);
 }
 
 TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, std::unique_ptr<PtyProcess> shell, bool select) {
-    return AddWith(settings, select, [&](TerminalView& view) { view.TakeShell(std::move(shell)); });
-}
-
-TerminalView* TerminalWindow::AddWith(const SettingsSet& settings, bool select,
-                                      const std::function<void(TerminalView&)>& giveShell) {
     auto* view = new TerminalView(settings);
     view->SetFontZoom(zoom_);
     try {
-        giveShell(*view);
+        view->TakeShell(std::move(shell));
     } catch (...) {
         delete view;
         throw;

@@ -73,10 +73,6 @@ private:
     // The tab's text (and the window's title when it is the current tab)
     // from the view's title.
     void UpdateTitle(TerminalView* view);
-    // Adds a tab of a new view at the end, its shell given by `giveShell`,
-    // selected when `select`.
-    TerminalView* AddWith(const SettingsSet& settings, bool select,
-                          const std::function<void(TerminalView&)>& giveShell);
     void UpdateWindowTitle();
     void HandleCommand(TerminalView* view, ViewCommand command);
     // Whether the user agrees to end the programs running in `views`.
