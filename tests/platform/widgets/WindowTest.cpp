@@ -163,7 +163,10 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheCon
     auto* animation = top->findChild<QVariantAnimation*>();
     ASSERT_NE(animation, nullptr);
     animation->pause();
-    testing_support::WaitFor([&] { return painted.paints > paintedAtFrame; });
+    // The frame shown: painted after it was asked for, and by the repaint
+    // that brings the store the growth reserved back to the window's size.
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return painted.paints > paintedAtFrame && top->backingStore()->size() == top->size(); }));
     EXPECT_GT(w->Height(), 200);
     EXPECT_LT(w->Height(), 420);
     // (the whole repaint, into a picture of its own, paints every control)
