@@ -112,14 +112,10 @@ void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLay
     }
     cells_.PutGlyph(row.cells, static_cast<std::size_t>(col), ch, {}, width);
     damage_.Row(cursor.row);
-    if (col + width >= layout.right) {
-        cursor.col = layout.right - 1;
-        cursor.wrapPending = true;
-    } else {
-        cursor.col = col + width;
-        cursor.wrapPending = false;
-    }
-    Remember(cursor.row, col, width, cursor);
+    Advance(cursor,
+            col + width >= layout.right ? TextCursor{cursor.row, layout.right - 1, true}
+                                        : TextCursor{cursor.row, col + width, false},
+            col, width);
 }
 
 void TextRunPlacer::Combine(char32_t mark, const TextCursor& cursor) {
@@ -173,13 +169,10 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
         damage_.Row(cursor.row);
         done += static_cast<std::size_t>(count);
         const int last = cursor.col + count - 1;
-        if (count == room) {
-            cursor.col = layout.right - 1;
-            cursor.wrapPending = true;
-        } else {
-            cursor.col += count;
-        }
-        Remember(cursor.row, last, 1, cursor);
+        Advance(cursor,
+                count == room ? TextCursor{cursor.row, layout.right - 1, true}
+                              : TextCursor{cursor.row, cursor.col + count, false},
+                last, 1);
     }
     return done;
 }
@@ -211,9 +204,8 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
     int lastWidth = 1;
     const auto store = [&] {
         if (lastCol < 0) return;
-        cursor.col = col;
         damage_.Row(cursor.row);
-        Remember(cursor.row, lastCol, lastWidth, cursor);
+        Advance(cursor, TextCursor{cursor.row, col, cursor.wrapPending}, lastCol, lastWidth);
         lastCol = -1;
     };
     while (at < size) {

@@ -97,8 +97,7 @@ public:
                 cells_.PutPlainCells(RowAt(cursor.row).cells, cursor.col, text.data(), count);
             }
             damage_.Row(cursor.row);
-            cursor.col += count;
-            Remember(cursor.row, cursor.col - 1, 1, cursor);
+            Advance(cursor, TextCursor{cursor.row, cursor.col + count, false}, cursor.col + count - 1, 1);
             return;
         }
         PlaceRun(text, cursor, layout, writeEnds);
@@ -153,6 +152,14 @@ private:
                           TextLayout& layout);
     // The cursor, waiting to wrap, goes on to the next line.
     void Wrap(TextCursor& cursor, TextLayout& layout);
+    // The cursor goes to `after`, past the glyph written last at `col`, of
+    // `width`, which is remembered. The new cursor is made whole in
+    // registers and stored at once: a cursor read back from memory just
+    // after one of its fields was stored waits for that store.
+    void Advance(TextCursor& cursor, TextCursor after, int col, int width) {
+        cursor = after;
+        Remember(after.row, col, width, after);
+    }
     void Remember(int row, int col, int width, const TextCursor& cursor) {
         lastRow_ = row;
         lastCol_ = col;
