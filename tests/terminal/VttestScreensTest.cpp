@@ -1,9 +1,9 @@
-// vttest's screens on the Terminal's screen, held to the screens it showed
-// before (tests/terminal/data/vttest/<menu>.txt; the differences from the
-// screen of libvterm and the pre-scanner judged against xterm 379, and where
-// they differ from xterm's, README.md says so). A run writes the screens it
-// saw to <build>/vttest/<menu>.txt: the file to take in place of the stored
-// one once a change of the screen is meant.
+// vttest's screens on the Terminal's screen, held to those stored in
+// tests/terminal/data/vttest/<path>.txt: every wait for the keyboard (menus,
+// pauses, answers the screen does not give) with the screen's text, cursor,
+// attributes, colours and line sizes. A run writes the screens it saw to
+// <build>/vttest/<path>.txt, the file to take in place of the stored one
+// once a change of the screen is meant (and judged against xterm's).
 
 #include <gtest/gtest.h>
 

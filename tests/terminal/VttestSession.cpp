@@ -371,8 +371,7 @@ std::string ScreenAsText(const terminal::Screen& screen) {
 const std::vector<MenuPath>& MenuPaths() {
     // Each path starts at the main menu; after its choices every menu is
     // left with 0. Left out: what needs a person (the keyboard, the mouse,
-    // typed text, the printer), the double-sized characters (4), the VT52
-    // mode (7), the known bugs (9), the resets (10) and the window's own
+    // typed text, the printer), the test parameters and the window's own
     // operations.
     static const std::vector<MenuPath> paths = {
         {"cursor-movements", {"1"}},
@@ -380,7 +379,13 @@ const std::vector<MenuPath>& MenuPaths() {
         {"character-sets", {"3"}},
         // ENQ, newline mode, DSR, DA1, DA2, DA3, DECREQTPARM.
         {"terminal-reports", {"6", "1", "2", "3", "4", "5", "6", "7"}},
+        {"double-size", {"4"}},
+        {"vt52", {"7"}},
         {"insert-delete", {"8"}},
+        {"known-bugs", {"9", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        // RIS and DECSTR (vttest waits 5 s after RIS, and after DECTST,
+        // which is left out).
+        {"reset", {"10", "1", "3"}},
         // VT220: the device status reports, the screen-display tests, 8-bit
         // controls, the soft reset.
         {"vt220", {"11", "1", "1", "1", "1", "2", "3", "4", "0", "0", "2", "1", "2", "3", "4", "0", "3", "6"}},
