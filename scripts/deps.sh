@@ -51,6 +51,7 @@ test_packages=(
   dpkg-dev lintian devscripts appstream xdg-utils libfile-mimeinfo-perl
   dash zsh fish
   python3
+  vttest
 )
 
 packages=("${app_packages[@]}")
