@@ -2,7 +2,9 @@
 // What the benchmarks that time the Terminal beside the peer terminals urxvt
 // (rxvt-unicode) and st (stterm) share: the programs and how each is started
 // (a process of its own on the X server $MARQUELL_PEER_DISPLAY, the Xvfb
-// with openbox that scripts/bench.sh starts; an 80x24 window in DejaVu Sans Mono 12 pt;
+// with openbox that scripts/bench.sh starts, with the session bus
+// $MARQUELL_PEER_BUS that it starts too, as a desktop has one, or none when
+// that is "none"; an 80x24 window in DejaVu Sans Mono 12 pt;
 // the Terminal on Qt's xcb platform), a reader of what their windows show
 // through the X server, and the medians of rounds that take the programs in
 // turn.
@@ -49,6 +51,14 @@ struct Rgb {
 inline const char* PeerDisplay() {
     const char* display = std::getenv("MARQUELL_PEER_DISPLAY");
     return display != nullptr && display[0] != '\0' ? display : nullptr;
+}
+
+// The session bus every program runs with, or nothing: without one, each
+// program runs with no session bus named (libdbus, which Qt uses, then
+// looks for one through dbus-launch).
+inline const char* PeerBus() {
+    const char* bus = std::getenv("MARQUELL_PEER_BUS");
+    return bus != nullptr && bus[0] != '\0' && std::string(bus) != "none" ? bus : nullptr;
 }
 
 inline std::optional<std::string> FindProgram(const std::string& name) {
@@ -124,21 +134,23 @@ inline std::optional<std::string> Unavailable(const Program& program) {
 }
 
 // Starts `program` on `display` with `script` as its shell (the Terminal
-// reads $SHELL, the peers run it with -e) and `folder` as its home, runtime
-// and settings folder; standard output and error go nowhere. The process
-// id, or 0.
+// reads $SHELL, the peers run it with -e), `folder` as its home, runtime
+// and settings folder and the session bus PeerBus() (none named without
+// it); standard output and error go nowhere. The process id, or 0.
 inline pid_t Spawn(const Program& program, const std::string& executable, const std::string& display,
                    const std::string& folder, const std::string& script) {
     std::vector<std::string> environment = {"DISPLAY=" + display,           "HOME=" + folder,
                                             "SHELL=" + script,              "XDG_RUNTIME_DIR=" + folder,
                                             "XDG_CONFIG_HOME=" + folder + "/config", "QT_QPA_PLATFORM=xcb"};
+    const std::string busName = "DBUS_SESSION_BUS_ADDRESS=";
+    if (const char* bus = PeerBus()) environment.push_back(busName + bus);
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('=') + 1);
         const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& s) {
             return s.compare(0, name.size(), name) == 0;
         });
-        if (!replaced && name != "ENV=") environment.push_back(entry);
+        if (!replaced && name != "ENV=" && name != busName) environment.push_back(entry);
     }
     std::vector<char*> env;
     for (std::string& e : environment) env.push_back(e.data());
@@ -315,7 +327,12 @@ inline void PrintPrograms() {
         XReader reader(display);
         if (reader.Open()) std::printf(" (%.0f dpi)", reader.Dpi());
     }
-    std::printf(", an %dx%d window in DejaVu Sans Mono %d pt:\n", kCols, kRows, kFontPoints);
+    std::printf(", an %dx%d window in DejaVu Sans Mono %d pt, ", kCols, kRows, kFontPoints);
+    if (const char* bus = PeerBus()) {
+        std::printf("with the session bus %s (as on a desktop, one for every program):\n", bus);
+    } else {
+        std::printf("with no session bus (MARQUELL_PEER_BUS none or unset: libdbus looks for one through dbus-launch):\n");
+    }
     for (const Program& program : Programs()) {
         std::printf("  %-8s %s: %s\n", program.name.c_str(), program.executable.c_str(), program.settings.c_str());
     }
