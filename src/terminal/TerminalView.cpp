@@ -625,6 +625,16 @@ void TerminalView::PaintCursor(QPainter& painter, int row) {
     painter.restore();
 }
 
+void TerminalView::UpdateCursorRow() {
+    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const long long row = static_cast<long long>(screen_->ScrollbackSize()) + screen_->Cursor().row -
+                          static_cast<long long>(first);
+    if (row < 0 || row >= screen_->Rows()) return;
+    const int top = static_cast<int>(std::floor(static_cast<double>(row) * cellHeight_));
+    const int bottom = static_cast<int>(std::ceil(static_cast<double>(row + 1) * cellHeight_));
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
 void TerminalView::PaintCursorCell(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
@@ -1080,13 +1090,13 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
 void TerminalView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     screen_->FocusChanged(true);
-    viewport()->update();
+    UpdateCursorRow();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     screen_->FocusChanged(false);
-    viewport()->update();
+    UpdateCursorRow();
 }
 
 QString TerminalView::SelectedText() const {
