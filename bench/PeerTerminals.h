@@ -204,33 +204,31 @@ public:
 
     bool Open() const { return display_ != nullptr; }
 
-    // The largest viewable window of process `pid` (_NET_WM_PID) among the
-    // root's children and, where a window manager put them in frames of its
-    // own, their children, or 0.
+    // The largest viewable window of process `pid` (_NET_WM_PID), or 0:
+    // among the windows the window manager lists as its clients
+    // (_NET_CLIENT_LIST) where one runs, else among the root's children and,
+    // where a window manager put them in frames of its own, their children.
+    // The list is read in one request and then each listed window's process
+    // and state, so that looking, which the timed programs wait behind at the
+    // X server, asks the server little more than a desktop's task list does.
     Window WindowOf(pid_t pid) {
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
         Window found = 0;
         long largest = 0;
-        Visit(DefaultRootWindow(display_), kFrameDepth, [&](Window window) {
+        const auto consider = [&](Window window) {
+            if (OwnerOf(window) != pid) return;
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable) return;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) != Success ||
-                data == nullptr) {
-                return;
-            }
-            const unsigned long owner = items == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
-            XFree(data);
             const long area = static_cast<long>(attributes.width) * attributes.height;
-            if (owner == static_cast<unsigned long>(pid) && area > largest) {
+            if (area > largest) {
                 found = window;
                 largest = area;
             }
-        });
+        };
+        if (const std::optional<std::vector<Window>> clients = ClientList()) {
+            for (const Window window : *clients) consider(window);
+        } else {
+            Visit(DefaultRootWindow(display_), kFrameDepth, consider);
+        }
         return found;
     }
 
@@ -291,6 +289,39 @@ private:
     // How deep below the root a program's window may be: in a frame of the
     // window manager's, or in a frame's own child.
     static constexpr int kFrameDepth = 3;
+
+    // The process that owns `window` (_NET_WM_PID), 0 when it names none.
+    pid_t OwnerOf(Window window) {
+        const std::optional<std::vector<unsigned long>> owner = Property(window, "_NET_WM_PID", XA_CARDINAL, 1);
+        return owner && owner->size() == 1 ? static_cast<pid_t>(owner->front()) : 0;
+    }
+
+    // The window manager's clients (_NET_CLIENT_LIST on the root), or
+    // nothing when no window manager keeps that list.
+    std::optional<std::vector<Window>> ClientList() {
+        const std::optional<std::vector<unsigned long>> list =
+            Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW, 4096);
+        if (!list) return std::nullopt;
+        return std::vector<Window>(list->begin(), list->end());
+    }
+
+    // The first `count` items of `window`'s property `name`, 32-bit items
+    // of `type`, or nothing when it has no such property.
+    std::optional<std::vector<unsigned long>> Property(Window window, const char* name, Atom type, long count) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, count, False,
+                                             type, &actual, &format, &items, &after, &data) == Success;
+        std::optional<std::vector<unsigned long>> values;
+        if (read && actual == type && format == 32 && data != nullptr) {
+            const auto* first = reinterpret_cast<const unsigned long*>(data);
+            values.emplace(first, first + items);
+        }
+        if (data != nullptr) XFree(data);
+        return values;
+    }
 
     // Calls `visit` for each window below `parent`, `depth` levels down.
     template <typename Fn>
