@@ -2,7 +2,9 @@
 // What the benchmarks that time the Terminal beside the peer terminals urxvt
 // (rxvt-unicode) and st (stterm) share: the programs and how each is started
 // (a process of its own on the X server $MARQUELL_PEER_DISPLAY, the Xvfb
-// with openbox that scripts/bench.sh starts; an 80x24 window in DejaVu Sans Mono 12 pt;
+// with openbox that scripts/bench.sh starts, with the session bus
+// $MARQUELL_PEER_BUS that it starts too, as a desktop has one, or none when
+// that is "none"; an 80x24 window in DejaVu Sans Mono 12 pt;
 // the Terminal on Qt's xcb platform), a reader of what their windows show
 // through the X server, and the medians of rounds that take the programs in
 // turn.
@@ -49,6 +51,14 @@ struct Rgb {
 inline const char* PeerDisplay() {
     const char* display = std::getenv("MARQUELL_PEER_DISPLAY");
     return display != nullptr && display[0] != '\0' ? display : nullptr;
+}
+
+// The session bus every program runs with, or nothing: without one, each
+// program runs with no session bus named (libdbus, which Qt uses, then
+// looks for one through dbus-launch).
+inline const char* PeerBus() {
+    const char* bus = std::getenv("MARQUELL_PEER_BUS");
+    return bus != nullptr && bus[0] != '\0' && std::string(bus) != "none" ? bus : nullptr;
 }
 
 inline std::optional<std::string> FindProgram(const std::string& name) {
@@ -124,21 +134,23 @@ inline std::optional<std::string> Unavailable(const Program& program) {
 }
 
 // Starts `program` on `display` with `script` as its shell (the Terminal
-// reads $SHELL, the peers run it with -e) and `folder` as its home, runtime
-// and settings folder; standard output and error go nowhere. The process
-// id, or 0.
+// reads $SHELL, the peers run it with -e), `folder` as its home, runtime
+// and settings folder and the session bus PeerBus() (none named without
+// it); standard output and error go nowhere. The process id, or 0.
 inline pid_t Spawn(const Program& program, const std::string& executable, const std::string& display,
                    const std::string& folder, const std::string& script) {
     std::vector<std::string> environment = {"DISPLAY=" + display,           "HOME=" + folder,
                                             "SHELL=" + script,              "XDG_RUNTIME_DIR=" + folder,
                                             "XDG_CONFIG_HOME=" + folder + "/config", "QT_QPA_PLATFORM=xcb"};
+    const std::string busName = "DBUS_SESSION_BUS_ADDRESS=";
+    if (const char* bus = PeerBus()) environment.push_back(busName + bus);
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('=') + 1);
         const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& s) {
             return s.compare(0, name.size(), name) == 0;
         });
-        if (!replaced && name != "ENV=") environment.push_back(entry);
+        if (!replaced && name != "ENV=" && name != busName) environment.push_back(entry);
     }
     std::vector<char*> env;
     for (std::string& e : environment) env.push_back(e.data());
@@ -192,33 +204,31 @@ public:
 
     bool Open() const { return display_ != nullptr; }
 
-    // The largest viewable window of process `pid` (_NET_WM_PID) among the
-    // root's children and, where a window manager put them in frames of its
-    // own, their children, or 0.
+    // The largest viewable window of process `pid` (_NET_WM_PID), or 0:
+    // among the windows the window manager lists as its clients
+    // (_NET_CLIENT_LIST) where one runs, else among the root's children and,
+    // where a window manager put them in frames of its own, their children.
+    // The list is read in one request and then each listed window's process
+    // and state, so that looking, which the timed programs wait behind at the
+    // X server, asks the server little more than a desktop's task list does.
     Window WindowOf(pid_t pid) {
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
         Window found = 0;
         long largest = 0;
-        Visit(DefaultRootWindow(display_), kFrameDepth, [&](Window window) {
+        const auto consider = [&](Window window) {
+            if (OwnerOf(window) != pid) return;
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable) return;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) != Success ||
-                data == nullptr) {
-                return;
-            }
-            const unsigned long owner = items == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
-            XFree(data);
             const long area = static_cast<long>(attributes.width) * attributes.height;
-            if (owner == static_cast<unsigned long>(pid) && area > largest) {
+            if (area > largest) {
                 found = window;
                 largest = area;
             }
-        });
+        };
+        if (const std::optional<std::vector<Window>> clients = ClientList()) {
+            for (const Window window : *clients) consider(window);
+        } else {
+            Visit(DefaultRootWindow(display_), kFrameDepth, consider);
+        }
         return found;
     }
 
@@ -280,6 +290,39 @@ private:
     // window manager's, or in a frame's own child.
     static constexpr int kFrameDepth = 3;
 
+    // The process that owns `window` (_NET_WM_PID), 0 when it names none.
+    pid_t OwnerOf(Window window) {
+        const std::optional<std::vector<unsigned long>> owner = Property(window, "_NET_WM_PID", XA_CARDINAL, 1);
+        return owner && owner->size() == 1 ? static_cast<pid_t>(owner->front()) : 0;
+    }
+
+    // The window manager's clients (_NET_CLIENT_LIST on the root), or
+    // nothing when no window manager keeps that list.
+    std::optional<std::vector<Window>> ClientList() {
+        const std::optional<std::vector<unsigned long>> list =
+            Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW, 4096);
+        if (!list) return std::nullopt;
+        return std::vector<Window>(list->begin(), list->end());
+    }
+
+    // The first `count` items of `window`'s property `name`, 32-bit items
+    // of `type`, or nothing when it has no such property.
+    std::optional<std::vector<unsigned long>> Property(Window window, const char* name, Atom type, long count) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, count, False,
+                                             type, &actual, &format, &items, &after, &data) == Success;
+        std::optional<std::vector<unsigned long>> values;
+        if (read && actual == type && format == 32 && data != nullptr) {
+            const auto* first = reinterpret_cast<const unsigned long*>(data);
+            values.emplace(first, first + items);
+        }
+        if (data != nullptr) XFree(data);
+        return values;
+    }
+
     // Calls `visit` for each window below `parent`, `depth` levels down.
     template <typename Fn>
     void Visit(Window parent, int depth, const Fn& visit) {
@@ -315,7 +358,12 @@ inline void PrintPrograms() {
         XReader reader(display);
         if (reader.Open()) std::printf(" (%.0f dpi)", reader.Dpi());
     }
-    std::printf(", an %dx%d window in DejaVu Sans Mono %d pt:\n", kCols, kRows, kFontPoints);
+    std::printf(", an %dx%d window in DejaVu Sans Mono %d pt, ", kCols, kRows, kFontPoints);
+    if (const char* bus = PeerBus()) {
+        std::printf("with the session bus %s (as on a desktop, one for every program):\n", bus);
+    } else {
+        std::printf("with no session bus (MARQUELL_PEER_BUS none or unset: libdbus looks for one through dbus-launch):\n");
+    }
     for (const Program& program : Programs()) {
         std::printf("  %-8s %s: %s\n", program.name.c_str(), program.executable.c_str(), program.settings.c_str());
     }

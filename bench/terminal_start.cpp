@@ -1,6 +1,10 @@
 // The Terminal's start beside the peers urxvt (rxvt-unicode) and st (stterm)
 // (see PeerTerminals.h): the time from starting a program until its window
-// shows a shell's first prompt. Every program runs the same shell, /bin/sh
+// shows a shell's first prompt, as a user's desktop starts it: on an X server
+// with a window manager and with the desktop's session bus, one bus for every
+// program of the run (scripts/bench.sh starts both; MARQUELL_PEER_BUS=none
+// runs the programs without a session bus, where libdbus, which Qt uses,
+// looks for one through dbus-launch). Every program runs the same shell, /bin/sh
 // reading commands interactively, with a prompt that fills the screen red
 // before its "$ "; each time runs from the program's start until its window
 // shows red, read back through the X server at five points of the window,

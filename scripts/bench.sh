@@ -5,21 +5,24 @@
 #
 # The Terminal's benchmarks compare it with peer terminals (urxvt from
 # rxvt-unicode, st from stterm), which draw on an X server: Xvfb with openbox,
-# started here on a free display that the benchmarks find in MARQUELL_PEER_DISPLAY. When
-# the peers cannot be installed, their benchmarks say so and are skipped.
+# started here on a free display that the benchmarks find in MARQUELL_PEER_DISPLAY, with
+# a session bus of its own (dbus-daemon), as every desktop has one, whose address they
+# find in MARQUELL_PEER_BUS; MARQUELL_PEER_BUS=none runs them without a session bus.
+# When the peers cannot be installed, their benchmarks say so and are skipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/deps.sh" rxvt-unicode stterm xvfb openbox x11-utils ||
-  echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb, openbox) could not be installed; their benchmarks are skipped"
+"$root/scripts/deps.sh" rxvt-unicode stterm xvfb openbox x11-utils dbus ||
+  echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb, openbox, dbus) could not be installed; their benchmarks are skipped"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 
 xvfb_pid=""
 wm_pid=""
+bus_pid=""
 stop_xvfb() {
-  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for pid in $bus_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
 }
 trap stop_xvfb EXIT
 if command -v Xvfb >/dev/null 2>&1; then
@@ -42,6 +45,26 @@ if command -v Xvfb >/dev/null 2>&1; then
         echo "bench: openbox did not take the peer display; the peer terminals run without a window manager"
     else
       echo "bench: no openbox; the peer terminals run without a window manager"
+    fi
+    # The desktop's session bus, one for every program of the run; the
+    # services it starts (the accessibility bus) see the display.
+    if [ "${MARQUELL_PEER_BUS:-}" = none ]; then
+      echo "bench: MARQUELL_PEER_BUS=none: the peer terminals run without a session bus"
+    elif command -v dbus-daemon >/dev/null 2>&1; then
+      busfile=$(mktemp)
+      DISPLAY=$MARQUELL_PEER_DISPLAY dbus-daemon --session --nofork --print-address=3 3>"$busfile" 2>/dev/null &
+      bus_pid=$!
+      for _ in $(seq 200); do [ -s "$busfile" ] && break; sleep 0.05; done
+      if [ -s "$busfile" ]; then
+        export MARQUELL_PEER_BUS=$(head -n1 "$busfile")
+      else
+        export MARQUELL_PEER_BUS=none
+        echo "bench: the session bus did not start; the peer terminals run without one"
+      fi
+      rm -f "$busfile"
+    else
+      export MARQUELL_PEER_BUS=none
+      echo "bench: no dbus-daemon; the peer terminals run without a session bus"
     fi
   else
     echo "bench: Xvfb did not start; the peer terminals' benchmarks are skipped"

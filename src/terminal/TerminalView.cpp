@@ -28,6 +28,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "terminal/Pty.h"
+#include "terminal/RasterBands.h"
 #include "terminal/ScrollBarPictures.h"
 #include "terminal/TerminalAccessible.h"
 
@@ -450,7 +451,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
         const QRect dirty = event->rect();
-        painter.fillRect(dirty, background);
+        InRasterBands(dirty, devicePixelRatioF(), [&](const QRect& band) { painter.fillRect(band, background); });
 
         const Screen& screen = *screen_;
         const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
@@ -622,6 +623,16 @@ void TerminalView::PaintCursor(QPainter& painter, int row) {
     if (size != LineSize::Normal) ScaleForLine(painter, size, row);
     PaintCursorCell(painter, row);
     painter.restore();
+}
+
+void TerminalView::UpdateCursorRow() {
+    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const long long row = static_cast<long long>(screen_->ScrollbackSize()) + screen_->Cursor().row -
+                          static_cast<long long>(first);
+    if (row < 0 || row >= screen_->Rows()) return;
+    const int top = static_cast<int>(std::floor(static_cast<double>(row) * cellHeight_));
+    const int bottom = static_cast<int>(std::ceil(static_cast<double>(row + 1) * cellHeight_));
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
 void TerminalView::PaintCursorCell(QPainter& painter, int row) {
@@ -1079,13 +1090,13 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
 void TerminalView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     screen_->FocusChanged(true);
-    viewport()->update();
+    UpdateCursorRow();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     screen_->FocusChanged(false);
-    viewport()->update();
+    UpdateCursorRow();
 }
 
 QString TerminalView::SelectedText() const {

@@ -208,6 +208,9 @@ private:
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row);
     void PaintCursorCell(QPainter& painter, int row);
+    // Repaints the row the cursor is on, where the view shows it: all that
+    // focus changes (the cursor is drawn whole with it, outlined without).
+    void UpdateCursorRow();
     // Draws a cell's character that needs text layout (see GlyphCache),
     // at column `col` of the row whose top is at `top`.
     void DrawCluster(QPainter& painter, const CompactCell& cell, GlyphCache::Style style, int col, double top);
