@@ -13,11 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <utility>
-
-#include "terminal/RasterBands.h"
 
 namespace terminal {
 
@@ -101,6 +98,10 @@ public:
 
 private:
     static constexpr std::size_t kKept = 8;
+    // Rows of pixels a band of a picture is drawn in, a multiple of every
+    // pixel ratio kept.
+    static constexpr int kBand = 48;
+
     // The kept `picture` of `bar`, or the style's own drawing when none is kept.
     void Show(const QImage& picture, ComplexControl control, const QStyleOptionSlider& bar, QPainter* painter,
               const QWidget* widget) const {
@@ -108,11 +109,12 @@ private:
             QProxyStyle::drawComplexControl(control, &bar, painter, widget);
             return;
         }
-        // In bands (see RasterBands.h), each a whole number of rows at the
-        // picture's whole pixel ratio.
+        // Qt's raster engine hands a picture of more than about a hundred rows
+        // of pixels to its pool of threads in slices, which costs more than
+        // the drawing (the threads are woken and waited for): drawn in bands.
         const int ratio = static_cast<int>(picture.devicePixelRatio());
-        for (int top = 0; top < picture.height(); top += kRasterBandRows) {
-            const QRect band(0, top, picture.width(), std::min(kRasterBandRows, picture.height() - top));
+        for (int top = 0; top < picture.height(); top += kBand) {
+            const QRect band(0, top, picture.width(), std::min(kBand, picture.height() - top));
             painter->drawImage(bar.rect.topLeft() + QPoint(0, top / ratio), picture, band);
         }
         ++gShown;
@@ -149,33 +151,19 @@ private:
     QImage Draw(const QStyleOptionSlider& bar, const QPainter& painter, const QWidget* widget, qreal ratio) const {
         QImage picture((QSizeF(bar.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
-        // Band by band (see RasterBands.h): the style draws the whole bar on
-        // a picture of the band's rows, placed where the band is, and those
-        // rows go into the bar's picture (a whole number of rows of pixels at
-        // the whole pixel ratio this is drawn at).
-        InRasterBands(QRect(QPoint(0, 0), bar.rect.size()), ratio, [&](const QRect& rows) {
-            const int first = static_cast<int>(rows.top() * ratio);
-            QImage band(picture.width(), std::min(static_cast<int>(rows.height() * ratio), picture.height() - first),
-                        picture.format());
-            band.setDevicePixelRatio(ratio);
-            band.fill(Qt::transparent);
-            {
-                QPainter on(&band);
-                on.setPen(painter.pen());
-                on.setBrush(painter.brush());
-                on.setFont(painter.font());
-                on.setBackground(painter.background());
-                on.setBackgroundMode(painter.backgroundMode());
-                on.setLayoutDirection(painter.layoutDirection());
-                on.setRenderHints(painter.renderHints());
-                on.translate(-bar.rect.topLeft() - QPoint(0, rows.top()));
-                QProxyStyle::drawComplexControl(CC_ScrollBar, &bar, &on, widget);
-            }
-            for (int y = 0; y < band.height(); ++y) {
-                std::memcpy(picture.scanLine(first + y), band.constScanLine(y),
-                            static_cast<std::size_t>(band.bytesPerLine()));
-            }
-        });
+        picture.fill(Qt::transparent);
+        {
+            QPainter on(&picture);
+            on.setPen(painter.pen());
+            on.setBrush(painter.brush());
+            on.setFont(painter.font());
+            on.setBackground(painter.background());
+            on.setBackgroundMode(painter.backgroundMode());
+            on.setLayoutDirection(painter.layoutDirection());
+            on.setRenderHints(painter.renderHints());
+            on.translate(-bar.rect.topLeft());
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &bar, &on, widget);
+        }
         ++gDrawn;
         for (int y = 0; y < picture.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));

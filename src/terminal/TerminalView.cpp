@@ -28,7 +28,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "terminal/Pty.h"
-#include "terminal/RasterBands.h"
 #include "terminal/ScrollBarPictures.h"
 #include "terminal/TerminalAccessible.h"
 
@@ -451,7 +450,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
         const QRect dirty = event->rect();
-        InRasterBands(dirty, devicePixelRatioF(), [&](const QRect& band) { painter.fillRect(band, background); });
+        painter.fillRect(dirty, background);
 
         const Screen& screen = *screen_;
         const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
