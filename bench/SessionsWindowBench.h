@@ -15,7 +15,7 @@
 // question of a user's session does (TerminalMode::NoneRunning: a new
 // runtime folder for each action). The application runs on one of the
 // desktops of Desktops.h. A Delete's question is answered "Delete", an
-// import's file dialog with a file of kImported sessions.
+// import's file dialog with a file of ImportedSessions() sessions.
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,13 @@ namespace sessions_window_bench {
 using prepared_sessions::Clock;
 using prepared_sessions::MainThreadWork;
 
-inline constexpr int kImported = 10;
+// The sessions of the import's file: 10, or MARQUELL_BENCH_IMPORTED (an
+// import of many into the window, such as 100000).
+inline int ImportedSessions() {
+    const char* given = std::getenv("MARQUELL_BENCH_IMPORTED");
+    const long count = given != nullptr ? std::strtol(given, nullptr, 10) : 0;
+    return count > 0 ? static_cast<int>(count) : 10;
+}
 
 inline std::shared_ptr<ShortcutListWindow> Window() { return ShortcutListWindow::Existing(); }
 inline SessionList& List() { return *Window()->SessionListBox(); }
@@ -273,7 +279,8 @@ inline void BM_Expand(benchmark::State& state) { ClickToOpen(state, true); }
 
 inline void BM_Import(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "import.mq3";
-    prepared_sessions::WriteImportFile(file, kImported);
+    const int imported = ImportedSessions();
+    prepared_sessions::WriteImportFile(file, imported);
     fw::ScriptedDialogs dialogs;
     double idleMs = 0, savedMs = 0;
     for (auto _ : state) {
@@ -284,7 +291,7 @@ inline void BM_Import(benchmark::State& state) {
         state.ResumeTiming();
         Time(state, [] { Window()->HandleMenuCommand("FileImport"); }, idleMs, savedMs);
         state.PauseTiming();
-        if (Globals::sessions->Count() != before + kImported) {
+        if (Globals::sessions->Count() != before + imported) {
             state.SkipWithError("the sessions were not imported");
             break;
         }

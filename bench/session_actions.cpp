@@ -25,7 +25,7 @@
 //                 a click on "All Sessions"' disclosure triangle (its folder
 //                 animation included)
 //   Import        File > Import of an export file of 10 sessions (the file
-//                 dialog answered with it)
+//                 dialog answered with it; MARQUELL_BENCH_IMPORTED=N: of N)
 //
 // Each size runs on the offscreen platform and on an X server with a window
 // manager (openbox) and xfce4-panel's tray host (Desktops.h), as a user's

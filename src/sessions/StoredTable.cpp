@@ -119,20 +119,32 @@ fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
 }
 
 StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
-    if (const auto record = value.AsObject<fw::Dictionary>()) return Known{record, fw::Variant(StoredFormAt(*record, 1))};
+    if (const auto record = value.AsObject<fw::Dictionary>()) {
+        fw::Variant stored(StoredFormAt(*record, 1));
+        // After the conversion, which may have made a lazy copy hand out its nested copies.
+        const std::uint64_t version = record->DeepVersion();
+        return Known{record, std::move(stored), version};
+    }
     std::string text = StoredText(value);
     return Known{nullptr, text.empty() ? fw::Variant() : fw::Variant(std::move(text))};
+}
+
+bool StoredTable::Unchanged(const fw::Dictionary& record, const Known& known) {
+    if (known.version != 0) return record.DeepVersion() == known.version;
+    const fw::Dictionary* read = AsRecord(known.stored);
+    return read != nullptr && record.UnchangedCopyOf(*read);
 }
 
 StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const {
     fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
-        if (changed != nullptr && changed->count(record) == 0) {
-            if (const auto found = known_.find(record); found != known_.end()) return found->second;
+        if (const auto found = known_.find(record); found != known_.end()) {
+            if (changed != nullptr ? changed->count(record) == 0 : Unchanged(*record, found->second)) {
+                return found->second;
+            }
         }
         if (const auto found = adopted_.find(record); found != adopted_.end()) {
-            const auto read = found->second.stored.AsObject<fw::Dictionary>();
-            if (read != nullptr && record->UnchangedCopyOf(*read)) return found->second;
+            if (Unchanged(*record, found->second)) return found->second;
         }
     }
     return Convert(value);

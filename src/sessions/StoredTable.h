@@ -14,7 +14,11 @@
 // stored table cannot be changed that way (a value that is no record), it
 // reads every record and converts only those the changes name; whenever the
 // changes cannot be told (the table replaced or emptied, a record under two
-// keys), it converts every record. Adopt makes a record for the table from
+// keys, changes too many to read one by one: fw::TableChanges::ManyChanges),
+// it reads every record and converts those that changed since they were
+// last stored (by their versions, fw::Dictionary::DeepVersion, or, for a
+// record loaded or adopted, by its still sharing the stored record's
+// entries) and those it does not know. Adopt makes a record for the table from
 // one read elsewhere (an imported file) the way Load does, so that the next
 // Update stores the record read instead of converting a copy of it while the
 // copy still shares its entries (fw::Dictionary::UnchangedCopyOf). Stored
@@ -59,14 +63,19 @@ private:
     struct Known {
         fw::DictionaryRef record;  // null for an entry that is not a record (converted each time)
         fw::Variant stored;         // its stored form; nil when left out
+        // The record's DeepVersion when converted; 0 for a record made by
+        // Load or Adopt, whose `stored` is the record it is a copy of.
+        std::uint64_t version = 0;
     };
     using KnownRecords = std::unordered_map<const fw::Dictionary*, Known>;
     // The records that may have changed since the last Update (null: any).
     using ChangedRecords = std::unordered_set<const fw::Dictionary*>;
     static Known Convert(const fw::Variant& value);
+    // Whether `record` holds what it held when `known` was made of it.
+    static bool Unchanged(const fw::Dictionary& record, const Known& known);
     // The stored form of `record`: the one known for it while it is
-    // unchanged (not among `changed`), the record read when it was adopted
-    // and its copy is unchanged, else made.
+    // unchanged (not among `changed`; with no `changed`, as Unchanged tells),
+    // the record read when it was adopted and its copy is unchanged, else made.
     Known StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);

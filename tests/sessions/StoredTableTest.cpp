@@ -159,6 +159,56 @@ TEST(StoredTable, EachChangeGivesTheFullConversionAndKeepsTheUnchangedRecords) {
     }
 }
 
+// Changes too many to read one by one (fw::TableChanges::ManyChanges: an
+// import of many) make the save read every record: it gives the full
+// conversion as a few changes do, converting only the records that changed
+// (found by their versions, or for loaded and adopted records by their
+// sharing the stored entries) and those it did not know.
+TEST(StoredTable, ManyChangesAndFewGiveTheFullConversionAndKeepTheUnchangedRecords) {
+    constexpr int kPresent = 2000;
+    for (const bool loaded : {false, true}) {
+        for (const int added : {10, 3000}) {
+            SCOPED_TRACE(std::to_string(added) + (loaded ? " added (loaded)" : " added"));
+            Globals::StoredTable stored;
+            auto table = std::make_shared<fw::Dictionary>();
+            for (int i = 0; i < kPresent; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+            if (loaded) {
+                int dropped = 0;
+                table = stored.Load(fw::Variant(Globals::StoredForm(*table)), dropped);
+            }
+            const fw::DictionaryRef before = stored.Update(table);
+            // One record changed inside, one nested record changed in place,
+            // one removed, the rest added (half of them adopted).
+            table->Value(fw::Variant("1005")).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::SessionLabel), "x");
+            GroupsOf(*table, "1006")->Set(fw::Variant("9"), "1");
+            table->Remove(fw::Variant("1007"));
+            for (int i = 0; i < added; ++i) {
+                const fw::DictionaryRef record = i % 2 == 0 ? Record(5000 + i) : stored.Adopt(Globals::StoredForm(*Record(5000 + i)));
+                table->Set(fw::Variant(std::to_string(5000 + i)), fw::Variant(record));
+            }
+            const fw::DictionaryRef after = stored.Update(table);
+            EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+            for (const auto& [key, record] : StoredRecords(*before)) {
+                const fw::Variant* now = after->Find(fw::Variant(key));
+                if (key == "1007") {
+                    EXPECT_EQ(now, nullptr);
+                } else if (key == "1005" || key == "1006") {
+                    EXPECT_NE(now->RawObject(), record) << key;
+                } else {
+                    ASSERT_NE(now, nullptr) << key;
+                    EXPECT_EQ(now->RawObject(), record) << key;
+                }
+            }
+            EXPECT_EQ(stored.Update(table).get(), after.get());
+            // And the next few changes are followed from there.
+            table->Value(fw::Variant("1008")).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Address), "y");
+            const fw::DictionaryRef next = stored.Update(table);
+            EXPECT_EQ(fw::WritePropertyList(*next), fw::WritePropertyList(*Globals::StoredForm(*table)));
+            EXPECT_EQ(next->Value(fw::Variant("1009")).RawObject(), after->Value(fw::Variant("1009")).RawObject());
+        }
+    }
+}
+
 TEST(StoredTable, AnAdoptedRecordAddedAtTheEndIsStoredAsRead) {
     Globals::StoredTable stored;
     auto table = std::make_shared<fw::Dictionary>();

@@ -23,6 +23,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "sessions/Preferences.h"
+#include "sessions/StoredTable.h"
 #include "sessions/PrefsTesting.h"
 #include "windows/MenuBar1.h"
 #include "windows/SessionExport.h"
@@ -327,6 +328,69 @@ TEST_F(SessionImportTest, AnImportWithItsSaveAndTheListTakesStepsInProportionToT
         window->Close();
     }
     EXPECT_LT(steps[1], 15 * steps[0]) << steps[0] << " steps for 2,000, " << steps[1] << " for 20,000";
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// An import of many sessions into the window (more than a quarter of the
+// table: fw::TableChanges::ManyChanges) makes the list and the save read the
+// whole table, where a small one follows its changes; both give the rows a
+// list filled afresh gives and the file a full conversion writes, an edit
+// made before the import among them.
+TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullReadGives) {
+    const auto rows = [](SessionList& list) {
+        std::vector<std::string> out;
+        for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+            out.push_back(std::to_string(list.RowDepth(r)) + " " + list.Cell(r, 0) + " " + list.Cell(r, 1) +
+                          (list.IsFolderRow(r) && list.Expanded(r) ? " open" : ""));
+        }
+        return out;
+    };
+    const auto newList = [](std::shared_ptr<fw::Window>& window) {
+        window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
+        auto list = std::make_shared<SessionList>();
+        list->setColumnCount(2);
+        list->setHierarchical(true);
+        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        window->Open();
+        return list;
+    };
+    constexpr int kPresent = 2000;
+    for (const int imported : {10, 3000}) {
+        SCOPED_TRACE(imported);
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int n = 0; n < kPresent; ++n) {
+            Globals::sessions->Set(std::to_string(1000 + 2 * n), Session("present " + std::to_string(n % 700), {"0"}));
+        }
+        auto exported = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < imported; ++i) {
+            exported->Set(std::to_string(50'000 + i), Session("imported " + std::to_string(i % 900), {"0", "9"}));
+        }
+        ASSERT_TRUE(SessionExport::WriteExportFile(exported, file));
+        Globals::AllSessionsExpanded = true;
+        Globals::groups->Value("0").AsObject<fw::Dictionary>()->Set("Expanded", "True");
+        std::shared_ptr<fw::Window> window;
+        const auto list = newList(window);
+        list->Load();
+        Globals::SavePrefs();
+        const std::int64_t rebuilds = list->Counts().rebuilds;
+
+        Globals::sessions->Value("1010").AsObject<fw::Dictionary>()->Set("SessionLabel", "aaa edited");
+        EXPECT_EQ(SessionImport::ReadExportFile(file), imported);
+        list->Load();
+        Globals::SavePrefs();
+
+        EXPECT_EQ(list->Counts().rebuilds - rebuilds, imported > kPresent / 4 ? 1 : 0);
+        ASSERT_EQ(list->ListCount(), 2 + 2 * (kPresent + imported));
+        std::shared_ptr<fw::Window> otherWindow;
+        const auto afresh = newList(otherWindow);
+        afresh->Load();
+        EXPECT_EQ(rows(*list), rows(*afresh));
+        EXPECT_EQ(list->Cell(1, 0), "aaa edited");
+        EXPECT_EQ(fw::WritePropertyList(*prefs.OnDisk("Sessions")),
+                  fw::WritePropertyList(*Globals::StoredForm(*Globals::sessions)));
+        otherWindow->Close();
+        window->Close();
+    }
     EXPECT_TRUE(sink.reports.empty());
 }
 

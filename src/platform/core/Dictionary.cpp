@@ -445,9 +445,11 @@ void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key,
         for (Reader* reader : readers_) {
             reader->lost_ = true;
             reader->next_ = first_;
+            reader->changesBefore_ = changes_;
         }
     }
     entries_.push_back(Entry{dictionary, key, change});
+    if (change != Change::HandedOut) ++changes_;
 }
 
 void DictionaryJournal::Trim() {
@@ -476,6 +478,7 @@ Variant Dictionary::StoredKey(const Variant& key) const {
 
 DictionaryJournal::Reader::Reader(const Dictionary& table) : journal_(&table.Watch()) {
     next_ = journal_->End();
+    changesBefore_ = journal_->changes_;
     journal_->readers_.push_back(this);
 }
 
@@ -495,6 +498,7 @@ bool DictionaryJournal::Reader::Read(std::vector<Entry>& out) {
     const auto from = journal_->entries_.begin() + static_cast<std::ptrdiff_t>(next_ - journal_->first_);
     out.assign(from, journal_->entries_.end());
     next_ = journal_->End();
+    changesBefore_ = journal_->changes_;
     journal_->Trim();
     return true;
 }
@@ -503,7 +507,12 @@ void DictionaryJournal::Reader::Skip() {
     lost_ = false;
     if (journal_ == nullptr) return;
     next_ = journal_->End();
+    changesBefore_ = journal_->changes_;
     journal_->Trim();
+}
+
+std::size_t DictionaryJournal::Reader::UnreadChanges() const noexcept {
+    return journal_ != nullptr ? static_cast<std::size_t>(journal_->changes_ - changesBefore_) : 0;
 }
 
 namespace {

@@ -129,11 +129,15 @@ public:
         bool Read(std::vector<Entry>& out);
         // Forgets what is unread (and that any was lost).
         void Skip();
+        // How many changes wait unread: entries other than the nested
+        // copies handed out (which only reading makes); 0 once the table has ended.
+        std::size_t UnreadChanges() const noexcept;
 
     private:
         friend class DictionaryJournal;
         DictionaryJournal* journal_;
         std::uint64_t next_ = 0;  // the journal's number of the next entry to read
+        std::uint64_t changesBefore_ = 0;  // the journal's count of changes before it
         bool lost_ = false;
     };
 
@@ -157,6 +161,7 @@ private:
     const std::uint8_t id_;  // its number among the journals (Dictionary::journal_)
     std::deque<Entry> entries_;
     std::uint64_t first_ = 0;  // the number of entries_.front()
+    std::uint64_t changes_ = 0;  // the entries appended that are changes (not HandedOut), ever
     std::vector<Reader*> readers_;
     std::unique_ptr<Shared> shared_;
 };

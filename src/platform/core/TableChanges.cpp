@@ -80,8 +80,14 @@ public:
         if (readers.empty()) table.Watch().SharedState().reset();  // ends this object
     }
 
-    // Reads what the journal holds, telling every reader that can still tell.
+    // Reads what the journal holds, telling every reader that can still tell;
+    // too many changes to read one by one are not read, and no reader can tell.
     void Read() {
+        if (mapped && ManyChanges(reader.UnreadChanges(), static_cast<std::size_t>(table.Count()))) {
+            reader.Skip();
+            CannotTell();
+            return;
+        }
         if (!reader.Read(entries)) {
             CannotTell();
             return;

@@ -15,6 +15,13 @@
 // a whole, nor one whose changes the journal lost: then the reader says it
 // cannot tell (until it is Reset), and its owner reads the whole table.
 //
+// Changes read one by one cost more than a reader's own pass over the whole
+// table once they are many against it (an import of many records into it):
+// when more of them wait unread than a quarter of the table's entries (and
+// more than kFewChanges; nested copies handed out, which reading makes, are
+// no changes), they are not read; every reader is told it cannot
+// tell, as for a table replaced, and reads the whole table (ManyChanges).
+//
 // The readers of one table share what is known of its records (the key of
 // each record, the records each nested dictionary belongs to), which is kept
 // with the table's journal while any reader follows it, so that following a
@@ -64,6 +71,17 @@ public:
         Keys,     // only the keys stored and removed (Changes::changes; no
                   // Changed entries, nothing in `keys`, `gone` or `changed`)
     };
+
+    // Changes that are always read one by one, whatever the table's length.
+    static constexpr std::size_t kFewChanges = 1024;
+    // Whether `changes` unread changes of a table of `entries` entries are
+    // too many to read one by one: more than kFewChanges and more than a
+    // quarter of the entries (where reading them costs about what the
+    // readers' passes over the table cost; measured with the sessions list
+    // and the save).
+    static constexpr bool ManyChanges(std::size_t changes, std::size_t entries) noexcept {
+        return changes > kFewChanges && changes > entries / 4;
+    }
 
     explicit TableChanges(Follow follow = Follow::Records);
     ~TableChanges();

@@ -301,6 +301,74 @@ TEST(TableChanges, ReadersOfOneTableEachGetEveryChange) {
     EXPECT_EQ(kinds(*toldOther), (std::vector<std::string>{"x~"}));
 }
 
+// Changes many against the table (more than a quarter of its entries, and
+// more than kFewChanges) are not read one by one: every reader is told it
+// cannot tell, reads the table whole and, once Reset, follows it again;
+// fewer changes, however many against a small table, are told one by one.
+TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
+    struct Case {
+        const char* name;
+        int present;   // records in the table at Reset
+        int added;     // records added after it
+        int relabels;  // changes of the first record after it
+        bool told;
+    };
+    const Case cases[] = {
+        {"a few added to a large table", 8000, 1500, 0, true},
+        {"as many added as the table held", 2000, 2000, 0, false},
+        {"a quarter of the table and one more, from few", 100, 1025, 0, false},
+        {"many changes of one record in a small table", 10, 0, 1000, true},
+        {"more changes of one record than kFewChanges", 10, 0, 1100, false},
+    };
+    EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges, 0));
+    EXPECT_TRUE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges));
+    EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges + 4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = std::make_shared<Dictionary>();
+        for (int i = 0; i < c.present; ++i) table->Set("p" + std::to_string(i), Variant(Record("p", "g")));
+        TableChanges first;
+        TableChanges second;
+        TableChanges keys(TableChanges::Follow::Keys);
+        first.Reset(table);
+        second.Reset(table);
+        keys.Reset(table);
+        for (int i = 0; i < c.added; ++i) table->Set("a" + std::to_string(i), Variant(Record("a", "g")));
+        for (int i = 0; i < c.relabels; ++i) RecordAt(table, "p0")->Set("Label", static_cast<std::int64_t>(i));
+        const auto told = first.Take(table);
+        EXPECT_EQ(told.has_value(), c.told);
+        EXPECT_EQ(second.Take(table).has_value(), c.told);
+        EXPECT_EQ(keys.Take(table).has_value(), c.told);
+        if (told) {
+            EXPECT_EQ(told->keys.size(), static_cast<std::size_t>(c.added + (c.relabels > 0 ? 1 : 0)));
+        }
+        // Followed again after Reset, one by one.
+        first.Reset(table);
+        second.Reset(table);
+        table->Set("after", Variant(Record("x", "g")));
+        RecordAt(table, "after")->Set("Label", "y");
+        for (TableChanges* reader : {&first, &second}) {
+            const auto then = reader->Take(table);
+            ASSERT_TRUE(then.has_value());
+            ASSERT_EQ(then->keys.size(), 1u);
+            EXPECT_EQ(then->keys[0].ToString(), "after");
+            EXPECT_EQ(then->changed.size(), 1u);
+        }
+    }
+    // Reading a table hands out nested copies of its loaded records, which
+    // are no changes: a table read whole is still followed one by one.
+    const DictionaryRef source = Record("s", "g");
+    auto table = std::make_shared<Dictionary>();
+    for (int i = 0; i < 2000; ++i) table->Set("r" + std::to_string(i), Variant(source->LazyDeepCopy()));
+    TableChanges reader;
+    reader.Reset(table);
+    for (int i = 0; i < 2000; ++i) ASSERT_NE(GroupsOf(RecordAt(table, "r" + std::to_string(i))), nullptr);
+    table->Set("new", Variant(Record("n", "g")));
+    const auto told = reader.Take(table);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->keys.size(), 1u);
+}
+
 // A table owns its journal: it ends with the table, and a reader of a table
 // that has ended reads nothing more.
 TEST(DictionaryJournal, EndsWithItsTable) {
