@@ -175,6 +175,8 @@ public:
     void DeleteAllRows();
     bool hasCellHeights() const;
     bool hasFolders() const;
+    // Whether some row is a group row (isGroup).
+    bool hasGroups() const;
     bool hasHiddenRows() const;
     bool hasRowHeights() const;
 
