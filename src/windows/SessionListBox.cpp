@@ -524,14 +524,40 @@ bool SameFolders(const std::vector<FolderEntry>& a, const std::vector<FolderEntr
     });
 }
 
-// A session's row, for InsertChildRows.
-void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
+// An empty block of session rows, for InsertChildRows: the label and the
+// key in columns 0 and 1, every row tagged "Session", the record the cell
+// tag of column 1.
+ZarvoDataView::Internal::ChildRows SessionRows() {
+    ZarvoDataView::Internal::ChildRows rows;
     rows.columns = 2;
     rows.cellTagColumn = 1;
+    rows.rowTag = SessionList::kSessionTag;
+    return rows;
+}
+
+// A session's row, added to a block of SessionRows.
+void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
     rows.texts.push_back(entry.label);
     rows.texts.push_back(entry.key);
-    rows.tags.emplace_back(SessionList::kSessionTag);
     rows.cellTags.emplace_back(entry.record);
+}
+
+// Asks for every line of a session's entry from memory.
+void PrefetchEntry(const SessionEntry& entry) {
+    const char* bytes = reinterpret_cast<const char*>(&entry);
+    for (std::size_t at = 0; at < sizeof(SessionEntry); at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(SessionEntry) - 1);
+}
+
+// Asks for what adding the session's row reads through its entry: its
+// label's bytes and its record (the object and, before it, the count that
+// the cell tag raises, where a shared object keeps it).
+void PrefetchRowOf(const SessionEntry& entry) {
+    if (const auto record = reinterpret_cast<std::uintptr_t>(entry.record.get()); record != 0) {
+        __builtin_prefetch(reinterpret_cast<const void*>(record - 16), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(record));
+    }
+    __builtin_prefetch(entry.label.data());
 }
 
 }  // namespace
@@ -619,7 +645,7 @@ void SessionList::Update() {
             if (rowsShown && !refill[f]) {
                 const std::int64_t at = FolderRow(f);
                 for (std::size_t i = 0; i < coming.size(); ++i) {
-                    ZarvoDataView::Internal::ChildRows row;
+                    ZarvoDataView::Internal::ChildRows row = SessionRows();
                     AddSessionRow(row, *coming[i]);
                     InsertChildRows(at, at + 1 + places[i], std::move(row));
                 }
@@ -678,28 +704,24 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
         // The rows go in as blocks of a few thousand, each inserted while its
         // sessions' entries, labels and records are still in the processor's
-        // cache from building it (they lie where the table's order put them,
-        // not in the folder's). Within a block each entry is asked for from
-        // memory some rows ahead, its record (whose count the row's cell tag
-        // raises) and its label's bytes (which the grid copies) a few rows
-        // ahead. An empty folder gets one empty block.
+        // caches from building it (they lie where the table's order put them,
+        // not in the folder's). Each row's entry is asked for from memory two
+        // strides ahead (every line of it), then, one stride ahead, the lines
+        // read through it: its record's (whose count the row's cell tag
+        // raises, and whose type the grid reads) and its label's bytes (which
+        // the grid copies). An empty folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
         constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
         std::size_t first = 0;
         do {
             const std::size_t end = std::min(count, first + kBlock);
-            ZarvoDataView::Internal::ChildRows rows;
+            ZarvoDataView::Internal::ChildRows rows = SessionRows();
             rows.texts.reserve(2 * (end - first));
-            rows.tags.reserve(end - first);
             rows.cellTags.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
-                if (i + kAhead < end) __builtin_prefetch(members.rows[i + kAhead]);
-                if (i + kAhead / 2 < end) {
-                    const SessionEntry& ahead = *members.rows[i + kAhead / 2];
-                    __builtin_prefetch(ahead.record.get());
-                    __builtin_prefetch(ahead.label.data());
-                }
+                if (i + 2 * kAhead < end) PrefetchEntry(*members.rows[i + 2 * kAhead]);
+                if (i + kAhead < end) PrefetchRowOf(*members.rows[i + kAhead]);
                 AddSessionRow(rows, *members.rows[i]);
             }
             InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), std::move(rows));

@@ -52,6 +52,7 @@ bool DataSource::hasCellHeights() const {
     return !d_->cellAttributes_.heights.empty() || !d_->cellAttributes_.rowSpans.empty();
 }
 bool DataSource::hasFolders() const { return d_->folderCount_ > 0; }
+bool DataSource::hasGroups() const { return d_->groupCount_ > 0; }
 bool DataSource::hasHiddenRows() const { return d_->hiddenCount_ > 0; }
 bool DataSource::hasRowHeights() const { return !d_->rowAttributes_.heights.empty() || d_->hiddenCount_ > 0; }
 std::int64_t DataSource::ListedRowCount() const { return static_cast<std::int64_t>(d_->rows_.size()); }

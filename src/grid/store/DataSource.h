@@ -120,12 +120,14 @@ struct XmlPlan;
 // texts[i * columns] .. texts[i * columns + columns - 1] as the values of
 // its first `columns` cells, the row tag tags[i] and, in column
 // cellTagColumn, the cell tag cellTags[i]; tags and cellTags are empty or
-// hold one entry per row, a nil entry setting nothing. The texts are read
-// during the insertion only.
+// hold one entry per row, a nil entry setting nothing. When tags is empty,
+// every row takes rowTag as its row tag (nil: none), one value for a block
+// whose rows share their tag. The texts are read during the insertion only.
 struct ChildRows {
     std::size_t columns = 1;
     std::vector<std::string_view> texts;
     std::vector<fw::Variant> tags;
+    fw::Variant rowTag;
     std::int64_t cellTagColumn = -1;
     std::vector<fw::Variant> cellTags;
     std::size_t Count() const { return columns > 0 ? texts.size() / columns : 0; }
@@ -175,6 +177,8 @@ public:
     void DeleteAllRows();
     bool hasCellHeights() const;
     bool hasFolders() const;
+    // Whether some row is a group row (isGroup).
+    bool hasGroups() const;
     bool hasHiddenRows() const;
     bool hasRowHeights() const;
 

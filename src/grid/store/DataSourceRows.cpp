@@ -317,7 +317,11 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
         for (std::size_t c = 0; c < columnValues.size(); ++c) {
             columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
         }
-        if (!rows.tags.empty()) d_->rowTags_.Set(slot, std::move(rows.tags[k]));
+        if (!rows.tags.empty()) {
+            d_->rowTags_.Set(slot, std::move(rows.tags[k]));
+        } else if (!rows.rowTag.IsNil()) {
+            d_->rowTags_.Set(slot, rows.rowTag);
+        }
         if (cellTags != nullptr && !rows.cellTags[k].IsNil()) {
             if (optionLists.Holds(rows.cellTags[k].RawObject())) {
                 d_->cellAttributes_.types[KeyOf(id, tagColumnID)] = CellTypeCode(CellType::PopUp);

@@ -86,7 +86,12 @@ void DataSource::LinkNewRows(const std::vector<std::uint32_t>& childSlots, std::
     const std::uint32_t parentID = EnsureID(parentSlot);
     SetFolderFlag(parentSlot, true);
     ChildSet& children = d_->rowAttributes_.children[parentID];
-    children.ids.reserve(children.ids.size() + childSlots.size());
+    // Room for the block, growing by at least half: a folder filled in many
+    // blocks copies its children's IDs a few times, not once for each block.
+    const std::size_t needed = children.ids.size() + childSlots.size();
+    if (needed > children.ids.capacity()) {
+        children.ids.reserve(std::max(needed, children.ids.capacity() + children.ids.capacity() / 2));
+    }
     const std::int64_t depth = DepthOfSlot(parentSlot) + 1;
     for (std::uint32_t childSlot : childSlots) {
         RowRecord& rec = d_->slots_[childSlot];

@@ -70,7 +70,9 @@ void RowLayout::reset_rowtops(const RowLayoutHost& host, std::int64_t row) {
     if (host.LayoutRowTopsFrozen()) return;
     if (row < 0) row = 0;
     if (row < static_cast<std::int64_t>(RowTops.size()) - 1) RowTops.resize(static_cast<std::size_t>(row + 1));
-    if (row < static_cast<std::int64_t>(RowBGSequence.size()) - 1) RowBGSequence.clear();
+    // A stripe follows the rows above it and the row itself: from the row on
+    // none holds.
+    if (row < static_cast<std::int64_t>(RowBGSequence.size())) RowBGSequence.clear();
 }
 
 std::int64_t RowLayout::RowFromY(RowLayoutHost& host, std::int64_t y, bool clampToCount) {

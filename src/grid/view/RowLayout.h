@@ -54,7 +54,8 @@ public:
     // Entry i is the top of row i; always holds entry 0 (0).
     std::vector<std::int64_t> RowTops{0};
     // The stripe sequence kept by the row painting, filled on demand from
-    // row 0 (starts empty); emptied when row tops above its end are forgotten.
+    // row 0 to the row asked for (starts empty); emptied when row tops at or
+    // above its end are forgotten.
     std::vector<bool> RowBGSequence;
 
     // Top of a row in row coordinates.

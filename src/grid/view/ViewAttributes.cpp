@@ -284,10 +284,10 @@ void DataViewInternalsPrivate::setiCellTag(std::int64_t row, OwnerColumn column,
 
 // Row stripes (the painting reads them too): whether the row takes the
 // first stripe colour, and the row's colour. Without alternating colours
-// every row takes colour A; a flat list without hidden rows alternates
-// by parity; otherwise hidden rows share the next shown row's stripe and
-// a group row restarts the alternation (RowBGSequence, filled forward
-// on demand).
+// every row takes colour A; the rows of a list without hidden rows and
+// group rows alternate by parity; otherwise hidden rows share the next
+// shown row's stripe and a group row restarts the alternation
+// (RowBGSequence, filled forward on demand to the row asked for).
 bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
     if (!settings.miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
     const DataSource& store = *iDataSource;
@@ -303,13 +303,17 @@ bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
         const bool last = count == 0 ? true : RowBGIsOdd(count - 1);
         return (row - count) % 2 == 0 ? !last : last;
     }
+    // Without hidden rows and group rows the sequence is the rows' parity:
+    // a long list of folders paints without filling it.
+    if (!store.hasHiddenRows() && !store.hasGroups()) return row % 2 == 0;
 
-    // Extends the sequence from its last entry to the last row, once.
+    // Extends the sequence from its last entry to the row asked for: the
+    // painting asks for the rows it draws, so a long list costs the rows
+    // down to the lowest one drawn, not every row.
     const std::int64_t start = std::max<std::int64_t>(0, known - 1);
-    sequence.resize(static_cast<std::size_t>(count), false);
-    if (sequence.empty()) return true;
+    sequence.resize(static_cast<std::size_t>(row + 1), false);
     bool running = sequence[static_cast<std::size_t>(start)];
-    for (std::int64_t i = start; i < count; ++i) {
+    for (std::int64_t i = start; i <= row; ++i) {
         if (q->iRowIsGroup(i)) {
             running = true;
             continue;

@@ -453,6 +453,45 @@ TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
     EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
 }
 
+// A block's row tags: each row's own when the block has them (a nil one
+// setting none), else the block's one tag for every row, else none.
+TEST(DataSourceAddTest, InsertChildRowsTagsEveryRowWithTheBlocksTagWhenItsRowsHaveNone) {
+    struct Case {
+        const char* name;
+        std::vector<fw::Variant> tags;
+        fw::Variant rowTag;
+        std::vector<std::string> expected;  // rows 1 .. 3, "" for no tag
+    };
+    const std::vector<Case> cases = {
+        {"each row's", {fw::Variant("a"), fw::Variant(), fw::Variant("c")}, fw::Variant(), {"a", "", "c"}},
+        {"the block's", {}, fw::Variant("Session"), {"Session", "Session", "Session"}},
+        {"each row's over the block's", {fw::Variant("a"), fw::Variant("b"), fw::Variant("c")}, fw::Variant("Session"),
+         {"a", "b", "c"}},
+        {"none", {}, fw::Variant(), {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        DataSource s;
+        Fill(s, 1, 0);
+        s.iHierarchical = true;
+        s.AddRow("f");
+        ZarvoDataView::Internal::ChildRows rows;
+        rows.texts = {"x", "y", "z"};
+        rows.tags = c.tags;
+        rows.rowTag = c.rowTag;
+        s.InsertChildRows(0, 1, std::move(rows));
+        ASSERT_EQ(Texts(s), (std::vector<std::string>{"f", "x", "y", "z"})) << c.name;
+        EXPECT_TRUE(s.RowTag(0).IsNil()) << c.name;
+        for (std::int64_t row = 1; row <= 3; ++row) {
+            const std::string& expected = c.expected[static_cast<std::size_t>(row - 1)];
+            if (expected.empty()) {
+                EXPECT_TRUE(s.RowTag(row).IsNil()) << c.name << " " << row;
+            } else {
+                EXPECT_EQ(s.RowTag(row).ToString(), expected) << c.name << " " << row;
+            }
+        }
+    }
+}
+
 TEST(DataSourceAddTest, AddRowsWithoutParentChecksTagsFirst) {
     DataSource s;
     Fill(s, 1, 0);

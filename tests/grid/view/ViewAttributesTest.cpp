@@ -205,20 +205,67 @@ TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
     EXPECT_EQ(f.view->iCellPicture(0, 0), nullptr);
 }
 
+namespace {
+
+// Alternating rows of red (the first colour) and green, not the system's.
+void UseStripes(ViewFixture& f) {
+    ViewState(*f.view).settings.mUsesSystemColors = false;
+    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
+    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
+    f.view->setiUsesAlternatingRowColors(true);
+}
+
+}  // namespace
+
 // An empty hierarchical list: the stripes below it start with the second
 // colour, whether or not the sequence was ever reset.
 TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour) {
     ViewFixture f(1, 0);
     f.store().iHierarchical = true;
-    ViewState(*f.view).settings.mUsesSystemColors = false;
-    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
-    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
-    f.view->setiUsesAlternatingRowColors(true);
+    UseStripes(f);
     for (const bool reset : {false, true}) {
         if (reset) ViewState(*f.view).reset_rowtops(0);
         EXPECT_EQ(ViewState(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(1), kRed) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(2), kGreen) << "reset " << reset;
+    }
+}
+
+// The stripes of a hierarchical list: the rows' parity without hidden rows
+// and group rows (no sequence is kept), otherwise the sequence filled from
+// row 0 only as far as the row asked for, and forgotten when the rows from
+// its last entry on change.
+TEST(ViewAttributes, AHierarchicalListsStripesAreFilledOnlyToTheRowAskedFor) {
+    struct Case {
+        const char* name;
+        std::function<void(DataSource&)> arrange;
+        std::size_t keptAfterRow5;
+        std::vector<fw::Color> colors;  // rows 0 .. 9
+    };
+    const std::vector<Case> cases = {
+        {"folders only", [](DataSource& store) { store.setisFolder(0, true); }, 0,
+         {kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed, kGreen}},
+        {"a group row", [](DataSource& store) { store.setisGroup(3, true); }, 6,
+         {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed}},
+        {"a hidden row", [](DataSource& store) { store.setRowHidden(2, true); }, 6,
+         {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen, kRed, kGreen, kRed}},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f(1, 10);
+        f.store().iHierarchical = true;
+        UseStripes(f);
+        c.arrange(f.store());
+        const std::vector<bool>& kept = ViewState(*f.view).rowLayout_.RowBGSequence;
+        EXPECT_EQ(ViewState(*f.view).RowBGColor(5), c.colors[5]) << c.name;
+        EXPECT_EQ(kept.size(), c.keptAfterRow5) << c.name;
+        for (std::int64_t row = 0; row < 10; ++row) {
+            EXPECT_EQ(ViewState(*f.view).RowBGColor(row), c.colors[static_cast<std::size_t>(row)]) << c.name << " " << row;
+        }
+        if (c.keptAfterRow5 == 0) continue;
+        ViewState(*f.view).reset_rowtops(10);
+        EXPECT_EQ(kept.size(), 10u) << c.name;
+        ViewState(*f.view).reset_rowtops(9);
+        EXPECT_TRUE(kept.empty()) << c.name;
     }
 }
 
