@@ -173,23 +173,26 @@ protected:
     std::string CodesRead(const std::string& modes, const std::function<void()>& keys) {
         const std::string marker = "CODES" + std::to_string(++readCount);
         // The keys once the line editor has given the terminal back to
-        // `read` (it has when the command's first output shows).
+        // `read` (it has when the command's first output shows); the codes,
+        // printed after a command substitution, once their end mark shows
+        // (the marker's row ends before they are written).
         view->Type("printf '" + modes + "WAI''TING-" + marker + "\\n'; IFS= read -r line; printf '\\033[>4m" +
                    marker.substr(0, 2) + "''" + marker.substr(2) +
-                   ":'; printf '%d ' $(printf '%s' \"$line\" | od -An -tu1); echo\r");
+                   ":'; printf '%d ' $(printf '%s' \"$line\" | od -An -tu1); echo '-EN''D'\r");
         if (!WaitForText("\nWAITING-" + marker + "\n")) return "(never waited)";
         keys();
         input.Key("Return");
+        const std::string end = "-END";
         std::string contents;
         WaitFor([&] {
             contents = view->Contents();
-            return contents.find(marker + ":") != std::string::npos &&
-                   contents.find('\n', contents.find(marker + ":")) != std::string::npos;
+            const std::size_t at = contents.find(marker + ":");
+            return at != std::string::npos && contents.find(end, at) != std::string::npos;
         }, 15000);
         const std::size_t at = contents.find(marker + ":");
-        if (at == std::string::npos) return "(never read)";
+        if (at == std::string::npos || contents.find(end, at) == std::string::npos) return "(never read)";
         const std::size_t from = at + marker.size() + 1;
-        std::string codes = contents.substr(from, contents.find('\n', from) - from);
+        std::string codes = contents.substr(from, contents.find(end, from) - from);
         while (!codes.empty() && codes.back() == ' ') codes.pop_back();
         return codes;
     }
