@@ -358,7 +358,7 @@ void TerminalView::RepaintDamage() {
     lastRepaint_ = std::chrono::steady_clock::now();
     DropChangedSelection();
     const Screen& screen = *screen_;
-    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const std::size_t first = FirstShownLine();
     const std::uint64_t top = screen.Dropped() + first;
     const std::size_t scrollback = screen.ScrollbackSize();
     if (top != shownTop_ || scrollback != shownScrollback_ || screen.AllDamaged()) {
@@ -366,14 +366,11 @@ void TerminalView::RepaintDamage() {
     } else if (screen.AnyDamage()) {
         // The rows of the screen that changed, where the view shows them.
         QRegion region;
-        const int width = viewport()->width();
         for (int row = 0; row < screen.Rows(); ++row) {
             const std::size_t index = first + static_cast<std::size_t>(row);
             if (index < scrollback) continue;
             if (!screen.RowDamaged(static_cast<int>(index - scrollback))) continue;
-            const int y0 = static_cast<int>(std::floor(row * cellHeight_));
-            const int y1 = static_cast<int>(std::ceil((row + 1) * cellHeight_));
-            region += QRect(0, y0, width, y1 - y0);
+            region += RowBand(row);
         }
         if (!region.isEmpty()) viewport()->update(region);
     }
@@ -453,7 +450,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         painter.fillRect(dirty, background);
 
         const Screen& screen = *screen_;
-        const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+        const std::size_t first = FirstShownLine();
         const int rows = screen.Rows();
         CellPos selFrom = std::min(selectionStart_, selectionEnd_);
         CellPos selTo = std::max(selectionStart_, selectionEnd_);
@@ -589,10 +586,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             }
         }
 
-        const CursorState cursor = screen.Cursor();
-        const long long cursorRow =
-            static_cast<long long>(screen.ScrollbackSize()) + cursor.row - static_cast<long long>(first);
-        if (cursor.visible && cursorRow >= firstRow && cursorRow < endRow) {
+        const long long cursorRow = CursorViewRow(first);
+        if (screen.Cursor().visible && cursorRow >= firstRow && cursorRow < endRow) {
             PaintCursor(painter, static_cast<int>(cursorRow));
         }
     });
@@ -624,14 +619,23 @@ void TerminalView::PaintCursor(QPainter& painter, int row) {
     painter.restore();
 }
 
+std::size_t TerminalView::FirstShownLine() const {
+    return static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+}
+
+QRect TerminalView::RowBand(int row) const {
+    const int top = static_cast<int>(std::floor(row * cellHeight_));
+    const int bottom = static_cast<int>(std::ceil((row + 1) * cellHeight_));
+    return QRect(0, top, viewport()->width(), bottom - top);
+}
+
+long long TerminalView::CursorViewRow(std::size_t first) const {
+    return static_cast<long long>(screen_->ScrollbackSize()) + screen_->Cursor().row - static_cast<long long>(first);
+}
+
 void TerminalView::UpdateCursorRow() {
-    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
-    const long long row = static_cast<long long>(screen_->ScrollbackSize()) + screen_->Cursor().row -
-                          static_cast<long long>(first);
-    if (row < 0 || row >= screen_->Rows()) return;
-    const int top = static_cast<int>(std::floor(static_cast<double>(row) * cellHeight_));
-    const int bottom = static_cast<int>(std::ceil(static_cast<double>(row + 1) * cellHeight_));
-    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+    const long long row = CursorViewRow(FirstShownLine());
+    if (row >= 0 && row < screen_->Rows()) viewport()->update(RowBand(static_cast<int>(row)));
 }
 
 void TerminalView::PaintCursorCell(QPainter& painter, int row) {
@@ -717,7 +721,7 @@ std::optional<TerminalView::ShownLink> TerminalView::HyperlinkShown(LinkId link,
     const QUrl url(QString::fromLatin1(uri.data(), static_cast<qsizetype>(uri.size())), QUrl::StrictMode);
     if (!IsOpenableLink(url)) return std::nullopt;
     ShownLink shown{url, {}};
-    const std::size_t first = static_cast<std::size_t>(std::max(verticalScrollBar()->value(), 0));
+    const std::size_t first = FirstShownLine();
     const std::size_t end = std::min(first + static_cast<std::size_t>(screen_->Rows()), screen_->LineCount());
     std::vector<CompactCell> scratch;
     for (std::size_t index = first; index < end; ++index) {

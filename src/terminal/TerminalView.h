@@ -208,6 +208,15 @@ private:
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
     void PaintCursor(QPainter& painter, int row);
     void PaintCursorCell(QPainter& painter, int row);
+    // The line of scrollback and screen together that the view's top row
+    // shows (its scroll bar's value).
+    std::size_t FirstShownLine() const;
+    // The band of the viewport that the view's row `row` covers, in whole
+    // pixels.
+    QRect RowBand(int row) const;
+    // The view's row the cursor is on when the view shows the screen's line
+    // `first` at its top (outside 0 .. Rows() - 1 when it is not shown).
+    long long CursorViewRow(std::size_t first) const;
     // Repaints the row the cursor is on, where the view shows it: all that
     // focus changes (the cursor is drawn whole with it, outlined without).
     void UpdateCursorRow();

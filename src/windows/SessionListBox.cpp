@@ -550,8 +550,9 @@ void PrefetchEntry(const SessionEntry& entry) {
 }
 
 // Asks for what adding the session's row reads through its entry: its
-// label's bytes and its record (the object and, before it, the count that
-// the cell tag raises, where a shared object keeps it).
+// label's bytes and its record (the object, and the 16 bytes before it,
+// where libstdc++'s make_shared keeps the count that the cell tag raises;
+// a prefetch of any address is harmless).
 void PrefetchRowOf(const SessionEntry& entry) {
     if (const auto record = reinterpret_cast<std::uintptr_t>(entry.record.get()); record != 0) {
         __builtin_prefetch(reinterpret_cast<const void*>(record - 16), 1);

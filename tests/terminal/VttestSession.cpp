@@ -112,10 +112,6 @@ const char* SizeText(terminal::LineSize size) {
     return "?";
 }
 
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // A file of the process in /proc (empty when it cannot be read: the
 // process has ended).
 std::string ProcFile(pid_t pid, const char* name) {
@@ -478,7 +474,7 @@ std::vector<Wait> RunVttest(const MenuPath& path, std::chrono::milliseconds limi
 
         const std::string prompt = BeforeCursor(screen);
         const bool menu = prompt.find("Enter choice number") != std::string::npos;
-        const char* kind = menu ? "menu" : EndsWith(prompt, "Push <RETURN>") ? "pause" : "waits";
+        const char* kind = menu ? "menu" : prompt.ends_with("Push <RETURN>") ? "pause" : "waits";
         waits.push_back({item + ": " + kind + " " + std::to_string(++itemWaits), ScreenAsText(screen)});
         if (menu) {
             const std::string choice = nextChoice < path.choices.size() ? path.choices[nextChoice++] : "0";
