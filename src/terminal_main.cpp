@@ -41,6 +41,7 @@ extern char** environ;
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"
+#include "terminal/TerminalWindow.h"
 #include "terminal/WarmUp.h"
 
 namespace {
@@ -189,18 +190,21 @@ int main(int argc, char** argv) {
         std::unique_ptr<terminal::PtyProcess> firstShell;
         if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
         // Its own desktop entry, by which Wayland shells and docks name its
-        // windows and show its icon; the application's icon on every window.
+        // windows and show its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
-        fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
         if (fonts) fonts->Wait();
         LoadFonts();
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());
         terminalApp.emplace(std::move(settings));
+        // The application's icon on every window; with a first window, once
+        // it has drawn itself (the icon would delay its first showing).
         if (openWindow) {
             // The first window, before scripts can ask for windows.
-            terminalApp->NewWindow(std::move(firstShell));
+            const terminal::TerminalWindow* first = terminalApp->NewWindow(std::move(firstShell));
+            fw::ShowApplicationIconOnWindowsOnceDrawn(fw::ProgramIcon(), first->windowHandle());
         } else {
+            fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
             terminalApp->EndWhenIdle();
         }
         handler.emplace(*terminalApp);
