@@ -148,10 +148,16 @@ int main(int argc, char** argv) {
     fw::MakeProcessNonDumpable();
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
-    // Fontconfig's configuration and caches load while Qt connects to the
-    // display; the first use of the fonts waits for them.
+    // The platform plugin loads while Qt reads its settings and finds its
+    // plugins, and fontconfig's configuration and caches while Qt connects to
+    // the display; the first use of the fonts waits for them. Not for a
+    // command line that may name another platform, or only asks.
+    std::optional<terminal::WarmUp> platform;
     std::optional<terminal::WarmUp> fonts;
-    if (OnlyStarts(argc, argv)) fonts.emplace(terminal::WarmUp::Work::Fonts);
+    if (OnlyStarts(argc, argv)) {
+        platform.emplace(terminal::WarmUp::Work::PlatformPlugin);
+        fonts.emplace(terminal::WarmUp::Work::Fonts);
+    }
     if (!fw::DisplayIsNamed()) {
         // --help and --version answer without a display; anything else
         // reaches Qt, which says that it found none.

@@ -11,11 +11,11 @@
 #include <QColor>
 #include <QIcon>
 
-class QWindow;
-
 #include <array>
 #include <chrono>
 #include <span>
+
+class QWindow;
 
 namespace fw {
 
