@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/TabRow.h"
@@ -481,13 +482,9 @@ TEST(TabRow, ATabAddedToManyWorksOutAsFewTabsAsOneAddedToFew) {
     EXPECT_LE(workedOut.back(), 12) << "a tab works out more than its own and its neighbours'";
 }
 
-// A tab widget as a window has it, its bar hidden while it holds one tab:
-// the bar works out nothing for its only tab (Qt's would measure it and elide
-// its text in the bar's font), and once a second tab shows it, it shows what
-// Qt's own tab widget shows, each time it comes back too.
-TEST(TabWidget, ABarHiddenWithOneTabWorksOutNothingForItAndShowsAsQtsOnceItShows) {
-    QCursor::setPos(0, 0);
-    QWidget window;
+// The Terminal's tab widget above Qt's own in `window`, both as a Terminal
+// window has them.
+std::pair<terminal::TabWidget*, QTabWidget*> SideBySide(QWidget& window) {
     window.resize(420, 120);
     auto* ours = new terminal::TabWidget(&window);
     auto* qts = new QTabWidget(&window);
@@ -495,6 +492,19 @@ TEST(TabWidget, ABarHiddenWithOneTabWorksOutNothingForItAndShowsAsQtsOnceItShows
         widget->setGeometry(0, widget == ours ? 0 : 60, 420, 60);
         widget->setDocumentMode(true);
         widget->setTabsClosable(true);
+    }
+    return {ours, qts};
+}
+
+// A tab widget as a window has it, its bar hidden while it holds one tab:
+// the bar works out nothing for its only tab (Qt's would measure it and elide
+// its text in the bar's font), and once a second tab shows it, it shows what
+// Qt's own tab widget shows, each time it comes back too.
+TEST(TabWidget, ABarHiddenWithOneTabWorksOutNothingForItAndShowsAsQtsOnceItShows) {
+    QCursor::setPos(0, 0);
+    QWidget window;
+    const auto [ours, qts] = SideBySide(window);
+    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
         widget->setTabBarAutoHide(true);
         widget->setFocusPolicy(Qt::NoFocus);
         widget->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -616,14 +626,7 @@ TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
 // arrow is clicked to get there.
 TEST(TabWidget, ARowAtItsEndStaysThereWhenItsCurrentLastTabIsRetitled) {
     QWidget window;
-    window.resize(420, 120);
-    auto* ours = new terminal::TabWidget(&window);
-    auto* qts = new QTabWidget(&window);
-    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
-        widget->setGeometry(0, widget == ours ? 0 : 60, 420, 60);
-        widget->setDocumentMode(true);
-        widget->setTabsClosable(true);
-    }
+    const auto [ours, qts] = SideBySide(window);
     window.show();
     QApplication::processEvents();
     int clicks = 0;
