@@ -41,6 +41,7 @@ extern char** environ;
 #include "platform/scripting/TerminalSettings.h"
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"
+#include "terminal/TerminalWindow.h"
 #include "terminal/WarmUp.h"
 
 namespace {
@@ -147,10 +148,16 @@ int main(int argc, char** argv) {
     fw::MakeProcessNonDumpable();
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
-    // Fontconfig's configuration and caches load while Qt connects to the
-    // display; the first use of the fonts waits for them.
+    // The platform plugin loads while Qt reads its settings and finds its
+    // plugins, and fontconfig's configuration and caches while Qt connects to
+    // the display; the first use of the fonts waits for them. Not for a
+    // command line that may name another platform, or only asks.
+    std::optional<terminal::WarmUp> platform;
     std::optional<terminal::WarmUp> fonts;
-    if (OnlyStarts(argc, argv)) fonts.emplace(terminal::WarmUp::Work::Fonts);
+    if (OnlyStarts(argc, argv)) {
+        platform.emplace(terminal::WarmUp::Work::PlatformPlugin);
+        fonts.emplace(terminal::WarmUp::Work::Fonts);
+    }
     if (!fw::DisplayIsNamed()) {
         // --help and --version answer without a display; anything else
         // reaches Qt, which says that it found none.
@@ -189,18 +196,21 @@ int main(int argc, char** argv) {
         std::unique_ptr<terminal::PtyProcess> firstShell;
         if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
         // Its own desktop entry, by which Wayland shells and docks name its
-        // windows and show its icon; the application's icon on every window.
+        // windows and show its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
-        fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
         if (fonts) fonts->Wait();
         LoadFonts();
         terminal::SettingsStore settings;
         settings.Load(terminal::SettingsStore::DefaultPath());
         terminalApp.emplace(std::move(settings));
+        // The application's icon on every window; with a first window, once
+        // it has drawn itself (the icon would delay its first showing).
         if (openWindow) {
             // The first window, before scripts can ask for windows.
-            terminalApp->NewWindow(std::move(firstShell));
+            const terminal::TerminalWindow* first = terminalApp->NewWindow(std::move(firstShell));
+            fw::ShowApplicationIconOnWindowsOnceDrawn(fw::ProgramIcon(), first->windowHandle());
         } else {
+            fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
             terminalApp->EndWhenIdle();
         }
         handler.emplace(*terminalApp);

@@ -59,6 +59,8 @@ void TabRow::HoldStyleIconSize() {
 
 bool TabRow::Keeps(int index) const { return !isMovable() && index >= 0 && index < count(); }
 
+bool TabRow::HiddenAlone() const { return autoHide() && count() < 2 && isHidden(); }
+
 TabRow::Look TabRow::LookOf(int index) const {
     Look look;
     look.text = tabText(index);
@@ -97,14 +99,27 @@ QSize TabRow::KeptSize(Kept<QSize>& kept, int index, Measure measure) const {
 }
 
 QSize TabRow::tabSizeHint(int index) const {
+    if (HiddenAlone()) return {};
     return KeptSize(sizes_, index, [&] { return QTabBar::tabSizeHint(index); });
 }
 
 QSize TabRow::minimumTabSizeHint(int index) const {
+    if (HiddenAlone()) return {};
     return KeptSize(minimumSizes_, index, [&] { return QTabBar::minimumTabSizeHint(index); });
 }
 
 void TabRow::initStyleOption(QStyleOptionTab* option, int index) const {
+    if (HiddenAlone() && index >= 0 && index < count()) {
+        // What does not take the bar's font: nothing draws it while hidden.
+        option->initFrom(this);
+        option->rect = tabRect(index);
+        option->text = tabText(index);
+        option->icon = tabIcon(index);
+        option->shape = shape();
+        option->documentMode = documentMode();
+        option->tabIndex = index;
+        return;
+    }
     if (!Keeps(index)) {
         QTabBar::initStyleOption(option, index);
         ++optionsWorkedOut_;

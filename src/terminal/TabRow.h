@@ -43,6 +43,14 @@
 // but passes over a page whose own updates are disabled, so that a change
 // costs what it did in a window of few tabs.
 //
+// A bar that hides itself while it has one tab (auto-hide), as a window's
+// has, works out nothing for that tab while it stands hidden: Qt's bar
+// measures a tab and elides its text in the bar's font as it is added, shown
+// or not, so that a window's first tab would load the desktop's font, and
+// look up its fallback families, for a bar nobody sees. The tab has no size
+// and its style option its whole text until the bar shows, when Qt lays its
+// tabs out again.
+//
 // A tab added, removed or retitled through AddTab, RemoveTab or SetTabText
 // changes the row with its updates held: nothing of it is drawn until the
 // change is done, then the whole row once.
@@ -123,6 +131,8 @@ private:
     Look LookOf(int index) const;
     // Whether values may be kept (and `index` is a tab).
     bool Keeps(int index) const;
+    // Whether the bar stands hidden as one that hides itself with one tab.
+    bool HiddenAlone() const;
     // The kept size of `index` in `kept`, or `measure`'s, kept.
     template <class Measure>
     QSize KeptSize(Kept<QSize>& kept, int index, Measure measure) const;

@@ -116,6 +116,11 @@ void TerminalApp::Added(TerminalWindow* window) {
     windows_.insert(windows_.begin(), window);
     window->show();
     BringToFront(window);
+    // Queued, it runs while the window manager maps the window (unless the
+    // window was exposed first).
+    QTimer::singleShot(0, window, [window] {
+        fw::Guard("Terminal.TerminalApp.PrepareFirstDrawing", [window] { window->PrepareFirstDrawing(); });
+    });
 }
 
 TerminalWindow* TerminalApp::WindowById(std::int64_t id) const {

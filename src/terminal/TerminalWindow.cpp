@@ -1,12 +1,17 @@
 #include "terminal/TerminalWindow.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -58,6 +63,35 @@ TerminalWindow::TerminalWindow(TerminalApp& app, std::int64_t id) : QWidget(null
 }
 
 TerminalWindow::~TerminalWindow() = default;
+
+void TerminalWindow::PrepareFirstDrawing() {
+    const QWindow* handle = windowHandle();
+    if (handle == nullptr || !isVisible() || handle->isExposed()) return;
+    // The bar's picture, drawn by the style where no kept one has its look
+    // (the first window's is the first the style draws).
+    if (TerminalView* view = CurrentTab()) {
+        QScrollBar* bar = view->verticalScrollBar();
+        if (bar->isVisible() && !bar->size().isEmpty()) {
+            QImage aside(bar->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            aside.setDevicePixelRatio(devicePixelRatio());
+            bar->render(&aside);
+        }
+    }
+    // Made as the first drawing makes it, and written once: the memory a
+    // window's pixels take is the system's to hand over page by page as it
+    // is first written. The first drawing paints the whole window over it
+    // (nothing of the window was drawn before its first exposure).
+    QBackingStore* store = backingStore();
+    if (store == nullptr || size().isEmpty()) return;
+    if (store->size() != size()) store->resize(size());
+    const QRect all = rect();
+    store->beginPaint(QRegion(all));
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(all, palette().window());
+    }
+    store->endPaint();
+}
 
 TerminalView* TerminalWindow::AddTab(const SettingsSet& settings, bool select, const ShellPlace& place) {
     return AddTab(settings, TerminalView::StartShellAhead(place), select);

@@ -65,6 +65,14 @@ public:
     QRect Bounds() const;  // left, top, right (exclusive), bottom (exclusive)
     void SetBounds(const QRect& bounds);
 
+    // For a window shown but not yet exposed (the window manager maps it):
+    // does what its first drawing would wait for, so that the drawing takes
+    // less once the window is exposed. The current tab's scroll bar is drawn
+    // aside (its picture is kept, see ScrollBarPictures.h), and the window's
+    // backing store is made at the window's size and its memory written
+    // once. A window already exposed has drawn itself and is left alone.
+    void PrepareFirstDrawing();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -29,10 +29,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/TabRow.h"
@@ -480,6 +482,97 @@ TEST(TabRow, ATabAddedToManyWorksOutAsFewTabsAsOneAddedToFew) {
     EXPECT_LE(workedOut.back(), 12) << "a tab works out more than its own and its neighbours'";
 }
 
+// The Terminal's tab widget above Qt's own in `window`, both as a Terminal
+// window has them.
+std::pair<terminal::TabWidget*, QTabWidget*> SideBySide(QWidget& window) {
+    window.resize(420, 120);
+    auto* ours = new terminal::TabWidget(&window);
+    auto* qts = new QTabWidget(&window);
+    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
+        widget->setGeometry(0, widget == ours ? 0 : 60, 420, 60);
+        widget->setDocumentMode(true);
+        widget->setTabsClosable(true);
+    }
+    return {ours, qts};
+}
+
+// A tab widget as a window has it, its bar hidden while it holds one tab:
+// the bar works out nothing for its only tab (Qt's would measure it and elide
+// its text in the bar's font), and once a second tab shows it, it shows what
+// Qt's own tab widget shows, each time it comes back too.
+TEST(TabWidget, ABarHiddenWithOneTabWorksOutNothingForItAndShowsAsQtsOnceItShows) {
+    QCursor::setPos(0, 0);
+    QWidget window;
+    const auto [ours, qts] = SideBySide(window);
+    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
+        widget->setTabBarAutoHide(true);
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->tabBar()->setFocusPolicy(Qt::NoFocus);
+    }
+    const auto* row = dynamic_cast<const terminal::TabRow*>(ours->tabBar());
+    ASSERT_NE(row, nullptr);
+    // Alike as they show: a hidden bar's tabs are laid out as it shows.
+    const auto alike = [&] {
+        QApplication::processEvents();
+        ASSERT_EQ(ours->tabBar()->isVisible(), qts->tabBar()->isVisible());
+        ASSERT_EQ(ours->count(), qts->count());
+        EXPECT_EQ(ours->sizeHint(), qts->sizeHint());
+        if (!ours->tabBar()->isVisible()) return;
+        for (int i = 0; i < ours->count(); ++i) {
+            EXPECT_EQ(ours->tabBar()->tabRect(i), qts->tabBar()->tabRect(i)) << "tab " << i;
+            const QWidget* button = ours->tabBar()->tabButton(i, QTabBar::RightSide);
+            const QWidget* qtsButton = qts->tabBar()->tabButton(i, QTabBar::RightSide);
+            ASSERT_TRUE(button != nullptr && qtsButton != nullptr);
+            EXPECT_EQ(button->geometry(), qtsButton->geometry()) << "tab " << i;
+        }
+        EXPECT_EQ(ours->tabBar()->sizeHint(), qts->tabBar()->sizeHint());
+        EXPECT_EQ(ours->tabBar()->grab().toImage(), qts->tabBar()->grab().toImage());
+    };
+    const auto add = [&](const QString& title) {
+        ours->AddTab(new QWidget, title, true);
+        qts->setCurrentIndex(qts->addTab(new QWidget, title));
+    };
+    const auto retitle = [&](int index, const QString& title) {
+        ours->SetTabText(index, title);
+        qts->setTabText(index, title);
+    };
+
+    add(QStringLiteral("sh"));
+    retitle(0, QStringLiteral("the first session"));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(ours->tabBar()->isVisible());
+    EXPECT_EQ(row->OptionsWorkedOut(), 0) << "the hidden bar worked its only tab out";
+    {
+        SCOPED_TRACE("a second tab");
+        add(QStringLiteral("a second session with a title too long for half the row"));
+        alike();
+        EXPECT_TRUE(ours->tabBar()->isVisible());
+        EXPECT_GT(row->OptionsWorkedOut(), 0);
+    }
+    {
+        SCOPED_TRACE("back to one tab, retitled");
+        ours->RemoveTab(0);
+        qts->removeTab(0);
+        const std::int64_t before = row->OptionsWorkedOut();
+        retitle(0, QStringLiteral("the one left"));
+        alike();
+        EXPECT_EQ(row->OptionsWorkedOut(), before) << "the hidden bar worked its only tab out";
+    }
+    {
+        SCOPED_TRACE("two again, the new one current");
+        add(QStringLiteral("another"));
+        alike();
+    }
+    {
+        SCOPED_TRACE("three, the first current");
+        add(QStringLiteral("a third"));
+        ours->setCurrentIndex(0);
+        qts->setCurrentIndex(0);
+        alike();
+    }
+}
+
 // A window of many tabs: only the current page's updates are enabled, and a
 // page made current draws.
 TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
@@ -533,14 +626,7 @@ TEST(TabWidget, OnlyTheCurrentPageUpdatesAndAPageMadeCurrentDraws) {
 // arrow is clicked to get there.
 TEST(TabWidget, ARowAtItsEndStaysThereWhenItsCurrentLastTabIsRetitled) {
     QWidget window;
-    window.resize(420, 120);
-    auto* ours = new terminal::TabWidget(&window);
-    auto* qts = new QTabWidget(&window);
-    for (QTabWidget* widget : {static_cast<QTabWidget*>(ours), qts}) {
-        widget->setGeometry(0, widget == ours ? 0 : 60, 420, 60);
-        widget->setDocumentMode(true);
-        widget->setTabsClosable(true);
-    }
+    const auto [ours, qts] = SideBySide(window);
     window.show();
     QApplication::processEvents();
     int clicks = 0;

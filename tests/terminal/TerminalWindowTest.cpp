@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -28,6 +32,7 @@
 #include "common/EventLoop.h"
 #include "common/Folders.h"
 #include "platform/scripting/TerminalSettings.h"
+#include "terminal/ScrollBarPictures.h"
 #include "terminal/TerminalApp.h"
 #include "terminal/TerminalView.h"
 #include "terminal/TerminalWindow.h"
@@ -244,6 +249,48 @@ TEST_F(TerminalWindowTest, AWindowsShellStartedAheadShowsItsOutputSeesTheTabsSiz
         window->close();
         ASSERT_TRUE(WaitFor([&] { return app_->Windows().size() == 1u; }));
     }
+}
+
+// A window prepared for its first drawing while it is shown but not yet
+// exposed: its scroll bar's picture is drawn then, and a drawing of the bar
+// as it stands shows that picture instead of drawing another (on X the first
+// drawing comes before the window manager activates the window; this
+// platform activates it first); once drawn, the window's pixels are what it
+// draws, nothing of the preparation left. A window already exposed is left
+// as it is.
+TEST_F(TerminalWindowTest, AWindowPreparedBeforeItIsExposedDrawsWhatItDrawsUnprepared) {
+    QPointer<TerminalWindow> window = new TerminalWindow(*app_, 99);
+    TerminalView* tab = window->AddTab(app_->Settings().Default());
+    // Another size than the fixture's window: a look of the bar not kept yet.
+    window->resize(517, 333);
+    window->show();
+    ASSERT_FALSE(window->windowHandle()->isExposed()) << "the platform exposes a window as it is shown";
+    const std::int64_t drawn = terminal::ScrollBarPicturesDrawn();
+    window->PrepareFirstDrawing();
+    EXPECT_EQ(terminal::ScrollBarPicturesDrawn(), drawn + 1) << "the bar's picture was not drawn aside";
+    QScrollBar* bar = tab->verticalScrollBar();
+    QImage again(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    const std::int64_t shown = terminal::ScrollBarPicturesShown();
+    bar->render(&again);
+    EXPECT_EQ(terminal::ScrollBarPicturesDrawn(), drawn + 1) << "the bar as it stands was drawn again";
+    EXPECT_EQ(terminal::ScrollBarPicturesShown(), shown + 1);
+
+    ASSERT_TRUE(WaitFor([&] { return window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(WaitForPrompt(tab));
+    QApplication::processEvents();
+    const auto pixels = [&] {
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        EXPECT_EQ(device->devType(), QInternal::Image);
+        return static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage held = pixels();
+    EXPECT_EQ(held, window->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the window holds other pixels than it draws";
+    const std::int64_t drawnBefore = terminal::ScrollBarPicturesDrawn();
+    window->PrepareFirstDrawing();
+    EXPECT_EQ(pixels(), held) << "an exposed window was prepared again";
+    EXPECT_EQ(terminal::ScrollBarPicturesDrawn(), drawnBefore);
+    delete window.data();
 }
 
 TEST_F(TerminalWindowTest, AsksBeforeTheUserEndsARunningProgramAndOnlyThen) {

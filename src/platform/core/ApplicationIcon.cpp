@@ -1,13 +1,20 @@
 #include "platform/core/ApplicationIcon.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstddef>
+#include <functional>
+#include <utility>
+
+#include "platform/core/Errors.h"
 
 namespace fw {
 
@@ -47,6 +54,53 @@ void ShowApplicationIconOnWindows(const BuiltInIcon& builtIn) {
         const QIcon theme = ThemeIcon();
         if (!theme.isNull()) QGuiApplication::setWindowIcon(theme);
     });
+}
+
+namespace {
+
+// Calls `then` once `window` has drawn itself for the first time: a window
+// draws itself in answer to its first expose event, so that a call queued as
+// the event comes runs after the drawing. Or after kFirstDrawingWait, or
+// once the window is gone. Deletes itself after the call.
+class FirstDrawingWatch : public QObject {
+public:
+    FirstDrawingWatch(QWindow* window, std::function<void()> then)
+        : QObject(QCoreApplication::instance()), window_(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &FirstDrawingWatch::Call);
+        QTimer::singleShot(kFirstDrawingWait, this, &FirstDrawingWatch::Call);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            QMetaObject::invokeMethod(this, &FirstDrawingWatch::Call, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Call() {
+        if (called_) return;
+        called_ = true;
+        if (window_) window_->removeEventFilter(this);
+        Guard("ApplicationIcon.FirstDrawing", then_);
+        deleteLater();
+    }
+
+    QPointer<QWindow> window_;
+    std::function<void()> then_;
+    bool called_ = false;
+};
+
+}  // namespace
+
+void ShowApplicationIconOnWindowsOnceDrawn(const BuiltInIcon& builtIn, QWindow* window) {
+    if (window == nullptr) {
+        ShowApplicationIconOnWindows(builtIn);
+        return;
+    }
+    new FirstDrawingWatch(window, [builtIn] { ShowApplicationIconOnWindows(builtIn); });
 }
 
 }  // namespace fw

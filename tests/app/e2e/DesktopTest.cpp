@@ -1143,7 +1143,10 @@ TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
     ASSERT_TRUE(WaitFor([&] { return !(terminals = desktop().Xdotool({"search", "--onlyvisible", "--class", "^Terminal$"})).empty(); },
                         10000))
         << "no Terminal window shows";
-    EXPECT_EQ(IconDifference(terminals.back()), "") << "the Terminal's window";
+    // The Terminal gives its first window the icon once it has drawn itself.
+    std::string iconDifference;
+    EXPECT_TRUE(WaitFor([&] { return (iconDifference = IconDifference(terminals.back())).empty(); }, 5000))
+        << "the Terminal's window: " << iconDifference;
     EXPECT_EQ(WindowClass(desktop(), terminals.back()),
               DesktopEntryValue("org.marquell.Marquell.Terminal.desktop", "StartupWMClass"));
     // The start's id went no further than the application.

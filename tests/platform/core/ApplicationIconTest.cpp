@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRasterWindow>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -150,6 +152,57 @@ TEST_F(ApplicationIconTest, WindowsShowTheBuiltInIconAtOnceAndTheThemesOnceItIsL
                 fw::kThemeIconDelay + std::chrono::milliseconds(200)))
                 << "the built-in icon was replaced";
         }
+    }
+    QGuiApplication::setWindowIcon(before);
+}
+
+// The icon given once the first window has drawn itself: not before its
+// first drawing, and soon after it; a window that never draws itself gets it
+// after the wait.
+TEST_F(ApplicationIconTest, TheIconGivenOnceTheFirstWindowDrewItselfComesJustAfterItsFirstDrawing) {
+    class Window : public QRasterWindow {
+    public:
+        int drawings = 0;
+        int drawingsAtIcon = -1;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++drawings; }
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::ApplicationWindowIconChange && drawingsAtIcon < 0) drawingsAtIcon = drawings;
+            return QRasterWindow::event(event);
+        }
+    };
+    const QIcon before = QGuiApplication::windowIcon();
+    QIcon::setThemeSearchPaths({QString::fromStdString((fs::path(folder_.Path()) / "no-themes").string())});
+    const Pictures pictures;
+    const auto given = [] { return !QGuiApplication::windowIcon().isNull(); };
+    {
+        SCOPED_TRACE("a window shown");
+        QGuiApplication::setWindowIcon(QIcon());
+        Window window;
+        window.resize(120, 80);
+        window.create();
+        fw::ShowApplicationIconOnWindowsOnceDrawn(pictures.Icon(), &window);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(given()) << "given before the window drew itself";
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        ASSERT_TRUE(testing_support::WaitFor(given, 5000));
+        EXPECT_LT(clock.elapsed(), fw::kFirstDrawingWait.count()) << "given only after the wait";
+        EXPECT_EQ(window.drawingsAtIcon, 1) << "not given just after the window's first drawing";
+        EXPECT_EQ(Colour(QGuiApplication::windowIcon(), 32), QColor(40, 44, 52));
+        EXPECT_EQ(Colour(window.icon(), 32), QColor(40, 44, 52));
+    }
+    {
+        SCOPED_TRACE("a window never shown");
+        QGuiApplication::setWindowIcon(QIcon());
+        QWindow window;
+        QElapsedTimer clock;
+        clock.start();
+        fw::ShowApplicationIconOnWindowsOnceDrawn(pictures.Icon(), &window);
+        ASSERT_TRUE(testing_support::WaitFor(given, fw::kFirstDrawingWait + std::chrono::seconds(5)));
+        EXPECT_GE(clock.elapsed(), fw::kFirstDrawingWait.count());
     }
     QGuiApplication::setWindowIcon(before);
 }
