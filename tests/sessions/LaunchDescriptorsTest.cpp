@@ -47,6 +47,9 @@ std::map<int, std::string> OpenDescriptors(pid_t pid) {
         while (info >> key >> flags) {
             if (key == "flags:") break;
         }
+        // The same once it is read: the kernel writes a descriptor's flags as
+        // they are read, and has none for one closed since.
+        if (key != "flags:") continue;
         constexpr unsigned long kCloseOnExec = 02000000;  // O_CLOEXEC as fdinfo's octal flags show it
         if ((std::strtoul(flags.c_str(), nullptr, 8) & kCloseOnExec) == 0) target += " (inherited on exec)";
         open[fd] = target;
