@@ -55,10 +55,14 @@ public:
     // glyphs that follow (a table of many 24-bit colours lies past the
     // nearest caches).
     void ApplyRendition(const Control& sgr) {
-        SgrPen pen = pen_;
-        pen.Apply(sgr);
-        if (pen == pen_) return;
-        SetCurrentPen(pen);
+        // Applied in place: a copy applied field by field and then copied
+        // whole would be read back in whole words just after its fields were
+        // written, and the load would wait for the stores.
+        const SgrPen before = pen_;
+        pen_.Apply(sgr);
+        if (pen_ == before) return;
+        penKey_ = PenTable::KeyOf(pen_.ToPen());
+        penDirty_ = blankDirty_ = true;
         pens_.Prefetch(penKey_);
     }
     // The hyperlink of the glyphs written from now on (see LinkTable::Add;
