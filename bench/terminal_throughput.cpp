@@ -19,6 +19,10 @@
 //   untimed; then rounds time each program once, in turn. The output closes
 //   with the conditions, the medians, the Terminal's ratios to the peers and
 //   the load. A peer that is missing is skipped with a line that says so.
+// - The pty alone, without a window: `cat` writing the same input files into
+//   a pty, read as the Terminal reads one into the screen model of a tab of
+//   the whole path's size, and by a reader that keeps nothing, in turn: what
+//   the pty itself costs on this machine, and what the model adds to it.
 
 #include <benchmark/benchmark.h>
 
@@ -36,9 +40,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <vterm.h>
 
@@ -437,6 +447,115 @@ void EndToEnd(benchmark::State& state, const std::string& input) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
+// ---- The pty alone ---------------------------------------------------------------
+
+// Seconds from starting `cat` on the file at `path`, writing into a new pty,
+// until the pty reads as closed; read as the Terminal reads its pty
+// (non-blocking, up to 64 KiB a read, waiting in poll when nothing is there)
+// into `screen`, or kept nowhere when it is null. Negative when there was no
+// pty or no cat.
+double CatThroughPty(const std::string& path, terminal::Screen* screen) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128] = {};
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        if (master >= 0) ::close(master);
+        return -1;
+    }
+    // The slave stays open here until cat has it, so that the pty does not
+    // read as closed before cat writes.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        ::close(master);
+        return -1;
+    }
+    const winsize size{static_cast<unsigned short>(peers::kRows), static_cast<unsigned short>(peers::kCols), 0, 0};
+    ::ioctl(slave, TIOCSWINSZ, &size);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "cat";
+    std::string file = path;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    const auto start = peers::Clock::now();
+    pid_t pid = 0;
+    const bool spawned = ::posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    char buffer[65536];
+    while (spawned) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            if (screen != nullptr) screen->Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd readable{master, POLLIN, 0};
+            ::poll(&readable, 1, -1);
+            continue;
+        }
+        break;  // EIO: cat closed its side
+    }
+    const double seconds = std::chrono::duration<double>(peers::Clock::now() - start).count();
+    ::close(master);
+    int status = 0;
+    if (!spawned || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds;
+}
+
+std::map<std::string, std::map<std::string, std::vector<double>>> gPtyTimes;  // input -> reader -> times
+
+// Rounds that each read the input once into the model and once into
+// nothing, in turn; the benchmark's time is the model's. The screen lives
+// on from round to round, its scrollback full, as a tab's does.
+void ThroughPty(benchmark::State& state, const std::string& input) {
+    const std::string& path = InputFile(input);
+    terminal::Screen screen(peers::kRows, peers::kCols, static_cast<std::size_t>(peers::kScrollbackLines));
+    if (CatThroughPty(path, &screen) < 0 || CatThroughPty(path, nullptr) < 0) {
+        state.SkipWithError("no pty, or cat did not write the file");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::map<std::string, std::vector<double>>& times = gPtyTimes[input];
+    int round = 0;
+    for (auto _ : state) {
+        double model = 0;
+        double nothing = 0;
+        if (round++ % 2 == 0) {
+            model = CatThroughPty(path, &screen);
+            nothing = CatThroughPty(path, nullptr);
+        } else {
+            nothing = CatThroughPty(path, nullptr);
+            model = CatThroughPty(path, &screen);
+        }
+        if (model < 0 || nothing < 0) {
+            state.SkipWithError("cat did not write the file");
+            return;
+        }
+        times["Model"].push_back(model);
+        times["Nothing"].push_back(nothing);
+        state.SetIterationTime(model);
+    }
+    state.counters["Model_ms"] = peers::Median(times["Model"]) * 1e3;
+    state.counters["Nothing_ms"] = peers::Median(times["Nothing"]) * 1e3;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void RegisterPty() {
+    for (const Input& input : Inputs()) {
+        benchmark::RegisterBenchmark(("BM_Pty_" + input.name).c_str(),
+                                     [name = input.name](benchmark::State& state) { ThroughPty(state, name); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kRounds);
+    }
+}
+
 void RegisterEndToEnd() {
     for (const Input& input : Inputs()) {
         benchmark::RegisterBenchmark(("BM_EndToEnd_" + input.name).c_str(),
@@ -458,6 +577,24 @@ void PrintConditions() {
 }
 
 void PrintRatios() {
+    if (!gPtyTimes.empty()) {
+        std::printf("\nThe pty alone (BM_Pty_*): cat writing the input into a pty, read into the screen model of an "
+                    "%dx%d\ntab with %d lines of scrollback, and by a reader that keeps nothing; the medians of "
+                    "the rounds,\ntheir ratio, then the median of the rounds' own ratios:\n",
+                    peers::kCols, peers::kRows, peers::kScrollbackLines);
+        for (const Input& input : Inputs()) {
+            const auto it = gPtyTimes.find(input.name);
+            if (it == gPtyTimes.end() || it->second["Model"].empty()) continue;
+            const std::vector<double>& model = it->second["Model"];
+            const std::vector<double>& nothing = it->second["Nothing"];
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < model.size() && i < nothing.size(); ++i) ratios.push_back(model[i] / nothing[i]);
+            const double ofModel = peers::Median(model);
+            const double ofNothing = peers::Median(nothing);
+            std::printf("  %-18s the model %6.0f ms  nothing kept %6.0f ms (x%.2f, x%.2f)\n", input.name.c_str(),
+                        ofModel * 1e3, ofNothing * 1e3, ofModel / ofNothing, peers::Median(ratios));
+        }
+    }
     if (gTimes.empty()) return;
     peers::PrintComparisonHeading();
     for (const Input& input : Inputs()) {
@@ -478,6 +615,7 @@ int main(int argc, char** argv) {
     gFolder = pattern;
     benchmark::Initialize(&argc, argv);
     RegisterModel();
+    RegisterPty();
     RegisterEndToEnd();
     PrintConditions();
     benchmark::RunSpecifiedBenchmarks();
