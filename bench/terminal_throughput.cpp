@@ -546,20 +546,11 @@ void ThroughPty(benchmark::State& state, const std::string& input) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void RegisterPty() {
+// A benchmark of kRounds rounds for every input, named `prefix` and the input.
+void RegisterRounds(const std::string& prefix, void (*run)(benchmark::State&, const std::string&)) {
     for (const Input& input : Inputs()) {
-        benchmark::RegisterBenchmark(("BM_Pty_" + input.name).c_str(),
-                                     [name = input.name](benchmark::State& state) { ThroughPty(state, name); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(kRounds);
-    }
-}
-
-void RegisterEndToEnd() {
-    for (const Input& input : Inputs()) {
-        benchmark::RegisterBenchmark(("BM_EndToEnd_" + input.name).c_str(),
-                                     [name = input.name](benchmark::State& state) { EndToEnd(state, name); })
+        benchmark::RegisterBenchmark((prefix + input.name).c_str(),
+                                     [run, name = input.name](benchmark::State& state) { run(state, name); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(kRounds);
@@ -615,8 +606,8 @@ int main(int argc, char** argv) {
     gFolder = pattern;
     benchmark::Initialize(&argc, argv);
     RegisterModel();
-    RegisterPty();
-    RegisterEndToEnd();
+    RegisterRounds("BM_Pty_", ThroughPty);
+    RegisterRounds("BM_EndToEnd_", EndToEnd);
     PrintConditions();
     benchmark::RunSpecifiedBenchmarks();
     PrintRatios();
