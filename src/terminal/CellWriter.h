@@ -47,8 +47,7 @@ public:
     void SetCurrentPen(const SgrPen& pen) {
         pen_ = pen;
         pen_.link = link_;
-        penKey_ = PenTable::KeyOf(pen_.ToPen());
-        penDirty_ = blankDirty_ = true;
+        PenChanged();
     }
     // Applies the select graphic rendition `sgr` to the pen; the pen's place
     // in the table is fetched into the processor's caches meanwhile, for the
@@ -61,8 +60,7 @@ public:
         const SgrPen before = pen_;
         pen_.Apply(sgr);
         if (pen_ == before) return;
-        penKey_ = PenTable::KeyOf(pen_.ToPen());
-        penDirty_ = blankDirty_ = true;
+        PenChanged();
         pens_.Prefetch(penKey_);
     }
     // The hyperlink of the glyphs written from now on (see LinkTable::Add;
@@ -137,6 +135,12 @@ public:
     }
 
 private:
+    // The pen changed: its key anew, and the glyphs' and the blank's pens to
+    // be looked up.
+    void PenChanged() {
+        penKey_ = PenTable::KeyOf(pen_.ToPen());
+        penDirty_ = blankDirty_ = true;
+    }
     // The cells of a wide character without marks: its left half, and its right.
     static CompactCell WideHead(char32_t ch, PenIndex pen) {
         CompactCell cell;
