@@ -432,6 +432,7 @@ void ShortcutListWindow::EnableButtons() {
         for (const std::int64_t row : list_->SelectedRows()) {
             ++count;
             if (list_->RowTag(row).ToString() != SessionList::kSessionTag) folder = true;
+            if (folder && count > 1) break;  // no further row changes a button
         }
         launch_->setEnabled(count > 0);
         edit_->setEnabled(count == 1 && !folder);
@@ -457,6 +458,7 @@ void ShortcutListWindow::SessionListBox_ThemeChanged() {
 
 void ShortcutListWindow::SessionListBox_DoubleClick() {
     fw::Guard("ShortcutListWindow.SessionListBox.DoubleClick", [&] {
+        EnableButtons();  // the click before may have changed the selection a moment ago
         if (fw::Keyboard::AsyncOptionKey() && edit_->Enabled()) {
             edit_->push();
         } else if (launch_->Enabled()) {

@@ -45,6 +45,7 @@ void ShortcutListWindow::AddMenuHandlers() {
 
 void ShortcutListWindow::Event_EnableMenuItems() {
     fw::Guard("ShortcutListWindow.EnableMenuItems", [&] {
+        EnableButtons();  // the items follow the buttons, and the buttons the selection as it stands
         const auto set = [&](std::string_view name, bool enabled) {
             if (auto item = MenuItemNamed(name)) item->setEnabled(enabled);
         };
@@ -61,6 +62,10 @@ void ShortcutListWindow::Event_EnableMenuItems() {
 bool ShortcutListWindow::HandleKey(const std::string& key, bool commandDown) {
     return fw::GuardOr("ShortcutListWindow.KeyDown", false, [&] {
         if (key.size() != 1) return false;
+        // The list tells of a new selection a moment after it changes: a key
+        // typed right after the change acts on the selection as it stands.
+        const bool acts = key[0] == fw::KeyCode::Return || (key[0] == fw::KeyCode::Backspace && commandDown);
+        if (acts) EnableButtons();
         if (key[0] == fw::KeyCode::Return && launch_->Enabled()) {
             launch_->push();
             return true;

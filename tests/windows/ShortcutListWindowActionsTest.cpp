@@ -221,6 +221,45 @@ TEST_F(LaunchTest, TheKeyboardStaysWhereTheLaunchCameFrom) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// The list tells the window of a new selection a moment after it changes; a
+// key typed before then acts on the selection as it stands: Ctrl+A then
+// Return launches every session, Down from a folder then Ctrl+Backspace
+// deletes the session moved to, a double click launches the row its first
+// click selected.
+TEST_F(LaunchTest, AKeyTypedRightAfterTheSelectionChangesActsOnThatSelection) {
+    testing_support::Activate(window->NativeWidget());
+    list().setListIndex(-1);
+    window->EnableButtons();
+    list().SetFocus();
+    QWidget* keys = list().NativeWidget();
+    testing_support::Key(keys, Qt::Key_A, Qt::ControlModifier, "\x01");
+    testing_support::Key(keys, Qt::Key_Return, Qt::NoModifier, "\r");
+    const std::vector<std::string> typed = window->launches;
+    window->launches.clear();
+    window->LaunchButton()->push();
+    EXPECT_EQ(typed.size(), 7u) << "every session, as tabs of the last group";
+    EXPECT_EQ(typed, window->launches) << "Return launched other than the Launch button does";
+
+    // From a folder row (nothing to delete) down to its first session.
+    list().setListIndex(RowOf("Lab"));
+    window->EnableButtons();
+    ASSERT_FALSE(window->DeleteButton()->Enabled());
+    testing_support::Key(keys, Qt::Key_Down, Qt::NoModifier);
+    ASSERT_EQ(list().Cell(list().ListIndex(), 0), "alpha");
+    testing_support::Key(keys, Qt::Key_Backspace, Qt::ControlModifier, "\b");
+    ASSERT_EQ(confirms.size(), 1u) << "Ctrl+Backspace did not ask to delete the row moved to";
+    EXPECT_FALSE(Globals::sessions->HasKey(fw::Variant("1002")));
+
+    // A double click right after its first click selected a row.
+    list().setListIndex(-1);
+    window->EnableButtons();
+    window->launches.clear();
+    list().setListIndex(RowOf("zed"));
+    list().DoubleClick(5, 5);
+    EXPECT_EQ(window->launches, std::vector<std::string>{"zed -1 -"});
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(LaunchTest, AListThatNoLongerMatchesTheTablesLaunchesNothingAndIsEnabledAgain) {
     Select({RowOf("zed"), RowOf("web")});
     Globals::sessions->Remove(fw::Variant("1003"));
