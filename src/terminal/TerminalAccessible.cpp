@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
 
 #include "platform/core/Errors.h"
+#include "platform/core/KeyboardPresence.h"
 #include "terminal/TerminalView.h"
 #include "terminal/TerminalWindow.h"
 
@@ -117,16 +119,16 @@ private:
 };
 
 // A window: a frame, active only while the keyboard is in the Terminal (Qt
-// still names the window the keyboard left as the active one while it tells
-// of the focus leaving for another program's window; told as active then, a
-// screen reader would follow this window instead of the one in use).
+// still names the window the keyboard left for another program's window as
+// the active one for a moment; told as active then, a screen reader would
+// follow this window instead of the one in use).
 class TerminalWindowAccessible final : public QAccessibleWidget {
 public:
     explicit TerminalWindowAccessible(TerminalWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
     QAccessible::State state() const override {
         return fw::GuardOr("Terminal.Accessible.WindowState", QAccessible::State(), [&] {
             QAccessible::State s = QAccessibleWidget::state();
-            if (QGuiApplication::focusWindow() == nullptr) s.active = false;
+            if (QGuiApplication::focusWindow() == nullptr || !fw::KeyboardPresence::InProgram()) s.active = false;
             return s;
         });
     }
@@ -147,6 +149,7 @@ void Send(QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); }
 AccessibleText::AccessibleText(TerminalView& view) : QObject(&view), view_(view) {
     static const bool installed = [] {
         QAccessible::installFactory(&TerminalViewFactory);
+        fw::KeyboardPresence::Watch([] { return static_cast<QObject*>(QApplication::activeWindow()); });
         return true;
     }();
     (void)installed;

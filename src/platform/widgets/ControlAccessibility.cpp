@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/core/KeyboardPresence.h"
 #include "platform/widgets/AccessibleAnswer.h"
 #include "platform/widgets/Window.h"
 
@@ -384,11 +386,11 @@ public:
             if (role() == QAccessible::Dialog && widget() != nullptr && widget()->isModal()) s.modal = true;
             // Once the keyboard has left the application (another program's
             // window took it) no window of it is active, though Qt still
-            // names the window it left as the active one while it tells of
-            // the focus leaving: told as active then, the window would read
-            // as activated after the other program's window, and a reader
-            // would follow it instead of the window in use.
-            if (QGuiApplication::focusWindow() == nullptr) s.active = false;
+            // names the window it left as the active one for a moment: told
+            // as active then, the window would read as activated after the
+            // other program's window, and a reader would follow it instead
+            // of the window in use.
+            if (QGuiApplication::focusWindow() == nullptr || !KeyboardPresence::InProgram()) s.active = false;
             return s;
         });
     }
@@ -435,6 +437,7 @@ QAccessibleInterface* ControlFactory(const QString& className, QObject* object) 
 void InstallControlAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(&ControlFactory);
+        KeyboardPresence::Watch([] { return static_cast<QObject*>(QApplication::activeWindow()); });
         return true;
     }();
     (void)installed;

@@ -847,6 +847,10 @@ protected:
              {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
                                            {"1001", session("db", "0")},
                                            {"1002", session("bench", "1")}}))}}));
+        // A screen reader's desktop has its accessibility bus up before the
+        // user's programs start: so here, before the application.
+        EXPECT_TRUE(Shows(desktop().Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"), "unix:"))
+            << "the accessibility bus did not start";
         home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         if (!leakCheck) home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
         auto app = Start(window, false);
@@ -1305,7 +1309,7 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
 // (tests/app/e2e/atspi_activations.py hears each window's activation and
 // deactivation, by which Orca follows the window in use) the last window told
 // as activated is the one that has the keyboard, the window the keyboard left
-// told only as deactivated.
+// told only as deactivated, also when the keyboard comes straight back.
 TEST_F(DesktopTest, AScreenReaderFollowsTheKeyboardIntoALaunchedTerminalAndBack) {
     if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
@@ -1358,6 +1362,22 @@ TEST_F(DesktopTest, AScreenReaderFollowsTheKeyboardIntoALaunchedTerminalAndBack)
     Drawn();
     EXPECT_EQ(lastActivated(), sessions) << heard;
     EXPECT_EQ(activatedSince(sessions), "") << "told as activated after the sessions window:\n" << heard;
+
+    // Qt lets a window go only 0.4 s after the keyboard left it: the
+    // keyboard back sooner is still told.
+    Step("window activations heard as the keyboard goes to the Terminal and straight back");
+    const auto terminal = WindowNamed(desktop(), "web");
+    ASSERT_TRUE(terminal.has_value());
+    const std::size_t before = hear().size();
+    ASSERT_TRUE(Activate(desktop(), *terminal));
+    ASSERT_TRUE(Activate(desktop(), window));
+    // The Terminal's window told as activated, then the sessions window.
+    EXPECT_TRUE(WaitFor(
+        [&] { return hear().find("\nactivate Terminal | web\n", before - 1) != std::string::npos && lastActivated() == sessions; },
+        20000))
+        << "the sessions window was not told as activated after the Terminal's:\n" << heard;
+    Drawn();
+    EXPECT_EQ(lastActivated(), sessions) << heard;
     EXPECT_TRUE(app->Quit());
 }
 
