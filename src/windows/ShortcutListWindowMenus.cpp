@@ -63,8 +63,10 @@ bool ShortcutListWindow::HandleKey(const std::string& key, bool commandDown) {
     return fw::GuardOr("ShortcutListWindow.KeyDown", false, [&] {
         if (key.size() != 1) return false;
         // The list tells of a new selection a moment after it changes: a key
-        // typed right after the change acts on the selection as it stands.
-        const bool acts = key[0] == fw::KeyCode::Return || (key[0] == fw::KeyCode::Backspace && commandDown);
+        // typed right after the change (Return, Ctrl+Backspace, Tab to the
+        // buttons) acts on the selection as it stands.
+        const bool acts = key[0] == fw::KeyCode::Return || key[0] == fw::KeyCode::Tab ||
+                          (key[0] == fw::KeyCode::Backspace && commandDown);
         if (acts) EnableButtons();
         if (key[0] == fw::KeyCode::Return && launch_->Enabled()) {
             launch_->push();

@@ -224,8 +224,8 @@ TEST_F(LaunchTest, TheKeyboardStaysWhereTheLaunchCameFrom) {
 // The list tells the window of a new selection a moment after it changes; a
 // key typed before then acts on the selection as it stands: Ctrl+A then
 // Return launches every session, Down from a folder then Ctrl+Backspace
-// deletes the session moved to, a double click launches the row its first
-// click selected.
+// deletes the session moved to, Tab goes to the Launch button, a double
+// click launches the row its first click selected.
 TEST_F(LaunchTest, AKeyTypedRightAfterTheSelectionChangesActsOnThatSelection) {
     testing_support::Activate(window->NativeWidget());
     list().setListIndex(-1);
@@ -249,6 +249,20 @@ TEST_F(LaunchTest, AKeyTypedRightAfterTheSelectionChangesActsOnThatSelection) {
     testing_support::Key(keys, Qt::Key_Backspace, Qt::ControlModifier, "\b");
     ASSERT_EQ(confirms.size(), 1u) << "Ctrl+Backspace did not ask to delete the row moved to";
     EXPECT_FALSE(Globals::sessions->HasKey(fw::Variant("1002")));
+
+    // Tab right after a row was selected from none goes to the Launch button,
+    // which Space pushes.
+    list().setListIndex(-1);
+    window->EnableButtons();
+    window->launches.clear();
+    list().SetFocus();
+    ASSERT_FALSE(window->LaunchButton()->Enabled());
+    testing_support::Key(keys, Qt::Key_Down, Qt::NoModifier);
+    testing_support::Key(keys, Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_TRUE(window->LaunchButton()->HasFocus()) << "Tab passed over the Launch button";
+    testing_support::Key(window->LaunchButton()->NativeWidget(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(window->launches, (std::vector<std::string>{"db 0 Aa tabbed", "tab", "web 1 Aa tabbed"}))
+        << "the first row, the tabbed group";
 
     // A double click right after its first click selected a row.
     list().setListIndex(-1);
