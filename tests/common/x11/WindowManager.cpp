@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "common/x11/XConnect.h"
 #include "common/x11/XErrorTrap.h"
@@ -83,28 +85,54 @@ bool WindowManager::ScreenPosition(unsigned long id, int& x, int& y) {
     return ok;
 }
 
-bool WindowManager::Minimized(unsigned long id) {
+namespace {
+
+// The 32-bit values of the window `id`'s property `name` of type `type`
+// (empty when it has none or the window is gone).
+std::vector<long> Property(unsigned long id, const char* name, const char* type) {
+    std::vector<long> values;
     Display* display = OpenDisplay();
-    if (display == nullptr) return false;
-    bool iconic = false;
+    if (display == nullptr) return values;
     {
         // The window may have closed: its request fails (BadWindow).
         XErrorTrap trap(display);
-        const Atom wmState = XInternAtom(display, "WM_STATE", False);
-        Atom type = None;
+        const Atom property = XInternAtom(display, name, False);
+        const Atom wanted = XInternAtom(display, type, False);
+        Atom actual = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, static_cast<Window>(id), wmState, 0, 2, False, wmState, &type, &format,
+        if (XGetWindowProperty(display, static_cast<Window>(id), property, 0, 64, False, wanted, &actual, &format,
                                &count, &after, &data) == Success &&
-            data != nullptr) {
-            // WM_STATE: the state (a CARD32, held in a long), then the icon window.
-            iconic = format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+            data != nullptr && format == 32) {
+            // Each 32-bit value is held in a long.
+            const long* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
         }
         if (data != nullptr) XFree(data);
     }
     XCloseDisplay(display);
-    return iconic;
+    return values;
+}
+
+}  // namespace
+
+bool WindowManager::Minimized(unsigned long id) {
+    // WM_STATE: the state, then the icon window.
+    const std::vector<long> state = Property(id, "WM_STATE", "WM_STATE");
+    return !state.empty() && state.front() == IconicState;
+}
+
+bool WindowManager::Maximized(unsigned long id) {
+    const std::vector<long> states = Property(id, "_NET_WM_STATE", "ATOM");
+    if (states.empty()) return false;
+    Display* display = OpenDisplay();
+    if (display == nullptr) return false;
+    const long vertical = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    const long horizontal = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    XCloseDisplay(display);
+    const auto has = [&](long atom) { return std::find(states.begin(), states.end(), atom) != states.end(); };
+    return has(vertical) && has(horizontal);
 }
 
 }  // namespace xtest

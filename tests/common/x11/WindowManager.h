@@ -26,6 +26,9 @@ public:
     // Whether the window manager has the window `id` minimized (its WM_STATE
     // is IconicState).
     static bool Minimized(unsigned long id);
+    // Whether the window manager has the window `id` maximized (its
+    // _NET_WM_STATE holds both maximized states).
+    static bool Maximized(unsigned long id);
 
 private:
     pid_t pid_ = -1;

@@ -125,7 +125,8 @@ TEST(WindowFrameRoundTrip, AMinimizedSessionsWindowComesBackWhenShown) {
         SCOPED_TRACE(c.name);
         if (c.maximized) {
             top->showMaximized();
-            ASSERT_TRUE(WaitFor([&] { return top->isMaximized(); }, 5000)) << "not maximized";
+            ASSERT_TRUE(WaitFor([&] { return xtest::WindowManager::Maximized(id) && top->isMaximized(); }, 5000))
+                << "the window manager did not maximize the window";
         }
         top->showMinimized();
         ASSERT_TRUE(WaitFor([&] { return xtest::WindowManager::Minimized(id) && top->isMinimized(); }, 5000))
@@ -136,7 +137,12 @@ TEST(WindowFrameRoundTrip, AMinimizedSessionsWindowComesBackWhenShown) {
         EXPECT_TRUE(WaitFor([&] { return !xtest::WindowManager::Minimized(id) && !top->isMinimized(); }, 5000))
             << "shown, the window is still minimized";
         EXPECT_TRUE(WaitFor([&] { return top->windowHandle()->isExposed(); }, 5000)) << "not on the screen";
-        EXPECT_EQ(top->isMaximized(), c.maximized) << "not back as it was before it was minimized";
+        // The window manager tells of the state it restored a moment after
+        // it shows the window again.
+        EXPECT_TRUE(WaitFor(
+            [&] { return xtest::WindowManager::Maximized(id) == c.maximized && top->isMaximized() == c.maximized; },
+            5000))
+            << "not back as it was before it was minimized";
         if (c.maximized) top->showNormal();
     }
     window->Close();
