@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -128,7 +127,7 @@ public:
     QAccessible::State state() const override {
         return fw::GuardOr("Terminal.Accessible.WindowState", QAccessible::State(), [&] {
             QAccessible::State s = QAccessibleWidget::state();
-            if (QGuiApplication::focusWindow() == nullptr || !fw::KeyboardPresence::InProgram()) s.active = false;
+            if (!fw::KeyboardPresence::InProgram()) s.active = false;
             return s;
         });
     }

@@ -93,6 +93,8 @@ void Watch(std::function<QObject*()> activeWindow) {
     qGuiApp->installNativeEventFilter(watcher);
 }
 
-bool InProgram() { return watcher == nullptr || watcher->InProgram(); }
+bool InProgram() {
+    return QGuiApplication::focusWindow() != nullptr && (watcher == nullptr || watcher->InProgram());
+}
 
 }  // namespace fw::KeyboardPresence

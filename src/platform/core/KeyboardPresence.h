@@ -15,7 +15,7 @@
 // left to Qt.
 //
 // Main thread only. On other platforms than X (xcb) nothing is watched and
-// the keyboard counts as in the program.
+// the keyboard counts as in the program while Qt names a focus window.
 
 #include <functional>
 
@@ -27,7 +27,8 @@ namespace fw::KeyboardPresence {
 // accessible interface is the active window (the top-level widget), or null.
 void Watch(std::function<QObject*()> activeWindow);
 
-// False from the moment the X server tells that the keyboard went to another
+// False while Qt names no window of the program as having the keyboard, and
+// from the moment the X server tells that the keyboard went to another
 // program's window until it tells that the keyboard came back to one of this
 // program's.
 bool InProgram();

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QValidator>
 #include <QVariant>
@@ -390,7 +389,7 @@ public:
             // as active then, the window would read as activated after the
             // other program's window, and a reader would follow it instead
             // of the window in use.
-            if (QGuiApplication::focusWindow() == nullptr || !KeyboardPresence::InProgram()) s.active = false;
+            if (!KeyboardPresence::InProgram()) s.active = false;
             return s;
         });
     }
