@@ -458,6 +458,8 @@ void DictionaryJournal::TableEnded() noexcept {
     std::deque<Entry> released = std::move(entries_);
     entries_.clear();
     first_ += released.size();
+    // (Its readers, which hold the table, have all gone; what they shared goes too.)
+    std::unique_ptr<Shared> releasedShared = std::move(shared_);
 }
 
 void DictionaryJournal::Release() noexcept {
