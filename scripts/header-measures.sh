@@ -13,7 +13,9 @@
 #     files make (d_->renderer_->X = ..., d_->heading_->X.clear(), ...; read
 #     from the sources, not the records);
 #   - how many answers the view's adapter gives its collaborators (read from
-#     the sources).
+#     the sources);
+#   - how many signals of change the save reads to tell a record unchanged
+#     (read from src/sessions/StoredTable.cpp, see its section below).
 # The units of marquell_headers_alone, which compile each header by itself to
 # check that it stands alone, are counted apart: each includes one header only.
 # The records are those of the last build, so build first (scripts/build.sh).
@@ -188,3 +190,26 @@ unused = sorted(n for n in names if not re.search(r"\b%s\b" % re.escape(n), user
 print(len(unused), " ".join(unused))
 ')
 printf "public names of DataViewInternals that neither the control, the application, the accessible face nor the cell containers use: %s\n" "$unused"
+
+# ---- the save's signal of change ----
+# The kinds of test by which the save (src/sessions/StoredTable.cpp) tells
+# that a record holds what it held when stored, so that it keeps the record's
+# stored form: each a signal it reads from the framework, counted once
+# whatever the number of places that read it:
+#   - a record's version (fw::Dictionary's Version, DeepVersion);
+#   - a copy's still sharing the entries it was copied from (UnchangedCopyOf);
+#   - the table journal's list of the records that may hold other values
+#     (fw::TableChanges::Changes::changed; its keys, which only say where to
+#     look, are no such test).
+signals=$(sed 's://.*$::' "$root/src/sessions/StoredTable.cpp" | python3 -c '
+import re, sys
+code = sys.stdin.read()
+kinds = {
+    "version": r"\b(?:Deep)?Version\(\)",
+    "shared entries": r"\bUnchangedCopyOf\(",
+    "journal records": r"(?:\.|->)changed\b",
+}
+read = [name for name, pattern in kinds.items() if re.search(pattern, code)]
+print(len(read), "(" + ", ".join(read) + ")")
+')
+printf "signals of change the save reads to keep a record's stored form: %s\n" "$signals"

@@ -1,5 +1,6 @@
 #include "sessions/StoredTable.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -50,16 +51,22 @@ fw::DictionaryRef RecordFromStored(const fw::Dictionary& stored) {
     return table;
 }
 
+// Every dictionary of a stored form is within the nesting versions follow,
+// so a lazy copy of a stored record has the record's DeepVersion.
+static_assert(fw::Dictionary::kDeepest >= fw::kPropertyListMaxDepth);
+
 // Whether `stored` is its own stored form (and its own table form): text keys,
-// non-empty texts and dictionaries of the same kind.
-bool InStoredForm(const fw::Dictionary& stored, int depth) {
+// non-empty texts and dictionaries of the same kind; `version` takes in the
+// versions of its dictionaries (giving its DeepVersion when it is).
+bool InStoredForm(const fw::Dictionary& stored, int depth, std::uint64_t& version) {
     if (depth > fw::kPropertyListMaxDepth) return false;
+    version = std::max(version, stored.Version());
     for (const auto& entry : stored) {
         if (!entry.key.IsString()) return false;
         if (entry.value.IsString()) {
             if (entry.value.TextView().empty()) return false;
         } else if (const fw::Dictionary* nested = AsRecord(entry.value)) {
-            if (!InStoredForm(*nested, depth + 1)) return false;
+            if (!InStoredForm(*nested, depth + 1, version)) return false;
         } else {
             return false;
         }
@@ -87,11 +94,11 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
                 continue;
             }
             const fw::Variant key(ReadText(entry.key));
-            if (InStoredForm(*record, 1)) {
-                // Shares the stored record's entries until it changes.
+            if (std::uint64_t version = 0; InStoredForm(*record, 1, version)) {
+                // Shares the stored record's entries (and its versions) until it changes.
                 fw::DictionaryRef copy = record->LazyDeepCopy();
                 const fw::Dictionary* address = copy.get();
-                known.emplace(address, Known{copy, entry.value});
+                known.emplace(address, Known{copy, entry.value, version});
                 table->Set(key, fw::Variant(std::move(copy)));
             } else {
                 table->Set(key, fw::Variant(RecordFromStored(*record)));
@@ -111,10 +118,11 @@ fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
     if (!record) throw fw::NilObjectException("no record to adopt");
     // A record in another form becomes what loading it would make of it:
     // values with no text form (arrays, data) could never be saved.
-    if (!InStoredForm(*record, 1)) return RecordFromStored(*record);
+    std::uint64_t version = 0;
+    if (!InStoredForm(*record, 1, version)) return RecordFromStored(*record);
     fw::DictionaryRef copy = record->LazyDeepCopy();
     const fw::Dictionary* address = copy.get();
-    adopted_.insert_or_assign(address, Known{copy, fw::Variant(record)});
+    adopted_.insert_or_assign(address, Known{copy, fw::Variant(record), version});
     return copy;
 }
 
@@ -130,34 +138,28 @@ StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
 }
 
 bool StoredTable::Unchanged(const fw::Dictionary& record, const Known& known) {
-    if (known.version != 0) return record.DeepVersion() == known.version;
-    const fw::Dictionary* read = AsRecord(known.stored);
-    return read != nullptr && record.UnchangedCopyOf(*read);
+    return record.DeepVersion() == known.version;
 }
 
-StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const {
+StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
     fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
-        if (const auto found = known_.find(record); found != known_.end()) {
-            if (changed != nullptr ? changed->count(record) == 0 : Unchanged(*record, found->second)) {
+        for (const KnownRecords* kept : {&known_, &adopted_}) {
+            if (const auto found = kept->find(record); found != kept->end() && Unchanged(*record, found->second)) {
                 return found->second;
             }
-        }
-        if (const auto found = adopted_.find(record); found != adopted_.end()) {
-            if (Unchanged(*record, found->second)) return found->second;
         }
     }
     return Convert(value);
 }
 
-fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, const ChangedRecords* changed, KnownRecords& known,
-                                       bool& mirrors) const {
+fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
     auto stored = std::make_shared<fw::Dictionary>();
     known.reserve(static_cast<std::size_t>(table.Count()));
     mirrors = true;
     for (const auto& entry : table) {
         if (AsRecord(entry.value) == nullptr || !entry.key.IsString()) mirrors = false;
-        Known kept = StoredRecord(entry.value, changed);
+        Known kept = StoredRecord(entry.value);
         const std::string key = ReadText(entry.key);
         if (const auto nested = kept.stored.AsObject<fw::Dictionary>()) {
             xmlValueHandler::AddDictionary(*stored, key, nested);
@@ -180,8 +182,7 @@ fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
     return stored;
 }
 
-fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes,
-                                     const ChangedRecords& changed) {
+fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
     if (changes.changes.empty()) return stored_;
     if (!mirrors_) return nullptr;
     // The previous stored table's keys changed as the table's were: each
@@ -205,7 +206,7 @@ fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::Tabl
             continue;
         }
         if (AsRecord(*value) == nullptr || !table.StoredKey(key).IsString()) return nullptr;
-        made.push_back(StoredRecord(*value, &changed));
+        made.push_back(StoredRecord(*value));
         stored->Set(key, made.back().stored);
     }
     // One stored record per entry, as a full conversion gives.
@@ -227,26 +228,21 @@ void StoredTable::Follow(const fw::DictionaryRef& table, bool mirrors) {
 
 fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     if (!table) throw fw::NilObjectException("no table to convert");
-    // The records that may have changed since the last Update, as the
-    // table's changes tell them; unknown when they cannot be told.
-    std::optional<ChangedRecords> changed;
     if (following_ && table == table_) {
         // Followed until this succeeds: a failure below (a value without a
         // text form) converts the whole table next time.
         following_ = false;
-        if (std::optional<fw::TableChanges::Changes> changes = changes_.Take(table)) {
-            changed.emplace(changes->changed.begin(), changes->changed.end());
-            if (stored_) {
-                if (fw::DictionaryRef stored = Apply(*table, *changes, *changed)) {
-                    following_ = true;
-                    return stored;
-                }
+        if (std::optional<fw::TableChanges::Changes> changes = changes_.Take(table); changes && stored_) {
+            if (fw::DictionaryRef stored = Apply(*table, *changes)) {
+                following_ = true;
+                return stored;
             }
         }
     }
+    // Every record read; those unchanged keep their stored records.
     KnownRecords known;
     bool mirrors = false;
-    fw::DictionaryRef stored = Rebuild(*table, changed ? &*changed : nullptr, known, mirrors);
+    fw::DictionaryRef stored = Rebuild(*table, known, mirrors);
     table_ = table;
     known_ = std::move(known);
     stored_ = stored;

@@ -3,33 +3,33 @@
 // Preferences.h: texts and dictionaries, empty texts left out), so that a
 // save converts only the records changed since the last one.
 //
+// One signal tells that a record changed: its version
+// (fw::Dictionary::DeepVersion), which every change of it or of a dictionary
+// nested in it raises on the dictionaries' one write path. Each record as last
+// stored is known with its stored form and its version then; a record whose
+// version is still that one keeps its stored form, any other is converted.
+// The table's journal (fw::TableChanges, owned by the table) only says where
+// to look: while the table holds only records under text keys, an Update
+// reads the records of the keys changed since the last one and the others
+// not at all; its one fall-back, whenever the changes cannot be told (the
+// table replaced or emptied, a record under two keys, changes too many to
+// read one by one: fw::TableChanges::ManyChanges, or a stored table that
+// cannot be changed key by key), is to read every record the same way.
+//
 // Load makes the table from a stored table: a record already in stored form
 // becomes a lazy deep copy of it (fw::Dictionary::LazyDeepCopy), which shares
-// the stored record's entries until it changes, so the table and the stored
-// values are not two full copies. Update gives the stored form of the table
-// as it is now, following the table by its changes (fw::TableChanges, the
-// table's journal): while it holds only records under text keys, an Update
-// converts and puts in only the records of the keys changed since the last
-// one, the others not read at all; when the changes name the records but the
-// stored table cannot be changed that way (a value that is no record), it
-// reads every record and converts only those the changes name; whenever the
-// changes cannot be told (the table replaced or emptied, a record under two
-// keys, changes too many to read one by one: fw::TableChanges::ManyChanges),
-// it reads every record and converts those that changed since they were
-// last stored (by their versions, fw::Dictionary::DeepVersion, or, for a
-// record loaded or adopted, by its still sharing the stored record's
-// entries) and those it does not know. Adopt makes a record for the table from
-// one read elsewhere (an imported file) the way Load does, so that the next
-// Update stores the record read instead of converting a copy of it while the
-// copy still shares its entries (fw::Dictionary::UnchangedCopyOf). Stored
-// forms are never changed in place (the preferences store's writer thread
-// reads them); a stored table shares the entries of the one before it but
-// for those changed (fw::Dictionary's pages), so an Update after one change
-// costs that change, whatever the table's length. Main thread only.
+// the stored record's entries and versions until it changes, so the table
+// and the stored values are not two full copies, and the record is known as
+// stored. Adopt makes a record for the table from one read elsewhere (an
+// imported file) the same way, so that the next Update stores the record
+// read instead of converting a copy of it while the copy is unchanged.
+// Stored forms are never changed in place (the preferences store's writer
+// thread reads them); a stored table shares the entries of the one before it
+// but for those changed (fw::Dictionary's pages), so an Update after one
+// change costs that change, whatever the table's length. Main thread only.
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -63,31 +63,28 @@ private:
     struct Known {
         fw::DictionaryRef record;  // null for an entry that is not a record (converted each time)
         fw::Variant stored;         // its stored form; nil when left out
-        // The record's DeepVersion when converted; 0 for a record made by
-        // Load or Adopt, whose `stored` is the record it is a copy of.
+        // The record's DeepVersion when `stored` was made of it (or, for a
+        // record made by Load or Adopt, read: the version of the record it
+        // is a copy of).
         std::uint64_t version = 0;
     };
     using KnownRecords = std::unordered_map<const fw::Dictionary*, Known>;
-    // The records that may have changed since the last Update (null: any).
-    using ChangedRecords = std::unordered_set<const fw::Dictionary*>;
     static Known Convert(const fw::Variant& value);
-    // Whether `record` holds what it held when `known` was made of it.
+    // Whether `record` holds what it held when `known` was made of it: the
+    // save's one test, by the record's version.
     static bool Unchanged(const fw::Dictionary& record, const Known& known);
-    // The stored form of `record`: the one known for it while it is
-    // unchanged (not among `changed`; with no `changed`, as Unchanged tells),
-    // the record read when it was adopted and its copy is unchanged, else made.
-    Known StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const;
+    // The stored form of `record`: the one known for it (as last stored, or
+    // read when it was adopted) while it is unchanged, else made.
+    Known StoredRecord(const fw::Variant& value) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
-    fw::DictionaryRef Rebuild(const fw::Dictionary& table, const ChangedRecords* changed, KnownRecords& known,
-                              bool& mirrors) const;
+    fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const;
     // The stored form of `table` made from the previous one by the changes
     // told: the keys removed taken out of a copy of it, those stored put in
     // where the table put them, and the records of the keys named converted
     // (or reused while unchanged). Remembered; null (nothing remembered)
     // when the table holds anything but records under text keys now.
-    fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes,
-                            const ChangedRecords& changed);
+    fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes);
     // Starts following `table` by its changes when the stored table holds
     // one stored record per entry of it, in its order.
     void Follow(const fw::DictionaryRef& table, bool mirrors);

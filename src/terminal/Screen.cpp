@@ -77,7 +77,10 @@ void Screen::Dispatch(const Control& control) {
             break;
         case Control::Kind::Csi:
             // (The VT52 mode has no control sequences; only SGR has sub-parameters.)
-            if (!ansi || (control.HasSubParams() && !control.IsCsi(0, "", 'm'))) break;
+            if (!ansi || (control.HasSubParams() && !control.IsCsi(0, "", 'm'))) {
+                Ignore();
+                break;
+            }
             if (ScreenReports::Asks(control)) {
                 Reply(ScreenReports::Answer(control, Reported()));
             } else if (KeyboardRequests::Takes(control)) {
@@ -89,7 +92,13 @@ void Screen::Dispatch(const Control& control) {
             }
             break;
         case Control::Kind::Osc: Osc(control); break;
-        case Control::Kind::Dcs: Reply(ScreenReports::Answer(control, Reported())); break;
+        case Control::Kind::Dcs:
+            if (ScreenReports::Asks(control)) {
+                Reply(ScreenReports::Answer(control, Reported()));
+            } else {
+                Ignore();
+            }
+            break;
     }
 }
 
@@ -114,7 +123,7 @@ void Screen::Execute(char control) {
         case '\r': CarriageReturn(); break;
         case '\x0e': charsets_.Shift(1); break;
         case '\x0f': charsets_.Shift(0); break;
-        default: break;
+        default: Ignore(); break;
     }
 }
 
@@ -139,11 +148,14 @@ void Screen::Escape(const Control& control) {
             case 'Z': Reply(ScreenReports::Answer(control, Reported())); break;  // DECID
             case 'n': charsets_.Shift(2); break;
             case 'o': charsets_.Shift(3); break;
-            default: break;
+            default: Ignore(); break;
         }
         return;
     }
-    if (inter.size() != 1) return;
+    if (inter.size() != 1) {
+        Ignore();
+        return;
+    }
     static constexpr std::string_view k94 = "()*+";
     static constexpr std::string_view k96 = "-./";
     if (const std::size_t slot = k94.find(inter[0]); slot != std::string_view::npos) {
@@ -158,16 +170,21 @@ void Screen::Escape(const Control& control) {
             case '5': size = LineSize::Normal; break;
             case '6': size = LineSize::DoubleWidth; break;
             case '8': AlignmentTest(); return;
-            default: return;
+            default: Ignore(); return;
         }
         if (modes_.Has(Mode::LeftRightMargins)) return;
         Buffer()[static_cast<std::size_t>(cursor_.row)].size = size;
         damage_.Row(cursor_.row);
+    } else {
+        Ignore();
     }
 }
 
 void Screen::Vt52Escape(const Control& control) {
-    if (!control.intermediates.empty()) return;
+    if (!control.intermediates.empty()) {
+        Ignore();
+        return;
+    }
     switch (control.final) {
         case 'A': MoveVertically(-1); break;
         case 'B': MoveVertically(1); break;
@@ -187,7 +204,7 @@ void Screen::Vt52Escape(const Control& control) {
             modes_.Set(Mode::Ansi, true);
             charsets_.SetVt52Graphics(false);
             break;
-        default: break;
+        default: Ignore(); break;
     }
 }
 
@@ -222,7 +239,7 @@ void Screen::Csi(const Control& control) {
                     damage_.All();
                     break;
                 }
-                default: break;
+                default: Ignore(); break;
             }
         } else if (inter == "!" && control.final == 'p') {
             SoftReset();
@@ -235,6 +252,8 @@ void Screen::Csi(const Control& control) {
                 editor_.Scroll(rect, 0, control.final == '}' ? -n : n);
                 placer_.ForgetGlyph();
             }
+        } else {
+            Ignore();
         }
         return;
     }
@@ -268,7 +287,12 @@ void Screen::Csi(const Control& control) {
         case 'P': InsertCells(-n); break;
         case 'S': ScrollRegion(n); break;
         case 'T':
-            if (control.count <= 1) ScrollRegion(-n);
+            // (With five parameters it would be xterm's mouse highlighting.)
+            if (control.count <= 1) {
+                ScrollRegion(-n);
+            } else {
+                Ignore();
+            }
             break;
         case 'X': {
             const int width = RowWidth(cursor_.row);
@@ -299,18 +323,21 @@ void Screen::Csi(const Control& control) {
             }
             break;
         case 'u': RestoreCursor(); break;  // SCORC
-        default: break;
+        default: Ignore(); break;
     }
 }
 
 void Screen::PrivateCsi(const Control& control) {
-    if (control.leader != '?' || !control.intermediates.empty()) return;
+    if (control.leader != '?' || !control.intermediates.empty()) {
+        Ignore();
+        return;
+    }
     switch (control.final) {
         case 'h':
         case 'l': SetModes(control, control.final == 'h'); break;
         case 'J': EraseInDisplay(control.Param(0, 0)); break;  // DECSED
         case 'K': EraseInLine(control.Param(0, 0)); break;     // DECSEL
-        default: break;
+        default: Ignore(); break;
     }
 }
 
@@ -320,20 +347,22 @@ void Screen::SetModes(const Control& control, bool on) {
         const int mode = control.params[i];
         if (mode < 0) continue;
         if (dec) {
-            SetPrivateMode(mode, on);
+            if (!SetPrivateMode(mode, on)) Ignore();
         } else if (const std::optional<Mode> named = TerminalModes::Named(mode, false)) {
             modes_.Set(*named, on);
+        } else {
+            Ignore();
         }
     }
 }
 
-void Screen::SetPrivateMode(int mode, bool on) {
+bool Screen::SetPrivateMode(int mode, bool on) {
     switch (mode) {
-        case 3: SetColumnMode(on); return;
+        case 3: SetColumnMode(on); return true;
         case 6:
             modes_.Set(Mode::Origin, on);
             MoveTo(0, 0);
-            return;
+            return true;
         case 69:
             modes_.Set(Mode::LeftRightMargins, on);
             if (on) {
@@ -343,16 +372,16 @@ void Screen::SetPrivateMode(int mode, bool on) {
                 left_ = 0;
                 right_ = cols_;
             }
-            return;
-        case 47: ShowAlternate(on, false); return;
-        case 1047: ShowAlternate(on, true); return;
+            return true;
+        case 47: ShowAlternate(on, false); return true;
+        case 1047: ShowAlternate(on, true); return true;
         case 1048:
             if (on) {
                 SaveCursor(ScreenIndex());
             } else {
                 RestoreCursor();
             }
-            return;
+            return true;
         case 1049:
             // The cursor is saved on the normal screen, before the switch,
             // and restored after the switch back (also when it was not shown).
@@ -363,15 +392,16 @@ void Screen::SetPrivateMode(int mode, bool on) {
                 ShowAlternate(false, false);
                 RestoreCursor();
             }
-            return;
+            return true;
         default: break;
     }
-    if (modes_.SetMouse(mode, on)) return;
-    if (const std::optional<Mode> named = TerminalModes::Named(mode, true)) {
-        modes_.Set(*named, on);
-        // (The VT52 mode goes on at the reset of DECANM; ESC < ends it.)
-        if (*named == Mode::CursorVisible || *named == Mode::ReverseVideo) damage_.All();
-    }
+    if (modes_.SetMouse(mode, on)) return true;
+    const std::optional<Mode> named = TerminalModes::Named(mode, true);
+    if (!named) return false;
+    modes_.Set(*named, on);
+    // (The VT52 mode goes on at the reset of DECANM; ESC < ends it.)
+    if (*named == Mode::CursorVisible || *named == Mode::ReverseVideo) damage_.All();
+    return true;
 }
 
 TextLayout Screen::WrapLine(TextCursor& cursor) {
@@ -665,7 +695,10 @@ void Screen::HardReset() {
 void Screen::Osc(const Control& control) {
     const std::string_view text(control.text);
     const std::size_t split = text.find(';');
-    if (split == std::string_view::npos) return;
+    if (split == std::string_view::npos) {
+        Ignore();
+        return;
+    }
     const std::string_view command = text.substr(0, split);
     if (command == "8") {
         SetHyperlink(control);
@@ -677,6 +710,8 @@ void Screen::Osc(const Control& control) {
         if (onTitle) onTitle(title_);
     } else if (command == "4" || command == "10" || command == "11") {
         AnswerColourQueries(control, colourOf, [this](std::string_view bytes) { Reply(bytes); });
+    } else {
+        Ignore();
     }
 }
 

@@ -156,6 +156,11 @@ public:
 
     CursorState Cursor() const;
     const std::string& Title() const { return title_; }
+    // How many controls the screen has read and not acted on since it was
+    // made: sequences it does not know, and modes, commands and queries it
+    // does not know in those it does (docs/control-sequences.md lists the
+    // ones it knows).
+    std::uint64_t IgnoredControls() const { return ignored_; }
     bool ReverseVideo() const { return modes_.Has(Mode::ReverseVideo); }
 
     // The whole text, scrollback included: lines that the terminal wrapped
@@ -192,11 +197,14 @@ private:
     void PrivateCsi(const Control& control);
     void Osc(const Control& control);
     void Vt52Escape(const Control& control);
+    // A control read and not acted on (IgnoredControls).
+    void Ignore() { ++ignored_; }
     // Text in the VT52 mode's direct cursor address: its row, then column.
     std::size_t Vt52Address(std::string_view text);
     // The modes that SM or RM (`dec`: with '?') name, set or reset.
     void SetModes(const Control& control, bool on);
-    void SetPrivateMode(int mode, bool on);
+    // Sets or resets DEC private mode `mode`; false when it is none the screen knows.
+    bool SetPrivateMode(int mode, bool on);
 
     // How the cursor's line takes text.
     TextLayout Layout() const {
@@ -293,6 +301,7 @@ private:
 
     std::string title_;
     std::function<void(std::string_view)> output_;
+    std::uint64_t ignored_ = 0;
 };
 
 }  // namespace terminal

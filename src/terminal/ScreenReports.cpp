@@ -1,5 +1,7 @@
 #include "terminal/ScreenReports.h"
 
+#include <string_view>
+
 namespace terminal {
 
 namespace {
@@ -9,50 +11,7 @@ constexpr std::string_view kSecondaryAttributes = "\x1b[>0;100;0c";
 
 std::string Valid(std::string_view setting) { return "\x1bP1$r" + std::string(setting) + "\x1b\\"; }
 
-}  // namespace
-
-bool ScreenReports::Asks(const Control& control) {
-    switch (control.kind) {
-        case Control::Kind::Escape: return control.IsEscape("", 'Z');  // DECID
-        case Control::Kind::Dcs: return true;
-        case Control::Kind::Csi: break;
-        default: return false;
-    }
-    const char final = control.final;
-    if (control.intermediates == "$") return final == 'p' && (control.leader == 0 || control.leader == '?');
-    if (!control.intermediates.empty()) return false;
-    switch (control.leader) {
-        case 0: return final == 'c' || final == 'n' || final == 't';
-        case '?': return final == 'n';
-        case '>': return final == 'c' || final == 'q';
-        default: return false;
-    }
-}
-
-std::string ScreenReports::Answer(const Control& control, const ReportedState& state) {
-    if (control.kind == Control::Kind::Escape) return std::string(kPrimaryAttributes);  // DECID: as DA1
-    if (control.kind == Control::Kind::Dcs) return StatusString(control, state);
-    if (control.intermediates == "$") return ModeReport(control, state);
-    const int first = control.Param(0, 0);
-    switch (control.leader) {
-        case 0:
-            if (control.final == 'c' && first == 0) return std::string(kPrimaryAttributes);
-            if (control.final == 'n' && first == 5) return "\x1b[0n";
-            if (control.final == 'n' && first == 6) return CursorReport(state, false);
-            if (control.final == 't' && first == 18) {
-                return "\x1b[8;" + std::to_string(state.rows) + ";" + std::to_string(state.cols) + "t";
-            }
-            return {};
-        case '?': return first == 6 ? CursorReport(state, true) : std::string();
-        case '>':
-            if (first != 0) return {};
-            if (control.final == 'c') return std::string(kSecondaryAttributes);
-            return std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\";
-        default: return {};
-    }
-}
-
-std::string ScreenReports::CursorReport(const ReportedState& state, bool extended) {
+std::string CursorReport(const ReportedState& state, bool extended) {
     // In origin mode the position counts from the margins' corner; the DEC
     // form adds the page, always the first.
     int row = state.cursor.row;
@@ -65,7 +24,7 @@ std::string ScreenReports::CursorReport(const ReportedState& state, bool extende
            (extended ? ";1R" : "R");
 }
 
-std::string ScreenReports::ModeReport(const Control& control, const ReportedState& state) {
+std::string ModeReport(const Control& control, const ReportedState& state) {
     const bool dec = control.leader == '?';
     const int mode = control.Param(0, 0);
     int reported = state.modes->Report(mode, dec);
@@ -78,12 +37,10 @@ std::string ScreenReports::ModeReport(const Control& control, const ReportedStat
     return std::string(dec ? "\x1b[?" : "\x1b[") + std::to_string(mode) + ";" + std::to_string(reported) + "$y";
 }
 
-std::string ScreenReports::StatusString(const Control& control, const ReportedState& state) {
+std::string StatusString(const Control& control, const ReportedState& state) {
     // A status request (DECRQSS) of the settings that are reported; any
     // other is invalid, as xterm answers it.
-    const std::string_view text(control.text);
-    if (!text.starts_with("$q")) return {};
-    const std::string_view setting = control.overflow ? std::string_view("?") : text.substr(2);
+    const std::string_view setting = control.overflow ? std::string_view("?") : std::string_view(control.text).substr(2);
     const CellRect& margins = state.margins;
     if (setting == "m") {
         std::string pen;
@@ -95,6 +52,82 @@ std::string ScreenReports::StatusString(const Control& control, const ReportedSt
     if (setting == " q") return Valid(std::to_string(state.cursorStyle) + " q");
     if (setting == "\"q") return Valid(state.protectedCells ? "1\"q" : "0\"q");
     return "\x1bP0$r\x1b\\";
+}
+
+// Any first parameter.
+constexpr int kAny = -1;
+
+// One report: the query that asks for it and its answer, each named here only.
+struct Report {
+    Control::Kind kind;
+    char leader;
+    std::string_view intermediates;
+    char final;
+    int first;                   // CSI: the query's first parameter (missing: 0), or kAny
+    std::string_view textStart;  // DCS: how its string starts
+    std::string (*answer)(const Control& control, const ReportedState& state);
+};
+
+constexpr Report kReports[] = {
+    // DECID, DA1 and DA2.
+    {Control::Kind::Escape, 0, "", 'Z', kAny, "",
+     [](const Control&, const ReportedState&) { return std::string(kPrimaryAttributes); }},
+    {Control::Kind::Csi, 0, "", 'c', 0, "",
+     [](const Control&, const ReportedState&) { return std::string(kPrimaryAttributes); }},
+    {Control::Kind::Csi, '>', "", 'c', 0, "",
+     [](const Control&, const ReportedState&) { return std::string(kSecondaryAttributes); }},
+    // XTVERSION.
+    {Control::Kind::Csi, '>', "", 'q', 0, "",
+     [](const Control&, const ReportedState&) {
+         return std::string("\x1bP>|") + ScreenReports::kName + "(" + ScreenReports::kVersion + ")\x1b\\";
+     }},
+    // DSR 5, CPR and DECXCPR.
+    {Control::Kind::Csi, 0, "", 'n', 5, "", [](const Control&, const ReportedState&) { return std::string("\x1b[0n"); }},
+    {Control::Kind::Csi, 0, "", 'n', 6, "",
+     [](const Control&, const ReportedState& state) { return CursorReport(state, false); }},
+    {Control::Kind::Csi, '?', "", 'n', 6, "",
+     [](const Control&, const ReportedState& state) { return CursorReport(state, true); }},
+    // The text area in characters (XTWINOPS 18).
+    {Control::Kind::Csi, 0, "", 't', 18, "",
+     [](const Control&, const ReportedState& state) {
+         return "\x1b[8;" + std::to_string(state.rows) + ";" + std::to_string(state.cols) + "t";
+     }},
+    // DECRQM, ANSI and DEC modes.
+    {Control::Kind::Csi, 0, "$", 'p', kAny, "", ModeReport},
+    {Control::Kind::Csi, '?', "$", 'p', kAny, "", ModeReport},
+    // DECRQSS.
+    {Control::Kind::Dcs, 0, "", 0, kAny, "$q", StatusString},
+};
+
+const Report* Find(const Control& control) {
+    for (const Report& report : kReports) {
+        if (report.kind != control.kind) continue;
+        switch (control.kind) {
+            case Control::Kind::Escape:
+                if (control.IsEscape(report.intermediates, report.final)) return &report;
+                break;
+            case Control::Kind::Csi:
+                if (control.IsCsi(report.leader, report.intermediates, report.final) &&
+                    (report.first == kAny || control.Param(0, 0) == report.first)) {
+                    return &report;
+                }
+                break;
+            case Control::Kind::Dcs:
+                if (std::string_view(control.text).starts_with(report.textStart)) return &report;
+                break;
+            default: break;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ScreenReports::Asks(const Control& control) { return Find(control) != nullptr; }
+
+std::string ScreenReports::Answer(const Control& control, const ReportedState& state) {
+    const Report* report = Find(control);
+    return report != nullptr ? report->answer(control, state) : std::string();
 }
 
 }  // namespace terminal

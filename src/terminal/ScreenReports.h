@@ -39,15 +39,12 @@ public:
     static constexpr const char* kName = "Terminal";
     static constexpr const char* kVersion = "3.2.0";
 
-    // Whether `control` is one of the queries answered here.
+    // Whether `control` is one of the queries answered here (each query and
+    // its answer named once, in one table: a control sequence that is no
+    // query, other parameters of one included, is the screen's).
     static bool Asks(const Control& control);
     // The answer to the query `control` (empty: it asks nothing answered).
     static std::string Answer(const Control& control, const ReportedState& state);
-
-private:
-    static std::string CursorReport(const ReportedState& state, bool extended);
-    static std::string ModeReport(const Control& control, const ReportedState& state);
-    static std::string StatusString(const Control& control, const ReportedState& state);
 };
 
 }  // namespace terminal

@@ -223,4 +223,68 @@ TEST(StoredTable, AnAdoptedRecordAddedAtTheEndIsStoredAsRead) {
     EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
 }
 
+
+// Each table saved follows its own table, however many are followed at once:
+// an edit of one record in each gives each the full conversion, the other
+// records keeping their stored records.
+TEST(StoredTable, ThreeHundredTablesAliveAtOnceAreEachSavedByTheirOwnChanges) {
+    constexpr int kTables = 300;
+    std::vector<Globals::StoredTable> stored(kTables);
+    std::vector<fw::DictionaryRef> tables;
+    std::vector<fw::DictionaryRef> before;
+    for (int t = 0; t < kTables; ++t) {
+        auto table = std::make_shared<fw::Dictionary>();
+        for (int i = 0; i < 3; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(t * 10 + i)));
+        before.push_back(stored[t].Update(table));
+        tables.push_back(table);
+    }
+    for (int t = 0; t < kTables; ++t) GroupsOf(*tables[t], "1001")->Set(fw::Variant(std::to_string(t)), "1");
+    for (int t = 0; t < kTables; ++t) {
+        SCOPED_TRACE(t);
+        const fw::DictionaryRef after = stored[t].Update(tables[t]);
+        EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*tables[t])));
+        EXPECT_EQ(after->Value(fw::Variant("1000")).RawObject(), before[t]->Value(fw::Variant("1000")).RawObject());
+        EXPECT_NE(after->Value(fw::Variant("1001")).RawObject(), before[t]->Value(fw::Variant("1001")).RawObject());
+    }
+}
+
+// A change at the deepest level a stored form holds is saved, in a table made
+// here and in one loaded from its stored form, whether the save follows the
+// table's changes or reads every record.
+TEST(StoredTable, AChangeNestedDeepInARecordIsSaved) {
+    constexpr int kDepth = 200;
+    const auto deepest = [](const fw::Dictionary& table) {
+        fw::DictionaryRef at = table.Value(fw::Variant("deep")).AsObject<fw::Dictionary>();
+        for (int level = 0; level < kDepth; ++level) at = at->Value(fw::Variant("in")).AsObject<fw::Dictionary>();
+        return at;
+    };
+    for (const bool loaded : {false, true}) {
+        for (const int others : {10, 3000}) {
+            SCOPED_TRACE(std::to_string(others) + (loaded ? " others (loaded)" : " others"));
+            Globals::StoredTable stored;
+            auto table = std::make_shared<fw::Dictionary>();
+            for (int i = 0; i < 10; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+            auto record = Record(99);
+            fw::DictionaryRef at = record;
+            for (int level = 0; level < kDepth; ++level) {
+                auto inner = std::make_shared<fw::Dictionary>();
+                at->Set(fw::Variant("in"), fw::Variant(inner));
+                at = inner;
+            }
+            at->Set(fw::Variant("value"), "1");
+            table->Set(fw::Variant("deep"), fw::Variant(record));
+            if (loaded) {
+                int dropped = 0;
+                table = stored.Load(fw::Variant(Globals::StoredForm(*table)), dropped);
+            }
+            stored.Update(table);
+            deepest(*table)->Set(fw::Variant("value"), "2");
+            // Many records added besides: the save reads every record.
+            for (int i = 10; i < others; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+            const fw::DictionaryRef after = stored.Update(table);
+            EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+        }
+    }
+}
+
 }  // namespace

@@ -18,7 +18,7 @@
 // slot. The row flags (hidden, folder, group, expanded, selected, ...) are
 // bits of the row record, with counts kept beside them; the remaining
 // attributes are sparse maps keyed by row ID or cell key, grouped in
-// RowAttributes and CellAttributes (DataSourceMaps.h). The state lives in
+// RowAttributes and CellAttributes (RowAttributes.h, CellAttributes.h). The state lives in
 // DataSourceData.h, private to the store's sources. Each row record
 // caches its display position; RowByID checks it against the row list, looks
 // a short way around it after rows were inserted or removed above it, and only

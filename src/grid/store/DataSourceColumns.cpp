@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "grid/store/DataSourceData.h"
-#include "grid/store/DataSourceMaps.h"
+#include "grid/store/CellAttributes.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 

@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid/store/CellAttributes.h"
 #include "grid/store/ChunkedArray.h"
 #include "grid/store/ColumnValues.h"
 #include "grid/store/DataSource.h"
-#include "grid/store/DataSourceMaps.h"
 #include "grid/store/IdSlotMap.h"
+#include "grid/store/RowAttributes.h"
 #include "grid/store/RowOrder.h"
 
 namespace ZarvoDataView::Internal {

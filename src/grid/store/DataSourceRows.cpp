@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "grid/store/DataSourceData.h"
-#include "grid/store/DataSourceMaps.h"
+#include "grid/store/RowAttributes.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {

@@ -114,24 +114,11 @@ std::atomic<std::uint64_t> gVersions{0};
 
 std::uint64_t NextVersion() noexcept { return gVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-// A dictionary is nested deeper than this only in a cycle.
-constexpr int kMaxVersionDepth = 100;
+// Nesting followed (Dictionary::kDeepest): a stored form's, deeper only in a cycle.
+constexpr int kMaxVersionDepth = Dictionary::kDeepest;
 
 const Dictionary* NestedDictionary(const Variant& value) noexcept {
     return value.IsObject() ? dynamic_cast<const Dictionary*>(value.RawObject()) : nullptr;
-}
-
-// The journals of the watched tables, by number (Dictionary::journal_; 0
-// stands for none). A dictionary nested in a table that has ended may still
-// carry its number, which is then free (its reports go nowhere) or another
-// table's (whose readers know nothing of it).
-constexpr std::size_t kJournals = 256;
-
-DictionaryJournal** Journals() {
-    // Never destroyed: tables that static destructors end leave their
-    // journals after the statics are gone.
-    static DictionaryJournal** const journals = new DictionaryJournal*[kJournals]();
-    return journals;
 }
 
 // Called when `sole` holds the last reference to its object (use_count() read
@@ -240,21 +227,51 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
     StorageRef shared = other.SharedData();
     // Released last: releasing values can run any object's destructor.
     StorageRef released = std::exchange(data_, std::move(shared));
-    std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
+    std::unique_ptr<LazyCopyState> releasedLazyState = TakeLazyState();
     lazy_ = false;
     version_ = NextVersion();
-    if (journal_ != 0) {
-        WatchNested(static_cast<std::uint8_t>(journal_), 0);
+    if (DictionaryJournal* journal = Journal()) {
+        WatchNested(journal, 0);
         Report(Variant(), DictionaryJournal::Change::Replaced);
     }
     return *this;
 }
 
 Dictionary::~Dictionary() {
+    std::unique_ptr<LazyCopyState> released = TakeLazyState();
+    DictionaryJournal* journal = Journal();
+    if (journal == nullptr) return;
     // A table's journal ends with it.
-    if (journal_ == 0) return;
-    DictionaryJournal* journal = Journals()[journal_];
-    if (journal != nullptr && &journal->Table() == this) delete journal;
+    if (journal->table_ == this) journal->TableEnded();
+    ReportTo(nullptr);
+}
+
+Dictionary::LazyCopyState& Dictionary::MadeLazyState() const {
+    if (LazyCopyState* state = LazyState()) return *state;
+    auto state = std::make_unique<LazyCopyState>();
+    state->journal = Journal();
+    side_ = reinterpret_cast<std::uintptr_t>(state.get()) | kLazyStateTag;
+    return *state.release();
+}
+
+std::unique_ptr<Dictionary::LazyCopyState> Dictionary::TakeLazyState() const noexcept {
+    LazyCopyState* state = LazyState();
+    if (state == nullptr) return nullptr;
+    side_ = reinterpret_cast<std::uintptr_t>(state->journal);
+    state->journal = nullptr;
+    return std::unique_ptr<LazyCopyState>(state);
+}
+
+void Dictionary::ReportTo(DictionaryJournal* journal) const noexcept {
+    DictionaryJournal* before = Journal();
+    if (before == journal) return;
+    if (journal != nullptr) journal->Hold();
+    if (LazyCopyState* state = LazyState()) {
+        state->journal = journal;
+    } else {
+        side_ = reinterpret_cast<std::uintptr_t>(journal);
+    }
+    if (before != nullptr) before->Release();
 }
 
 Dictionary::Storage& Dictionary::Unshared() const {
@@ -275,7 +292,7 @@ Dictionary::Storage& Dictionary::Unshared() const {
 Dictionary::Storage& Dictionary::Writable() {
     Own();
     Storage& data = Unshared();
-    lazyState_.reset();
+    TakeLazyState();
     version_ = NextVersion();
     return data;
 }
@@ -297,7 +314,8 @@ void Dictionary::Own() const {
     }
     StorageRef previous = std::exchange(data_, std::move(own));
     // Handed copies go; the replaced entries stay until the next change.
-    lazyState_ = std::make_unique<LazyCopyState>(LazyCopyState{{}, std::move(previous)});
+    std::unique_ptr<LazyCopyState> released = TakeLazyState();
+    MadeLazyState().previous = std::move(previous);
     lazy_ = false;
 }
 
@@ -305,24 +323,24 @@ const Variant& Dictionary::Handed(std::size_t index) const {
     const Variant& value = data_->At(index).entry.value;
     const Dictionary* nested = lazy_ ? NestedDictionary(value) : nullptr;
     if (nested == nullptr) return value;
-    if (!lazyState_) {
-        lazyState_ = std::make_unique<LazyCopyState>();
+    if (LazyState() == nullptr) {
         // Reserved for every nested dictionary, so handed copies never move.
         std::size_t count = 0;
         for (std::size_t i = 0; i < data_->Size(); ++i) {
             const Item& item = data_->At(i);
             count += item.live && NestedDictionary(item.entry.value) ? 1 : 0;
         }
-        lazyState_->handed.reserve(count);
+        MadeLazyState().handed.reserve(count);
     }
-    std::vector<NestedCopy>& handed = lazyState_->handed;
+    std::vector<NestedCopy>& handed = LazyState()->handed;
     for (const NestedCopy& copy : handed) {
         if (copy.index == index) return copy.copy;
     }
     DictionaryRef copy = nested->LazyDeepCopy();
-    copy->journal_ = journal_;
+    DictionaryJournal* journal = Journal();
+    copy->ReportTo(journal);
     handed.push_back(NestedCopy{index, Variant(std::move(copy))});
-    if (journal_ != 0) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
+    if (journal != nullptr) Report(handed.back().copy, DictionaryJournal::Change::HandedOut);
     return handed.back().copy;
 }
 
@@ -379,18 +397,12 @@ std::uint64_t Dictionary::DeepVersionAt(int depth) const {
 }
 
 DictionaryJournal& Dictionary::Watch() const {
-    DictionaryJournal** journals = Journals();
-    if (DictionaryJournal* own = journal_ != 0 ? journals[journal_] : nullptr; own != nullptr && &own->Table() == this) {
-        return *own;
-    }
-    std::uint8_t id = 1;
-    while (journals[id] != nullptr) {
-        if (++id == 0) throw OutOfMemoryException("Too many tables are watched at once.");
-    }
-    journals[id] = new DictionaryJournal(*this, id);
-    journal_ = id;
-    WatchNested(id, 0);
-    return *journals[id];
+    if (DictionaryJournal* own = Journal(); own != nullptr && own->table_ == this) return *own;
+    // Held by the dictionaries that report to it (this one first), ended by this one's end.
+    auto* journal = new DictionaryJournal(*this);
+    ReportTo(journal);
+    WatchNested(journal, 0);
+    return *journal;
 }
 
 template <class Visit>
@@ -412,29 +424,46 @@ void Dictionary::ForEachChangeableNested(Visit&& visit) const {
     }
 }
 
-void Dictionary::WatchNested(std::uint8_t id, int depth) const {
+void Dictionary::WatchNested(DictionaryJournal* journal, int depth) const {
     if (depth >= kMaxVersionDepth) return;
     ForEachChangeableNested([&](const Dictionary& nested) {
-        if (nested.journal_ == id) return;
-        nested.journal_ = id;
-        nested.WatchNested(id, depth + 1);
+        if (nested.Journal() == journal) return;
+        nested.ReportTo(journal);
+        nested.WatchNested(journal, depth + 1);
     });
 }
 
 void Dictionary::WatchStored(const Variant& value) const {
     const Dictionary* nested = NestedDictionary(value);
-    if (nested == nullptr || nested->journal_ == journal_) return;
-    nested->journal_ = journal_;
-    nested->WatchNested(static_cast<std::uint8_t>(journal_), 0);
+    DictionaryJournal* journal = Journal();
+    if (nested == nullptr || nested->Journal() == journal) return;
+    nested->ReportTo(journal);
+    nested->WatchNested(journal, 0);
 }
 
 void Dictionary::Report(const Variant& key, DictionaryJournal::Change change) const {
-    if (DictionaryJournal* journal = Journals()[journal_]) journal->Append(this, key, change);
+    if (DictionaryJournal* journal = Journal()) journal->Append(this, key, change);
 }
 
 DictionaryJournal::~DictionaryJournal() {
     for (Reader* reader : readers_) reader->journal_ = nullptr;
-    Journals()[id_] = nullptr;
+}
+
+void DictionaryJournal::TableEnded() noexcept {
+    table_ = nullptr;
+    for (Reader* reader : readers_) reader->journal_ = nullptr;
+    readers_.clear();
+    // Released last: an entry's key (a nested copy) can end a dictionary
+    // that holds this journal (the table, not yet released, holds it still).
+    std::deque<Entry> released = std::move(entries_);
+    entries_.clear();
+    first_ += released.size();
+    // (Its readers, which hold the table, have all gone; what they shared goes too.)
+    std::unique_ptr<Shared> releasedShared = std::move(shared_);
+}
+
+void DictionaryJournal::Release() noexcept {
+    if (--holders_ == 0 && readers_.empty()) delete this;
 }
 
 void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key, Change change) {
@@ -455,10 +484,18 @@ void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key,
 void DictionaryJournal::Trim() {
     std::uint64_t oldest = End();
     for (const Reader* reader : readers_) oldest = std::min(oldest, reader->next_);
+    if (first_ >= oldest) return;
+    // Released last: an entry's key (a nested copy) can end a dictionary
+    // that holds this journal; held meanwhile, so that it does not end here.
+    Hold();
+    std::deque<Entry> released;
     while (first_ < oldest) {
+        released.push_back(std::move(entries_.front()));
         entries_.pop_front();
         ++first_;
     }
+    released.clear();
+    Release();
 }
 
 void Dictionary::NestedDictionaries(std::vector<const Dictionary*>& out) const { NestedAt(out, 0); }
@@ -484,8 +521,12 @@ DictionaryJournal::Reader::Reader(const Dictionary& table) : journal_(&table.Wat
 
 DictionaryJournal::Reader::~Reader() {
     if (journal_ == nullptr) return;
-    std::erase(journal_->readers_, this);
-    journal_->Trim();
+    DictionaryJournal* journal = journal_;
+    std::erase(journal->readers_, this);
+    // Trim ends a journal that nothing holds any more (its table reports elsewhere).
+    journal->Hold();
+    journal->Trim();
+    journal->Release();
 }
 
 bool DictionaryJournal::Reader::Read(std::vector<Entry>& out) {
@@ -605,7 +646,8 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
 
 void Dictionary::Set(const Variant& key, Variant value) {
     const std::uint32_t hash = HashOf(key);
-    if (journal_ != 0) WatchStored(value);
+    const bool watched = Journal() != nullptr;
+    if (watched) WatchStored(value);
     Storage& data = Writable();
     if (data.live != 0) {
         std::size_t slot = 0;
@@ -613,12 +655,12 @@ void Dictionary::Set(const Variant& key, Variant value) {
         if (index != kNotFound) {
             // Released after the assignment: releasing a value can run any object's destructor.
             Variant released = std::exchange(data.WritableAt(index).entry.value, std::move(value));
-            if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
+            if (watched) Report(key, DictionaryJournal::Change::Stored);
             return;
         }
     }
     Insert(data, key, std::move(value), hash);
-    if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
+    if (watched) Report(key, DictionaryJournal::Change::Stored);
 }
 
 bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
@@ -627,9 +669,10 @@ bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
     const auto hash = static_cast<std::uint32_t>(keyHash);
     std::size_t slot = 0;
     if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
-    if (journal_ != 0) WatchStored(value);
+    const bool watched = Journal() != nullptr;
+    if (watched) WatchStored(value);
     Insert(Writable(), key, std::move(value), hash);
-    if (journal_ != 0) Report(key, DictionaryJournal::Change::Stored);
+    if (watched) Report(key, DictionaryJournal::Change::Stored);
     return true;
 }
 
@@ -698,16 +741,16 @@ bool Dictionary::RemoveIfPresent(const Variant& key) {
         --data.dead;
     }
     if (data.dead > 32 && data.dead > data.live) Compact();
-    if (journal_ != 0) Report(key, DictionaryJournal::Change::Removed);
+    if (Journal() != nullptr) Report(key, DictionaryJournal::Change::Removed);
     return true;
 }
 
 void Dictionary::RemoveAll() noexcept {
     StorageRef released = std::exchange(data_, EmptyStorage());
-    std::unique_ptr<LazyCopyState> releasedLazyState = std::move(lazyState_);
+    std::unique_ptr<LazyCopyState> releasedLazyState = TakeLazyState();
     lazy_ = false;
     version_ = NextVersion();
-    if (journal_ != 0) Report(Variant(), DictionaryJournal::Change::Replaced);
+    if (Journal() != nullptr) Report(Variant(), DictionaryJournal::Change::Replaced);
 }
 
 void Dictionary::ShrinkToFit() {
@@ -715,7 +758,7 @@ void Dictionary::ShrinkToFit() {
     if (data_->dead != 0) Compact();
     if (data_->pages || data_->items.capacity() == data_->items.size()) return;
     Storage& data = Unshared();
-    lazyState_.reset();
+    TakeLazyState();
     data.items.shrink_to_fit();
 }
 

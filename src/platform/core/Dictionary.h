@@ -48,9 +48,12 @@
 // removed, all entries replaced at once, or a nested copy handed out by a lazy
 // deep copy. Dictionaries nested in a watched one are watched too, those
 // stored into it later and the copies it hands out included, so a change
-// at any depth of a watched table is reported by the dictionary it happens
-// in. A copy of a watched dictionary is not watched. Watched dictionaries
-// belong to the main thread.
+// at any depth of a watched table (kDeepest levels) is reported by the
+// dictionary it happens in. A copy of a watched dictionary is not watched.
+// Each watched dictionary holds the journal it reports to: there is no
+// limit on the tables watched at once, and a dictionary that outlives its
+// table holds that table's journal, ended (it reports nowhere), never
+// another's. Watched dictionaries belong to the main thread.
 //
 // Not thread-safe; like everything in the application it belongs to the
 // main thread. Two dictionaries that share entries may each be used by one
@@ -88,7 +91,9 @@ class Dictionary;
 // The journal of one watched table (Dictionary::Watch): the changes its
 // dictionaries (the table and every dictionary nested in it) report, for the
 // readers that follow it (fw::TableChanges). The table owns its journal: it
-// is made by the table's first Watch() and ends with the table. Entries are
+// is made by the table's first Watch() and ends with the table (its readers
+// read nothing more; the object itself goes with the last dictionary that
+// still holds it, reporting nowhere). Entries are
 // kept from the oldest a reader has not read yet; with no reader, nothing is
 // kept. Should more than kMostEntries pile up unread, they are dropped and
 // every reader is told it lost them. Main thread only.
@@ -145,20 +150,27 @@ public:
     DictionaryJournal(const DictionaryJournal&) = delete;
     DictionaryJournal& operator=(const DictionaryJournal&) = delete;
 
-    const Dictionary& Table() const noexcept { return table_; }
+    // The table; only while it lives.
+    const Dictionary& Table() const noexcept { return *table_; }
     // What the readers keep here; null until one of them puts something.
     std::unique_ptr<Shared>& SharedState() noexcept { return shared_; }
 
 private:
     friend class Dictionary;
-    explicit DictionaryJournal(const Dictionary& table, std::uint8_t id) : table_(table), id_(id) {}
+    explicit DictionaryJournal(const Dictionary& table) : table_(&table) {}
     void Append(const Dictionary* dictionary, const Variant& key, Change change);
     // Drops the entries every reader has read.
     void Trim();
     std::uint64_t End() const noexcept { return first_ + entries_.size(); }
+    // The table has ended: its readers read nothing more and nothing is kept.
+    void TableEnded() noexcept;
+    // One dictionary more, or one less, holds the journal (Dictionary::ReportTo);
+    // the journal ends when none holds it and no reader reads it.
+    void Hold() noexcept { ++holders_; }
+    void Release() noexcept;
 
-    const Dictionary& table_;
-    const std::uint8_t id_;  // its number among the journals (Dictionary::journal_)
+    const Dictionary* table_;  // null once it has ended
+    std::size_t holders_ = 0;
     std::deque<Entry> entries_;
     std::uint64_t first_ = 0;  // the number of entries_.front()
     std::uint64_t changes_ = 0;  // the entries appended that are changes (not HandedOut), ever
@@ -249,8 +261,12 @@ public:
     // (A copy that was changed, or took its nested copies in, is not.)
     bool UnchangedCopyOf(const Dictionary& source) const noexcept;
 
+    // How deep nesting is followed (DeepVersion, Watch, NestedDictionaries):
+    // as deep as a stored form goes (fw::kPropertyListMaxDepth).
+    static constexpr int kDeepest = 256;
+
     // The highest version of this dictionary and of the dictionaries nested
-    // in it (see Versions above); 100 levels deep at most.
+    // in it (see Versions above); kDeepest levels deep at most.
     std::uint64_t DeepVersion() const;
     // This dictionary's own version (not its nested dictionaries').
     std::uint64_t Version() const noexcept { return version_; }
@@ -262,9 +278,13 @@ public:
     // watched with this table, whose nesting
     // is watched already.
     DictionaryJournal& Watch() const;
-    bool Watched() const noexcept { return journal_ != 0; }
+    // Whether it reports to the journal of a table that lives.
+    bool Watched() const noexcept {
+        const DictionaryJournal* journal = Journal();
+        return journal != nullptr && journal->table_ != nullptr;
+    }
     // The dictionaries nested in this one that can still change, to any
-    // depth (100 levels at most), into `out`: those of its entries, and for
+    // depth (kDeepest levels at most), into `out`: those of its entries, and for
     // a lazy deep copy only the nested copies it handed out (the others are
     // its source's, which nobody changes). Reads without taking anything in.
     void NestedDictionaries(std::vector<const Dictionary*>& out) const;
@@ -386,6 +406,8 @@ private:
         // Entries replaced by Own(), kept until the next change so that
         // pointers from Find stay valid.
         StorageRef previous;
+        // The journal the dictionary reports to, while it has this state.
+        DictionaryJournal* journal = nullptr;
     };
 
     static StorageRef EmptyStorage();
@@ -400,12 +422,29 @@ private:
     // The value of item `index` as handed out: a lazy deep copy's own copy of
     // a nested dictionary.
     const Variant& Handed(std::size_t index) const;
-    const std::vector<NestedCopy>* HandedCopies() const noexcept { return lazyState_ ? &lazyState_->handed : nullptr; }
+    const std::vector<NestedCopy>* HandedCopies() const noexcept {
+        const LazyCopyState* state = LazyState();
+        return state != nullptr ? &state->handed : nullptr;
+    }
+    // The lazy copy state (null when it has none), made when it has none, or
+    // taken away (to be released by the caller after its change).
+    LazyCopyState* LazyState() const noexcept {
+        return (side_ & kLazyStateTag) != 0 ? reinterpret_cast<LazyCopyState*>(side_ & ~kLazyStateTag) : nullptr;
+    }
+    LazyCopyState& MadeLazyState() const;
+    std::unique_ptr<LazyCopyState> TakeLazyState() const noexcept;
+    // The journal it reports to; null when none.
+    DictionaryJournal* Journal() const noexcept {
+        if ((side_ & kLazyStateTag) != 0) return LazyState()->journal;
+        return reinterpret_cast<DictionaryJournal*>(side_);
+    }
+    // Reports to `journal` from now on (null: to none), letting go of the one before.
+    void ReportTo(DictionaryJournal* journal) const noexcept;
     std::uint64_t DeepVersionAt(int depth) const;
     void NestedAt(std::vector<const Dictionary*>& out, int depth) const;
-    // Marks the dictionaries nested in this one as watched with journal
-    // `id`, down to those marked so already.
-    void WatchNested(std::uint8_t id, int depth) const;
+    // Makes the dictionaries nested in this one report to `journal`, down
+    // to those that report to it already.
+    void WatchNested(DictionaryJournal* journal, int depth) const;
     // Calls `visit` with each nested dictionary that can change (see NestedDictionaries), one level down.
     template <class Visit>
     void ForEachChangeableNested(Visit&& visit) const;
@@ -430,14 +469,16 @@ private:
     const Item& LiveItem(std::int64_t index) const;
 
     mutable StorageRef data_;
-    mutable std::unique_ptr<LazyCopyState> lazyState_;
+    // One word for what few dictionaries need: the journal it reports to
+    // (null: none), or its lazy copy state (tagged kLazyStateTag), which then
+    // holds the journal.
+    static constexpr std::uintptr_t kLazyStateTag = 1;
+    mutable std::uintptr_t side_ = 0;
     // A lazy deep copy whose nested dictionaries are still its source's.
     mutable std::uint64_t lazy_ : 1 = 0;
-    // The journal changes are reported to (its number among kJournals; 0: none).
-    mutable std::uint64_t journal_ : 8 = 0;
-    // 55 bits share a word with the flags: the process-wide counter never gets
-    // near 2^55 (a new version a nanosecond would take a year).
-    std::uint64_t version_ : 55;
+    // 63 bits share a word with the flag: the process-wide counter never gets
+    // near 2^63.
+    std::uint64_t version_ : 63;
 };
 
 // A copy of `source` in which every value that is a Dictionary is itself

@@ -224,7 +224,7 @@ private:
     void RecordsOf(const Dictionary* dictionary, std::vector<const Dictionary*>& out) {
         out.clear();
         const Dictionary* at = dictionary;
-        for (int depth = 0; depth <= 100 && at != nullptr; ++depth) {
+        for (int depth = 0; depth <= Dictionary::kDeepest && at != nullptr; ++depth) {
             if (keyOfRecord.count(at) != 0 || outside.count(at) != 0) out.push_back(at);
             auto [from, to] = recordsOfNested.equal_range(at);
             for (auto it = from; it != to; ++it) out.push_back(it->second);

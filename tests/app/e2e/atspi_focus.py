@@ -6,11 +6,17 @@
 # (a cell of a table: "<role>: <table's name> cell"), and, with --shots, its
 # place on the screen "x,y,width,height". The keys go to the active window.
 # Usage: atspi_focus.py [--shots] <application name> <key>...
+import os
 import subprocess
 import sys
 import time
 
 import pyatspi
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+# The readers' shared helpers (tests/common).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from atspi_applications import application  # noqa: E402
 
 
 def label_of(node):
@@ -71,13 +77,7 @@ def main():
     if shots:
         arguments = arguments[1:]
     name = arguments[0]
-    app = None
-    for candidate in pyatspi.Registry.getDesktop(0):
-        try:
-            if candidate is not None and candidate.name == name:
-                app = candidate
-        except Exception:
-            continue
+    app = application(name)
     if app is None:
         print("the application %s is not on the accessibility bus" % name)
         return 1

@@ -6,10 +6,16 @@
 # "selected", "focused"). Waits up to the given seconds for the application
 # (named as its windows' application is) to show a table or tree with rows.
 # Usage: atspi_walk.py <application name> [seconds]
+import os
 import sys
 import time
 
 import pyatspi
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+# The readers' shared helpers (tests/common).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from atspi_applications import applications  # noqa: E402
 
 STATES = [
     (pyatspi.STATE_CHECKABLE, "checkable"),
@@ -51,12 +57,7 @@ def main():
     deadline = time.monotonic() + patience
     while True:
         found = []
-        for app in pyatspi.Registry.getDesktop(0):
-            try:
-                if app is None or app.name != name:
-                    continue
-            except Exception:
-                continue
+        for app in applications(name):
             found = [describe(grid) for grid in lists_of(app)]
         if any(len(lines) > 1 for lines in found) or time.monotonic() > deadline:
             break

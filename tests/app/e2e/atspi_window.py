@@ -1,9 +1,16 @@
 # What the AT-SPI readers of tests/app/e2e share: an application's window
 # found by its title, waited for, and a node's label as a screen reader
 # finds it.
+import os
+import sys
 import time
 
 import pyatspi
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+# The readers' shared helpers (tests/common).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from atspi_applications import applications  # noqa: E402
 
 
 def label_of(node):
@@ -16,10 +23,8 @@ def label_of(node):
 
 def shown_window(name, title):
     """The showing top-level window titled `title` of the application named `name`, or None."""
-    for app in pyatspi.Registry.getDesktop(0):
+    for app in applications(name):
         try:
-            if app is None or app.name != name:
-                continue
             for frame in app:
                 if frame is not None and frame.name == title and frame.getState().contains(pyatspi.STATE_SHOWING):
                     return frame

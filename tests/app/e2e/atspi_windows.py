@@ -16,12 +16,18 @@
 # Prints one line per round, then "heard N events, read N sources, N reads
 # failed"; exits 0 when every round opened and closed its window and the
 # application stayed on the bus, else 1 with a line saying what went wrong.
+import os
 import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+# The readers' shared helpers (tests/common).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from atspi_applications import application  # noqa: E402
 
 SESSIONS_TITLE = "Marquell 3"
 heard = {"events": 0, "sources": 0, "failed": 0}
@@ -95,18 +101,6 @@ def walk(node, depth=0, budget=None):
     except Exception:  # gone while read
         heard["failed"] += 1
     return count
-
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        try:
-            app = desktop.getChildAtIndex(index)
-            if app is not None and app.name == name:
-                return app
-        except Exception:
-            continue
-    return None
 
 
 def shown_window(app, title):

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -419,6 +420,94 @@ TEST(DictionaryJournal, WatchingReachesWhatIsNestedAndNotCopies) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].dictionary, GroupsOf(record).get());
     EXPECT_EQ(entries[0].key.ToString(), "h");
+}
+
+
+// Every table watched has a journal of its own, however many are watched at
+// once; a dictionary that outlives its table reports to that table's journal,
+// ended, and never to a table watched after it.
+TEST(DictionaryJournal, AsManyTablesAsAreMadeEachWithAJournalOfItsOwnThatNoOtherInherits) {
+    constexpr int kTables = 300;
+    std::vector<DictionaryRef> tables;
+    std::vector<std::unique_ptr<TableChanges>> readers;
+    for (int t = 0; t < kTables; ++t) {
+        auto table = std::make_shared<Dictionary>();
+        table->Set("r", Variant(Record("r" + std::to_string(t), "g")));
+        readers.push_back(std::make_unique<TableChanges>());
+        readers.back()->Reset(table);
+        tables.push_back(table);
+    }
+    for (int t = 0; t < kTables; t += 7) GroupsOf(RecordAt(tables[t], "r"))->Set("changed", true);
+    for (int t = 0; t < kTables; ++t) {
+        SCOPED_TRACE(t);
+        const auto told = readers[t]->Take(tables[t]);
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(told->keys.size(), t % 7 == 0 ? 1u : 0u);
+    }
+
+    // A table ended while its record lives on, then others watched after it.
+    const DictionaryRef outlived = RecordAt(tables[3], "r");
+    const DictionaryRef nested = GroupsOf(outlived);
+    readers[3].reset();
+    tables[3].reset();
+    EXPECT_FALSE(outlived->Watched());
+    EXPECT_FALSE(nested->Watched());
+    std::vector<DictionaryRef> later;
+    std::vector<std::unique_ptr<fw::DictionaryJournal::Reader>> laterReaders;
+    for (int t = 0; t < 8; ++t) {
+        later.push_back(std::make_shared<Dictionary>());
+        later.back()->Set("r", Variant(Record("later", "g")));
+        laterReaders.push_back(std::make_unique<fw::DictionaryJournal::Reader>(*later.back()));
+    }
+    outlived->Set("Label", "after its table");
+    nested->Set("g", false);
+    for (auto& reader : laterReaders) {
+        EXPECT_EQ(reader->UnreadChanges(), 0u);
+        std::vector<fw::DictionaryJournal::Entry> entries;
+        EXPECT_TRUE(reader->Read(entries));
+        EXPECT_TRUE(entries.empty());
+    }
+    for (int t = 0; t < kTables; ++t) {
+        if (t == 3) continue;
+        const auto told = readers[t]->Take(tables[t]);
+        ASSERT_TRUE(told.has_value());
+        EXPECT_TRUE(told->keys.empty()) << t;
+    }
+}
+
+// A change at any depth a stored form reaches is told by its record's key,
+// in a record made here and in a lazy copy of one.
+TEST(TableChanges, AChangeNestedDeepInARecordIsTold) {
+    constexpr int kDepth = 200;
+    const auto deep = [] {
+        auto record = std::make_shared<Dictionary>();
+        DictionaryRef at = record;
+        for (int level = 0; level < kDepth; ++level) {
+            auto inner = std::make_shared<Dictionary>();
+            at->Set("in", Variant(inner));
+            at = inner;
+        }
+        at->Set("value", 1);
+        return record;
+    };
+    const auto deepest = [](DictionaryRef at) {
+        for (int level = 0; level < kDepth; ++level) at = at->Lookup("in").AsObject<Dictionary>();
+        return at;
+    };
+    for (const bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "a lazy copy" : "a record");
+        auto table = std::make_shared<Dictionary>();
+        table->Set("other", Variant(Record("o", "g")));
+        table->Set("deep", Variant(lazy ? deep()->LazyDeepCopy() : deep()));
+        TableChanges reader;
+        reader.Reset(table);
+        deepest(RecordAt(table, "deep"))->Set("value", 2);
+        const auto told = reader.Take(table);
+        ASSERT_TRUE(told.has_value());
+        ASSERT_EQ(told->keys.size(), 1u);
+        EXPECT_EQ(told->keys[0].ToString(), "deep");
+        EXPECT_EQ(told->changed.size(), 1u);
+    }
 }
 
 }  // namespace

@@ -19,11 +19,17 @@
 #                            <flood end> ends with <prompt>, the caret after it
 #   DONE, or TIMEOUT when <flood end> never came within the seconds.
 import json
+import os
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
+
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+# The readers' shared helpers (tests/common).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+from atspi_applications import applications  # noqa: E402
 
 
 def out(line):
@@ -48,12 +54,7 @@ def terminal_of(node, path, depth=0):
 
 def find(name, deadline):
     while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            try:
-                if app is None or app.name != name:
-                    continue
-            except Exception:
-                continue
+        for app in applications(name):
             found = terminal_of(app, [])
             if found:
                 return found
