@@ -1026,6 +1026,21 @@ TEST_F(SessionListPaintTest, WhatARowDrawsReadsInTheOrderThatRuns) {
         ASSERT_EQ(draws.size(), 2u);
         EXPECT_TRUE(DrawnLine(draws[0] + " after") == DrawnLine(c.labelDrawn)) << draws[0];
         EXPECT_TRUE(DrawnLine(draws[1]) == DrawnLine(c.commandDrawn)) << draws[1];
+        // What is shown of the command (its formatting characters seen) stays
+        // inside a narrow cell: it is placed and shortened as it is drawn.
+        for (const double width : {230.0, 150.0}) {
+            fw::RecordingGraphics narrow(width, 20);
+            ASSERT_TRUE(list->HandleCellTextPaint(narrow, row, 0, 20, 14));
+            for (const auto& call : narrow.Calls()) {
+                if (call.name != "DrawString" || call.textSize >= 13) continue;
+                fw::RecordingGraphics measure(width, 20);
+                measure.SetTextUnit(fw::TextUnit::Pixel);
+                measure.SetTextSize(call.textSize);
+                // (The room is counted from 8 points right of the label, the
+                // command placed 10 points right of it.)
+                EXPECT_LE(call.numbers[0] + measure.StringWidth(call.text), width + 2) << call.text;
+            }
+        }
     }
     EXPECT_TRUE(sink.reports.empty());
 }
