@@ -9,6 +9,7 @@
 #include "platform/draw/SystemColors.h"
 #include "sessions/Globals.h"
 #include "sessions/Import.h"
+#include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
@@ -56,6 +57,10 @@ void App::Event_Close() {
         }
         Globals::SavePrefs();
     });
+}
+
+void App::Event_EndWithoutLoop() {
+    fw::Guard("App.EndWithoutLoop", [] { Globals::FlushPrefs(); });
 }
 
 void App::Event_Deactivate() {

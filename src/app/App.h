@@ -57,6 +57,9 @@ public:
     // ---- events ----
     void Event_Open() override;
     void Event_Close() override;
+    // The display went away (the process ends from inside the event loop):
+    // the save asked for and not yet written is written now.
+    void Event_EndWithoutLoop() override;
     void Event_Deactivate() override;
 
     // ---- menu handlers (bound by item name; true when they ran to their end) ----

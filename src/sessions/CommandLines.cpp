@@ -1,5 +1,6 @@
 #include "sessions/CommandLines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -149,14 +150,18 @@ std::string OptionArgument(std::string_view value, bool endMarker, std::string_v
     return Word(value, what);
 }
 
+// A cell of blanks alone holds no value.
+bool Blank(std::string_view cell) { return cell.find_first_not_of(' ') == std::string_view::npos; }
+
 // Throws when a forwarding row lacks a cell that ssh needs to forward (the
-// from port, the to address, the to port; the from address may be empty):
-// without one, -L or -R would take whatever follows as its argument.
+// from port, the to address, the to port; the from address may be empty), a
+// cell of blanks counting as empty: without one, -L or -R would take
+// whatever follows as its argument.
 void CheckForwardingComplete(const std::vector<std::string_view>& cells, int rowNumber) {
     static constexpr const char* kNames[] = {"from address", "from port", "to address", "to port"};
     std::vector<const char*> missing;
     for (std::size_t c = 2; c <= 4; ++c) {
-        if (c >= cells.size() || cells[c].empty()) missing.push_back(kNames[c - 1]);
+        if (c >= cells.size() || Blank(cells[c])) missing.push_back(kNames[c - 1]);
     }
     if (missing.empty()) return;
     std::string names;
@@ -168,7 +173,40 @@ void CheckForwardingComplete(const std::vector<std::string_view>& cells, int row
                           ", which ssh needs to forward; fill them in or remove the row.");
 }
 
-// The forwarding options of the rows of type L or R, each of them complete.
+// Throws when the from port or the to port of a complete row is not a port
+// number: decimal digits alone, from 1 to 65535.
+void CheckForwardingPorts(const std::vector<std::string_view>& cells, int rowNumber) {
+    static constexpr std::pair<std::size_t, const char*> kPorts[] = {{2, "from port"}, {4, "to port"}};
+    for (const auto& [c, name] : kPorts) {
+        const std::string_view port = cells[c];
+        bool number = port.size() <= 5 && port.find_first_not_of("0123456789") == std::string_view::npos;
+        if (number) {
+            int value = 0;
+            for (const char digit : port) value = value * 10 + (digit - '0');
+            number = value >= 1 && value <= 65535;
+        }
+        if (number) continue;
+        throw UnwritableValue("Forwarding row " + std::to_string(rowNumber) + " has the " + name + " \"" +
+                              std::string(port) + "\", which is not a port number (1 to 65535); correct it or "
+                              "remove the row.");
+    }
+}
+
+// The option letter of a forwarding row's type: L or R in any letter case,
+// as the session editor offers them. Throws for any other type, which
+// would be an option of its own or leave the row out unseen.
+char ForwardingLetter(std::string_view type, int rowNumber) {
+    if (fw::EqualsCI(type, "L")) return 'L';
+    if (fw::EqualsCI(type, "R")) return 'R';
+    const std::string row = "Forwarding row " + std::to_string(rowNumber);
+    if (Blank(type)) throw UnwritableValue(row + " has no type; choose L (local) or R (remote) or remove the row.");
+    CheckWritable(type, "The type of " + row);
+    throw UnwritableValue(row + " is of the type \"" + std::string(type) +
+                          "\", which is neither L (local) nor R (remote); choose one or remove the row.");
+}
+
+// The forwarding options of the rows, each of type L or R, complete and
+// with port numbers; a row of blanks alone is left out.
 std::string ForwardingOptions(std::string_view forwarding) {
     std::string out;
     if (forwarding.empty()) return out;
@@ -192,16 +230,18 @@ std::string ForwardingOptions(std::string_view forwarding) {
             cells.push_back(row.substr(cellStart, tab - cellStart));
             cellStart = tab + 1;
         }
-        const std::string_view type = cells.front();
-        const char letter = fw::EqualsCI(type, "L") ? 'L' : fw::EqualsCI(type, "R") ? 'R' : 0;
-        if (letter == 0) continue;  // the type would be an option of its own
+        if (std::all_of(cells.begin(), cells.end(), Blank)) continue;  // an empty row
+        const char letter = ForwardingLetter(cells.front(), rowNumber);
 
         std::string spec;
         for (std::size_t c = 1; c < cells.size(); ++c) {
             if (c > 1) spec += ':';
-            spec += Word(cells[c], "Cell " + std::to_string(c + 1) + " of forwarding row " + std::to_string(rowNumber));
+            // A from address of blanks is the empty one.
+            const std::string_view cell = Blank(cells[c]) ? std::string_view() : cells[c];
+            spec += Word(cell, "Cell " + std::to_string(c + 1) + " of forwarding row " + std::to_string(rowNumber));
         }
         CheckForwardingComplete(cells, rowNumber);
+        CheckForwardingPorts(cells, rowNumber);
         out += '-';
         out += letter;
         out += ' ';

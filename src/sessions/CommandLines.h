@@ -32,14 +32,16 @@
 //     Values that follow an option letter (-p Port, -P Port, -l Login, the
 //     forwarding argument after -L/-R) are that option's argument and
 //     are never read as options.
-//  3. Forwarding rows. The first cell of a forwarding row becomes the option
-//     letter itself, so it must be "L" or "R" (any letter case, written in
-//     upper case); a row of any other type, an empty row included, is left
-//     out. A row of type L or R must hold the from port, the to address and
-//     the to port (the from address may be empty): without one, the option
-//     would take the next word (the destination) as its argument, so such a
-//     row is refused as rule 1 refuses a value, naming the row and what it
-//     lacks.
+//  3. Forwarding rows. A cell of blanks alone holds no value, and a row of
+//     such cells (an empty row) is left out. The first cell of a forwarding
+//     row becomes the option letter itself, so it must be "L" or "R" (any
+//     letter case, written in upper case), the types the session editor
+//     offers. A row must hold the from port, the to address and the to port
+//     (the from address may be empty): without one, the option would take
+//     the next word (the destination) as its argument; and each port must be
+//     a port number (decimal digits, 1 to 65535). A row of another type, one
+//     that lacks a cell and one with a port that is no port number are
+//     refused as rule 1 refuses a value, naming the row and what is wrong.
 //
 // For ordinary values all three rules change nothing, so the command lines are
 // the classic ones: "ssh -p 2222 -L localhost:8080:server1:80 joe@server1".

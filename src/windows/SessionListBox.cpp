@@ -827,6 +827,22 @@ std::string ShownCommand(const std::string& line, const std::string& shortened) 
            std::string(kEllipsis);
 }
 
+// The command line as it is drawn within `room`: shortened further while
+// what is shown of it (its formatting characters seen, as U+FFFD) is wider
+// than the line measured; none when nothing of it fits.
+std::optional<std::string> ShownCommandWithin(fw::Graphics& g, const std::string& line, double room) {
+    double fit = room;
+    for (int attempt = 0; attempt < 4 && fit > 0; ++attempt) {
+        const std::optional<std::string> shortened = g.TruncateText(line, fit);
+        if (!shortened) return std::nullopt;
+        std::string shown = ShownCommand(line, *shortened);
+        const double over = g.StringWidth(shown) - room;
+        if (over <= 0 || attempt == 3) return shown;
+        fit -= std::max(over, 1.0);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::int64_t column, std::int64_t x,
@@ -878,12 +894,12 @@ bool SessionList::HandleCellTextPaint(fw::Graphics& g, std::int64_t row, std::in
             // beginning, wider than the room when it cannot fit), so the
             // right-aligned place and the shortening cost what is drawn.
             const std::string line = fw::LineToShorten(g, cmd, room, fw::TruncationPlace::End);
-            const double left = static_cast<double>(x + w + 10);
-            const double right = cellWidth - (g.StringWidth(line) + 12);
-            const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
-            const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
-            if (auto shortened = g.TruncateText(line, room)) {
-                g.DrawString(ShownCommand(line, *shortened), static_cast<double>(cmdX), cmdY);
+            if (const std::optional<std::string> shown = ShownCommandWithin(g, line, room)) {
+                const double left = static_cast<double>(x + w + 10);
+                const double right = cellWidth - (g.StringWidth(*shown) + 12);
+                const auto cmdX = static_cast<std::int64_t>(std::trunc(std::max(left, right)));
+                const double cmdY = PointsHigh(g) / 2 - 2 + g.TextHeight() / 2;
+                g.DrawString(*shown, static_cast<double>(cmdX), cmdY);
             }
         }
         return true;

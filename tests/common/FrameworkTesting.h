@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBackingStore>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -51,6 +52,21 @@ inline void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(widget, &release);
+}
+
+// The keyboard's menu key as Qt on X delivers it to the focus widget (else
+// `widget`): the key press, then a contextual menu event of the keyboard at
+// the middle of the widget's input cursor rectangle (the widget's middle
+// unless the widget tells otherwise), then the release once the menu is done.
+inline void MenuKey(QWidget* widget) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : widget;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), Qt::NoModifier);
+    QApplication::sendEvent(target, &menu);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 // Makes the window of `widget` the active one, as the user's click on it

@@ -23,9 +23,9 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts Xvfb (1024 × 768, 24 bits) and sets DISPLAY; false when none
-    // starts within `patience`.
-    bool Start(std::chrono::seconds patience = std::chrono::seconds(10)) {
+    // Starts Xvfb (1024 × 768, 24 bits) and sets DISPLAY (unless not
+    // `exportDisplay`); false when none starts within `patience`.
+    bool Start(std::chrono::seconds patience = std::chrono::seconds(10), bool exportDisplay = true) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         const pid_t pid = fork();
@@ -60,20 +60,30 @@ public:
             Stop();
             return false;
         }
-        setenv("DISPLAY", (":" + display).c_str(), 1);
+        display_ = ":" + display;
+        if (exportDisplay) setenv("DISPLAY", display_.c_str(), 1);
         return true;
     }
 
-    void Stop() {
+    // The server's display name (":5"); empty before it started.
+    const std::string& Display() const { return display_; }
+
+    // Kills the server at once (SIGKILL), as a display that goes away.
+    void Kill() { End(SIGKILL); }
+
+    void Stop() { End(SIGTERM); }
+
+private:
+    void End(int signal) {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
     }
 
-private:
     pid_t pid_ = -1;
+    std::string display_;
 };
 
 }  // namespace testing_support

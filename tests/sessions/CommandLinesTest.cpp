@@ -151,9 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, Forwarding, ::testing::Values(
     ForwardingCase{"TwoRowsInOrder", kRow1 + "\r" + kRow2, "-L localhost:8080:server1:80 -R :9000:localhost:22 "},
     ForwardingCase{"EmptyFromAddress", "R\t\t9000\tlocalhost\t22", "-R :9000:localhost:22 "},
     ForwardingCase{"LowerCaseTypeWrittenUpper", "l\ta\t1\tb\t2", "-L a:1:b:2 "},
-    ForwardingCase{"OtherTypesLeftOut", "oProxyCommand=x\ta\t1\r-\ta\r\tb\rD\t1080\rR\tc\t2\td\t3", "-R c:2:d:3 "},
+    ForwardingCase{"RowsOfBlanksLeftOut", "\t \t\r   \rR\tc\t2\td\t3\r \t \t \t \t ", "-R c:2:d:3 "},
+    ForwardingCase{"AFromAddressOfBlanksIsEmpty", "L\t  \t8080\tserver1\t80", "-L :8080:server1:80 "},
+    ForwardingCase{"PortNumbersAtTheEnds", "L\ta\t1\tb\t65535\rR\t\t00022\tc\t443", "-L a:1:b:65535 -R :00022:c:443 "},
     ForwardingCase{"EmptyRowsLeftOut", kRow1 + "\r\r" + kRow2 + "\r", "-L localhost:8080:server1:80 -R :9000:localhost:22 "},
-    ForwardingCase{"CellsQuoted", "L\ta b\t80;x\t$h\t1", "-L 'a b':'80;x':'$h':1 "}),
+    ForwardingCase{"CellsQuoted", "L\ta b\t80\t$h;x\t1", "-L 'a b':80:'$h;x':1 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineWords, ExactForms) {
@@ -270,6 +272,28 @@ INSTANTIATE_TEST_SUITE_P(Values, Refused, ::testing::Values(
                 "TerminalAccess.DictToCommand", "The File Drop Command", "a byte that is not UTF-8 (0xFF)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A session with these forwarding rows is refused with `refusal`: the
+// builder and the forwarding options report it, the list's command tells it.
+void ExpectForwardingRefused(const std::string& forwarding, const std::string& refusal) {
+    SCOPED_TRACE(forwarding);
+    const auto record = Rec({{"Protocol", "SSH"}, {"Login", "operator"}, {"Address", "host"}, {"Forwarding", forwarding}});
+    testing_support::RecordingErrorSink sink;
+    EXPECT_EQ(DictToCommand(record), "");
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].className, "InvalidArgumentException");
+    EXPECT_EQ(sink.reports[0].location, "TerminalAccess.DictToSSH");
+    EXPECT_EQ(sink.reports[0].message, refusal);
+    EXPECT_EQ(TerminalAccess::ForwardingDataToCommand(forwarding), "");
+    ASSERT_EQ(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[1].location, "TerminalAccess.ForwardingDataToCommand");
+    sink.reports.clear();
+    const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_FALSE(command.Launchable());
+    EXPECT_EQ(command.line, "");
+    EXPECT_EQ(command.refusal, refusal);
+}
+
 // A forwarding row of type L or R without a cell that ssh needs to forward
 // (from port, to address, to port) would give an option that takes the next
 // word as its argument ("ssh -L joe@host"): it is refused, naming the row
@@ -289,27 +313,54 @@ TEST(IncompleteForwarding, IsRefusedNamingTheRowAndWhatItLacks) {
         {"l\tlocalhost\t8080", lacks(1, "to address and to port")},
         {kRow1 + "\rR\t\t9000\tlocalhost\t", lacks(2, "to port")},
         {"L\ta\t\tb\t80", lacks(1, "from port")},
-        {"D\t1080\rR\t\t1\t\t2", lacks(2, "to address")},
+        {"\rR\t\t1\t\t2", lacks(2, "to address")},
+        // Cells of blanks are no values.
+        {"L\t \t \t \t ", lacks(1, "from port, to address and to port")},
+        {"R\ta\t80\t   \t22", lacks(1, "to address")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.forwarding);
-        const auto record = Rec({{"Protocol", "SSH"}, {"Login", "operator"}, {"Address", "host"}, {"Forwarding", c.forwarding}});
-        testing_support::RecordingErrorSink sink;
-        EXPECT_EQ(DictToCommand(record), "");
-        ASSERT_EQ(sink.reports.size(), 1u);
-        EXPECT_EQ(sink.reports[0].className, "InvalidArgumentException");
-        EXPECT_EQ(sink.reports[0].location, "TerminalAccess.DictToSSH");
-        EXPECT_EQ(sink.reports[0].message, c.refusal);
-        EXPECT_EQ(TerminalAccess::ForwardingDataToCommand(c.forwarding), "");
-        ASSERT_EQ(sink.reports.size(), 2u);
-        EXPECT_EQ(sink.reports[1].location, "TerminalAccess.ForwardingDataToCommand");
-        sink.reports.clear();
-        const TerminalAccess::SessionCommand command = TerminalAccess::CommandOf(record);
-        EXPECT_TRUE(sink.reports.empty());
-        EXPECT_FALSE(command.Launchable());
-        EXPECT_EQ(command.line, "");
-        EXPECT_EQ(command.refusal, c.refusal);
-    }
+    for (const Case& c : cases) ExpectForwardingRefused(c.forwarding, c.refusal);
+}
+
+// A forwarding row of a type the session editor does not offer (only L and
+// R are options of ssh that forward), or with a port that is no port number,
+// is refused as an incomplete row is, naming the row and what is wrong:
+// the session is not launchable, where before the row was left out (the
+// session launched without its forwarding) or ssh refused it in the tab.
+TEST(ForwardingRowsRefused, TypesOtherThanLAndRAndPortsThatAreNoPortNumbers) {
+    struct Case {
+        std::string forwarding;
+        std::string refusal;
+    };
+    const auto type = [](int row, const std::string& type) {
+        return "Forwarding row " + std::to_string(row) + " is of the type \"" + type +
+               "\", which is neither L (local) nor R (remote); choose one or remove the row.";
+    };
+    const auto port = [](int row, const std::string& which, const std::string& value) {
+        return "Forwarding row " + std::to_string(row) + " has the " + which + " \"" + value +
+               "\", which is not a port number (1 to 65535); correct it or remove the row.";
+    };
+    const std::string untyped =
+        "Forwarding row 2 has no type; choose L (local) or R (remote) or remove the row.";
+    const Case cases[] = {
+        {"D\t\t1080\t\t", type(1, "D")},
+        {kRow1 + "\rX\ta\t1\tb\t2", type(2, "X")},
+        {"d\t\t1080", type(1, "d")},
+        {"oProxyCommand=x\ta\t1", type(1, "oProxyCommand=x")},
+        {"-\ta", type(1, "-")},
+        {"LL\ta\t1\tb\t2", type(1, "LL")},
+        {kRow1 + "\r\tb\t1\tc\t2", untyped},
+        {kRow1 + "\r \tb", untyped},
+        {"L\ta\t-1\tb\t80", port(1, "from port", "-1")},
+        {"L\ta\t8080\tb\t99999", port(1, "to port", "99999")},
+        {"R\t\tabc\tb\t80", port(1, "from port", "abc")},
+        {"L\ta\t0\tb\t80", port(1, "from port", "0")},
+        {"L\ta\t65536\tb\t80", port(1, "from port", "65536")},
+        {"L\ta\t 80\tb\t80", port(1, "from port", " 80")},
+        {"L\ta\t80\tb\t+22", port(1, "to port", "+22")},
+        {"L\ta\t80\tb\t1000000", port(1, "to port", "1000000")},
+        {kRow1 + "\rR\t\t9000\tlocalhost\t22x", port(2, "to port", "22x")},
+    };
+    for (const Case& c : cases) ExpectForwardingRefused(c.forwarding, c.refusal);
 }
 
 // Every field that goes into a command line, one record each.

@@ -795,6 +795,88 @@ TEST(PreferencesMemory, ASaveThatCannotBeWrittenKeepsItsChangesForTheNextStart) 
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// The copy kept by a save that could not be written, then a preferences file
+// put in place after it (a plain copy, newer than the copy kept): a file that
+// holds what the copy holds removes the copy without a word; a file that
+// holds other values loads, and the user is told of the copy by name, which
+// stays. A copy that was loaded is removed once the file holds it, and so
+// are the older copies it stands for.
+TEST(PreferencesMemory, ACopyKeptByAFailedSaveOlderThanTheFileIsToldOfUnlessTheFileHoldsIt) {
+    struct Case {
+        const char* name;
+        bool fileHoldsTheCopy;  // the file put back holds what the copy holds
+    };
+    for (const Case& c : {Case{"the file put back holds other values", false},
+                          Case{"the file put back holds the copy's values", true}}) {
+        SCOPED_TRACE(c.name);
+        FreshPreferences prefs;
+        testing_support::RecordingErrorSink sink;
+        Globals::LoadPrefs();
+        sessions_testing::FillSessions(3);
+        Globals::SavePrefs();
+        const fs::path displaced = prefs.File().string() + ".displaced";
+        fs::copy_file(prefs.File(), displaced);
+        // An older copy of an earlier failure, which the newer one stands for.
+        const fs::path older = prefs.File().string() + ".unsaved-19990101-000000";
+        fs::copy_file(prefs.File(), older);
+        fs::last_write_time(older, fs::last_write_time(older) - std::chrono::hours(24));
+        fs::remove(prefs.File());
+        fs::create_directory(prefs.File());
+        sessions_testing::Relabel("1001", "kept for the next start");
+        Globals::SavePrefs();  // as at quit: the copy is kept
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(prefs.Folder())) {
+            if (entry.path().filename().string().find(".unsaved-") != std::string::npos && entry.path() != older)
+                kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        fs::remove(prefs.File());
+        // Put back by a plain copy: newer than the copy kept.
+        fs::copy_file(c.fileHoldsTheCopy ? kept[0] : displaced, prefs.File());
+        fs::last_write_time(prefs.File(), fs::last_write_time(kept[0]) + std::chrono::seconds(5));
+        const std::string putBack = fw::ReadWholeFile(prefs.File());
+
+        FreshPreferences::Reset();
+        sink.notices.clear();
+        Globals::LoadPrefs();
+        EXPECT_EQ(Globals::ReadText(Session("1001"), "SessionLabel"),
+                  c.fileHoldsTheCopy ? "kept for the next start" : "Session 1")
+            << "the file put back is what loads";
+        if (c.fileHoldsTheCopy) {
+            EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+            EXPECT_FALSE(fs::exists(kept[0])) << "the copy the file holds stays";
+            EXPECT_FALSE(fs::exists(older)) << "the older copy stays";
+        } else {
+            ASSERT_EQ(sink.notices.size(), 1u);
+            EXPECT_NE(sink.notices[0].find(kept[0].string()), std::string::npos) << sink.notices[0];
+            EXPECT_NE(sink.notices[0].find("did not load it"), std::string::npos) << sink.notices[0];
+            EXPECT_TRUE(fs::exists(kept[0])) << "the copy not loaded is gone";
+            EXPECT_EQ(fw::ReadWholeFile(kept[0]).find("kept for the next start") != std::string::npos, true);
+        }
+        EXPECT_EQ(fw::ReadWholeFile(prefs.File()), putBack) << "the file was written over";
+
+        // The copy put in place of the file by hand, newer: it loads as at
+        // any start, and once the file holds it no copy is left.
+        if (!c.fileHoldsTheCopy) {
+            FreshPreferences::Reset();
+            fs::last_write_time(prefs.File(), fs::last_write_time(kept[0]) - std::chrono::seconds(5));
+            sink.notices.clear();
+            Globals::LoadPrefs();
+            EXPECT_EQ(Globals::ReadText(Session("1001"), "SessionLabel"), "kept for the next start");
+            ASSERT_EQ(sink.notices.size(), 1u);
+            EXPECT_NE(sink.notices[0].find("is loaded now"), std::string::npos) << sink.notices[0];
+            EXPECT_FALSE(fs::exists(kept[0])) << "the copy loaded stays";
+            EXPECT_FALSE(fs::exists(older)) << "the older copy stays";
+            FreshPreferences::Reset();
+            sink.notices.clear();
+            Globals::LoadPrefs();
+            EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+        }
+        EXPECT_TRUE(sink.reports.empty());
+        FreshPreferences::Reset();
+    }
+}
+
 // The stored record the store holds for session `key` (null when none).
 const fw::Object* StoredRecord(const std::string& key) {
     const fw::Variant* stored = Preferences::MyPref->Find("Sessions");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QWheelEvent>
 #include <QWidget>
@@ -941,11 +944,102 @@ TEST_F(SessionListPaintTest, AnOverrideInAValueReversesNothingOfTheCommandAfterI
         checkIsolated(shown);
         if (width > 500) {
             EXPECT_EQ(shown, fw::DisplayCommandLine(line));
-            // The override ends at once: nothing of the value after it is reversed.
-            EXPECT_NE(shown.find("\u202E\u202Cgpj.exe'\u2069:8080:localhost:80 user@127.0.0.1"), std::string::npos)
+            // The override is shown, not followed: nothing of the value after it is reversed.
+            EXPECT_NE(shown.find("\uFFFDgpj.exe'\u2069:8080:localhost:80 user@127.0.0.1"), std::string::npos)
                 << shown;
+            EXPECT_EQ(shown.find("\u202E"), std::string::npos) << shown;
         } else {
             EXPECT_TRUE(shown.ends_with("\u2069\u2026")) << shown;
+        }
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+namespace {
+
+// `text` drawn on one line in a font of fixed width, left to right as the
+// list draws: two texts drawn alike are drawn in the same visual order.
+QImage DrawnLine(const std::string& text) {
+    QImage image(1200, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(2, 17), QString::fromStdString(text));
+    return image;
+}
+
+}  // namespace
+
+// What a row draws reads in the order that runs: the label and the command
+// line as the list draws them, drawn, against the visual order expected,
+// written out left to right. Marks in a command turn no value right to left;
+// an override in a label reverses the label's own text after it and nothing
+// beyond the label; an override or a zero-width character inside an address
+// or a login shows.
+TEST_F(SessionListPaintTest, WhatARowDrawsReadsInTheOrderThatRuns) {
+    struct Case {
+        const char* name;
+        std::string label;
+        std::vector<std::pair<std::string, std::string>> values;  // record entries besides the label
+        std::string labelDrawn;                                     // the label's visual order, then " after"
+        std::string commandDrawn;                                   // the command's visual order
+    };
+    const std::string r = "\uFFFD";
+    const std::vector<Case> cases = {
+        {"marks in a custom command", "marks",
+         {{"Protocol", "Custom Command"}, {"CustomCommand", "echo \u200Fone \u061Ctwo; exit"}}, "marks after",
+         "echo " + r + "one " + r + "two; exit"},
+        {"an override in a label", "bidi label a\u202Eb c", {{"Protocol", "SSH"}, {"Address", "host"}},
+         "bidi label ac b after", "ssh host"},
+        {"an override inside an address", "spoof", {{"Protocol", "SSH"}, {"Address", "ho\u202Est.example"}},
+         "spoof after", "ssh 'ho" + r + "st.example'"},
+        {"an override and a zero-width space inside a login", "login",
+         {{"Protocol", "SSH"}, {"Login", "ro\u202Eo\u200Bt"}, {"Address", "host"}}, "login after",
+         "ssh 'ro" + r + "o" + r + "t'@host"},
+        {"an isolate opened in a forwarding cell", "tunnel",
+         {{"Protocol", "SSH"}, {"Forwarding", "L\t\u2067a\t8080\tb\t80"}, {"Address", "host"}}, "tunnel after",
+         "ssh -L '" + r + "a':8080:b:80 host"},
+    };
+    Globals::AllSessionsExpanded = true;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto record = std::make_shared<fw::Dictionary>();
+        record->Set(std::string(Globals::Keys::SessionLabel), cases[i].label);
+        for (const auto& [key, value] : cases[i].values) record->Set(key, value);
+        Globals::sessions->Set(std::to_string(1000 + i), record);
+    }
+    OpenList();
+    list->Load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t row = -1;
+        for (std::int64_t r2 = 0; r2 < list->ListCount(); ++r2) {
+            if (list->Cell(r2, 0) == c.label) row = r2;
+        }
+        ASSERT_GE(row, 0);
+        fw::RecordingGraphics g(1200, 20);
+        ASSERT_TRUE(list->HandleCellTextPaint(g, row, 0, 20, 14));
+        std::vector<std::string> draws;
+        for (const auto& call : g.Calls()) {
+            if (call.name == "DrawString") draws.push_back(call.text);
+        }
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_TRUE(DrawnLine(draws[0] + " after") == DrawnLine(c.labelDrawn)) << draws[0];
+        EXPECT_TRUE(DrawnLine(draws[1]) == DrawnLine(c.commandDrawn)) << draws[1];
+        // What is shown of the command (its formatting characters seen) stays
+        // inside a narrow cell: it is placed and shortened as it is drawn.
+        for (const double width : {230.0, 150.0}) {
+            fw::RecordingGraphics narrow(width, 20);
+            ASSERT_TRUE(list->HandleCellTextPaint(narrow, row, 0, 20, 14));
+            for (const auto& call : narrow.Calls()) {
+                if (call.name != "DrawString" || call.textSize >= 13) continue;
+                fw::RecordingGraphics measure(width, 20);
+                measure.SetTextUnit(fw::TextUnit::Pixel);
+                measure.SetTextSize(call.textSize);
+                // (The room is counted from 8 points right of the label, the
+                // command placed 10 points right of it.)
+                EXPECT_LE(call.numbers[0] + measure.StringWidth(call.text), width + 2) << call.text;
+            }
         }
     }
     EXPECT_TRUE(sink.reports.empty());

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -330,6 +332,65 @@ TEST_F(EditTest, EditAndCloneDoNothingWithoutOneSelectedSessionRow) {
         EXPECT_EQ(SessionKeys(), before);
         EXPECT_FALSE(Globals::SavePrefsPending()) << "no save asked for";
         EXPECT_EQ(SavedSessions(), nullptr) << "nothing saved";
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// The keyboard's menu key and Shift+F10 open the contextual menu for the
+// row the keyboard is on, wherever that row is in the list (scrolled into
+// view when it is not shown), and its Edit edits that row's session.
+TEST_F(ShortcutListWindowActionsTest, TheKeyboardsMenuIsForTheKeyboardsRow) {
+    for (int i = 1; i <= 40; ++i) {
+        const std::string label = (i < 10 ? "s0" : "s") + std::to_string(i);
+        Globals::sessions->Set(std::to_string(1000 + i), Session(label));
+    }
+    Globals::AllSessionsExpanded = true;
+    Open();
+    testing_support::Activate(window->NativeWidget());
+    list().SetFocus();
+    QWidget* keys = list().NativeWidget();
+    ASSERT_GT(list().RowFromXY(5, list().Height() / 2, true), 3) << "the list's middle is further down";
+
+    struct Case {
+        std::vector<int> moves;  // keys before the menu
+        bool shiftF10;           // Shift+F10 rather than the menu key
+        std::string edited;      // the label of the session Edit opens
+    };
+    const std::vector<Case> cases = {
+        {{Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}, false, "s02"},
+        {{Qt::Key_Home, Qt::Key_Down}, true, "s01"},
+        {{Qt::Key_End}, false, "s40"},
+        {{Qt::Key_End, Qt::Key_Up}, true, "s39"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edited);
+        edits.clear();
+        for (const int key : c.moves) testing_support::Key(keys, key);
+        std::string shownFor;
+        std::vector<std::string> items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            const std::int64_t row = list().ListIndex();
+            shownFor = row >= 0 ? list().Cell(row, 0) : "";
+            // Near the top, the menu shows right below the row, in sight of it.
+            const QPoint top = keys->mapFromGlobal(menu->geometry().topLeft());
+            if (row < 5 && list().RowFromXY(5, top.y() - 2, true) != row) shownFor += " (not below the row)";
+            for (QAction* action : menu->actions()) {
+                items.push_back(testing_support::ShownText(action->text()));
+                if (items.back() == "Edit") menu->setActiveAction(action);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        if (c.shiftF10) {
+            testing_support::Key(keys, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            testing_support::MenuKey(keys);
+        }
+        EXPECT_EQ(shownFor, c.edited) << testing::PrintToString(items);
+        ASSERT_EQ(edits.size(), 1u) << testing::PrintToString(items);
+        EXPECT_EQ(edits[0].title, "Editing " + c.edited);
     }
     EXPECT_TRUE(sink.reports.empty());
 }

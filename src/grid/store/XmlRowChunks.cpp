@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/store/InOrderWorkers.h"
+#include "platform/core/Errors.h"
 #include "platform/core/XmlPullReader.h"
 
 namespace ZarvoDataView::Internal::store {
@@ -107,21 +108,29 @@ XmlRowChunks::Result XmlRowChunks::ReadChildren(std::string_view text, std::size
         nulFreeUpTo = std::max(nulFreeUpTo, end);
         return found;
     };
-    // The rest of the element from `from` on, read by this thread.
+    // The rest of the element from `from` on, read by this thread. A text
+    // that breaks the rules after a NUL byte ends at the NUL byte, as the
+    // stretches end at the one that holds it: whichever comes first in the
+    // text ends the reading, however the text was read.
     const auto readOn = [&](std::size_t from) -> Result {
         fw::XmlPullReader reader(text, fw::XmlPullReader::Rules::Document, false);
-        reader.ResumeInside(from, elementName);
-        fw::XmlLightTree scratch;
-        while (reader.NextChildElement()) {
-            if (reader.Name() != childName) {
-                reader.Skip();
-                continue;
+        try {
+            reader.ResumeInside(from, elementName);
+            fw::XmlLightTree scratch;
+            while (reader.NextChildElement()) {
+                if (reader.Name() != childName) {
+                    reader.Skip();
+                    continue;
+                }
+                reader.Read(scratch);
+                if (!child(fw::XmlLightNode(&scratch, 0))) return {End::Stopped};
+                const std::size_t readTo = reader.ElementOffset();
+                if (readTo >= nulFreeUpTo + kNulStretch && hasNulUpTo(readTo)) return {End::NulByte};
+                if (readUpTo) readUpTo(readTo);
             }
-            reader.Read(scratch);
-            if (!child(fw::XmlLightNode(&scratch, 0))) return {End::Stopped};
-            const std::size_t readTo = reader.ElementOffset();
-            if (readTo >= nulFreeUpTo + kNulStretch && hasNulUpTo(readTo)) return {End::NulByte};
-            if (readUpTo) readUpTo(readTo);
+        } catch (const fw::RuntimeException&) {
+            if (hasNulUpTo(std::min(reader.Offset(), text.size()))) return {End::NulByte};
+            throw;
         }
         const std::size_t after = reader.Offset();
         if (hasNulUpTo(after)) return {End::NulByte};

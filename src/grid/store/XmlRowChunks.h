@@ -46,7 +46,9 @@ public:
     // entered): child(node) for each child named `childName`, in the text's
     // order, until it answers false; readUpTo(offset) as the reading goes on,
     // once the text before `offset` will not be read again. Raises what a
-    // pull reader of the whole text raises (Rules::Document, NUL bytes read).
+    // pull reader of the whole text raises (Rules::Document, NUL bytes read),
+    // unless a NUL byte stands before the place it fails at: NulByte then,
+    // as when the text goes on well-formed.
     // Worker threads read when the content is at least 8 stretches long and
     // there is more than one processor.
     static Result ReadChildren(std::string_view text, std::size_t begin, std::string_view elementName,

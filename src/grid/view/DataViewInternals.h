@@ -402,6 +402,11 @@ public:
     bool iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& info);
 
 protected:
+    // The keyboard's row for a menu asked for from the keyboard: the focused
+    // cell (else the lowest selected row's first cell), brought into view;
+    // none while no row is focused or selected.
+    std::optional<fw::Rect> KeyboardArea() override;
+
     // =====================================================================
     // Steps a subclass may replace
     // =====================================================================

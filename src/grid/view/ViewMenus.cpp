@@ -1,7 +1,8 @@
 // The Edit menu's commands over the grid (Copy, Cut, Paste, Select All) and
 // the contextual menu of the scrolling level: the heading or cell under the
 // point is recorded when the menu is built and named again when the user
-// chooses an item.
+// chooses an item. A menu asked for from the keyboard is for the focused
+// row (KeyboardArea).
 
 #include <algorithm>
 #include <cstddef>
@@ -132,6 +133,22 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
         return ZarvoRaise(q->CellConstructContextualMenu, false, base, gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
     }
     return false;
+}
+
+std::optional<fw::Rect> DataViewInternals::KeyboardArea() {
+    OptionalCell cell = iFocusedCell();
+    if (!cell || cell->row < 0 || cell->row >= iListCount()) {
+        const std::int64_t row = iListIndex();
+        if (row < 0) return std::nullopt;
+        cell = GridCell{row, mapColumnGet(DisplayColumn(0)).value};
+    }
+    if (iRowHidden(cell->row)) return std::nullopt;
+    OwnerColumn column(cell->column);
+    // A zero-wide column (a key kept beside the shown text) has no middle to point at.
+    if (column.value < 0 || column.value >= iColumnCount() || iViewRectFromCell(cell->row, column).Width < 1)
+        column = mapColumnGet(DisplayColumn(0));
+    iScrollCellIntoView(cell->row, column, 0);
+    return iViewRectFromCell(cell->row, column);
 }
 
 // The choice from that menu, reported for the recorded heading or cell.

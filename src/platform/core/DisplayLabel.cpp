@@ -54,14 +54,16 @@ qsizetype ClustersWithin(const QString& text, std::size_t most) {
 }
 
 bool OpensIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2068; }  // LRI, RLI, FSI
-// LRE, RLE, LRO, RLO: each ended by POP DIRECTIONAL FORMATTING.
-bool OpensEmbedding(char32_t c) { return c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E; }
-constexpr char32_t kPopDirectionalFormatting = 0x202C;
 
 // How a text is isolated: a label's own overrides and isolates reorder its
 // own text (balanced inside it); a command line's value is drawn in the
-// order its characters run, each of them ended where it stands.
-enum class Bidi { Balanced, EndedAtOnce };
+// order its characters run, its invisible formatting characters shown.
+enum class Bidi { Balanced, Shown };
+
+// An invisible formatting character (general category Cf: the marks,
+// embeddings, overrides and isolates of bidirectional text, the zero-width
+// characters, the byte order mark, tags).
+bool Formatting(char32_t c) { return QChar::category(c) == QChar::Other_Format; }
 
 // What `c` is shown as; 0 keeps it.
 char32_t StandIn(char32_t c) {
@@ -90,11 +92,8 @@ std::string Shown(std::string_view label, Bidi bidi) {
     for (const char32_t c : text.toUcs4()) {
         if (const char32_t shown = StandIn(c)) {
             append(shown);
-        } else if (bidi == Bidi::EndedAtOnce && (OpensIsolate(c) || OpensEmbedding(c))) {
-            append(c);
-            append(OpensIsolate(c) ? kPopDirectionalIsolate : kPopDirectionalFormatting);
-        } else if (bidi == Bidi::EndedAtOnce && (c == kPopDirectionalIsolate || c == kPopDirectionalFormatting)) {
-            continue;  // each was ended where it began: this one ends nothing
+        } else if (bidi == Bidi::Shown && Formatting(c)) {
+            append(kReplacement);  // seen, so it neither hides nor reorders
         } else if (OpensIsolate(c)) {
             ++open;
             append(c);
@@ -115,8 +114,8 @@ std::string Shown(std::string_view label, Bidi bidi) {
 // One word of a command line: the values in it, which the builders join with
 // ":" and "@" (outside quotes: a value holding anything but plain characters
 // is quoted, so such a mark inside a value is quoted too), each shown
-// isolated with its overrides ended at once; the marks between them as they
-// are.
+// isolated with its invisible formatting characters shown; the marks
+// between them as they are.
 void AppendWord(std::string& out, std::string_view word) {
     bool quoted = false;
     std::size_t start = 0;
@@ -128,7 +127,7 @@ void AppendWord(std::string& out, std::string_view word) {
         }
         if (!end && word[i] == '\'') quoted = !quoted;
         if (end || (!quoted && (word[i] == ':' || word[i] == '@'))) {
-            out += Shown(word.substr(start, i - start), Bidi::EndedAtOnce);
+            out += Shown(word.substr(start, i - start), Bidi::Shown);
             if (!end) out += word[i];
             start = i + 1;
         }

@@ -38,11 +38,12 @@ std::string DisplayLabel(std::string_view label);
 
 // A command line as it is shown, so that what is drawn reads in the order
 // that runs: each value in it as DisplayLabel shows a label (its controls
-// visible, isolated), except that every override, embedding or isolate in it
-// ends where it stands (followed at once by its U+202C or U+2069; the pops
-// it holds itself are left out), so that one inside a value (a session's
-// address, a forwarding cell, a stored command) reverses nothing, neither of
-// the value nor of what follows it. Words are separated by blanks outside
+// visible, isolated), except that every invisible formatting character in
+// it (general category Cf: a right-to-left or Arabic letter mark, an
+// override, embedding or isolate, a zero-width character) is shown as
+// U+FFFD, so that one inside a value (a session's address or login, a
+// forwarding cell, a stored command) neither hides in it nor reorders
+// anything, of the value or of what follows it. Words are separated by blanks outside
 // single quotes, a backslash outside them keeping the character after it in
 // the word, as the shells read the lines the sessions' builders make; inside
 // a word, its values are separated by ":" and "@" outside quotes (the marks

@@ -391,15 +391,25 @@ bool PreferencesStore::LoadUnsavedCopy() {
     const auto copyTime = std::filesystem::last_write_time(newest, error);
     if (error) return false;
     const auto fileTime = std::filesystem::last_write_time(file_, error);
-    if (!error && fileTime >= copyTime) return false;  // saved since
+    const bool savedSince = !error && fileTime >= copyTime;
     PropertyListReadNotes notes;
+    DictionaryRef copy;
     try {
-        root_ = ReadPropertyListFile(newest, &notes, largestReadable_);
+        copy = ReadPropertyListFile(newest, &notes, largestReadable_);
     } catch (const RuntimeException&) {
         return false;  // the file loads instead
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (savedSince) {
+        // A run that loaded the copy removed it once the file held it: the
+        // file was put in place after the copy was made (a copy put back by
+        // hand, a restore). What the copy holds is not lost unless the
+        // file holds it too.
+        KeepUnloadedCopy(copies, *copy);
+        return false;
+    }
+    root_ = std::move(copy);
     source_ = Source::Unsaved;
     unsaved_ = newest;
     std::string message = "Marquell could not save its preferences when it last ran; what it held then was kept in " +
@@ -408,10 +418,36 @@ bool PreferencesStore::LoadUnsavedCopy() {
                                                            BackupPath().string() + ")."
                                                      : ".";
     SaveRecovered(message);
+    // The file holds the copy now, which stands for the older ones too.
+    if (!dirty_) RemoveFiles(copies);
     ReportNotice(message);
     TellRenamedKeys(newest, notes.renamed);
     TellSkippedValues(newest, notes.skipped, {});
     return true;
+}
+
+void PreferencesStore::KeepUnloadedCopy(const std::vector<std::filesystem::path>& copies,
+                                        const Dictionary& copy) const {
+    const std::filesystem::path& newest = copies.front();
+    bool same = false;
+    try {
+        const DictionaryRef file = ReadPropertyListFile(file_, nullptr, largestReadable_);
+        same = WritePropertyList(*file) == WritePropertyList(copy);
+    } catch (const RuntimeException&) {
+        // A file that does not read holds nothing of the copy; its load tells of it.
+    } catch (const std::bad_alloc&) {
+    }
+    if (same) {
+        RemoveFiles(copies);  // the file holds it all
+        return;
+    }
+    ReportNotice("Marquell found " + newest.string() + ", what it held when it could not save its preferences, "
+                 "and did not load it: the preferences file " + file_.string() + " was saved after it. The copy "
+                 "is kept; to use it, quit Marquell and put it in place of the preferences file.");
+}
+
+void PreferencesStore::RemoveFiles(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files) ::unlink(file.c_str());
 }
 
 void PreferencesStore::Load() {

@@ -19,7 +19,10 @@
 //                             (WriteUnsavedCopy); the next start loads the
 //                             newest one that is newer than the file instead
 //                             of the file, tells the user, and saves it as
-//                             the file (the file as it was becomes the backup)
+//                             the file (the file as it was becomes the backup),
+//                             then removes the copies; a copy older than the
+//                             file (one put back by hand) is kept and the
+//                             user told of it, unless the file holds the same
 //
 // Saving (Synchronize) is atomic: a crash at any moment leaves either the
 // previous file or the new one, complete; values set between two saves reach
@@ -211,8 +214,15 @@ private:
     // The file is missing: loads the backup when there is one.
     void LoadInPlaceOfMissingFile();
     // Loads the newest unsaved copy when it is newer than the file (or the
-    // file is missing); false when there is none or it cannot be read.
+    // file is missing) and, once the file holds it, removes it and the older
+    // copies; false when there is none, it cannot be read, or the file was
+    // saved after it (KeepUnloadedCopy).
     bool LoadUnsavedCopy();
+    // The newest of `copies` (holding `copy`) is not loaded, the file being
+    // newer: removed with the older ones when the file holds the same
+    // values, else kept and the user told of it by name.
+    void KeepUnloadedCopy(const std::vector<std::filesystem::path>& copies, const Dictionary& copy) const;
+    static void RemoveFiles(const std::vector<std::filesystem::path>& files);
     // Sets the file aside and loads the backup (when sound) or nothing.
     void RecoverFromDamage(const std::string& reason, const std::function<bool(const Dictionary&)>& sound);
     // `why` is told why a backup that exists was not loaded.

@@ -11,7 +11,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/widgets/Control.h"
 #include "platform/widgets/Drag.h"
@@ -30,10 +34,33 @@ std::shared_ptr<App>& Installed() {
     return app;
 }
 
-// Open windows, front to back. The application holds them while open.
+// Open windows, front to back. The application holds them while open. The
+// list is never destroyed: a process ended by exit() from inside the event
+// loop must not take down windows under Qt by static destructors (Run
+// empties it at every normal end).
 std::vector<std::shared_ptr<Window>>& Windows() {
-    static std::vector<std::shared_ptr<Window>> windows;
-    return windows;
+    static auto* windows = new std::vector<std::shared_ptr<Window>>;
+    return *windows;
+}
+
+// Whether Run's event loop is running (exit() from inside it is an end
+// without the loop).
+bool& LoopRunning() {
+    static bool running = false;
+    return running;
+}
+
+// Registered with on_exit once, when the event loop first starts: after the
+// application's Open, so what Open made (the preferences store) is still
+// there when the handler runs.
+void EndWithoutLoop(int status, void*) {
+    if (!LoopRunning()) return;
+    LoopRunning() = false;
+    SetErrorSink(nullptr);
+    App& app = App::Current();
+    app.Raise("EndWithoutLoop", [&] { app.Event_EndWithoutLoop(); });
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 std::function<void(int)>& QuitHandler() {
@@ -347,7 +374,11 @@ bool App::HandleShortcut(const QKeyEvent& event) {
 int App::Run() {
     CloseRaised() = false;
     Raise("Open", [&] { Event_Open(); });
+    static const bool endWatched = ::on_exit(&EndWithoutLoop, nullptr) == 0;
+    (void)endWatched;
+    LoopRunning() = true;
     const int code = QApplication::exec();
+    LoopRunning() = false;
     if (!CloseRaised()) {
         CloseRaised() = true;
         Raise("Close", [&] { Event_Close(); });
@@ -397,6 +428,9 @@ void App::Event_Deactivate() {
 }
 void App::Event_EnableMenuItems() {
     ZarvoRaise(OnEnableMenuItems, *this);
+}
+void App::Event_EndWithoutLoop() {
+    ZarvoRaise(OnEndWithoutLoop, *this);
 }
 
 }  // namespace fw

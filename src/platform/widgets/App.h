@@ -105,6 +105,12 @@ public:
     // Raises Event_Open, runs the event loop, raises Event_Close and closes
     // the windows still open; returns the exit code. (Windows must be closed
     // before the QApplication goes: the application holds the open ones.)
+    // A process ended by exit() while the loop runs (Qt's display connection
+    // does so when the display goes away) raises Event_EndWithoutLoop with
+    // failures told on standard error, then ends at once with exit()'s
+    // status: no window is shown, closed or destroyed any more, since their
+    // widgets cannot go without the display (the list of open windows is
+    // never destroyed by the static destructors either).
     int Run();
     // Asks every window (CancelClose with appQuitting true; one that answers
     // true stops the quitting), closes them, raises Event_Close and ends the
@@ -119,7 +125,10 @@ public:
     virtual void Event_Activate();
     virtual void Event_Deactivate();
     virtual void Event_EnableMenuItems();
-    std::function<void(App&)> OnOpen, OnClose, OnActivate, OnDeactivate, OnEnableMenuItems;
+    // The process ends from inside the event loop (Run): keep what must not
+    // be lost, synchronously, without windows or the event loop.
+    virtual void Event_EndWithoutLoop();
+    std::function<void(App&)> OnOpen, OnEndWithoutLoop, OnClose, OnActivate, OnDeactivate, OnEnableMenuItems;
 
     // Raises `body` inside the guard (location "App.Event").
     template <class F>

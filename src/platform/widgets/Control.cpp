@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -813,8 +814,7 @@ bool Control::HandleMouse(QObject* watched, QEvent* event) {
             }
             // A mouse's contextual click has been offered at its press.
             if (ce->reason() == QContextMenuEvent::Mouse) return swallow;
-            const QPoint local = toLocal(ce->pos());
-            return RunContextualMenu(local, ce->globalPos()) || swallow;
+            return RunKeyboardMenu(toLocal(ce->pos())) || swallow;
         }
         default: return false;
     }
@@ -836,9 +836,30 @@ bool Control::RunContextualMenu(const QPoint& local, const QPoint& global) {
     return true;
 }
 
+bool Control::RunKeyboardMenu(const QPoint& qtPoint) {
+    std::optional<Rect> area;
+    Raise("ConstructContextualMenu", [&] { area = KeyboardArea(); });
+    if (closed_ || widget_ == nullptr) return true;
+    if (!area) return RunContextualMenu(qtPoint, widget_->mapToGlobal(qtPoint));
+    const QRect r(static_cast<int>(std::clamp<std::int64_t>(area->Left, INT_MIN / 2, INT_MAX / 2)),
+                  static_cast<int>(std::clamp<std::int64_t>(area->Top, INT_MIN / 2, INT_MAX / 2)),
+                  static_cast<int>(std::clamp<std::int64_t>(area->Width, 1, INT_MAX / 4)),
+                  static_cast<int>(std::clamp<std::int64_t>(area->Height, 1, INT_MAX / 4)));
+    // Below the area, from its left edge (kept on the widget), so the row stays in sight.
+    const QPoint below(std::clamp(r.left(), 0, std::max(widget_->width() - 1, 0)),
+                       std::clamp(r.top() + r.height(), 0, std::max(widget_->height() - 1, 0)));
+    return RunContextualMenu(r.center(), widget_->mapToGlobal(below));
+}
+
 bool Control::HandleKey(QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     Control* focused = RawControlFor(detail::FocusWidgetAround(widget_));
+    // Shift+F10 asks for the focused control's menu, as the menu key does;
+    // a control without one leaves the key to the window.
+    if (focused == this && event->type() == QEvent::KeyPress && ke->key() == Qt::Key_F10 &&
+        (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && RunKeyboardMenu(widget_->rect().center())) {
+        return true;
+    }
     if (focused != this) {
         // A key for another control, or one that its control did not take
         // and that Qt now passes to the widgets around it.

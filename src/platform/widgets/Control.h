@@ -51,7 +51,9 @@
 // that answers false, Event_ConstructContextualMenu is raised with an empty
 // base menu, and when it answers true and the menu has items, the menu pops
 // up (a nested event loop in which timers keep firing) and the chosen item is
-// given to Event_ContextualMenuAction. The keyboard's menu key does the same.
+// given to Event_ContextualMenuAction. The keyboard's menu key and
+// Shift+F10 do the same for the part of the control the keyboard is on
+// (KeyboardArea: a list's current row), and the menu pops up beside it.
 //
 // Keys. A key press goes first to the menu bar's shortcuts (App.h), then to
 // the focused control's Event_KeyDown, then to the Event_KeyDown of the
@@ -75,6 +77,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -358,6 +361,12 @@ protected:
     // Called before the widget goes away: keep what the getters answer after
     // closing.
     virtual void SaveState() {}
+    // The part of the control the keyboard is on, in the control's
+    // coordinates (a list's current row, brought into view): a menu asked
+    // for from the keyboard is built for its middle and pops up below it.
+    // None (the default) for a control without one: the menu is for the
+    // point Qt gives (the widget's middle).
+    virtual std::optional<Rect> KeyboardArea() { return std::nullopt; }
     // Called when the control's own size changed, after the locks of the
     // controls inside it were applied.
     virtual void SizeChanged() {}
@@ -430,6 +439,8 @@ private:
     bool HandleKey(QEvent* event);
     bool HandleDrag(QEvent* event);
     bool RunContextualMenu(const QPoint& local, const QPoint& global);
+    // A menu asked for from the keyboard; `qtPoint` is where Qt put it.
+    bool RunKeyboardMenu(const QPoint& qtPoint);
 
     QPointer<QWidget> widget_;
     detail::EventBridge<Control>* bridge_ = nullptr;

@@ -4,7 +4,9 @@
 // Command session in the real Terminal, whose tab shows the command's output;
 // quitting saves the window's bounds; a second instance leaves the first
 // one's saves alone; killed right after recovering a damaged preferences file
-// from its backup, it finds every session at the next start; a preferences
+// from its backup, it finds every session at the next start; its X server
+// killed right after a deletion, it ends by itself without a crash, the
+// deletion in the file; a preferences
 // file kept as a link is saved into the link's target. Skipped, with a
 // message, when no X server starts.
 
@@ -244,6 +246,59 @@ TEST(Application, KilledRightAfterARecoveryFindsEverySessionAtTheNextStart) {
     EXPECT_TRUE(second.Quit()) << second.Ending();
     EXPECT_EQ(storedSessions(), kSessions);
     EXPECT_EQ(fw::ReadPropertyListFile(backup)->Value("Sessions").AsObject<fw::Dictionary>()->Count(), kSessions);
+}
+
+// The display goes away (the X server killed, as when an ssh -X connection
+// drops) right after a session was deleted, before the save that the
+// deletion asked for was due: the application ends by itself, with no
+// crash, and the file no longer holds the session.
+TEST(Application, TheDisplayGoneEndsItWithoutACrashAndTheChangeSaved) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    // An X server of its own, killed under it; the test's own stays.
+    testing_support::XServer own;
+    ASSERT_TRUE(own.Start(std::chrono::seconds(20), false)) << "no second X server started";
+    const std::string shared = std::getenv("DISPLAY");
+    setenv("DISPLAY", own.Display().c_str(), 1);
+    Home home;
+    home.WritePreferences(100, 120, 300, 400);
+    auto preferences = home.ReadPreferences();
+    preferences->Set("nowarn", true);  // no offer of telnet comes among the windows counted
+    home.Write(*preferences);
+    // Gone before its server is: Xlib ends a program whose display broke.
+    std::optional<xtest::XPointer> pointer;
+    pointer.emplace();
+    xtest::XPointer& x = *pointer;
+    Marquell app(home);
+    setenv("DISPLAY", shared.c_str(), 1);
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 300, 400); }, 20000))
+        << "the sessions window did not show";
+    EXPECT_TRUE(WaitForStillScreen(x));
+    // The session's row, below "All Sessions", then Ctrl+Backspace and
+    // Return on the question.
+    const QRect row(100, 120 + 43 + 16, 300, 16);
+    const QImage unselected = ScreenPicture(x).copy(row);
+    x.MoveTo(160, row.center().y());
+    x.Button(true);
+    x.Button(false);
+    ASSERT_TRUE(WaitFor([&] { return ScreenPicture(x).copy(row) != unselected; }, 5000)) << "the click selected no row";
+    const std::size_t windows = x.WindowNames().size();
+    x.Chord({"Control_L", "BackSpace"});
+    ASSERT_TRUE(WaitFor([&] { return x.WindowNames().size() > windows; }, 10000)) << "no question showed";
+    EXPECT_TRUE(WaitForStillScreen(x));
+    SaveScreen(x, "application-display-gone-question.png");
+    x.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return x.WindowNames().size() == windows; }, 10000)) << "Return did not answer";
+    pointer.reset();
+    own.Kill();
+
+    ASSERT_TRUE(WaitFor([&] { return !app.Running(); }, 20000)) << "the application did not end";
+    EXPECT_EQ(app.Ending(), "exited with 1") << "ended otherwise than by the display's loss";
+    EXPECT_FALSE(app.Said("Sanitizer")) << "a sanitizer stopped it";
+    const auto sessions = home.ReadPreferences()->Value("Sessions").AsObject<fw::Dictionary>();
+    ASSERT_NE(sessions, nullptr);
+    EXPECT_FALSE(sessions->HasKey("1000")) << "the deletion was not saved";
 }
 
 // The preferences file kept as a symbolic link to a file elsewhere (as a

@@ -36,6 +36,8 @@
 // answers. Return on "All Sessions" of 5,000 sessions whose Terminal cannot
 // start gives one notice; with a Terminal that never answers, the window
 // answers keys, shows the launch's progress and acts on SIGTERM at once.
+// The menu key and Shift+F10 open the list's menu for the row the keyboard
+// is on, wherever the pointer is.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -697,6 +699,14 @@ protected:
         return true;
     }
 
+    // Writes preferences that hold `sessions` in no group, "All Sessions"
+    // open, the sessions window at its place and the offer of telnet off.
+    void WriteSessions(const fw::DictionaryRef& sessions) {
+        home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
+                           {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
+                           {"AllSessionsExpanded", true}, {"nowarn", true}, {"Groups", fw::Variant(Rec({}))},
+                           {"Sessions", fw::Variant(sessions)}}));
+    }
     // Writes preferences that hold `session` alone (under the key "1000"),
     // "All Sessions" open and the sessions window at its place.
     void WriteOneSession(const fw::DictionaryRef& session) {
@@ -2586,10 +2596,7 @@ TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
                                                                  {"Protocol", "SSH"},
                                                                  {"Address", "host\x01" + std::to_string(i)}})));
     }
-    home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
-                       {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
-                       {"AllSessionsExpanded", true}, {"nowarn", true}, {"Groups", fw::Variant(Rec({}))},
-                       {"Sessions", fw::Variant(sessions)}}));
+    WriteSessions(sessions);
     std::string window;
     auto app = Start(window, false);
     ASSERT_FALSE(window.empty());
@@ -2621,6 +2628,62 @@ TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
             << "the sessions window did not get the keyboard back";
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     }
+    EXPECT_TRUE(app->Quit());
+}
+
+// The keyboard's menu key, and Shift+F10, open the list's contextual menu
+// for the row the keyboard is on, beside that row, wherever the pointer is
+// (here over the list's middle, on another row): its Edit edits that row's
+// session.
+TEST_F(DesktopTest, TheMenuKeyOpensTheMenuOfTheKeyboardsRow) {
+    auto sessions = Rec({});
+    for (int i = 1; i <= 30; ++i) {
+        char label[16];
+        std::snprintf(label, sizeof label, "s%02d", i);
+        sessions->Set(std::to_string(1000 + i), fw::Variant(Rec({{"SessionLabel", label},
+                                                                 {"Protocol", "Custom Command"},
+                                                                 {"CustomCommand", "true"}})));
+    }
+    WriteSessions(sessions);
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    const auto active = [&] { return ActiveWindow(desktop()); };
+    struct Round {
+        QStringList moves;  // keys that put the keyboard on the row
+        QString menuKey;
+        const char* edited;
+    };
+    int round = 0;
+    for (const Round& r : {Round{{"Home", "Down", "Down"}, "Menu", "s02"}, Round{{"Down"}, "shift+F10", "s03"}}) {
+        ++round;
+        Step(std::string("the contextual menu from the keyboard (") + r.menuKey.toStdString() + ") edits " + r.edited);
+        ASSERT_TRUE(Activate(desktop(), window));
+        const auto bounds = GeometryOf(desktop(), window);
+        ASSERT_TRUE(bounds);
+        // The pointer over the middle of the list, over another row.
+        desktop().Xdotool({"mousemove", QString::number(bounds->x + bounds->width / 2),
+                           QString::number(bounds->y + bounds->height / 2)});
+        Drawn();
+        Keys(desktop(), r.moves);
+        Drawn();
+        Keys(desktop(), {r.menuKey});
+        Drawn();
+        Shot(x, "menu-key-" + std::to_string(round) + ".png");
+        Keys(desktop(), {"Down", "Down", "Return"});  // Launch, Edit
+        std::optional<std::string> editor;
+        EXPECT_TRUE(WaitFor([&] { return (editor = WindowNamed(desktop(), std::string("Editing ") + r.edited)).has_value(); },
+                            10000))
+            << "the menu did not edit " << r.edited;
+        if (!editor) continue;
+        EXPECT_TRUE(WaitFor([&] { return active() == *editor; }, 10000)) << "the editor does not have the keyboard";
+        Drawn();
+        Keys(desktop(), {"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), std::string("Editing ") + r.edited).has_value(); }, 10000))
+            << "Escape did not close the editor";
+        EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000));
+    }
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }
 

@@ -126,6 +126,45 @@ TEST(XmlRowChunksTest, StretchesReadWhatOneReaderOfTheWholeTextReads) {
     }
 }
 
+// A NUL byte and a text that breaks the rules: whichever comes first in the
+// text ends the reading, alike in stretches and by one reader of the whole
+// text (the stretches used to end at the NUL byte once the stretch holding
+// it was done, the whole text's reader at the error after it).
+TEST(XmlRowChunksTest, ANulByteAndAnErrorEndAtWhicheverComesFirst) {
+    const std::string rows = Rows(300, "");
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string end;  // the beginning of what the reading gives
+    };
+    const std::vector<Case> cases{
+        {"a NUL byte in a cell's text, then the text ends inside an element",
+         std::string("<TableData><Rows><Row><Cell><Value><Int64>9</Int64></Value></Cell><Cell>\xdf") + nul +
+             "A\xdf\xdf<Value><Single>0.1</Single></Value></Cell></Row><Row Parent=\"0\"><Ce>",
+         "a NUL byte"},
+        {"a NUL byte between rows, then a row cut off", BeforeRow(rows, 40, nul).substr(0, rows.size() / 2),
+         "a NUL byte"},
+        {"a NUL byte, then an end tag that does not match", BeforeRow(BeforeRow(rows, 250, "</Row>"), 20, nul),
+         "a NUL byte"},
+        {"an end tag that does not match, then a NUL byte", BeforeRow(BeforeRow(rows, 250, nul), 20, "</Row>"),
+         "<Row>"},
+        {"a row cut off after a NUL byte in its own text",
+         rows.substr(0, rows.find("r248") + 2) + nul + rows.substr(rows.find("r248") + 2, 10), "a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Reading(c.text, c.text.size() + 1);  // one stretch: no workers
+        EXPECT_EQ(whole.rfind(c.end, 0), 0u) << whole.substr(0, 200);
+        if (c.end != "a NUL byte") {
+            EXPECT_NE(whole.find("raised The XML text is not well-formed"), std::string::npos);
+        }
+        for (const std::size_t stretch : {1, 7, 16, 64, 500, 2000}) {
+            EXPECT_EQ(Reading(c.text, stretch), whole) << "stretches of " << stretch << " bytes";
+        }
+    }
+}
+
 TEST(XmlRowChunksTest, ReadingStopsAtTheChildThatSaysSo) {
     const std::string text = Rows(400, "");
     for (const std::size_t stopAt : {1, 2, 150, 399, 400}) {

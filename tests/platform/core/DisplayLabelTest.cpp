@@ -90,35 +90,42 @@ TEST(DisplayLabel, ALongLabelShowsItsBeginningCutBetweenWholeClusters) {
     }
 }
 
-// A command line: each value isolated as a label, so that an override inside
-// one value (here in a quoted forwarding argument) reverses nothing of the
-// login and address after it, nor of the value itself; quotes and
-// backslashes keep blanks in a word.
-TEST(DisplayCommandLine, IsolatesEachValueOfTheLineAndEndsItsOverridesAtOnce) {
-    // An override or embedding ends where it stands (U+202C), an isolate it
-    // opens likewise (U+2069), and a pop of its own ends nothing: what is
-    // drawn reads in the order that runs.
+// A command line: each value isolated as a label, so that nothing inside
+// one value (here in a quoted forwarding argument) reorders the login and
+// address after it, nor the value itself; quotes and backslashes keep
+// blanks in a word.
+TEST(DisplayCommandLine, IsolatesEachValueOfTheLineAndShowsItsFormattingCharacters) {
+    // An override, embedding, isolate or pop, a mark and a zero-width
+    // character show as U+FFFD: none hides in a value (an address that reads
+    // "host.example") and none reorders what is drawn, which reads in the
+    // order that runs.
+    const std::string r = "\ufffd";
     const std::vector<LabelCase> cases = {
         {"printable ASCII as it is", "ssh -p 2222 joe@server1", "ssh -p 2222 joe@server1"},
-        {"an override ends at once", "ssh -L '80\u202Egpj.exe:localhost:80' user@127.0.0.1",
-         "ssh -L " + Isolated("'80\u202E\u202Cgpj.exe:localhost:80'") + " user@127.0.0.1"},
-        {"a quoted blank keeps the value whole", "ftp 'a b\u202Ec'@host", "ftp " + Isolated("'a b\u202E\u202Cc'") + "@host"},
+        {"an override shown", "ssh -L '80\u202Egpj.exe:localhost:80' user@127.0.0.1",
+         "ssh -L " + Isolated("'80" + r + "gpj.exe:localhost:80'") + " user@127.0.0.1"},
+        {"an override inside an address", "ssh ho\u202Est.example", "ssh " + Isolated("ho" + r + "st.example")},
+        {"a zero-width space inside a login", "ssh 'ro\u200Bot'@host", "ssh " + Isolated("'ro" + r + "ot'") + "@host"},
+        {"a quoted blank keeps the value whole", "ftp 'a b\u202Ec'@host", "ftp " + Isolated("'a b" + r + "c'") + "@host"},
         {"a quote written '\\'' inside a word", "ssh 'it'\\''s \u202Ex' host",
-         "ssh " + Isolated("'it'\\''s \u202E\u202Cx'") + " host"},
-        {"a backslashed blank", "cat a\\ \u202Eb c", "cat " + Isolated("a\\ \u202E\u202Cb") + " c"},
-        {"blanks kept", "  x  \u202Ey ", "  x  " + Isolated("\u202E\u202Cy") + " "},
-        {"a quote left open runs to the end", "echo '\u202Ea b", "echo " + Isolated("'\u202E\u202Ca b")},
-        {"controls shown", "echo a\u202E\x01", "echo " + Isolated("a\u202E\u202C\u2401")},
+         "ssh " + Isolated("'it'\\''s " + r + "x'") + " host"},
+        {"a backslashed blank", "cat a\\ \u202Eb c", "cat " + Isolated("a\\ " + r + "b") + " c"},
+        {"blanks kept", "  x  \u202Ey ", "  x  " + Isolated(r + "y") + " "},
+        {"a quote left open runs to the end", "echo '\u202Ea b", "echo " + Isolated("'" + r + "a b")},
+        {"controls shown", "echo a\u202E\x01", "echo " + Isolated("a" + r + "\u2401")},
         {"bytes that are no UTF-8", "x \xff y", "x " + Isolated("\ufffd") + " y"},
         // A stored command: the override no longer turns "b;" into ";b".
-        {"a custom command", "/tmp/cc-rlo-a\u202Eb; exit", Isolated("/tmp/cc-rlo-a\u202E\u202Cb;") + " exit"},
+        {"a custom command", "/tmp/cc-rlo-a\u202Eb; exit", Isolated("/tmp/cc-rlo-a" + r + "b;") + " exit"},
+        // Marks no longer turn a value right to left ("one ;two").
+        {"marks in a command", "echo \u200Fone \u061Ctwo; exit",
+         "echo " + Isolated(r + "one") + " " + Isolated(r + "two;") + " exit"},
         // Each value of a word by itself: the login, the address, each
         // forwarding cell (joined by "@" and ":"), so that a right-to-left
         // value does not pull the ports around it into its order.
         {"each value inside its word", "ssh -L 22:'\u05E9\u05E8\u05EA':80 'jo\u202Ee'@host",
-         "ssh -L 22:" + Isolated("'\u05E9\u05E8\u05EA'") + ":80 " + Isolated("'jo\u202E\u202Ce'") + "@host"},
-        {"embeddings and isolates ended, their pops dropped", "echo 'a\u202Bb\u202Cc\u2067d\u2069\u2069'",
-         "echo " + Isolated("'a\u202B\u202Cbc\u2067\u2069d'")},
+         "ssh -L 22:" + Isolated("'\u05E9\u05E8\u05EA'") + ":80 " + Isolated("'jo" + r + "e'") + "@host"},
+        {"embeddings, isolates and their pops", "echo 'a\u202Bb\u202Cc\u2067d\u2069\u2069'",
+         "echo " + Isolated("'a" + r + "b" + r + "c" + r + "d" + r + r + "'")},
     };
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
