@@ -37,10 +37,6 @@
 #include <string_view>
 #include <vector>
 
-// (libvterm's header for the names of keys, modifiers, cursor shapes and
-// mouse modes that the view uses: no libvterm reads the output.)
-#include <vterm.h>
-
 #include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
 #include "terminal/Charsets.h"
@@ -48,6 +44,7 @@
 #include "terminal/ControlScanner.h"
 #include "terminal/KeyEncoder.h"
 #include "terminal/KeyboardRequests.h"
+#include "terminal/Modifiers.h"
 #include "terminal/MouseReports.h"
 #include "terminal/SavedCursors.h"
 #include "terminal/ScreenDamage.h"
@@ -62,12 +59,15 @@
 
 namespace terminal {
 
+// The cursor's shape, as DECSCUSR sets it.
+enum class CursorShape : std::uint8_t { Block, Underline, Bar };
+
 struct CursorState {
     int row = 0;
     int col = 0;
     bool visible = true;
     bool blink = true;
-    int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    CursorShape shape = CursorShape::Block;
 };
 
 class Screen final : private TextRunPlacer::Host {
@@ -96,18 +96,17 @@ public:
     void SetOutput(std::function<void(std::string_view)> output) { output_ = std::move(output); }
     // A key, as xterm sends it in the modes the program set (KeyEncoder).
     void SendKey(const KeyPress& press);
-    // The same for a character typed and for one of libvterm's keys.
-    void KeyChar(char32_t c, VTermModifier mod);
-    void Key(VTermKey key, VTermModifier mod);
+    // The same for a character typed and for a key that is none.
+    void KeyChar(char32_t c, Modifiers mod);
+    void Key(KeyName key, Modifiers mod);
     // The modes that change what keys send, as the program set them.
     KeyModes KeyboardModes();
     // Text pasted by the user, bracketed when the program asked for that.
     void Paste(std::string_view utf8);
-    void MouseMove(int row, int col, VTermModifier mod);
-    void MouseButton(int button, bool pressed, VTermModifier mod);
-    // The mouse tracking the program asked for (VTERM_PROP_MOUSE_NONE,
-    // _CLICK, _DRAG or _MOVE).
-    int MouseMode() const;
+    void MouseMove(int row, int col, Modifiers mod);
+    void MouseButton(int button, bool pressed, Modifiers mod);
+    // The mouse tracking the program asked for.
+    MouseTracking MouseMode() const { return modes_.Tracking(); }
     void FocusChanged(bool in);
 
     // Every line, scrollback first (oldest first), then the screen's rows.
@@ -286,7 +285,7 @@ private:
     std::vector<bool> tabs_;  // a tab stop at each column that has one
     bool wideColumns_ = false;     // column mode (132 columns) was set
     bool protectedCells_ = false;  // DECSCA (reported only)
-    int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;  // as DECSCUSR set it
+    CursorShape cursorShape_ = CursorShape::Block;  // as DECSCUSR set it
     bool cursorBlink_ = true;
     int vt52Address_ = 0;  // the bytes of a VT52 cursor address still to come
     int vt52Row_ = 0;

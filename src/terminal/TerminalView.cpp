@@ -53,12 +53,12 @@ QColor PaletteColor(int index) {
     return QColor(grey, grey, grey);
 }
 
-VTermModifier ModifiersOf(Qt::KeyboardModifiers modifiers) {
-    int mod = VTERM_MOD_NONE;
-    if (modifiers & Qt::ShiftModifier) mod |= VTERM_MOD_SHIFT;
-    if (modifiers & Qt::AltModifier) mod |= VTERM_MOD_ALT;
-    if (modifiers & Qt::ControlModifier) mod |= VTERM_MOD_CTRL;
-    return static_cast<VTermModifier>(mod);
+Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    Modifiers mod = Modifiers::None;
+    if (modifiers & Qt::ShiftModifier) mod |= Modifiers::Shift;
+    if (modifiers & Qt::AltModifier) mod |= Modifiers::Alt;
+    if (modifiers & Qt::ControlModifier) mod |= Modifiers::Ctrl;
+    return mod;
 }
 
 // The key of a Qt key code that is no character, or Character.
@@ -649,13 +649,13 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) {
         return;
     }
     switch (cursor.shape) {
-        case VTERM_PROP_CURSORSHAPE_UNDERLINE:
+        case CursorShape::Underline:
             painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), settings_.cursor);
             return;
-        case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
+        case CursorShape::Bar:
             painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), settings_.cursor);
             return;
-        default: break;
+        case CursorShape::Block: break;
     }
     painter.fillRect(cell, settings_.cursor);
     const std::size_t index = screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row);
@@ -914,7 +914,7 @@ std::optional<QPoint> TerminalView::ReportedCell(const QPointF& point) const {
 }
 
 bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
-    if (screen_->MouseMode() == VTERM_PROP_MOUSE_NONE || (event->modifiers() & Qt::ShiftModifier)) return false;
+    if (screen_->MouseMode() == MouseTracking::None || (event->modifiers() & Qt::ShiftModifier)) return false;
     const std::optional<QPoint> cell = ReportedCell(event->position());
     if (!cell) return false;
     int button = 0;
@@ -924,7 +924,7 @@ bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
         case Qt::RightButton: button = 3; break;
         default: break;
     }
-    const VTermModifier mod = ModifiersOf(event->modifiers());
+    const Modifiers mod = ModifiersOf(event->modifiers());
     screen_->MouseMove(cell->y(), cell->x(), mod);
     if (button != 0) screen_->MouseButton(button, pressed, mod);
     return true;
@@ -961,7 +961,7 @@ void TerminalView::OpenLink(const QUrl& url) {
 void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
     fw::Guard("Terminal.TerminalView.ContextMenu", [this, event] {
         // A right button that the program reads (mouse reporting) is its own.
-        if (event->reason() == QContextMenuEvent::Mouse && screen_->MouseMode() != VTERM_PROP_MOUSE_NONE &&
+        if (event->reason() == QContextMenuEvent::Mouse && screen_->MouseMode() != MouseTracking::None &&
             !(event->modifiers() & Qt::ShiftModifier)) {
             return;
         }
@@ -1007,8 +1007,8 @@ void TerminalView::ShowContextMenu(const QPoint& at, const QPoint& global) {
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.MouseMove", [this, event] {
         UpdateHoverLink(event->position().toPoint(), (event->modifiers() & Qt::ControlModifier) != 0);
-        if (event->buttons() == Qt::NoButton && screen_->MouseMode() < VTERM_PROP_MOUSE_MOVE) return;
-        if (screen_->MouseMode() >= VTERM_PROP_MOUSE_DRAG && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (event->buttons() == Qt::NoButton && screen_->MouseMode() < MouseTracking::Motion) return;
+        if (screen_->MouseMode() >= MouseTracking::Drags && !(event->modifiers() & Qt::ShiftModifier)) {
             ForwardMouse(event, false);
             return;
         }
@@ -1035,7 +1035,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.DoubleClick", [this, event] {
-        if (event->button() != Qt::LeftButton || screen_->MouseMode() != VTERM_PROP_MOUSE_NONE) return;
+        if (event->button() != Qt::LeftButton || screen_->MouseMode() != MouseTracking::None) return;
         const CellPos at = PositionAt(event->position().toPoint(), false);
         if (at.line < screen_->Dropped()) return;
         std::vector<CompactCell> scratch;
@@ -1068,11 +1068,11 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         // a turn the other way starts afresh.
         if ((wheelDelta_ > 0) != (delta > 0)) wheelDelta_ = 0;
         wheelDelta_ += delta;
-        if (screen_->MouseMode() != VTERM_PROP_MOUSE_NONE && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (screen_->MouseMode() != MouseTracking::None && !(event->modifiers() & Qt::ShiftModifier)) {
             // One report a notch, as xterm sends.
             const int notches = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
             wheelDelta_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-            const VTermModifier mod = ModifiersOf(event->modifiers());
+            const Modifiers mod = ModifiersOf(event->modifiers());
             if (notches != 0) {
                 if (const std::optional<QPoint> cell = ReportedCell(event->position())) {
                     screen_->MouseMove(cell->y(), cell->x(), mod);

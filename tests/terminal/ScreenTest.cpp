@@ -11,6 +11,8 @@
 
 namespace {
 
+using terminal::KeyName;
+using terminal::Modifiers;
 using terminal::Screen;
 
 std::string TrimTrailingNewlines(std::string text) {
@@ -467,18 +469,18 @@ TEST_P(ScreenKeys, SendBytesToTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenKeys,
     ::testing::Values(
-        KeyCase{"Letter", [](Screen& s) { s.KeyChar(U'a', VTERM_MOD_NONE); }, "a"},
-        KeyCase{"Unicode", [](Screen& s) { s.KeyChar(U'\u00e9', VTERM_MOD_NONE); }, "\xc3\xa9"},
-        KeyCase{"ControlC", [](Screen& s) { s.KeyChar(U'c', VTERM_MOD_CTRL); }, "\x03"},
-        KeyCase{"AltX", [](Screen& s) { s.KeyChar(U'x', VTERM_MOD_ALT); }, "\x1bx"},
-        KeyCase{"Enter", [](Screen& s) { s.Key(VTERM_KEY_ENTER, VTERM_MOD_NONE); }, "\r"},
-        KeyCase{"Backspace", [](Screen& s) { s.Key(VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); }, "\x7f"},
-        KeyCase{"Up", [](Screen& s) { s.Key(VTERM_KEY_UP, VTERM_MOD_NONE); }, "\x1b[A"},
-        KeyCase{"F1", [](Screen& s) { s.Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE); }, "\x1bOP"},
+        KeyCase{"Letter", [](Screen& s) { s.KeyChar(U'a', Modifiers::None); }, "a"},
+        KeyCase{"Unicode", [](Screen& s) { s.KeyChar(U'\u00e9', Modifiers::None); }, "\xc3\xa9"},
+        KeyCase{"ControlC", [](Screen& s) { s.KeyChar(U'c', Modifiers::Ctrl); }, "\x03"},
+        KeyCase{"AltX", [](Screen& s) { s.KeyChar(U'x', Modifiers::Alt); }, "\x1bx"},
+        KeyCase{"Enter", [](Screen& s) { s.Key(KeyName::Enter, Modifiers::None); }, "\r"},
+        KeyCase{"Backspace", [](Screen& s) { s.Key(KeyName::Backspace, Modifiers::None); }, "\x7f"},
+        KeyCase{"Up", [](Screen& s) { s.Key(KeyName::Up, Modifiers::None); }, "\x1b[A"},
+        KeyCase{"F1", [](Screen& s) { s.SendKey(terminal::KeyPress{.key = KeyName::Function, .number = 1}); }, "\x1bOP"},
         KeyCase{"ApplicationCursorUp",
                 [](Screen& s) {
                     s.Write("\x1b[?1h");
-                    s.Key(VTERM_KEY_UP, VTERM_MOD_NONE);
+                    s.Key(KeyName::Up, Modifiers::None);
                 },
                 "\x1bOA"},
         KeyCase{"PasteTurnsNewlinesIntoReturns", [](Screen& s) { s.Paste("a\nb\r\nc"); }, "a\rb\rc"},
@@ -821,7 +823,21 @@ INSTANTIATE_TEST_SUITE_P(
                         {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"MalformedSequencesAreDropped", {"\x1b[5 1H\x1b[6n\x1b[5?5H\x1b[6n"}, "\x1b[1;1R\x1b[1;1R"},
-        XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
+        XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"},
+        // Characters take the columns the C library counts (Unicode 15):
+        // these emoji two, these marks none; one it does not know one, as
+        // do the line separator and a noncharacter; a C1 control in UTF-8
+        // none, and it is not executed.
+        XtermAnswerCase{"EmojiOfUnicode13IsWide", {"\xf0\x9f\x9f\xa0|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"EmojiOfUnicode12IsWide", {"\xf0\x9f\x9b\x95|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"EmojiOfUnicode14IsWide", {"\xf0\x9f\xab\xa0|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"SamaritanMarkJoinsTheCharacterBefore", {"a\xe0\xa0\x96|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"DirectionalIsolateJoinsTheCharacterBefore", {"a\xe2\x81\xa6|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"CyrillicMarkJoinsTheCharacterBefore", {"a\xe2\xb7\xa0|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"UnassignedCharacterTakesOneColumn", {"\xcd\xb8|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"NoncharacterTakesOneColumn", {"\xef\xbf\xbe|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"LineSeparatorTakesOneColumn", {"a\xe2\x80\xa8|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"ControlInUtf8TakesNoColumnAndIsNotExecuted", {"a\xc2\x85|\x1b[6n"}, "\x1b[1;3R"}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
 
 // What a soft reset leaves and what it resets, as `tput init` after a
