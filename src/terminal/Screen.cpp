@@ -631,7 +631,8 @@ void Screen::AlignmentTest() {
 
 void Screen::SoftReset() {
     // As xterm's DECSTR: the modes it resets (TerminalModes::SoftReset), the
-    // margins, the character sets, the pen, the saved cursors and the cursor style.
+    // margins, the character sets, the pen, the saved cursors, the palette
+    // and the cursor style.
     modes_.SoftReset();
     top_ = 0;
     bottom_ = rows_;
@@ -643,6 +644,7 @@ void Screen::SoftReset() {
     writer_.SetCurrentPen(pen);
     saved_.Reset();
     protectedCells_ = false;
+    if (colours_.ResetPalette()) damage_.All();  // (as xterm: its own colours stay)
     cursorShape_ = CursorShape::Block;
     cursorBlink_ = true;
     damage_.All();
@@ -665,18 +667,20 @@ void Screen::HardReset() {
 void Screen::Osc(const Control& control) {
     const std::string_view text(control.text);
     const std::size_t split = text.find(';');
-    if (split == std::string_view::npos) return;
     const std::string_view command = text.substr(0, split);
+    if (control.overflow && command != "8") return;
+    if (ProgramColours::Reads(command)) {
+        // (A colour changed: every cell drawn in it is drawn again.)
+        if (colours_.Take(control, colourOf, [this](std::string_view bytes) { Reply(bytes); })) damage_.All();
+        return;
+    }
+    if (split == std::string_view::npos) return;
     if (command == "8") {
         SetHyperlink(control);
-    } else if (control.overflow) {
-        return;
     } else if (command == "0" || command == "2") {
         title_.assign(text.substr(split + 1));
         damage_.Shown();
         if (onTitle) onTitle(title_);
-    } else if (command == "4" || command == "10" || command == "11") {
-        AnswerColourQueries(control, colourOf, [this](std::string_view bytes) { Reply(bytes); });
     }
 }
 

@@ -122,6 +122,8 @@ public:
     // The size of a line (scrollback lines are drawn at their size).
     LineSize SizeAt(std::size_t index) const { return text_.SizeAt(index); }
     const Pen& PenAt(PenIndex index) const { return writer_.PenAt(index); }
+    // Whether a cell's text is concealed (SGR 8): drawn and read as blanks.
+    bool Concealed(const CompactCell& cell) const { return writer_.Concealed(cell); }
     // A cell's combining characters (valid while the cell and the screen are).
     std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
     std::size_t PenCount() const { return writer_.PenCount(); }
@@ -167,10 +169,13 @@ public:
         return text_.Text(fromLine, fromCol, toLine, toCol);
     }
 
-    // The colour a program is told when it asks for the default foreground
-    // or background or a palette entry (`color`, Default or Indexed), as an
-    // Rgb colour; unset: the terminal's own palette (DefaultColour).
+    // The colour the terminal shows for a palette entry or one of its own
+    // colours where no program set one, which a program is told when it
+    // asks; unset: the terminal's own palette (DefaultColour).
     ColourLookup colourOf;
+    // The colours programs set (OSC 4, 10, 11, 12, 17, 19), which the view
+    // draws with.
+    const ProgramColours& Colours() const { return colours_; }
 
     // Called after a Write or Resize that changed what is shown.
     std::function<void()> onChanged;
@@ -273,6 +278,7 @@ private:
     SavedCursors saved_;  // for each screen
     MouseReports mouse_;
     KeyboardRequests keyboard_;  // modifyOtherKeys and the keyboard protocol's flags
+    ProgramColours colours_;
     ScreenText text_;
 
     TextCursor cursor_;

@@ -11,11 +11,18 @@ namespace {
 
 using Cells = std::span<const CompactCell>;
 
-// Appends the cells [from, to) of a line as text; blank cells read as blanks.
-void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
+// Appends the cells [from, to) of a line as text; blank cells read as
+// blanks, and so do concealed ones (as xterm copies them).
+void AppendCells(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
+    const MarkTable& marks = writer.Marks();
+    const bool concealing = writer.AnyConcealed();  // (read once: the text's bytes may alias anything)
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
         const CompactCell& cell = cells[static_cast<std::size_t>(col)];
+        if (concealing && writer.PenAt(cell.pen).attrs.conceal) {
+            out.push_back(' ');
+            continue;
+        }
         if (cell.ch < 0x80 && cell.combining == 0) {
             out.push_back(cell.ch == 0 ? ' ' : static_cast<char>(cell.ch));
             continue;
@@ -94,7 +101,7 @@ std::string ScreenText::Contents() const {
         }
         const bool wraps = i + 1 < count && ContinuedAt(i + 1);
         const int end = static_cast<int>(cells.size());
-        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, cells_.Marks());
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, cells_);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -117,7 +124,7 @@ std::string ScreenText::Text(std::size_t fromLine, int fromCol, std::size_t toLi
         const int from = i == fromLine ? fromCol : 0;
         const int to = i == toLine ? toCol : static_cast<int>(cells.size());
         const bool wraps = i < toLine && ContinuedAt(i + 1);
-        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, cells_.Marks());
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, cells_);
     }
     // A selection that ends past the text of its last line takes no blanks.
     const Cells last = CellsOf(toLine, scratch);

@@ -149,8 +149,8 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
         QAccessible::updateAccessibility(&named);
     });
     screen_->onBell = [] { QApplication::beep(); };
-    screen_->colourOf = [this](const CellColor& color, bool foreground) {
-        const QColor shown = Resolve(color, foreground, false);
+    screen_->colourOf = [this](ColourName name) {
+        const QColor shown = OwnColour(name);
         CellColor rgb;
         rgb.kind = CellColor::Kind::Rgb;
         rgb.red = static_cast<std::uint8_t>(shown.red());
@@ -429,14 +429,33 @@ std::optional<ShownText::Cell> TerminalView::ShownCellAt(const QPoint& global) c
     return ShownText::Cell{static_cast<int>(cell.line - first), cell.col};
 }
 
+QColor TerminalView::OwnColour(ColourName name) const {
+    switch (name.kind) {
+        case ColourName::Kind::Palette: return PaletteColor(name.index);
+        case ColourName::Kind::Foreground: return settings_.foreground;
+        case ColourName::Kind::Background: return settings_.background;
+        case ColourName::Kind::Cursor: return settings_.cursor;
+        case ColourName::Kind::SelectionBackground: return settings_.selection;
+        case ColourName::Kind::SelectionForeground: return settings_.foreground;
+    }
+    return settings_.foreground;
+}
+
+QColor TerminalView::Shown(ColourName name) const {
+    if (const std::optional<CellColor> set = screen_->Colours().Set(name)) return QColor(set->red, set->green, set->blue);
+    return OwnColour(name);
+}
+
 QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold) const {
     switch (color.kind) {
         case CellColor::Kind::Default: {
             const bool reverse = screen_->ReverseVideo();
-            return foreground != reverse ? settings_.foreground : settings_.background;
+            return Shown(ColourName{foreground != reverse ? ColourName::Kind::Foreground : ColourName::Kind::Background});
         }
-        case CellColor::Kind::Indexed:
-            return PaletteColor(bold && foreground && color.index < 8 ? color.index + 8 : color.index);
+        case CellColor::Kind::Indexed: {
+            const int index = bold && foreground && color.index < 8 ? color.index + 8 : color.index;
+            return Shown(ColourName{ColourName::Kind::Palette, static_cast<std::uint8_t>(index)});
+        }
         case CellColor::Kind::Rgb: return QColor(color.red, color.green, color.blue);
     }
     return settings_.foreground;
@@ -445,7 +464,11 @@ QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold)
 void TerminalView::paintEvent(QPaintEvent* event) {
     fw::Guard("Terminal.TerminalView.Paint", [this, event] {
         QPainter painter(viewport());
-        const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
+        const QColor background = Resolve(CellColor{}, false, false);
+        const QColor selection = Shown(ColourName{ColourName::Kind::SelectionBackground});
+        // (The selection's text keeps its colours unless a program set one for it.)
+        const std::optional<CellColor> selectedText =
+            screen_->Colours().Set(ColourName{ColourName::Kind::SelectionForeground});
         const QRect dirty = event->rect();
         painter.fillRect(dirty, background);
 
@@ -496,7 +519,10 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 penColours(cells[static_cast<std::size_t>(col)].pen, fg, bg);
                 if (rowSelected) {
                     const CellPos here{absolute, col};
-                    if (!(here < selFrom) && here < selTo) bg = settings_.selection;
+                    if (!(here < selFrom) && here < selTo) {
+                        bg = selection;
+                        if (selectedText) fg = QColor(selectedText->red, selectedText->green, selectedText->blue);
+                    }
                 }
             };
 
@@ -530,7 +556,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             for (int col = 0; col < count;) {
                 const CompactCell& cell = cells[static_cast<std::size_t>(col)];
                 const Pen& pen = screen.PenAt(cell.pen);
-                if (cell.ch == 0 || cell.ch == CompactCell::kWideTail ||
+                // (Concealed text is drawn as xterm draws it: as blanks.)
+                if (cell.ch == 0 || cell.ch == CompactCell::kWideTail || pen.attrs.conceal ||
                     (cell.ch == U' ' && !pen.attrs.underline && !pen.attrs.strike)) {
                     ++col;
                     continue;
@@ -576,7 +603,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         }
 
         if (hoverLink_) {
-            painter.setPen(screen.ReverseVideo() ? settings_.background : settings_.foreground);
+            painter.setPen(Resolve(CellColor{}, true, false));
             for (const ShownLink::Part& part : hoverLink_->parts) {
                 const long long row =
                     static_cast<long long>(part.line - screen.Dropped()) - static_cast<long long>(first);
@@ -642,30 +669,31 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
     const bool focused = hasFocus() && window()->isActiveWindow();
+    const QColor colour = Shown(ColourName{ColourName::Kind::Cursor});
     if (!focused) {
-        painter.setPen(settings_.cursor);
+        painter.setPen(colour);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
         return;
     }
     switch (cursor.shape) {
         case CursorShape::Underline:
-            painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), settings_.cursor);
+            painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), colour);
             return;
         case CursorShape::Bar:
-            painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), settings_.cursor);
+            painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), colour);
             return;
         case CursorShape::Block: break;
     }
-    painter.fillRect(cell, settings_.cursor);
+    painter.fillRect(cell, colour);
     const std::size_t index = screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row);
     if (index < screen_->LineCount()) {
         std::vector<CompactCell> scratch;
         const std::span<const CompactCell> cells = screen_->CellsOf(index, scratch);
         if (cursor.col < static_cast<int>(cells.size())) {
             const CompactCell& under = cells[static_cast<std::size_t>(cursor.col)];
-            if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
-                painter.setPen(settings_.background);
+            if (under.ch != 0 && under.ch != CompactCell::kWideTail && !screen_->PenAt(under.pen).attrs.conceal) {
+                painter.setPen(Shown(ColourName{ColourName::Kind::Background}));
                 DrawCluster(painter, under, StyleOf(screen_->PenAt(under.pen)), cursor.col, cell.top());
             }
         }
