@@ -23,6 +23,13 @@ Screen::~Screen() = default;
 
 void Screen::Write(std::string_view bytes) {
     if (bytes.empty()) return;
+    if (charset_) [[unlikely]] {
+        // (Into UTF-8: the C1 controls of the set become characters, which
+        // are not executed.)
+        decoded_.clear();
+        charset_->Decode(bytes, decoded_);
+        bytes = decoded_;
+    }
     const TextCursor before = cursor_;
     std::size_t at = 0;
     std::size_t start = 0;
@@ -779,7 +786,12 @@ void Screen::SendKey(const KeyPress& press) {
             default: break;
         }
     }
-    Reply(EncodeKey(press, KeyboardModes()));
+    const std::string bytes = EncodeKey(press, KeyboardModes());
+    if (charset_) [[unlikely]] {
+        Reply(charset_->Encode(bytes));
+    } else {
+        Reply(bytes);
+    }
 }
 
 namespace {
@@ -830,7 +842,7 @@ void Screen::Paste(std::string_view utf8) {
     }
     const bool bracketed = modes_.Has(Mode::BracketedPaste);
     if (bracketed) Reply("\x1b[200~");
-    if (!text.empty()) Reply(text);
+    if (!text.empty()) Reply(charset_ ? charset_->Encode(text) : text);
     if (bracketed) Reply("\x1b[201~");
 }
 

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,7 @@
 #include "terminal/ControlScanner.h"
 #include "terminal/KeyEncoder.h"
 #include "terminal/KeyboardRequests.h"
+#include "terminal/LocaleCharset.h"
 #include "terminal/Modifiers.h"
 #include "terminal/MouseReports.h"
 #include "terminal/SavedCursors.h"
@@ -86,6 +88,12 @@ public:
 
     // Output of the program running in the terminal.
     void Write(std::string_view bytes);
+    // The character set of a locale that is not UTF-8, which the output is
+    // decoded from and the keys and pasted text are encoded in (null, as
+    // at the start: UTF-8).
+    void SetCharset(std::shared_ptr<const LocaleCharset> charset) { charset_ = std::move(charset); }
+    // Text (UTF-8) as the program reads it: in the character set.
+    std::string InCharset(std::string_view utf8) const { return charset_ ? charset_->Encode(utf8) : std::string(utf8); }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -298,6 +306,8 @@ private:
 
     std::string title_;
     std::function<void(std::string_view)> output_;
+    std::shared_ptr<const LocaleCharset> charset_;  // null: UTF-8
+    std::string decoded_;                           // the output decoded from it
 };
 
 }  // namespace terminal

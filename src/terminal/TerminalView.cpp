@@ -149,6 +149,8 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
         QAccessible::updateAccessibility(&named);
     });
     screen_->onBell = [] { QApplication::beep(); };
+    // (The locale's character set, when it is not UTF-8: as xterm and Konsole follow it.)
+    screen_->SetCharset(LocaleCharset::OfEnvironment());
     screen_->colourOf = [this](ColourName name) {
         const QColor shown = OwnColour(name);
         CellColor rgb;
@@ -202,7 +204,7 @@ void TerminalView::TakeShell(std::unique_ptr<PtyProcess> shell) {
 bool TerminalView::ShellRunning() const { return pty_ != nullptr && pty_->Running(); }
 
 void TerminalView::Type(std::string_view bytes) {
-    if (pty_ != nullptr) pty_->Write(bytes);
+    if (pty_ != nullptr) pty_->Write(screen_->InCharset(bytes));
     ScrollToBottom();
 }
 

@@ -456,6 +456,25 @@ TEST_F(TerminalProcess, ASecondStartOpensAWindowInTheRunningTerminal) {
     EXPECT_NE(own.find("<" + Home() + "|none>"), std::string::npos) << own;
 }
 
+// In a locale of ISO 8859-1 (named only: the system need not have it) the
+// program's output is read in that set and the text typed is sent in it, as
+// xterm and Konsole do; a C1 control in it (NEL) is not executed.
+TEST(TerminalLocale, OutputAndTypedTextAreInTheLocalesCharacterSet) {
+    EnvironmentOverride locale;
+    locale.Set("LC_ALL", "fr_FR.ISO-8859-1");
+    testing_support::RunningTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    const auto tab = terminal.Client().DoScript("").Specifier();
+    terminal.Client().DoScript("printf 'caf\\351|\\205|\\n'; echo 'd\xc3\xa9j\xc3\xa0' | od -An -tx1", tab);
+    std::string contents;
+    WaitFor([&] {
+        contents = terminal.Client().Contents(tab);
+        return contents.find("64 e9 6a e0 0a") != std::string::npos;
+    });
+    EXPECT_NE(contents.find("\ncaf\xc3\xa9||\n"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("64 e9 6a e0 0a"), std::string::npos) << "typed in ISO 8859-1: " << contents;
+}
+
 TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
     const auto tab = Client().DoScript("");
     ASSERT_EQ(Client().Windows().size(), 2u);
