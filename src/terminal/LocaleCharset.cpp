@@ -16,26 +16,30 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The codeset of the locale the environment names for characters: from the
-// C library when it has that locale, else from its name (language_TERRITORY.CODESET@modifier).
-std::string EnvironmentCodeset() {
-    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+// The locale an environment names for characters: LC_ALL, else LC_CTYPE,
+// else LANG (the first set and not empty), else C; `value` gives a variable's.
+template <typename Value>
+std::string LocaleName(Value value) {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const std::optional<std::string> set = value(variable);
+        if (set && !set->empty()) return *set;
+    }
+    return "C";
+}
+
+// The codeset of locale `name`: the C library's when it has that locale,
+// else the one its name gives (language_TERRITORY.CODESET@modifier).
+std::string CodesetOf(const std::string& name) {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
     if (locale != static_cast<locale_t>(nullptr)) {
         std::string codeset = nl_langinfo_l(CODESET, locale);
         freelocale(locale);
         return codeset;
     }
-    std::string name;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            name = value;
-            break;
-        }
-    }
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) return "ANSI_X3.4-1968";
-    return name.substr(dot + 1, name.find('@', dot) == std::string::npos ? std::string::npos : name.find('@', dot) - dot - 1);
+    const std::size_t at = name.find('@', dot);
+    return name.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
 }
 
 bool IsUtf8(std::string codeset) {
@@ -68,9 +72,23 @@ bool DecodeByte(iconv_t convert, unsigned char b, char32_t& c) {
 
 }  // namespace
 
-std::shared_ptr<const LocaleCharset> LocaleCharset::OfEnvironment() {
-    static const std::shared_ptr<const LocaleCharset> charset = Named(EnvironmentCodeset());
-    return charset;
+std::shared_ptr<const LocaleCharset> LocaleCharset::OfEnvironment(
+    const std::optional<std::vector<std::string>>& environment) {
+    if (environment) {
+        return Named(CodesetOf(LocaleName([&](std::string_view variable) -> std::optional<std::string> {
+            for (const std::string& entry : *environment) {
+                if (entry.size() > variable.size() && entry.starts_with(variable) && entry[variable.size()] == '=') {
+                    return entry.substr(variable.size() + 1);
+                }
+            }
+            return std::nullopt;
+        })));
+    }
+    static const std::shared_ptr<const LocaleCharset> own = Named(CodesetOf(LocaleName([](const char* variable) {
+        const char* set = std::getenv(variable);
+        return set != nullptr ? std::optional<std::string>(set) : std::nullopt;
+    })));
+    return own;
 }
 
 std::shared_ptr<const LocaleCharset> LocaleCharset::Named(const std::string& codeset) {

@@ -11,18 +11,21 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace terminal {
 
 class LocaleCharset {
 public:
-    // The character set of the locale the environment names for characters
-    // (LC_ALL, LC_CTYPE, LANG), when it is one followed here; null for UTF-8.
-    // Asked once for the program.
-    static std::shared_ptr<const LocaleCharset> OfEnvironment();
+    // The character set of the locale an environment names for characters
+    // (LC_ALL, LC_CTYPE, LANG; "NAME=value" each), or the program's own
+    // environment (asked once), when it is one followed here; null for UTF-8.
+    static std::shared_ptr<const LocaleCharset> OfEnvironment(
+        const std::optional<std::vector<std::string>>& environment = std::nullopt);
     // The character set the C library names `codeset` (e.g. "ISO-8859-15"),
     // when it is one followed here; null otherwise (UTF-8 among them).
     static std::shared_ptr<const LocaleCharset> Named(const std::string& codeset);

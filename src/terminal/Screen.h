@@ -14,14 +14,15 @@
 //   margins from inside it, the cursor saved and restored (ESC 7 and 8,
 //   CSI s and u outside left and right margin mode, modes 1048 and 1049)
 //   for each screen, soft and full resets, the VT52 mode, the repeat, the
-//   reports of the cursor, the modes and the settings, the colour queries
-//   (ColourQueries), hyperlinks (OSC 8) in the cells' pens, the modes that
+//   reports of the cursor, the modes and the settings, the colours programs
+//   set and ask for (ColourQueries), hyperlinks (OSC 8) in the cells' pens, the modes that
 //   change what keys send (KeyEncoder) and the mouse's reports
 //   (MouseReports).
 // Every line knows whether the terminal wrapped the line above into it.
 //
-// No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
-// through the output callback. The Qt view paints from CellsOf(), the pens and
+// No Qt and no I/O: bytes go in through Write (UTF-8, or decoded from the
+// character set of a locale that is not UTF-8: LocaleCharset), the
+// keyboard's bytes come out through the output callback. The Qt view paints from CellsOf(), the pens and
 // Cursor(), repainting the rows that the damage marks.
 //
 // Cells take 12 bytes (character, combining characters, width and the index

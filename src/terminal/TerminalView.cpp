@@ -149,8 +149,6 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
         QAccessible::updateAccessibility(&named);
     });
     screen_->onBell = [] { QApplication::beep(); };
-    // (The locale's character set, when it is not UTF-8: as xterm and Konsole follow it.)
-    screen_->SetCharset(LocaleCharset::OfEnvironment());
     screen_->colourOf = [this](ColourName name) {
         const QColor shown = OwnColour(name);
         CellColor rgb;
@@ -194,6 +192,9 @@ void TerminalView::TakeShell(std::unique_ptr<PtyProcess> shell) {
     // view's (the kernel tells it by SIGWINCH when that differs).
     pty_->Resize(screen_->Rows(), screen_->Cols(), isVisible() ? viewport()->width() : 0,
                  isVisible() ? viewport()->height() : 0);
+    // (The character set of the shell's locale, when it is not UTF-8: as
+    // xterm and Konsole follow it.)
+    screen_->SetCharset(pty_->Charset());
     screen_->SetOutput([this](std::string_view bytes) {
         if (pty_ != nullptr) pty_->Write(bytes);
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal/LocaleCharset.h"
 #include "terminal/Screen.h"
@@ -52,6 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
         // The C locale's ASCII: the other bytes as xterm reads them, Latin-1.
         CharsetCase{"Ascii", "ANSI_X3.4-1968", "caf\xe9", "caf\xc3\xa9", "\xc3\xa9", "\xe9\xe9?"}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
+
+// A shell's environment names its locale as the C library reads it: LC_ALL
+// over LC_CTYPE over LANG, the C locale without them; a locale the system
+// lacks by the set its name gives.
+TEST(LocaleCharset, TheEnvironmentsLocaleGivesTheSet) {
+    using Environment = std::vector<std::string>;
+    const auto decoded = [](const Environment& environment) {
+        const auto charset = LocaleCharset::OfEnvironment(environment);
+        if (charset == nullptr) return std::string("UTF-8");
+        std::string utf8;
+        charset->Decode("\xa4", utf8);
+        return utf8;
+    };
+    EXPECT_EQ(decoded({"LANG=fr_FR.ISO-8859-15@euro"}), "\xe2\x82\xac");
+    EXPECT_EQ(decoded({"LC_CTYPE=fr_FR.ISO-8859-1", "LANG=fr_FR.ISO-8859-15"}), "\xc2\xa4");
+    EXPECT_EQ(decoded({"LC_ALL=C.UTF-8", "LC_CTYPE=fr_FR.ISO-8859-1"}), "UTF-8");
+    EXPECT_EQ(decoded({"LC_ALL=", "LANG=xx_YY.UTF-8"}), "UTF-8") << "a UTF-8 locale the system lacks";
+    EXPECT_EQ(decoded({"HOME=/"}), "\xc2\xa4") << "the C locale";
+}
 
 // UTF-8 (and a set of more than one byte a character) is read as UTF-8, as
 // before: no set is followed.
