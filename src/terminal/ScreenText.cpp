@@ -12,14 +12,15 @@ namespace {
 using Cells = std::span<const CompactCell>;
 
 // Appends the cells [from, to) of a line as text; blank cells read as
-// blanks, and so do concealed ones (as xterm copies them).
-void AppendCells(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
+// blanks, and so do concealed ones (as xterm copies them) when `kConcealing`
+// (any pen concealed text).
+template <bool kConcealing>
+void AppendCellsOf(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
     const MarkTable& marks = writer.Marks();
-    const bool concealing = writer.AnyConcealed();  // (read once: the text's bytes may alias anything)
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
         const CompactCell& cell = cells[static_cast<std::size_t>(col)];
-        if (concealing && writer.PenAt(cell.pen).attrs.conceal) {
+        if (kConcealing && writer.PenAt(cell.pen).attrs.conceal) {
             out.push_back(' ');
             continue;
         }
@@ -30,6 +31,14 @@ void AppendCells(std::string& out, Cells cells, int from, int to, const CellWrit
         if (cell.ch == CompactCell::kWideTail) continue;
         fw::AppendUtf8(out, cell.ch);
         for (const char32_t mark : marks.MarksOf(cell)) fw::AppendUtf8(out, mark);
+    }
+}
+
+void AppendCells(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
+    if (writer.AnyConcealed()) {
+        AppendCellsOf<true>(out, cells, from, to, writer);
+    } else {
+        AppendCellsOf<false>(out, cells, from, to, writer);
     }
 }
 
