@@ -651,7 +651,7 @@ void Screen::SoftReset() {
     writer_.SetCurrentPen(pen);
     saved_.Reset();
     protectedCells_ = false;
-    if (colours_.ResetPalette()) damage_.All();  // (as xterm: its own colours stay)
+    colours_.ResetPalette();  // (as xterm: its own colours stay)
     cursorShape_ = CursorShape::Block;
     cursorBlink_ = true;
     damage_.All();
