@@ -31,15 +31,19 @@ done
 app_packages=(
   g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev
-  libpugixml-dev libsecret-1-dev libvterm-dev libfontconfig-dev
+  libpugixml-dev libsecret-1-dev libfontconfig-dev
   dbus gnome-keyring
   man-db bsdextrautils groff-base
   shared-mime-info
   bash
 )
 
-# The tests, benchmarks and fuzz harnesses besides (scripts/test.sh).
+# The tests, benchmarks and fuzz harnesses besides (scripts/test.sh);
+# libvterm only for them: the screen's comparison tests and fuzz harness
+# hold the screen to it, and the throughput benchmark times it beside the
+# screen.
 test_packages=(
+  libvterm-dev
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

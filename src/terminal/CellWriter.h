@@ -72,6 +72,10 @@ public:
 
     const Pen& PenAt(PenIndex index) const { return pens_.At(index); }
     std::size_t PenCount() const { return pens_.Size(); }
+    // Whether the cell's text is concealed (SGR 8), and whether any pen ever
+    // concealed text.
+    bool Concealed(const CompactCell& cell) const { return AnyConcealed() && pens_.At(cell.pen).attrs.conceal; }
+    bool AnyConcealed() const { return pens_.AnyConcealed(); }
     // The pen table's size at which unused pens are dropped (at least 2).
     void SetPenLimit(std::size_t limit);
     const MarkTable& Marks() const { return marks_; }

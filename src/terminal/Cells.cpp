@@ -77,6 +77,7 @@ PenIndex PenTable::InternNew(std::uint64_t key, const Pen& pen) {
     added.fg = fg;
     added.bg = bg;
     added.link = link;
+    concealed_ = concealed_ || attrs.conceal;
     if (pens_.size() * 2 > slots_.size()) {
         Rehash(slots_.size() * 2);
     } else {

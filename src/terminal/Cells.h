@@ -37,6 +37,7 @@ struct CellAttrs {
     bool reverse : 1 = false;
     bool strike : 1 = false;
     bool blink : 1 = false;
+    bool conceal : 1 = false;  // hidden (SGR 8): drawn as a blank, read as one
 
     bool operator==(const CellAttrs&) const = default;
 };
@@ -188,6 +189,9 @@ public:
     }
     const Pen& At(PenIndex index) const { return pens_[index]; }
     std::size_t Size() const { return pens_.size(); }
+    // Whether any pen ever added conceals (SGR 8): text is read past the pens
+    // of its cells when none did.
+    bool AnyConcealed() const { return concealed_; }
 
     // Keeps the pens that `used` marks (by index; the default pen always
     // stays), in their order, and drops the others. The answer maps every old
@@ -229,7 +233,7 @@ private:
             std::memcpy(&byte, &a, sizeof byte);
             return byte;
         };
-        const std::uint8_t fields = byteOf(CellAttrs{true, true, true, true, true, true}) ^ byteOf(CellAttrs{});
+        const std::uint8_t fields = byteOf(CellAttrs{true, true, true, true, true, true, true}) ^ byteOf(CellAttrs{});
         return byteOf(attrs) & fields;
     }
     static std::uint64_t ColorKey(const CellColor& color) {
@@ -278,6 +282,7 @@ private:
     // missing from its tags alone, and a pen there read in one slot.
     std::vector<std::uint8_t> tags_;
     mutable std::array<Slot, std::size_t{1} << kRecentBits> recent_{};
+    bool concealed_ = false;
 };
 
 // The combining characters of the cells that have more than one, each

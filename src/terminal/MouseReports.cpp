@@ -6,9 +6,9 @@
 
 namespace terminal {
 
-std::string MouseReports::Encode(int code, bool pressed, MouseModifiers mod, int col, int row,
+std::string MouseReports::Encode(int code, bool pressed, Modifiers mod, int col, int row,
                                  MouseEncoding encoding) {
-    const int modifiers = (mod & 7) << 2;
+    const int modifiers = ReportBits(mod) << 2;
     switch (encoding) {
         case MouseEncoding::X10: {
             // Positions past what one byte holds stay at its largest.
@@ -40,7 +40,7 @@ std::string MouseReports::Encode(int code, bool pressed, MouseModifiers mod, int
     return {};
 }
 
-std::string MouseReports::Move(int row, int col, MouseModifiers mod, const TerminalModes& modes) {
+std::string MouseReports::Move(int row, int col, Modifiers mod, const TerminalModes& modes) {
     if (row == row_ && col == col_) return {};
     row_ = row;
     col_ = col;
@@ -52,7 +52,7 @@ std::string MouseReports::Move(int row, int col, MouseModifiers mod, const Termi
     return {};
 }
 
-std::string MouseReports::Button(int button, bool pressed, MouseModifiers mod, const TerminalModes& modes) {
+std::string MouseReports::Button(int button, bool pressed, Modifiers mod, const TerminalModes& modes) {
     const int before = buttons_;
     if (button >= 1 && button <= 3) {
         if (pressed) {

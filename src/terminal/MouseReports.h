@@ -8,22 +8,20 @@
 
 #include <string>
 
+#include "terminal/Modifiers.h"
 #include "terminal/TerminalModes.h"
 
 namespace terminal {
 
-// The modifiers held: Shift 1, Alt 2, Ctrl 4 (as libvterm's VTermModifier).
-using MouseModifiers = int;
-
 class MouseReports {
 public:
     // The pointer moved to `row`, `col` (0-based): the report, if any.
-    std::string Move(int row, int col, MouseModifiers mod, const TerminalModes& modes);
+    std::string Move(int row, int col, Modifiers mod, const TerminalModes& modes);
     // Button `button` (1-3 and the wheel's 4 and 5) was pressed or released.
-    std::string Button(int button, bool pressed, MouseModifiers mod, const TerminalModes& modes);
+    std::string Button(int button, bool pressed, Modifiers mod, const TerminalModes& modes);
 
 private:
-    static std::string Encode(int code, bool pressed, MouseModifiers mod, int col, int row, MouseEncoding encoding);
+    static std::string Encode(int code, bool pressed, Modifiers mod, int col, int row, MouseEncoding encoding);
 
     int row_ = 0;
     int col_ = 0;

@@ -297,6 +297,7 @@ PtyProcess::PtyProcess(QObject* parent) : QObject(parent) {}
 PtyProcess::~PtyProcess() { HangUp(); }
 
 void PtyProcess::Start(const std::string& shell, int rows, int cols, const ShellPlace& place) {
+    charset_ = LocaleCharset::OfEnvironment(place.environment);
     if (master_ >= 0) throw fw::UnsupportedOperationException("the shell is already running");
 
     ShellStarter::Job job;

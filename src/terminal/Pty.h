@@ -29,6 +29,7 @@
 
 #include "platform/scripting/TerminalScripting.h"
 #include "terminal/FdWatch.h"
+#include "terminal/LocaleCharset.h"
 
 class QTimer;
 
@@ -62,6 +63,9 @@ public:
     void Start(const std::string& shell, int rows, int cols, const ShellPlace& place = {});
     // The program Start was given (empty before).
     const std::string& Shell() const { return shell_; }
+    // The character set of the locale the shell's environment names, when
+    // it is not UTF-8 (null: UTF-8), as Start found it.
+    const std::shared_ptr<const LocaleCharset>& Charset() const { return charset_; }
     // The longest time input waits for the shell's first output, from the
     // moment the shell's process exists.
     static constexpr int kFirstOutputPatienceMs = 1000;
@@ -100,6 +104,7 @@ private:
     void Finish();
 
     std::string shell_;
+    std::shared_ptr<const LocaleCharset> charset_;
     int master_ = -1;
     pid_t pid_ = -1;
     bool starting_ = false;  // the shell's process is being started

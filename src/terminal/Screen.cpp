@@ -23,6 +23,13 @@ Screen::~Screen() = default;
 
 void Screen::Write(std::string_view bytes) {
     if (bytes.empty()) return;
+    if (charset_) [[unlikely]] {
+        // (Into UTF-8: the C1 controls of the set become characters, which
+        // are not executed.)
+        decoded_.clear();
+        charset_->Decode(bytes, decoded_);
+        bytes = decoded_;
+    }
     const TextCursor before = cursor_;
     std::size_t at = 0;
     std::size_t start = 0;
@@ -233,9 +240,9 @@ void Screen::Csi(const Control& control) {
                     const int style = control.Param(0, 1);
                     if (style > 6) break;
                     cursorBlink_ = style <= 1 || style % 2 == 1;
-                    cursorShape_ = style <= 2   ? VTERM_PROP_CURSORSHAPE_BLOCK
-                                   : style <= 4 ? VTERM_PROP_CURSORSHAPE_UNDERLINE
-                                                : VTERM_PROP_CURSORSHAPE_BAR_LEFT;
+                    cursorShape_ = style <= 2   ? CursorShape::Block
+                                   : style <= 4 ? CursorShape::Underline
+                                                : CursorShape::Bar;
                     damage_.All();
                     break;
                 }
@@ -661,7 +668,8 @@ void Screen::AlignmentTest() {
 
 void Screen::SoftReset() {
     // As xterm's DECSTR: the modes it resets (TerminalModes::SoftReset), the
-    // margins, the character sets, the pen, the saved cursors and the cursor style.
+    // margins, the character sets, the pen, the saved cursors, the palette
+    // and the cursor style.
     modes_.SoftReset();
     top_ = 0;
     bottom_ = rows_;
@@ -673,7 +681,8 @@ void Screen::SoftReset() {
     writer_.SetCurrentPen(pen);
     saved_.Reset();
     protectedCells_ = false;
-    cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+    colours_.ResetPalette();  // (as xterm: its own colours stay)
+    cursorShape_ = CursorShape::Block;
     cursorBlink_ = true;
     damage_.All();
 }
@@ -695,21 +704,23 @@ void Screen::HardReset() {
 void Screen::Osc(const Control& control) {
     const std::string_view text(control.text);
     const std::size_t split = text.find(';');
+    const std::string_view command = text.substr(0, split);
+    if (control.overflow && command != "8") return;
+    if (ProgramColours::Reads(command)) {
+        // (A colour changed: every cell drawn in it is drawn again.)
+        if (colours_.Take(control, colourOf, [this](std::string_view bytes) { Reply(bytes); })) damage_.All();
+        return;
+    }
     if (split == std::string_view::npos) {
         Ignore();
         return;
     }
-    const std::string_view command = text.substr(0, split);
     if (command == "8") {
         SetHyperlink(control);
-    } else if (control.overflow) {
-        return;
     } else if (command == "0" || command == "2") {
         title_.assign(text.substr(split + 1));
         damage_.Shown();
         if (onTitle) onTitle(title_);
-    } else if (command == "4" || command == "10" || command == "11") {
-        AnswerColourQueries(control, colourOf, [this](std::string_view bytes) { Reply(bytes); });
     } else {
         Ignore();
     }
@@ -727,9 +738,7 @@ ReportedState Screen::Reported() const {
     state.alternate = editor_.Alternate();
     state.cursorSaved = saved_.Saved(ScreenIndex()).saved;
     // The cursor style, steady as it is drawn.
-    state.cursorStyle = cursorShape_ == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 4
-                        : cursorShape_ == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 6
-                                                                          : 2;
+    state.cursorStyle = cursorShape_ == CursorShape::Underline ? 4 : cursorShape_ == CursorShape::Bar ? 6 : 2;
     state.protectedCells = protectedCells_;
     return state;
 }
@@ -791,16 +800,6 @@ CursorState Screen::Cursor() const {
     return cursor;
 }
 
-int Screen::MouseMode() const {
-    switch (modes_.Tracking()) {
-        case MouseTracking::None: return VTERM_PROP_MOUSE_NONE;
-        case MouseTracking::Clicks: return VTERM_PROP_MOUSE_CLICK;
-        case MouseTracking::Drags: return VTERM_PROP_MOUSE_DRAG;
-        case MouseTracking::Motion: return VTERM_PROP_MOUSE_MOVE;
-    }
-    return VTERM_PROP_MOUSE_NONE;
-}
-
 KeyModes Screen::KeyboardModes() {
     KeyModes modes;
     modes.cursorApplication = modes_.Has(Mode::CursorKeys);
@@ -822,61 +821,34 @@ void Screen::SendKey(const KeyPress& press) {
             default: break;
         }
     }
-    Reply(EncodeKey(press, KeyboardModes()));
+    const std::string bytes = EncodeKey(press, KeyboardModes());
+    if (charset_) [[unlikely]] {
+        Reply(charset_->Encode(bytes));
+    } else {
+        Reply(bytes);
+    }
 }
 
 namespace {
 
-KeyPress WithModifiers(KeyPress press, VTermModifier mod) {
-    press.shift = (mod & VTERM_MOD_SHIFT) != 0;
-    press.alt = (mod & VTERM_MOD_ALT) != 0;
-    press.ctrl = (mod & VTERM_MOD_CTRL) != 0;
+KeyPress WithModifiers(KeyPress press, Modifiers mod) {
+    press.shift = Holds(mod, Modifiers::Shift);
+    press.alt = Holds(mod, Modifiers::Alt);
+    press.ctrl = Holds(mod, Modifiers::Ctrl);
     return press;
 }
 
 }  // namespace
 
-void Screen::KeyChar(char32_t c, VTermModifier mod) {
+void Screen::KeyChar(char32_t c, Modifiers mod) {
     KeyPress press;
     press.ch = c;
     SendKey(WithModifiers(press, mod));
 }
 
-void Screen::Key(VTermKey key, VTermModifier mod) {
+void Screen::Key(KeyName key, Modifiers mod) {
     KeyPress press;
-    press.keypad = key >= VTERM_KEY_KP_0 && key < VTERM_KEY_MAX;
-    if (key >= VTERM_KEY_FUNCTION_0 && key <= VTERM_KEY_FUNCTION_MAX) {
-        press.key = KeyName::Function;
-        press.number = key - VTERM_KEY_FUNCTION_0;
-    } else if (press.keypad) {
-        static constexpr char32_t kKeypad[] = {U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8',
-                                               U'9', U'*', U'+', U',', U'-', U'.', U'/'};
-        if (key == VTERM_KEY_KP_ENTER) {
-            press.key = KeyName::Enter;
-        } else if (key == VTERM_KEY_KP_EQUAL) {
-            press.ch = U'=';
-        } else {
-            press.ch = kKeypad[key - VTERM_KEY_KP_0];
-        }
-    } else {
-        switch (key) {
-            case VTERM_KEY_ENTER: press.key = KeyName::Enter; break;
-            case VTERM_KEY_TAB: press.key = KeyName::Tab; break;
-            case VTERM_KEY_BACKSPACE: press.key = KeyName::Backspace; break;
-            case VTERM_KEY_ESCAPE: press.key = KeyName::Escape; break;
-            case VTERM_KEY_UP: press.key = KeyName::Up; break;
-            case VTERM_KEY_DOWN: press.key = KeyName::Down; break;
-            case VTERM_KEY_LEFT: press.key = KeyName::Left; break;
-            case VTERM_KEY_RIGHT: press.key = KeyName::Right; break;
-            case VTERM_KEY_INS: press.key = KeyName::Insert; break;
-            case VTERM_KEY_DEL: press.key = KeyName::Delete; break;
-            case VTERM_KEY_HOME: press.key = KeyName::Home; break;
-            case VTERM_KEY_END: press.key = KeyName::End; break;
-            case VTERM_KEY_PAGEUP: press.key = KeyName::PageUp; break;
-            case VTERM_KEY_PAGEDOWN: press.key = KeyName::PageDown; break;
-            default: return;
-        }
-    }
+    press.key = key;
     SendKey(WithModifiers(press, mod));
 }
 
@@ -905,13 +877,13 @@ void Screen::Paste(std::string_view utf8) {
     }
     const bool bracketed = modes_.Has(Mode::BracketedPaste);
     if (bracketed) Reply("\x1b[200~");
-    if (!text.empty()) Reply(text);
+    if (!text.empty()) Reply(charset_ ? charset_->Encode(text) : text);
     if (bracketed) Reply("\x1b[201~");
 }
 
-void Screen::MouseMove(int row, int col, VTermModifier mod) { Reply(mouse_.Move(row, col, mod, modes_)); }
+void Screen::MouseMove(int row, int col, Modifiers mod) { Reply(mouse_.Move(row, col, mod, modes_)); }
 
-void Screen::MouseButton(int button, bool pressed, VTermModifier mod) {
+void Screen::MouseButton(int button, bool pressed, Modifiers mod) {
     Reply(mouse_.Button(button, pressed, mod, modes_));
 }
 

@@ -14,14 +14,15 @@
 //   margins from inside it, the cursor saved and restored (ESC 7 and 8,
 //   CSI s and u outside left and right margin mode, modes 1048 and 1049)
 //   for each screen, soft and full resets, the VT52 mode, the repeat, the
-//   reports of the cursor, the modes and the settings, the colour queries
-//   (ColourQueries), hyperlinks (OSC 8) in the cells' pens, the modes that
+//   reports of the cursor, the modes and the settings, the colours programs
+//   set and ask for (ColourQueries), hyperlinks (OSC 8) in the cells' pens, the modes that
 //   change what keys send (KeyEncoder) and the mouse's reports
 //   (MouseReports).
 // Every line knows whether the terminal wrapped the line above into it.
 //
-// No Qt and no I/O: bytes go in through Write, the keyboard's bytes come out
-// through the output callback. The Qt view paints from CellsOf(), the pens and
+// No Qt and no I/O: bytes go in through Write (UTF-8, or decoded from the
+// character set of a locale that is not UTF-8: LocaleCharset), the
+// keyboard's bytes come out through the output callback. The Qt view paints from CellsOf(), the pens and
 // Cursor(), repainting the rows that the damage marks.
 //
 // Cells take 12 bytes (character, combining characters, width and the index
@@ -31,15 +32,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// (libvterm's header for the names of keys, modifiers, cursor shapes and
-// mouse modes that the view uses: no libvterm reads the output.)
-#include <vterm.h>
 
 #include "terminal/CellWriter.h"
 #include "terminal/Cells.h"
@@ -48,6 +46,8 @@
 #include "terminal/ControlScanner.h"
 #include "terminal/KeyEncoder.h"
 #include "terminal/KeyboardRequests.h"
+#include "terminal/LocaleCharset.h"
+#include "terminal/Modifiers.h"
 #include "terminal/MouseReports.h"
 #include "terminal/SavedCursors.h"
 #include "terminal/ScreenDamage.h"
@@ -62,12 +62,15 @@
 
 namespace terminal {
 
+// The cursor's shape, as DECSCUSR sets it.
+enum class CursorShape : std::uint8_t { Block, Underline, Bar };
+
 struct CursorState {
     int row = 0;
     int col = 0;
     bool visible = true;
     bool blink = true;
-    int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    CursorShape shape = CursorShape::Block;
 };
 
 class Screen final : private TextRunPlacer::Host {
@@ -86,6 +89,12 @@ public:
 
     // Output of the program running in the terminal.
     void Write(std::string_view bytes);
+    // The character set of a locale that is not UTF-8, which the output is
+    // decoded from and the keys and pasted text are encoded in (null, as
+    // at the start: UTF-8).
+    void SetCharset(std::shared_ptr<const LocaleCharset> charset) { charset_ = std::move(charset); }
+    // Text (UTF-8) as the program reads it: in the character set.
+    std::string InCharset(std::string_view utf8) const { return charset_ ? charset_->Encode(utf8) : std::string(utf8); }
     void Resize(int rows, int cols);
 
     int Rows() const { return rows_; }
@@ -96,18 +105,17 @@ public:
     void SetOutput(std::function<void(std::string_view)> output) { output_ = std::move(output); }
     // A key, as xterm sends it in the modes the program set (KeyEncoder).
     void SendKey(const KeyPress& press);
-    // The same for a character typed and for one of libvterm's keys.
-    void KeyChar(char32_t c, VTermModifier mod);
-    void Key(VTermKey key, VTermModifier mod);
+    // The same for a character typed and for a key that is none.
+    void KeyChar(char32_t c, Modifiers mod);
+    void Key(KeyName key, Modifiers mod);
     // The modes that change what keys send, as the program set them.
     KeyModes KeyboardModes();
     // Text pasted by the user, bracketed when the program asked for that.
     void Paste(std::string_view utf8);
-    void MouseMove(int row, int col, VTermModifier mod);
-    void MouseButton(int button, bool pressed, VTermModifier mod);
-    // The mouse tracking the program asked for (VTERM_PROP_MOUSE_NONE,
-    // _CLICK, _DRAG or _MOVE).
-    int MouseMode() const;
+    void MouseMove(int row, int col, Modifiers mod);
+    void MouseButton(int button, bool pressed, Modifiers mod);
+    // The mouse tracking the program asked for.
+    MouseTracking MouseMode() const { return modes_.Tracking(); }
     void FocusChanged(bool in);
 
     // Every line, scrollback first (oldest first), then the screen's rows.
@@ -123,6 +131,8 @@ public:
     // The size of a line (scrollback lines are drawn at their size).
     LineSize SizeAt(std::size_t index) const { return text_.SizeAt(index); }
     const Pen& PenAt(PenIndex index) const { return writer_.PenAt(index); }
+    // Whether a cell's text is concealed (SGR 8): drawn and read as blanks.
+    bool Concealed(const CompactCell& cell) const { return writer_.Concealed(cell); }
     // A cell's combining characters (valid while the cell and the screen are).
     std::u32string_view MarksOf(const CompactCell& cell) const { return writer_.Marks().MarksOf(cell); }
     std::size_t PenCount() const { return writer_.PenCount(); }
@@ -173,10 +183,13 @@ public:
         return text_.Text(fromLine, fromCol, toLine, toCol);
     }
 
-    // The colour a program is told when it asks for the default foreground
-    // or background or a palette entry (`color`, Default or Indexed), as an
-    // Rgb colour; unset: the terminal's own palette (DefaultColour).
+    // The colour the terminal shows for a palette entry or one of its own
+    // colours where no program set one, which a program is told when it
+    // asks; unset: the terminal's own palette (DefaultColour).
     ColourLookup colourOf;
+    // The colours programs set (OSC 4, 10, 11, 12, 17, 19), which the view
+    // draws with.
+    const ProgramColours& Colours() const { return colours_; }
 
     // Called after a Write or Resize that changed what is shown.
     std::function<void()> onChanged;
@@ -282,6 +295,7 @@ private:
     SavedCursors saved_;  // for each screen
     MouseReports mouse_;
     KeyboardRequests keyboard_;  // modifyOtherKeys and the keyboard protocol's flags
+    ProgramColours colours_;
     ScreenText text_;
 
     TextCursor cursor_;
@@ -294,7 +308,7 @@ private:
     std::vector<bool> tabs_;  // a tab stop at each column that has one
     bool wideColumns_ = false;     // column mode (132 columns) was set
     bool protectedCells_ = false;  // DECSCA (reported only)
-    int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;  // as DECSCUSR set it
+    CursorShape cursorShape_ = CursorShape::Block;  // as DECSCUSR set it
     bool cursorBlink_ = true;
     int vt52Address_ = 0;  // the bytes of a VT52 cursor address still to come
     int vt52Row_ = 0;
@@ -302,6 +316,8 @@ private:
     std::string title_;
     std::function<void(std::string_view)> output_;
     std::uint64_t ignored_ = 0;
+    std::shared_ptr<const LocaleCharset> charset_;  // null: UTF-8
+    std::string decoded_;                           // the output decoded from it
 };
 
 }  // namespace terminal

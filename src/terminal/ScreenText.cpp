@@ -11,11 +11,19 @@ namespace {
 
 using Cells = std::span<const CompactCell>;
 
-// Appends the cells [from, to) of a line as text; blank cells read as blanks.
-void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTable& marks) {
+// Appends the cells [from, to) of a line as text; blank cells read as
+// blanks, and so do concealed ones (as xterm copies them) when `kConcealing`
+// (any pen concealed text).
+template <bool kConcealing>
+void AppendCellsOf(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
+    const MarkTable& marks = writer.Marks();
     const int end = std::min<int>(to, static_cast<int>(cells.size()));
     for (int col = std::max(from, 0); col < end; ++col) {
         const CompactCell& cell = cells[static_cast<std::size_t>(col)];
+        if (kConcealing && writer.PenAt(cell.pen).attrs.conceal) {
+            out.push_back(' ');
+            continue;
+        }
         if (cell.ch < 0x80 && cell.combining == 0) {
             out.push_back(cell.ch == 0 ? ' ' : static_cast<char>(cell.ch));
             continue;
@@ -23,6 +31,14 @@ void AppendCells(std::string& out, Cells cells, int from, int to, const MarkTabl
         if (cell.ch == CompactCell::kWideTail) continue;
         fw::AppendUtf8(out, cell.ch);
         for (const char32_t mark : marks.MarksOf(cell)) fw::AppendUtf8(out, mark);
+    }
+}
+
+void AppendCells(std::string& out, Cells cells, int from, int to, const CellWriter& writer) {
+    if (writer.AnyConcealed()) {
+        AppendCellsOf<true>(out, cells, from, to, writer);
+    } else {
+        AppendCellsOf<false>(out, cells, from, to, writer);
     }
 }
 
@@ -94,7 +110,7 @@ std::string ScreenText::Contents() const {
         }
         const bool wraps = i + 1 < count && ContinuedAt(i + 1);
         const int end = static_cast<int>(cells.size());
-        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, cells_.Marks());
+        AppendCells(out, cells, 0, wraps ? WrappedEnd(cells, end) : end, cells_);
     }
     TrimTrailingBlanks(out, logicalStart);
     return out;
@@ -117,7 +133,7 @@ std::string ScreenText::Text(std::size_t fromLine, int fromCol, std::size_t toLi
         const int from = i == fromLine ? fromCol : 0;
         const int to = i == toLine ? toCol : static_cast<int>(cells.size());
         const bool wraps = i < toLine && ContinuedAt(i + 1);
-        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, cells_.Marks());
+        AppendCells(out, cells, from, wraps ? WrappedEnd(cells, to) : to, cells_);
     }
     // A selection that ends past the text of its last line takes no blanks.
     const Cells last = CellsOf(toLine, scratch);

@@ -125,6 +125,7 @@ void SgrPen::ApplyCode(const Control& sgr, int code, std::size_t& i) {
             break;
         case 5: case 25: attrs.blink = code == 5; break;
         case 7: case 27: attrs.reverse = code == 7; break;
+        case 8: case 28: attrs.conceal = code == 8; break;
         case 9: case 29: attrs.strike = code == 9; break;
         case 39: fg = CellColor{}; break;
         case 49: bg = CellColor{}; break;
@@ -149,6 +150,7 @@ void SgrPen::AppendReport(std::string& out) const {
     if (underline == 1 || underline == 3) out += ";4";
     if (attrs.blink) out += ";5";
     if (attrs.reverse) out += ";7";
+    if (attrs.conceal) out += ";8";
     if (attrs.italic) out += ";3";
     if (attrs.strike) out += ";9";
     if (underline == 2) out += ";21";

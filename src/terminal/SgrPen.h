@@ -2,8 +2,8 @@
 // The pen that select graphic rendition (SGR, `CSI ... m`) sets: the
 // attributes and colours of the glyphs written next, as xterm reads them
 // with bold brightening the first eight colours (set before it or after):
-// the codes 0, 1, 3, 4 (with the underline's kind after ':'), 5, 7, 9, the
-// fonts (10-19), 21 to 25, 27, 29, the 8 and 16 colours (30-37, 39, 40-47,
+// the codes 0, 1, 3, 4 (with the underline's kind after ':'), 5, 7, 8, 9,
+// the fonts (10-19), 21 to 25, 27 to 29, the 8 and 16 colours (30-37, 39, 40-47,
 // 49, 90-97, 100-107) and the 256 and 24-bit colours (38/48 ; 5 ; N and
 // 38/48 ; 2 ; R ; G ; B, or with ':' between them, 38:2:[space]:R:G:B);
 // colours out of range and other codes change nothing.

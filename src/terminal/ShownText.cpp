@@ -59,7 +59,12 @@ ShownText ShownText::Read(const Screen& screen, std::size_t first, int rows) {
             if (col == caretCol || (caretCol > col && caretCol < col + static_cast<int>(cell.width))) {
                 shown.caret_ = static_cast<int>(shown.text_.size());
             }
-            Append(shown.text_, shown.columns_, cell.ch == 0 ? U' ' : cell.ch, col);
+            // (Concealed text reads as blanks, as xterm copies it.)
+            if (cell.ch == 0 || screen.Concealed(cell)) {
+                Append(shown.text_, shown.columns_, U' ', col);
+                continue;
+            }
+            Append(shown.text_, shown.columns_, cell.ch, col);
             for (const char32_t mark : screen.MarksOf(cell)) Append(shown.text_, shown.columns_, mark, col);
         }
         int lineEnd = written;

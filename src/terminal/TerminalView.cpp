@@ -53,12 +53,12 @@ QColor PaletteColor(int index) {
     return QColor(grey, grey, grey);
 }
 
-VTermModifier ModifiersOf(Qt::KeyboardModifiers modifiers) {
-    int mod = VTERM_MOD_NONE;
-    if (modifiers & Qt::ShiftModifier) mod |= VTERM_MOD_SHIFT;
-    if (modifiers & Qt::AltModifier) mod |= VTERM_MOD_ALT;
-    if (modifiers & Qt::ControlModifier) mod |= VTERM_MOD_CTRL;
-    return static_cast<VTermModifier>(mod);
+Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    Modifiers mod = Modifiers::None;
+    if (modifiers & Qt::ShiftModifier) mod |= Modifiers::Shift;
+    if (modifiers & Qt::AltModifier) mod |= Modifiers::Alt;
+    if (modifiers & Qt::ControlModifier) mod |= Modifiers::Ctrl;
+    return mod;
 }
 
 // The key of a Qt key code that is no character, or Character.
@@ -149,8 +149,8 @@ TerminalView::TerminalView(const SettingsSet& settings, QWidget* parent)
         QAccessible::updateAccessibility(&named);
     });
     screen_->onBell = [] { QApplication::beep(); };
-    screen_->colourOf = [this](const CellColor& color, bool foreground) {
-        const QColor shown = Resolve(color, foreground, false);
+    screen_->colourOf = [this](ColourName name) {
+        const QColor shown = OwnColour(name);
         CellColor rgb;
         rgb.kind = CellColor::Kind::Rgb;
         rgb.red = static_cast<std::uint8_t>(shown.red());
@@ -192,6 +192,9 @@ void TerminalView::TakeShell(std::unique_ptr<PtyProcess> shell) {
     // view's (the kernel tells it by SIGWINCH when that differs).
     pty_->Resize(screen_->Rows(), screen_->Cols(), isVisible() ? viewport()->width() : 0,
                  isVisible() ? viewport()->height() : 0);
+    // (The character set of the shell's locale, when it is not UTF-8: as
+    // xterm and Konsole follow it.)
+    screen_->SetCharset(pty_->Charset());
     screen_->SetOutput([this](std::string_view bytes) {
         if (pty_ != nullptr) pty_->Write(bytes);
     });
@@ -202,7 +205,7 @@ void TerminalView::TakeShell(std::unique_ptr<PtyProcess> shell) {
 bool TerminalView::ShellRunning() const { return pty_ != nullptr && pty_->Running(); }
 
 void TerminalView::Type(std::string_view bytes) {
-    if (pty_ != nullptr) pty_->Write(bytes);
+    if (pty_ != nullptr) pty_->Write(screen_->InCharset(bytes));
     ScrollToBottom();
 }
 
@@ -429,14 +432,33 @@ std::optional<ShownText::Cell> TerminalView::ShownCellAt(const QPoint& global) c
     return ShownText::Cell{static_cast<int>(cell.line - first), cell.col};
 }
 
+QColor TerminalView::OwnColour(ColourName name) const {
+    switch (name.kind) {
+        case ColourName::Kind::Palette: return PaletteColor(name.index);
+        case ColourName::Kind::Foreground: return settings_.foreground;
+        case ColourName::Kind::Background: return settings_.background;
+        case ColourName::Kind::Cursor: return settings_.cursor;
+        case ColourName::Kind::SelectionBackground: return settings_.selection;
+        case ColourName::Kind::SelectionForeground: return settings_.foreground;
+    }
+    return settings_.foreground;
+}
+
+QColor TerminalView::Shown(ColourName name) const {
+    if (const std::optional<CellColor> set = screen_->Colours().Set(name)) return QColor(set->red, set->green, set->blue);
+    return OwnColour(name);
+}
+
 QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold) const {
     switch (color.kind) {
         case CellColor::Kind::Default: {
             const bool reverse = screen_->ReverseVideo();
-            return foreground != reverse ? settings_.foreground : settings_.background;
+            return Shown(ColourName{foreground != reverse ? ColourName::Kind::Foreground : ColourName::Kind::Background});
         }
-        case CellColor::Kind::Indexed:
-            return PaletteColor(bold && foreground && color.index < 8 ? color.index + 8 : color.index);
+        case CellColor::Kind::Indexed: {
+            const int index = bold && foreground && color.index < 8 ? color.index + 8 : color.index;
+            return Shown(ColourName{ColourName::Kind::Palette, static_cast<std::uint8_t>(index)});
+        }
         case CellColor::Kind::Rgb: return QColor(color.red, color.green, color.blue);
     }
     return settings_.foreground;
@@ -445,7 +467,11 @@ QColor TerminalView::Resolve(const CellColor& color, bool foreground, bool bold)
 void TerminalView::paintEvent(QPaintEvent* event) {
     fw::Guard("Terminal.TerminalView.Paint", [this, event] {
         QPainter painter(viewport());
-        const QColor background = screen_->ReverseVideo() ? settings_.foreground : settings_.background;
+        const QColor background = Resolve(CellColor{}, false, false);
+        const QColor selection = Shown(ColourName{ColourName::Kind::SelectionBackground});
+        // (The selection's text keeps its colours unless a program set one for it.)
+        const std::optional<CellColor> selectedText =
+            screen_->Colours().Set(ColourName{ColourName::Kind::SelectionForeground});
         const QRect dirty = event->rect();
         painter.fillRect(dirty, background);
 
@@ -496,7 +522,10 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 penColours(cells[static_cast<std::size_t>(col)].pen, fg, bg);
                 if (rowSelected) {
                     const CellPos here{absolute, col};
-                    if (!(here < selFrom) && here < selTo) bg = settings_.selection;
+                    if (!(here < selFrom) && here < selTo) {
+                        bg = selection;
+                        if (selectedText) fg = QColor(selectedText->red, selectedText->green, selectedText->blue);
+                    }
                 }
             };
 
@@ -530,7 +559,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
             for (int col = 0; col < count;) {
                 const CompactCell& cell = cells[static_cast<std::size_t>(col)];
                 const Pen& pen = screen.PenAt(cell.pen);
-                if (cell.ch == 0 || cell.ch == CompactCell::kWideTail ||
+                // (Concealed text is drawn as xterm draws it: as blanks.)
+                if (cell.ch == 0 || cell.ch == CompactCell::kWideTail || pen.attrs.conceal ||
                     (cell.ch == U' ' && !pen.attrs.underline && !pen.attrs.strike)) {
                     ++col;
                     continue;
@@ -576,7 +606,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         }
 
         if (hoverLink_) {
-            painter.setPen(screen.ReverseVideo() ? settings_.background : settings_.foreground);
+            painter.setPen(Resolve(CellColor{}, true, false));
             for (const ShownLink::Part& part : hoverLink_->parts) {
                 const long long row =
                     static_cast<long long>(part.line - screen.Dropped()) - static_cast<long long>(first);
@@ -642,30 +672,31 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) {
     const CursorState cursor = screen_->Cursor();
     const QRectF cell(std::round(cursor.col * cellWidth_), row * cellHeight_, std::ceil(cellWidth_), cellHeight_);
     const bool focused = hasFocus() && window()->isActiveWindow();
+    const QColor colour = Shown(ColourName{ColourName::Kind::Cursor});
     if (!focused) {
-        painter.setPen(settings_.cursor);
+        painter.setPen(colour);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
         return;
     }
     switch (cursor.shape) {
-        case VTERM_PROP_CURSORSHAPE_UNDERLINE:
-            painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), settings_.cursor);
+        case CursorShape::Underline:
+            painter.fillRect(QRectF(cell.left(), cell.bottom() - 2, cell.width(), 2), colour);
             return;
-        case VTERM_PROP_CURSORSHAPE_BAR_LEFT:
-            painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), settings_.cursor);
+        case CursorShape::Bar:
+            painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), colour);
             return;
-        default: break;
+        case CursorShape::Block: break;
     }
-    painter.fillRect(cell, settings_.cursor);
+    painter.fillRect(cell, colour);
     const std::size_t index = screen_->ScrollbackSize() + static_cast<std::size_t>(cursor.row);
     if (index < screen_->LineCount()) {
         std::vector<CompactCell> scratch;
         const std::span<const CompactCell> cells = screen_->CellsOf(index, scratch);
         if (cursor.col < static_cast<int>(cells.size())) {
             const CompactCell& under = cells[static_cast<std::size_t>(cursor.col)];
-            if (under.ch != 0 && under.ch != CompactCell::kWideTail) {
-                painter.setPen(settings_.background);
+            if (under.ch != 0 && under.ch != CompactCell::kWideTail && !screen_->PenAt(under.pen).attrs.conceal) {
+                painter.setPen(Shown(ColourName{ColourName::Kind::Background}));
                 DrawCluster(painter, under, StyleOf(screen_->PenAt(under.pen)), cursor.col, cell.top());
             }
         }
@@ -914,7 +945,7 @@ std::optional<QPoint> TerminalView::ReportedCell(const QPointF& point) const {
 }
 
 bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
-    if (screen_->MouseMode() == VTERM_PROP_MOUSE_NONE || (event->modifiers() & Qt::ShiftModifier)) return false;
+    if (screen_->MouseMode() == MouseTracking::None || (event->modifiers() & Qt::ShiftModifier)) return false;
     const std::optional<QPoint> cell = ReportedCell(event->position());
     if (!cell) return false;
     int button = 0;
@@ -924,7 +955,7 @@ bool TerminalView::ForwardMouse(QMouseEvent* event, bool pressed) {
         case Qt::RightButton: button = 3; break;
         default: break;
     }
-    const VTermModifier mod = ModifiersOf(event->modifiers());
+    const Modifiers mod = ModifiersOf(event->modifiers());
     screen_->MouseMove(cell->y(), cell->x(), mod);
     if (button != 0) screen_->MouseButton(button, pressed, mod);
     return true;
@@ -961,7 +992,7 @@ void TerminalView::OpenLink(const QUrl& url) {
 void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
     fw::Guard("Terminal.TerminalView.ContextMenu", [this, event] {
         // A right button that the program reads (mouse reporting) is its own.
-        if (event->reason() == QContextMenuEvent::Mouse && screen_->MouseMode() != VTERM_PROP_MOUSE_NONE &&
+        if (event->reason() == QContextMenuEvent::Mouse && screen_->MouseMode() != MouseTracking::None &&
             !(event->modifiers() & Qt::ShiftModifier)) {
             return;
         }
@@ -1007,8 +1038,8 @@ void TerminalView::ShowContextMenu(const QPoint& at, const QPoint& global) {
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.MouseMove", [this, event] {
         UpdateHoverLink(event->position().toPoint(), (event->modifiers() & Qt::ControlModifier) != 0);
-        if (event->buttons() == Qt::NoButton && screen_->MouseMode() < VTERM_PROP_MOUSE_MOVE) return;
-        if (screen_->MouseMode() >= VTERM_PROP_MOUSE_DRAG && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (event->buttons() == Qt::NoButton && screen_->MouseMode() < MouseTracking::Motion) return;
+        if (screen_->MouseMode() >= MouseTracking::Drags && !(event->modifiers() & Qt::ShiftModifier)) {
             ForwardMouse(event, false);
             return;
         }
@@ -1035,7 +1066,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
     fw::Guard("Terminal.TerminalView.DoubleClick", [this, event] {
-        if (event->button() != Qt::LeftButton || screen_->MouseMode() != VTERM_PROP_MOUSE_NONE) return;
+        if (event->button() != Qt::LeftButton || screen_->MouseMode() != MouseTracking::None) return;
         const CellPos at = PositionAt(event->position().toPoint(), false);
         if (at.line < screen_->Dropped()) return;
         std::vector<CompactCell> scratch;
@@ -1068,11 +1099,11 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
         // a turn the other way starts afresh.
         if ((wheelDelta_ > 0) != (delta > 0)) wheelDelta_ = 0;
         wheelDelta_ += delta;
-        if (screen_->MouseMode() != VTERM_PROP_MOUSE_NONE && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (screen_->MouseMode() != MouseTracking::None && !(event->modifiers() & Qt::ShiftModifier)) {
             // One report a notch, as xterm sends.
             const int notches = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
             wheelDelta_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-            const VTermModifier mod = ModifiersOf(event->modifiers());
+            const Modifiers mod = ModifiersOf(event->modifiers());
             if (notches != 0) {
                 if (const std::optional<QPoint> cell = ReportedCell(event->position())) {
                     screen_->MouseMove(cell->y(), cell->x(), mod);

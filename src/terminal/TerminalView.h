@@ -206,6 +206,10 @@ private:
     void ShowContextMenu(const QPoint& at, const QPoint& global);
     void PasteText(const QString& text);
     QColor Resolve(const CellColor& color, bool foreground, bool bold) const;
+    // The colour `name` is drawn in: the one a program set, or else the
+    // terminal's own (the settings set's, the palette's).
+    QColor Shown(ColourName name) const;
+    QColor OwnColour(ColourName name) const;
     void PaintCursor(QPainter& painter, int row);
     void PaintCursorCell(QPainter& painter, int row);
     // The line of scrollback and screen together that the view's top row

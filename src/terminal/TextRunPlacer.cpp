@@ -14,7 +14,7 @@ namespace terminal {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr std::size_t kMaxMarks = 5;  // kept with a glyph (as many as libvterm keeps)
+constexpr std::size_t kMaxMarks = 5;  // kept with a glyph
 
 // The length of a UTF-8 character from its lead byte (0: no lead byte).
 std::size_t LengthOf(unsigned char lead) {

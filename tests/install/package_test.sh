@@ -3,7 +3,8 @@
 # Debian's hardening flags, in the folder given, through the compiler cache)
 # and checks it as a packager and a desktop would: lintian --pedantic reports
 # no error or warning and no hardening tag, hardening-check passes for both
-# programs and their .comment sections are stripped; unpacked, the desktop
+# programs and their .comment sections are stripped, neither program nor
+# the package needs libvterm (only the tests' oracle); unpacked, the desktop
 # entries of both programs and the AppStream metadata validate, the copyright
 # file grants the MIT licence of the source's LICENSE in Debian's
 # machine-readable form and the metadata names it, nothing offers Marquell
@@ -110,6 +111,14 @@ for program in usr/bin/Marquell usr/libexec/marquell/Terminal; do
     echo "FAILED: $program keeps its .comment or .note section"; fail=1
   fi
 done
+
+# libvterm is the tests' oracle only: no program needs it, nor does the package.
+for program in usr/bin/Marquell usr/libexec/marquell/Terminal; do
+  if readelf -dW "$root/$program" | grep -q 'NEEDED.*libvterm'; then echo "FAILED: $program needs libvterm"; fail=1; fi
+done
+if dpkg-deb -f "$deb" Depends | grep -q vterm; then
+  echo "FAILED: the package depends on libvterm: $(dpkg-deb -f "$deb" Depends)"; fail=1
+fi
 
 # The programs: with the test run's display (offscreen), and with none.
 for program in Marquell marquell-terminal; do

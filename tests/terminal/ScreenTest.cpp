@@ -11,6 +11,8 @@
 
 namespace {
 
+using terminal::KeyName;
+using terminal::Modifiers;
 using terminal::Screen;
 
 std::string TrimTrailingNewlines(std::string text) {
@@ -358,13 +360,13 @@ class ScreenAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ScreenAnswers, AnswerTheProgramsQueries) {
     Screen screen(24, 80);
-    screen.colourOf = [](const terminal::CellColor& color, bool foreground) {
+    screen.colourOf = [](terminal::ColourName name) {
         terminal::CellColor rgb;
         rgb.kind = terminal::CellColor::Kind::Rgb;
-        if (color.kind == terminal::CellColor::Kind::Indexed) {
-            rgb.red = color.index;
+        if (name.kind == terminal::ColourName::Kind::Palette) {
+            rgb.red = name.index;
         } else {
-            rgb.green = foreground ? 0xff : 0x10;
+            rgb.green = name.kind == terminal::ColourName::Kind::Foreground ? 0xff : 0x10;
         }
         return rgb;
     };
@@ -467,18 +469,18 @@ TEST_P(ScreenKeys, SendBytesToTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenKeys,
     ::testing::Values(
-        KeyCase{"Letter", [](Screen& s) { s.KeyChar(U'a', VTERM_MOD_NONE); }, "a"},
-        KeyCase{"Unicode", [](Screen& s) { s.KeyChar(U'\u00e9', VTERM_MOD_NONE); }, "\xc3\xa9"},
-        KeyCase{"ControlC", [](Screen& s) { s.KeyChar(U'c', VTERM_MOD_CTRL); }, "\x03"},
-        KeyCase{"AltX", [](Screen& s) { s.KeyChar(U'x', VTERM_MOD_ALT); }, "\x1bx"},
-        KeyCase{"Enter", [](Screen& s) { s.Key(VTERM_KEY_ENTER, VTERM_MOD_NONE); }, "\r"},
-        KeyCase{"Backspace", [](Screen& s) { s.Key(VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); }, "\x7f"},
-        KeyCase{"Up", [](Screen& s) { s.Key(VTERM_KEY_UP, VTERM_MOD_NONE); }, "\x1b[A"},
-        KeyCase{"F1", [](Screen& s) { s.Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE); }, "\x1bOP"},
+        KeyCase{"Letter", [](Screen& s) { s.KeyChar(U'a', Modifiers::None); }, "a"},
+        KeyCase{"Unicode", [](Screen& s) { s.KeyChar(U'\u00e9', Modifiers::None); }, "\xc3\xa9"},
+        KeyCase{"ControlC", [](Screen& s) { s.KeyChar(U'c', Modifiers::Ctrl); }, "\x03"},
+        KeyCase{"AltX", [](Screen& s) { s.KeyChar(U'x', Modifiers::Alt); }, "\x1bx"},
+        KeyCase{"Enter", [](Screen& s) { s.Key(KeyName::Enter, Modifiers::None); }, "\r"},
+        KeyCase{"Backspace", [](Screen& s) { s.Key(KeyName::Backspace, Modifiers::None); }, "\x7f"},
+        KeyCase{"Up", [](Screen& s) { s.Key(KeyName::Up, Modifiers::None); }, "\x1b[A"},
+        KeyCase{"F1", [](Screen& s) { s.SendKey(terminal::KeyPress{.key = KeyName::Function, .number = 1}); }, "\x1bOP"},
         KeyCase{"ApplicationCursorUp",
                 [](Screen& s) {
                     s.Write("\x1b[?1h");
-                    s.Key(VTERM_KEY_UP, VTERM_MOD_NONE);
+                    s.Key(KeyName::Up, Modifiers::None);
                 },
                 "\x1bOA"},
         KeyCase{"PasteTurnsNewlinesIntoReturns", [](Screen& s) { s.Paste("a\nb\r\nc"); }, "a\rb\rc"},
@@ -674,6 +676,20 @@ TEST(Screen, ColourChangesThatNameNoColourChangeNothing) {
     EXPECT_EQ(line.cells[8].bg, (terminal::CellColor{terminal::CellColor::Kind::Rgb, 0, 4, 5, 6}));
 }
 
+// Concealed text (SGR 8, until SGR 28 or 0) reads as blanks, wide
+// characters as two, as xterm copies it; the cells keep their characters.
+TEST(Screen, ConcealedTextReadsAsBlanks) {
+    Screen screen(3, 40);
+    screen.Write("vis \x1b[8mhidden\x1b[28m end\r\n\x1b[8m\xe6\x97\xa5x\x1b[0my\r\nab\x1b[8mc\x1b[mde");
+    EXPECT_EQ(TrimTrailingNewlines(screen.Contents()), "vis        end\n   y\nab de");
+    EXPECT_EQ(screen.Text(0, 2, 0, 9), "s      ");
+    std::vector<terminal::CompactCell> scratch;
+    const terminal::CompactCell hidden = screen.CellsOf(0, scratch)[4];
+    EXPECT_EQ(hidden.ch, U'h');
+    EXPECT_TRUE(screen.Concealed(hidden));
+    EXPECT_FALSE(screen.Concealed(screen.CellsOf(0, scratch)[0]));
+}
+
 // Bytes that are no UTF-8 show U+FFFD, one for each longest part of a
 // character they start, however the writes cut them.
 TEST(Screen, MalformedUtf8ShowsReplacementCharactersInAnyPieces) {
@@ -711,8 +727,28 @@ struct XtermAnswerCase {
 
 class ScreenAnswersAsXterm : public ::testing::TestWithParam<XtermAnswerCase> {};
 
+// xterm's own colours (its default resources): black on white, the cursor
+// and the selection in reverse, its 16 colours, the 6x6x6 cube and the greys.
+terminal::CellColor XtermColour(terminal::ColourName name) {
+    using Kind = terminal::ColourName::Kind;
+    const auto rgb = [](int r, int g, int b) {
+        return terminal::CellColor{terminal::CellColor::Kind::Rgb, 0, static_cast<std::uint8_t>(r),
+                                   static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+    };
+    if (name.kind == Kind::Background || name.kind == Kind::SelectionForeground) return rgb(255, 255, 255);
+    if (name.kind != Kind::Palette) return rgb(0, 0, 0);
+    static constexpr int kSixteen[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
+                                         0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+    const int i = name.index;
+    if (i < 16) return rgb(kSixteen[i] >> 16, (kSixteen[i] >> 8) & 0xff, kSixteen[i] & 0xff);
+    if (i >= 232) return rgb(8 + (i - 232) * 10, 8 + (i - 232) * 10, 8 + (i - 232) * 10);
+    const auto level = [](int v) { return v == 0 ? 0 : 55 + v * 40; };
+    return rgb(level((i - 16) / 36), level((i - 16) / 6 % 6), level((i - 16) % 6));
+}
+
 TEST_P(ScreenAnswersAsXterm, AnswerWhatXtermAnswers) {
     Screen screen(24, 80);
+    screen.colourOf = XtermColour;
     std::string sent;
     screen.SetOutput([&](std::string_view bytes) { sent.append(bytes); });
     for (const std::string& piece : GetParam().pieces) screen.Write(piece);
@@ -821,7 +857,83 @@ INSTANTIATE_TEST_SUITE_P(
                         {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"MalformedSequencesAreDropped", {"\x1b[5 1H\x1b[6n\x1b[5?5H\x1b[6n"}, "\x1b[1;1R\x1b[1;1R"},
-        XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
+        XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"},
+        // Characters take the columns the C library counts (Unicode 15):
+        // these emoji two, these marks none; one it does not know one, as
+        // do the line separator and a noncharacter; a C1 control in UTF-8
+        // none, and it is not executed.
+        XtermAnswerCase{"EmojiOfUnicode13IsWide", {"\xf0\x9f\x9f\xa0|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"EmojiOfUnicode12IsWide", {"\xf0\x9f\x9b\x95|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"EmojiOfUnicode14IsWide", {"\xf0\x9f\xab\xa0|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"SamaritanMarkJoinsTheCharacterBefore", {"a\xe0\xa0\x96|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"DirectionalIsolateJoinsTheCharacterBefore", {"a\xe2\x81\xa6|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"CyrillicMarkJoinsTheCharacterBefore", {"a\xe2\xb7\xa0|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"UnassignedCharacterTakesOneColumn", {"\xcd\xb8|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"NoncharacterTakesOneColumn", {"\xef\xbf\xbe|\x1b[6n"}, "\x1b[1;3R"},
+        XtermAnswerCase{"LineSeparatorTakesOneColumn", {"a\xe2\x80\xa8|\x1b[6n"}, "\x1b[1;4R"},
+        XtermAnswerCase{"ControlInUtf8TakesNoColumnAndIsNotExecuted", {"a\xc2\x85|\x1b[6n"}, "\x1b[1;3R"},
+        // Colours set by programs, asked for in the query's terminator.
+        XtermAnswerCase{"PaletteEntryAsked", {"\x1b]4;1;?\x07\x1b]4;1;?\x1b\\\x1b]4;255;?\x07\x1b]4;16;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x07"
+                        "\x1b]4;16;rgb:0000/0000/0000\x07"},
+        XtermAnswerCase{"PaletteEntrySet", {"\x1b]4;1;rgb:12/34/56\x07\x1b]4;1;?\x1b\\"},
+                        "\x1b]4;1;rgb:1212/3434/5656\x1b\\"},
+        XtermAnswerCase{"PaletteEntriesSetInOneCommand", {"\x1b]4;1;rgb:1/2/3;2;#102030\x07\x1b]4;1;?;2;?\x07"},
+                        "\x1b]4;1;rgb:1111/2222/3333\x07\x1b]4;2;rgb:1010/2020/3030\x07"},
+        XtermAnswerCase{"PaletteSpecsOfThreeAndFourDigits",
+                        {"\x1b]4;1;rgb:123/456/789\x07\x1b]4;1;?\x07\x1b]4;1;rgb:1234/5678/9abc\x07\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:1212/4545/7878\x07\x1b]4;1;rgb:1212/5656/9a9a\x07"},
+        XtermAnswerCase{"PaletteSpecsWithAHash",
+                        {"\x1b]4;1;#123\x07\x1b]4;1;?\x07\x1b]4;1;#112233445566\x07\x1b]4;1;?\x07\x1b]4;1;#abc;2\x07\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:1010/2020/3030\x07\x1b]4;1;rgb:1111/3333/5555\x07\x1b]4;1;rgb:a0a0/b0b0/c0c0\x07"},
+        XtermAnswerCase{"PaletteEntrySetAndAskedInOneCommand",
+                        {"\x1b]4;1;rgb:ab/cd/ef\x07\x1b]4;1;?\x07\x1b]4;1;rgb:11/11/11;1;?\x07\x1b]4;1;RGB:ab/cd/ef;1;?\x07"},
+                        "\x1b]4;1;rgb:abab/cdcd/efef\x07\x1b]4;1;rgb:1111/1111/1111\x07\x1b]4;1;rgb:abab/cdcd/efef\x07"},
+        XtermAnswerCase{"SpecThatIsNoneEndsTheCommand",
+                        {"\x1b]4;1;bogus;2;rgb:11/22/33\x07\x1b]4;1;?;2;?\x07\x1b]4;1;rgb:12/34\x07\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b]4;2;rgb:0000/cdcd/0000\x07\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        XtermAnswerCase{"PaletteReset", {"\x1b]4;1;rgb:12/34/56;2;rgb:11/11/11\x07\x1b]104\x07\x1b]4;1;?;2;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b]4;2;rgb:0000/cdcd/0000\x07"},
+        XtermAnswerCase{"PaletteResetWithAnEmptyList", {"\x1b]4;1;rgb:ab/cd/ef\x07\x1b]104;\x07\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        XtermAnswerCase{"PaletteEntriesReset", {"\x1b]4;1;rgb:12/34/56;2;rgb:11/11/11\x07\x1b]104;1\x07\x1b]4;1;?;2;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07\x1b]4;2;rgb:1111/1111/1111\x07"},
+        XtermAnswerCase{"PaletteEntriesResetUpToOneThatIsNone",
+                        {"\x1b]4;1;rgb:ab/cd/ef;2;rgb:01/01/01\x07\x1b]104;x;2\x07\x1b]4;1;?;2;?\x07\x1b]104;2;x\x07"
+                         "\x1b]4;1;?;2;?\x07"},
+                        "\x1b]4;1;rgb:abab/cdcd/efef\x07\x1b]4;2;rgb:0101/0101/0101\x07"
+                        "\x1b]4;1;rgb:abab/cdcd/efef\x07\x1b]4;2;rgb:0000/cdcd/0000\x07"},
+        XtermAnswerCase{"FullResetResetsThePalette", {"\x1b]4;1;rgb:12/34/56\x07\x1b" "c\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        XtermAnswerCase{"SoftResetResetsThePalette", {"\x1b]4;1;rgb:ab/cd/ef\x07\x1b[!p\x1b]4;1;?\x07"},
+                        "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        XtermAnswerCase{"ResetsKeepTheTerminalsOwnColoursAsSet",
+                        {"\x1b]10;rgb:ab/cd/ef\x07\x1b]11;rgb:01/02/03\x07\x1b]12;rgb:04/05/06\x07\x1b]17;rgb:07/08/09\x07"
+                         "\x1b" "c\x1b[!p\x1b]10;?;?;?\x07\x1b]17;?\x07"},
+                        "\x1b]10;rgb:abab/cdcd/efef\x07\x1b]11;rgb:0101/0202/0303\x07\x1b]12;rgb:0404/0505/0606\x07"
+                        "\x1b]17;rgb:0707/0808/0909\x07"},
+        XtermAnswerCase{"ForegroundAndBackgroundAsked", {"\x1b]10;?\x07\x1b]11;?\x1b\\\x1b]10;?;?\x07\x1b]11;?;?\x07"},
+                        "\x1b]10;rgb:0000/0000/0000\x07\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b]10;rgb:0000/0000/0000\x07"
+                        "\x1b]11;rgb:ffff/ffff/ffff\x07\x1b]11;rgb:ffff/ffff/ffff\x07\x1b]12;rgb:0000/0000/0000\x07"},
+        XtermAnswerCase{"ForegroundAndBackgroundSetInOneCommand",
+                        {"\x1b]10;rgb:ab/cd/ef;rgb:01/02/03\x07\x1b]10;?;?\x07"},
+                        "\x1b]10;rgb:abab/cdcd/efef\x07\x1b]11;rgb:0101/0202/0303\x07"},
+        XtermAnswerCase{"BackgroundSetAndReset", {"\x1b]11;rgb:0000/2b2b/3636\x07\x1b]11;?\x07\x1b]111\x07\x1b]11;?\x07"},
+                        "\x1b]11;rgb:0000/2b2b/3636\x07\x1b]11;rgb:ffff/ffff/ffff\x07"},
+        XtermAnswerCase{"CursorColourSetAndReset", {"\x1b]12;?\x07\x1b]12;rgb:ff/00/00\x07\x1b]12;?\x07\x1b]112\x07\x1b]12;?\x07"},
+                        "\x1b]12;rgb:0000/0000/0000\x07\x1b]12;rgb:ffff/0000/0000\x07\x1b]12;rgb:0000/0000/0000\x07"},
+        XtermAnswerCase{"SelectionColoursSetAndReset",
+                        {"\x1b]17;?\x07\x1b]19;?\x07\x1b]17;rgb:11/22/33\x07\x1b]17;?\x07\x1b]19;rgb:44/55/66\x07\x1b]19;?\x07"
+                         "\x1b]117\x07\x1b]119\x07\x1b]17;?\x07\x1b]19;?\x07"},
+                        "\x1b]17;rgb:0000/0000/0000\x07\x1b]19;rgb:ffff/ffff/ffff\x07\x1b]17;rgb:1111/2222/3333\x07"
+                        "\x1b]19;rgb:4444/5555/6666\x07\x1b]17;rgb:0000/0000/0000\x07\x1b]19;rgb:ffff/ffff/ffff\x07"},
+        XtermAnswerCase{"ResetWithTextAfterItResetsNothing",
+                        {"\x1b]10;rgb:ab/cd/ef\x07\x1b]110;junk\x07\x1b]10;?\x07\x1b]110;\x07\x1b]10;?\x07"},
+                        "\x1b]10;rgb:abab/cdcd/efef\x07\x1b]10;rgb:0000/0000/0000\x07"},
+        // Concealed text, as the pen's report tells it.
+        XtermAnswerCase{"StatusOfConcealedPens",
+                        {"\x1b[8m\x1bP$qm\x1b\\\x1b[1;8;3;7m\x1bP$qm\x1b\\\x1b[0;8;28m\x1bP$qm\x1b\\"},
+                        "\x1bP1$r0;8m\x1b\\\x1bP1$r0;1;7;8;3m\x1b\\\x1bP1$r0m\x1b\\"}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
 
 // What a soft reset leaves and what it resets, as `tput init` after a

@@ -22,6 +22,14 @@ ShownText Rows(const Screen& screen) { return ShownText::Read(screen, screen.Scr
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
+// Concealed text (SGR 8) reads as blanks, as xterm copies it: it is not
+// told either.
+TEST(ShownText, ConcealedTextReadsAsBlanks) {
+    Screen screen(4, 20);
+    screen.Write("vis \x1b[8mhidden\x1b[28m end");
+    EXPECT_EQ(Utf8(Rows(screen).Text()), "vis        end");
+}
+
 TEST(ShownText, ReadsTheLinesAsWrittenWithTheCaretAtTheCursor) {
     Screen screen(4, 20);
     screen.Write("first line   \r\n\xe5\xae\xbd|e\xcc\x81|\r\n  third");

@@ -456,6 +456,47 @@ TEST_F(TerminalProcess, ASecondStartOpensAWindowInTheRunningTerminal) {
     EXPECT_NE(own.find("<" + Home() + "|none>"), std::string::npos) << own;
 }
 
+// In a locale of ISO 8859-1 (named only: the system need not have it) the
+// program's output is read in that set and the text typed is sent in it, as
+// xterm and Konsole do; a C1 control in it (NEL) is not executed.
+TEST(TerminalLocale, OutputAndTypedTextAreInTheLocalesCharacterSet) {
+    EnvironmentOverride locale;
+    locale.Set("LC_ALL", "fr_FR.ISO-8859-1");
+    testing_support::RunningTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    const auto tab = terminal.Client().DoScript("").Specifier();
+    terminal.Client().DoScript("printf 'caf\\351|\\205|\\n'; echo 'd\xc3\xa9j\xc3\xa0' | od -An -tx1", tab);
+    std::string contents;
+    WaitFor([&] {
+        contents = terminal.Client().Contents(tab);
+        return contents.find("64 e9 6a e0 0a") != std::string::npos;
+    });
+    EXPECT_NE(contents.find("\ncaf\xc3\xa9||\n"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("64 e9 6a e0 0a"), std::string::npos) << "typed in ISO 8859-1: " << contents;
+}
+
+// A window a second start opens follows the caller's locale, the running
+// Terminal's own windows theirs.
+TEST_F(TerminalProcess, ASecondStartsWindowFollowsTheCallersLocale) {
+    QProcessEnvironment environment = process_.processEnvironment();
+    environment.insert("LC_ALL", "fr_FR.ISO-8859-1");
+    QProcess second;
+    second.setProgram(process_.program());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    const auto windows = Client().Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    for (const bool callers : {true, false}) {
+        const auto tab = TerminalSpecifier::Tab(1, TerminalSpecifier::WindowId(callers ? windows.front() : windows.back()));
+        Client().DoScript("printf '<caf\\351>\\n'", tab);
+        const std::string shown = callers ? "<caf\xc3\xa9>" : "<caf\xef\xbf\xbd>";
+        const std::string contents = WaitForText(tab, shown);
+        EXPECT_NE(contents.find(shown), std::string::npos) << contents;
+    }
+}
+
 TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
     const auto tab = Client().DoScript("");
     ASSERT_EQ(Client().Windows().size(), 2u);

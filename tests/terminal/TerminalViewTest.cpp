@@ -374,6 +374,50 @@ TEST_F(TerminalViewTest, PaintsProgramColoursOnTheSettingsSetBackground) {
     EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), ocean.background);
 }
 
+// The colours a program sets are drawn at once: the default background and
+// a palette entry, until the program resets them; concealed text is drawn
+// as blanks, and read as blanks.
+TEST_F(TerminalViewTest, DrawsTheColoursProgramsSetAndConcealedTextAsBlanks) {
+    const auto drawn = [&](const QColor& colour) {
+        const QImage image = view_->viewport()->grab().toImage();
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                if (image.pixelColor(x, y) == colour) return true;
+            }
+        }
+        return false;
+    };
+    const auto shows = [&](const QColor& colour) { return WaitFor([&] { return drawn(colour); }); };
+    const auto corner = [&] {
+        const QImage image = view_->viewport()->grab().toImage();
+        return image.pixelColor(image.width() - 2, image.height() - 2);
+    };
+    view_->Type("printf '\\033]11;rgb:20/40/60\\007\\033]4;1;rgb:10/80/30\\007\\033[41mRRRR\\033[0m\\n'\r");
+    ASSERT_TRUE(WaitForText("\nRRRR")) << view_->Contents();
+    EXPECT_TRUE(shows(QColor(0x10, 0x80, 0x30))) << "the palette entry set";
+    EXPECT_EQ(corner(), QColor(0x20, 0x40, 0x60)) << "the background set";
+    view_->Type("printf '\\033]111\\007\\033]104\\007\\033[41mSSSS\\033[0m\\n'\r");
+    ASSERT_TRUE(WaitForText("\nSSSS")) << view_->Contents();
+    EXPECT_TRUE(shows(QColor(194, 54, 33))) << "the set's own red again";
+    EXPECT_FALSE(drawn(QColor(0x10, 0x80, 0x30))) << "no cell in the colour reset";
+    EXPECT_EQ(corner(), view_->Settings().background);
+
+    // (On the top row, the screen cleared.)
+    view_->Type("printf '\\033[H\\033[2J\\033[8mHIDDENHIDDEN\\033[0m|\\n'\r");
+    ASSERT_TRUE(WaitForText("            |")) << view_->Contents();
+    const int row = 0;
+    const QImage image = view_->viewport()->grab().toImage();
+    const QSizeF cell = view_->CellSize();
+    bool ink = false;
+    for (int y = static_cast<int>(std::ceil(row * cell.height())) + 1; y < static_cast<int>((row + 1) * cell.height()) - 1;
+         ++y) {
+        for (int x = 1; x < static_cast<int>(12 * cell.width()); ++x) {
+            ink = ink || image.pixelColor(x, y) != view_->Settings().background;
+        }
+    }
+    EXPECT_FALSE(ink) << "concealed text is drawn as blanks";
+}
+
 TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {
     view_->Type("echo SELECT ME\r");
     ASSERT_TRUE(WaitForText("\nSELECT ME"));

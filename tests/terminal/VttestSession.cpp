@@ -484,9 +484,9 @@ std::vector<Wait> RunVttest(const MenuPath& path, std::chrono::milliseconds limi
             item = MenuItem(screen, choice);
             if (item.empty()) Fail("no item " + choice + " on vttest's menu:\n" + waits.back().screen);
             itemWaits = 0;
-            for (const char c : choice) screen.KeyChar(static_cast<char32_t>(c), VTERM_MOD_NONE);
+            for (const char c : choice) screen.KeyChar(static_cast<char32_t>(c), terminal::Modifiers::None);
         }
-        screen.Key(VTERM_KEY_ENTER, VTERM_MOD_NONE);
+        screen.Key(terminal::KeyName::Enter, terminal::Modifiers::None);
         send();
     }
     return waits;
