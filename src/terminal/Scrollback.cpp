@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "terminal/WrappedLine.h"
 
 namespace terminal {
 
@@ -111,6 +114,53 @@ void ScrollbackRing::PopBack(std::vector<CompactCell>& cells, bool& continued) {
         std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
         head_ = 0;
     }
+}
+
+std::size_t ScrollbackRing::Reflow(int cols) {
+    const auto width = static_cast<std::uint32_t>(std::max(cols, 1));
+    // The lines of a line the terminal wrapped: [first, end).
+    const auto endOf = [this](std::size_t first) {
+        std::size_t end = first + 1;
+        while (end < size_ && Slot(end).continued) ++end;
+        return end;
+    };
+    // Most lines are one row that fits: when all do, nothing changes.
+    bool changes = false;
+    for (std::size_t i = 0; i < size_ && !changes;) {
+        const std::size_t end = endOf(i);
+        changes = end - i > 1 || Slot(i).length > width;
+        i = end;
+    }
+    if (!changes) return 0;
+
+    std::vector<PackedLine> lines;
+    lines.reserve(size_);
+    WrappedLine line;
+    std::vector<CompactCell> cells;
+    for (std::size_t i = 0; i < size_;) {
+        const std::size_t end = endOf(i);
+        if (end - i == 1 && Slot(i).length <= width) {
+            lines.push_back(std::move(Slot(i)));
+            i = end;
+            continue;
+        }
+        line.Clear();
+        for (std::size_t k = i; k < end; ++k) {
+            Unpack(k, cells);
+            line.Append(cells, k + 1 < end);
+        }
+        line.Wrap(cols, Slot(i).continued, [&](std::span<const CompactCell> row, bool continued) {
+            lines.emplace_back();
+            Pack(lines.back(), row, continued);
+        });
+        i = end;
+    }
+    const std::size_t dropped = lines.size() > limit_ ? lines.size() - limit_ : 0;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+    slots_ = std::move(lines);
+    head_ = 0;
+    size_ = slots_.size();
+    return dropped;
 }
 
 void ScrollbackRing::Unpack(std::size_t index, std::vector<CompactCell>& cells) const {

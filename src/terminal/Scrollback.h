@@ -32,6 +32,12 @@ public:
     // `continued`. The ring must not be empty.
     void PopBack(std::vector<CompactCell>& cells, bool& continued);
 
+    // Wraps the lines again at `cols` columns (see WrappedLine): a line the
+    // terminal wrapped is joined and wrapped at the new width, a line
+    // longer than it is wrapped. Lines that no longer fit the limit go from
+    // the front: answers how many.
+    std::size_t Reflow(int cols);
+
     // Line `index` (0: the oldest), its cells unpacked into `cells`.
     void Unpack(std::size_t index, std::vector<CompactCell>& cells) const;
     std::size_t LengthOf(std::size_t index) const { return Slot(index).length; }

@@ -229,9 +229,15 @@ void TerminalView::ApplySettings(const SettingsSet& settings) {
 
 void TerminalView::SetFontZoom(int steps) {
     if (steps == fontZoom_) return;
+    SetFontZoomKeepingCells(steps);
+    UpdateGeometry();
+}
+
+void TerminalView::SetFontZoomKeepingCells(int steps) {
+    if (steps == fontZoom_) return;
     fontZoom_ = steps;
     UpdateFonts();
-    UpdateGeometry();
+    UpdateScrollBar();
     viewport()->update();
 }
 

@@ -83,6 +83,13 @@ public:
     // fixed-width font's, DesktopFontSize) `steps` points larger (or
     // smaller, when negative), within 4 to 96 points.
     void SetFontZoom(int steps);
+    // The same, the screen keeping its columns and rows until the view's
+    // size next changes (its window grows or shrinks to the cells in the
+    // new font) or FitScreen: no text is wrapped at a width the window
+    // passes through.
+    void SetFontZoomKeepingCells(int steps);
+    // The screen's columns and rows made those that the view's size shows.
+    void FitScreen() { UpdateGeometry(); }
     int FontZoom() const { return fontZoom_; }
     const QFont& TextFont() const { return font_; }
     // The screen's columns (width) and rows (height).

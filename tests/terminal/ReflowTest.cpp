@@ -1,0 +1,217 @@
+// A screen resized as a window is: the lines the terminal wrapped joined and
+// wrapped again at the new width, in the screen and in the scrollback, the
+// cursor on its character, wide characters whole on a row, hard line ends
+// kept, the alternate screen cut; as Konsole, VTE, alacritty and kitty do.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Utf8.h"
+#include "terminal/Screen.h"
+
+namespace {
+
+using terminal::Screen;
+
+// Every line, scrollback first, as a row reads: a continued row starts with
+// '+', a blank cell reads as '.', the right half of a wide character as
+// nothing; the blanks at a row's end and the blank rows at the bottom are
+// left out. The cursor is marked as [row,col] after the lines.
+std::vector<std::string> Rows(const Screen& screen) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < screen.LineCount(); ++i) {
+        const terminal::Line line = screen.LineAt(i);
+        std::string text = line.continued ? "+" : "";
+        for (const terminal::Cell& cell : line.cells) {
+            if (cell.ch == terminal::CompactCell::kWideTail) continue;
+            if (cell.ch == 0) {
+                text.push_back('.');
+            } else {
+                fw::AppendUtf8(text, cell.ch);
+            }
+        }
+        while (!text.empty() && text.back() == '.') text.pop_back();
+        rows.push_back(text);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    rows.push_back("[" + std::to_string(screen.Cursor().row) + "," + std::to_string(screen.Cursor().col) + "]");
+    return rows;
+}
+
+struct Step {
+    int rows;             // 0: nothing resized
+    int cols;
+    std::string write;    // written after the resize
+    std::size_t scrollback;
+    std::vector<std::string> expected;  // Rows() then
+};
+
+struct ReflowCase {
+    const char* name;
+    int rows;
+    int cols;
+    std::string input;
+    std::vector<Step> steps;
+};
+
+class ScreenReflow : public ::testing::TestWithParam<ReflowCase> {};
+
+TEST_P(ScreenReflow, WrapsTheLinesAgainAtTheNewWidth) {
+    const ReflowCase& c = GetParam();
+    Screen screen(c.rows, c.cols, 100);
+    screen.Write(c.input);
+    for (const Step& step : c.steps) {
+        SCOPED_TRACE(testing::Message() << step.rows << " x " << step.cols << " then " << step.write);
+        if (step.rows > 0) screen.Resize(step.rows, step.cols);
+        screen.Write(step.write);
+        EXPECT_EQ(Rows(screen), step.expected);
+        EXPECT_EQ(screen.ScrollbackSize(), step.scrollback);
+    }
+}
+
+#define KAN "\xe6\xbc\xa2"  // 漢, two columns wide
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenReflow,
+    ::testing::Values(
+        // A line the terminal wrapped joins when the screen widens and wraps
+        // again when it narrows; back at its width it is as it was.
+        ReflowCase{"AWrappedLine", 3, 10, "0123456789abcde",
+                   {{3, 20, "", 0, {"0123456789abcde", "[0,15]"}},
+                    {3, 6, "", 0, {"012345", "+6789ab", "+cde", "[2,3]"}},
+                    {3, 10, "", 0, {"0123456789", "+abcde", "[1,5]"}},
+                    {0, 0, "X", 0, {"0123456789", "+abcdeX", "[1,6]"}}}},
+        // Hard line ends stay; a line shorter than the new width is only cut
+        // of its blanks.
+        ReflowCase{"HardLineEnds", 4, 10, "abc\r\ndefgh\r\nij",
+                   {{4, 20, "", 0, {"abc", "defgh", "ij", "[2,2]"}},
+                    {4, 4, "", 0, {"abc", "defg", "+h", "ij", "[3,2]"}},
+                    {4, 10, "", 0, {"abc", "defgh", "ij", "[2,2]"}}}},
+        // A wide character never splits: one that no longer fits in a row's
+        // last column goes on the next row, the column left blank, and the
+        // rows join again without that blank.
+        ReflowCase{"ALineOfWideCharacters", 3, 10, "a" KAN KAN KAN KAN KAN,
+                   {{0, 0, "", 0, {"a" KAN KAN KAN KAN, "+" KAN, "[1,2]"}},
+                    {3, 12, "", 0, {"a" KAN KAN KAN KAN KAN, "[0,11]"}},
+                    {3, 5, "", 0, {"a" KAN KAN, "+" KAN KAN, "+" KAN, "[2,2]"}},
+                    {3, 4, "", 0, {"a" KAN, "+" KAN KAN, "+" KAN KAN, "[2,3]"}},
+                    {3, 10, "", 0, {"a" KAN KAN KAN KAN, "+" KAN, "[1,2]"}}}},
+        // The cursor stays on its character inside a wrapped line.
+        ReflowCase{"TheCursorInsideAWrappedLine", 3, 10, "0123456789abcde\x1b[2;3H",
+                   {{3, 5, "", 0, {"01234", "+56789", "+abcde", "[2,2]"}},
+                    {3, 20, "", 0, {"0123456789abcde", "[0,12]"}},
+                    {3, 4, "", 1, {"0123", "+4567", "+89ab", "+cde", "[2,0]"}},
+                    {0, 0, "Y", 1, {"0123", "+4567", "+89ab", "+Yde", "[2,1]"}}}},
+        // A cursor waiting to wrap after a line's last glyph waits on it
+        // while the glyph ends a row, and goes on past it otherwise.
+        ReflowCase{"TheCursorWaitingToWrap", 2, 10, "0123456789",
+                   {{2, 5, "", 0, {"01234", "+56789", "[1,4]"}},
+                    {2, 20, "", 0, {"0123456789", "[0,10]"}},
+                    {2, 10, "", 0, {"0123456789", "[0,9]"}},
+                    {0, 0, "X", 0, {"0123456789", "+X", "[1,1]"}}}},
+        ReflowCase{"TheCursorWaitingToWrapThenWriting", 2, 10, "0123456789",
+                   {{2, 5, "X", 1, {"01234", "+56789", "+X", "[1,1]"}}}},
+        // Lines in the scrollback reflow too, and come back to the screen
+        // wrapped at its width; the line that the screen's top row continues
+        // joins across the two.
+        ReflowCase{"TheScrollback", 2, 10, "0123456789abc\r\nxyz",
+                   {{0, 0, "", 1, {"0123456789", "+abc", "xyz", "[1,3]"}},
+                    {2, 20, "", 0, {"0123456789abc", "xyz", "[1,3]"}},
+                    {2, 5, "", 2, {"01234", "+56789", "+abc", "xyz", "[1,3]"}},
+                    {2, 10, "", 1, {"0123456789", "+abc", "xyz", "[1,3]"}}}},
+        ReflowCase{"LinesWhollyInTheScrollback", 2, 8, "abcdefghij\r\n0123\r\nklmnopqrst\r\n>",
+                   {{0, 0, "", 4, {"abcdefgh", "+ij", "0123", "klmnopqr", "+st", ">", "[1,1]"}},
+                    {2, 4, "", 6, {"abcd", "+efgh", "+ij", "0123", "klmn", "+opqr", "+st", ">", "[1,1]"}},
+                    {2, 20, "", 2, {"abcdefghij", "0123", "klmnopqrst", ">", "[1,1]"}}}},
+        // The alternate screen is cut, not reflowed; the normal screen
+        // behind it reflows, its saved cursor on its character.
+        ReflowCase{"TheAlternateScreen", 3, 10, "0123456789abc\x1b[?1049h\x1b[HABCDEFGHIJKLM",
+                   {{3, 5, "", 0, {"ABCDE", "+KLM", "[1,3]"}},
+                    {0, 0, "\x1b[?1049l", 0, {"01234", "+56789", "+abc", "[2,3]"}},
+                    {3, 10, "", 0, {"0123456789", "+abc", "[1,3]"}}}},
+        // An 80-column line and a prompt under it, narrowed a little and
+        // widened back, as a zoom does.
+        ReflowCase{"AnEightyColumnLine", 24, 80,
+                   std::string(80, '=') + "\r\n$ ",
+                   {{24, 73, "", 0, {std::string(73, '='), "+" + std::string(7, '='), "$ ", "[2,2]"}},
+                    {24, 80, "", 0, {std::string(80, '='), "$ ", "[1,2]"}}}}),
+    [](const ::testing::TestParamInfo<ReflowCase>& info) { return std::string(info.param.name); });
+
+#undef KAN
+
+// A narrowing that makes more lines than the scrollback holds drops the
+// oldest, counted in Dropped.
+TEST(ScreenReflow, LinesPastTheScrollbacksLimitAreDroppedAndCounted) {
+    Screen screen(2, 10, 4);
+    for (int i = 0; i < 4; ++i) screen.Write("line" + std::to_string(i) + "-abcd\r\n");
+    ASSERT_EQ(screen.ScrollbackSize(), 3u);
+    ASSERT_EQ(screen.Dropped(), 0u);
+    screen.Resize(2, 5);
+    EXPECT_EQ(screen.ScrollbackSize(), 4u);
+    EXPECT_EQ(screen.Dropped(), 3u);
+    EXPECT_EQ(screen.Contents(), "-abcd\nline2-abcd\nline3-abcd\n");
+}
+
+// Colours and marks go with their characters to their new rows.
+TEST(ScreenReflow, CellsKeepTheirPensAndMarks) {
+    Screen screen(3, 6, 10);
+    screen.Write("ab\x1b[31mcdefe\xcc\x81" "g\x1b[0mh");
+    screen.Resize(3, 4);
+    const terminal::Line second = screen.LineAt(1);
+    ASSERT_TRUE(second.continued);
+    ASSERT_GE(second.cells.size(), 4u);
+    EXPECT_EQ(second.cells[0].ch, U'e');
+    EXPECT_EQ(second.cells[0].fg.kind, terminal::CellColor::Kind::Indexed);
+    EXPECT_EQ(second.cells[1].ch, U'f');
+    EXPECT_EQ(second.cells[2].ch, U'e');
+    EXPECT_EQ(second.cells[2].combining, U"\u0301");
+    EXPECT_EQ(second.cells[3].fg.kind, terminal::CellColor::Kind::Indexed);
+    EXPECT_EQ(screen.LineAt(2).cells[0].ch, U'h');
+    EXPECT_EQ(screen.LineAt(2).cells[0].fg.kind, terminal::CellColor::Kind::Default);
+    EXPECT_EQ(screen.Contents(), "abcdefe\xcc\x81gh");
+}
+
+}  // namespace
+
+namespace {
+
+// Resizes through widths and heights and back keep every line's text, in the
+// scrollback and on the screen: lines short and long, coloured, of wide
+// characters from either column parity.
+TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
+    Screen screen(24, 80, 5000);
+    std::string text;
+    for (int line = 0; line < 600; ++line) {
+        const std::string n = std::to_string(line);
+        switch (line % 5) {
+            case 0: text += "make[2]: Entering directory '/home/user/src/project/build/" + n + "'"; break;
+            case 1:
+                text += "\x1b[32m[ " + n + "%]\x1b[0m Building CXX object src/CMakeFiles/core.dir/file" + n +
+                        ".cpp.o -- a line long enough that the terminal wraps it at eighty columns, once";
+                break;
+            case 2: text += std::string(static_cast<std::size_t>(line % 7), 'a'); break;
+            case 3:
+                for (int i = 0; i < line % 60; ++i) text += "\xe6\xbc\xa2";
+                break;
+            default: text += std::string(static_cast<std::size_t>(line % 170), '-'); break;
+        }
+        text += "\r\n";
+    }
+    screen.Write(text + "$ ");
+    const std::string before = screen.Contents();
+    const std::size_t lines = screen.LineCount();
+    for (const auto& [rows, cols] : std::vector<std::pair<int, int>>{
+             {24, 70}, {24, 80}, {30, 90}, {24, 80}, {10, 33}, {24, 80}, {24, 200}, {5, 20}, {24, 80}}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+        screen.Resize(rows, cols);
+        EXPECT_EQ(screen.Contents(), before);
+        EXPECT_EQ(screen.Dropped(), 0u);
+    }
+    EXPECT_EQ(screen.LineCount(), lines);
+    EXPECT_EQ(screen.Cursor().row, 23);
+    EXPECT_EQ(screen.Cursor().col, 2);
+}
+
+}  // namespace
