@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "terminal/BuildLogLines.h"
 #include "terminal/Screen.h"
 
 namespace {
@@ -22,26 +23,7 @@ constexpr std::size_t kLines = 100000;
 Screen& FullTab() {
     static Screen* screen = [] {
         auto* made = new Screen(24, 80, kLines);
-        std::string text;
-        for (std::size_t line = 0; line < kLines + 24; ++line) {
-            const std::string n = std::to_string(line);
-            switch (line % 5) {
-                case 0: text += "make[2]: Entering directory '/home/user/src/project/build/" + n + "'"; break;
-                case 1:
-                    text += "\x1b[32m[ " + n + "%]\x1b[0m Building CXX object src/CMakeFiles/core.dir/file" + n +
-                            ".cpp.o -- a line long enough that the terminal wraps it at eighty columns, once";
-                    break;
-                case 2: text += "$ ls -l " + n; break;
-                case 3: text += line % 20 == 3 ? "\xe6\xbc\xa2\xe5\xad\x97 wide " + n : "total " + n; break;
-                default: text += "-rw-r--r-- 1 user user 4096 Dec 25 12:00 file" + n + ".txt"; break;
-            }
-            text += "\r\n";
-            if (text.size() > (1u << 20)) {
-                made->Write(text);
-                text.clear();
-            }
-        }
-        made->Write(text);
+        made->Write(terminal_testing::BuildLog(kLines + 24, [](std::size_t) { return std::string(); }));
         return made;
     }();
     return *screen;

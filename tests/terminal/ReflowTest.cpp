@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Utf8.h"
+#include "terminal/BuildLogLines.h"
 #include "terminal/Screen.h"
 
 namespace {
@@ -184,13 +185,9 @@ TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
     Screen screen(24, 80, 5000);
     std::string text;
     for (int line = 0; line < 600; ++line) {
-        const std::string n = std::to_string(line);
         switch (line % 5) {
-            case 0: text += "make[2]: Entering directory '/home/user/src/project/build/" + n + "'"; break;
-            case 1:
-                text += "\x1b[32m[ " + n + "%]\x1b[0m Building CXX object src/CMakeFiles/core.dir/file" + n +
-                        ".cpp.o -- a line long enough that the terminal wraps it at eighty columns, once";
-                break;
+            case 0:
+            case 1: text += terminal_testing::BuildLogLine(static_cast<std::size_t>(line)); break;
             case 2: text += std::string(static_cast<std::size_t>(line % 7), 'a'); break;
             case 3:
                 for (int i = 0; i < line % 60; ++i) text += "\xe6\xbc\xa2";
