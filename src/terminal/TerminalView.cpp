@@ -319,8 +319,25 @@ void TerminalView::UpdateGeometry() {
     const int cols = std::max(2, static_cast<int>(viewport()->width() / cellWidth_));
     const int rows = std::max(1, static_cast<int>(viewport()->height() / cellHeight_));
     if (cols != screen_->Cols() || rows != screen_->Rows()) {
+        // A view scrolled back stays as far back in the scrollback, which a
+        // new width wraps again into more or fewer lines.
+        QScrollBar* bar = verticalScrollBar();
+        const double before = static_cast<double>(screen_->ScrollbackSize());
+        const double value = bar->value();
         screen_->Resize(rows, cols);
+        if (!followOutput_ && before > 0) {
+            const double after = static_cast<double>(screen_->ScrollbackSize());
+            const QSignalBlocker block(bar);
+            bar->setMaximum(static_cast<int>(after));
+            bar->setValue(static_cast<int>(value * after / before));
+        }
         if (pty_ != nullptr) pty_->Resize(rows, cols, viewport()->width(), viewport()->height());
+        if (FindShown()) {
+            // The lines were wrapped again: the matches found again, from the view.
+            UpdateScrollBar();
+            currentFound_ = -1;
+            Find(std::nullopt);
+        }
     }
     UpdateScrollBar();
 }
@@ -1113,6 +1130,10 @@ void TerminalView::ShowContextMenu(const QPoint& at, const QPoint& global) {
     }));
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     paste->setEnabled(pty_ != nullptr && !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty());
+    QAction* find = menu->addAction(tr("&Find\u2026"), guarded("Terminal.TerminalView.MenuFind", [](TerminalView& v) {
+        v.OpenFind();
+    }));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     menu->addSeparator();
     QAction* open = menu->addAction(tr("&Open Link"), guarded("Terminal.TerminalView.MenuOpenLink",
                                                              [url](TerminalView& v) { v.OpenLink(url); }));

@@ -12,9 +12,9 @@
 // program set on its text (OSC 8) to one, is underlined while the pointer is
 // over it with Ctrl held, and a Ctrl+click opens it with the desktop's
 // handler. A right click (unless the program reads the mouse) or the Menu
-// key shows a menu of Copy, Paste, Open Link and Copy Link.
+// key shows a menu of Copy, Paste, Find…, Open Link and Copy Link.
 //
-// Ctrl+Shift+F opens the find bar (FindBar) over the view: the text typed is
+// Ctrl+Shift+F (or Find… in that menu) opens the find bar (FindBar) over the view: the text typed is
 // found as it is typed in the scrollback and the screen (TextSearch), the
 // match nearest the view's bottom first, each match highlighted and the view
 // scrolled to the current one; Return and F3 go to the next match up (older),

@@ -59,7 +59,8 @@ void WrappedLine::Lay(int cols) {
                 continue;
             }
             CompactCell cell = cells_[pos++];
-            if (cell.ch == CompactCell::kWideTail) cell = CompactCell{};  // a half without its character
+            // A half of a wide character without the other: a blank.
+            if (cell.ch == CompactCell::kWideTail || cell.width == 2) cell = CompactCell{};
             laid_.push_back(cell);
             ++col;
         }

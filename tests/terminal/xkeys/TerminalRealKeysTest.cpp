@@ -258,7 +258,8 @@ TEST_F(TerminalRealKeys, ModifiedBackspaceAndEnterEditAndRunTheLine) {
 // Ctrl+Shift+F opens the find bar with the keyboard in its field; the text
 // typed is found as it is typed (case ignored) in the scrollback, and Return
 // keeps to the one match, the view scrolled up to it; Escape closes the bar
-// and gives the keyboard back to the terminal.
+// and gives the keyboard back to the terminal. The right button's menu's
+// Find… opens it as well.
 TEST_F(TerminalRealKeys, FindScrollsTheViewToTheTextTypedInTheScrollback) {
     view->Type("printf 'FOU''NDIT\\n'; seq 1 200; printf 'DO''NE\\n'\r");
     ASSERT_TRUE(WaitForText("\nDONE\n")) << view->Contents();
@@ -289,6 +290,13 @@ TEST_F(TerminalRealKeys, FindScrollsTheViewToTheTextTypedInTheScrollback) {
     Type("echo BACK");
     input.Key("Return");
     EXPECT_TRUE(WaitForText("\nBACK\n")) << view->Contents();
+
+    // The right button's menu opens it too, the text found before in it.
+    ASSERT_TRUE(ChooseFromMenu(0, 0, QString::fromUtf8("Find\u2026")));
+    ASSERT_TRUE(WaitFor([&] { return view->FindShown() && field->hasFocus(); }, 5000));
+    EXPECT_EQ(field->text(), QStringLiteral("foundit"));
+    input.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !view->FindShown() && view->hasFocus(); }, 5000));
 }
 
 TEST_F(TerminalRealKeys, TheKeypadTypesDigitsWithNumLockInTheApplicationKeypadMode) {
