@@ -144,6 +144,13 @@ std::size_t ScrollbackRing::Reflow(int cols) {
             i = end;
             continue;
         }
+        bool plain = true;
+        for (std::size_t k = i; k < end && plain; ++k) plain = Slot(k).plain;
+        if (plain) {
+            ReflowPlain(i, end, width, lines);
+            i = end;
+            continue;
+        }
         line.Clear();
         for (std::size_t k = i; k < end; ++k) {
             Unpack(k, cells);
@@ -161,6 +168,64 @@ std::size_t ScrollbackRing::Reflow(int cols) {
     head_ = 0;
     size_ = slots_.size();
     return dropped;
+}
+
+void ScrollbackRing::ReflowPlain(std::size_t first, std::size_t end, std::size_t cols, std::vector<PackedLine>& out) {
+    joined_.clear();
+    joinedRuns_.clear();
+    const auto addRun = [this](std::size_t start, PenIndex pen) {
+        if (joinedRuns_.empty() || joinedRuns_.back().pen != pen) {
+            joinedRuns_.push_back(PenRun{static_cast<std::uint32_t>(start), pen});
+        }
+    };
+    for (std::size_t k = first; k < end; ++k) {
+        const PackedLine& line = Slot(k);
+        const char* data = line.data.data();
+        std::size_t length = line.length;
+        // A line that the next continues ends at its last written cell.
+        if (k + 1 < end) {
+            while (length > 0 && data[length - 1] == 0) --length;
+        }
+        if (length == 0) continue;
+        const std::size_t base = joined_.size();
+        joined_.append(data, length);
+        if (line.runs == 0) addRun(base, PenTable::kDefault);
+        for (std::uint32_t r = 0; r < line.runs; ++r) {
+            PenRun run{};
+            std::memcpy(&run, data + line.length + r * sizeof(PenRun), sizeof run);
+            if (run.start < length) addRun(base + run.start, run.pen);
+        }
+    }
+    std::size_t content = joined_.size();
+    while (content > 0 && joined_[content - 1] == 0) --content;
+    bool continued = Slot(first).continued;
+    std::size_t run = 0;  // the run in effect at a row's start
+    for (std::size_t from = 0;;) {
+        // Rows of `cols` cells; the last takes the blanks kept at the end.
+        std::size_t to = std::min(from + cols, content);
+        if (to >= content) to = std::min(from + cols, joined_.size());
+        rowRuns_.clear();
+        while (run + 1 < joinedRuns_.size() && joinedRuns_[run + 1].start <= from) ++run;
+        for (std::size_t r = run; r < joinedRuns_.size() && joinedRuns_[r].start < to; ++r) {
+            rowRuns_.push_back(PenRun{static_cast<std::uint32_t>(std::max<std::size_t>(joinedRuns_[r].start, from) - from),
+                                      joinedRuns_[r].pen});
+        }
+        // One run in the default pen is kept as none (as Pack keeps it).
+        if (to == from || (rowRuns_.size() == 1 && rowRuns_[0].pen == PenTable::kDefault)) rowRuns_.clear();
+        PackedLine& line = out.emplace_back();
+        line.continued = continued;
+        line.plain = true;
+        line.length = static_cast<std::uint32_t>(to - from);
+        line.runs = static_cast<std::uint32_t>(rowRuns_.size());
+        line.data.resize(line.length + rowRuns_.size() * sizeof(PenRun));
+        if (line.length != 0) std::memcpy(line.data.data(), joined_.data() + from, line.length);
+        if (!rowRuns_.empty()) {
+            std::memcpy(line.data.data() + line.length, rowRuns_.data(), rowRuns_.size() * sizeof(PenRun));
+        }
+        continued = true;
+        from = to;
+        if (from >= content) break;
+    }
 }
 
 void ScrollbackRing::Unpack(std::size_t index, std::vector<CompactCell>& cells) const {

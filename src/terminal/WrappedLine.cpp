@@ -43,6 +43,17 @@ void WrappedLine::Lay(int cols) {
         starts_.push_back(pos);
         int col = 0;
         while (col < cols_ && pos < content) {
+            // A run of cells of one column each, copied at once.
+            const std::size_t room = std::min(content - pos, static_cast<std::size_t>(cols_ - col));
+            std::size_t run = 0;
+            while (run < room && cells_[pos + run].width == 1 && cells_[pos + run].ch != CompactCell::kWideTail) ++run;
+            if (run > 0) {
+                const auto from = cells_.begin() + static_cast<std::ptrdiff_t>(pos);
+                laid_.insert(laid_.end(), from, from + static_cast<std::ptrdiff_t>(run));
+                pos += run;
+                col += static_cast<int>(run);
+                continue;
+            }
             if (isWide(pos)) {
                 if (col + 2 > cols_) {
                     if (cols_ >= 2) break;  // on the next row, this column left blank

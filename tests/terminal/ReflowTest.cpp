@@ -179,8 +179,9 @@ TEST(ScreenReflow, CellsKeepTheirPensAndMarks) {
 namespace {
 
 // Resizes through widths and heights and back keep every line's text, in the
-// scrollback and on the screen: lines short and long, coloured, of wide
-// characters from either column parity.
+// scrollback and on the screen, and back at the first size every row as it
+// was: lines short and long, coloured, of wide characters from either column
+// parity.
 TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
     Screen screen(24, 80, 5000);
     std::string text;
@@ -199,6 +200,22 @@ TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
     screen.Write(text + "$ ");
     const std::string before = screen.Contents();
     const std::size_t lines = screen.LineCount();
+    // Each row's written cells and their colours, and whether it continues a line.
+    const auto cellsOf = [&screen] {
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < screen.LineCount(); ++i) {
+            const terminal::Line line = screen.LineAt(i);
+            std::string row = line.continued ? "+" : "";
+            for (const terminal::Cell& cell : line.cells) {
+                if (cell.ch == 0) continue;
+                row += std::to_string(static_cast<std::uint32_t>(cell.ch)) + ":" +
+                       std::to_string(static_cast<int>(cell.fg.kind)) + "/" + std::to_string(cell.fg.index) + " ";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<std::string> cells = cellsOf();
     for (const auto& [rows, cols] : std::vector<std::pair<int, int>>{
              {24, 70}, {24, 80}, {30, 90}, {24, 80}, {10, 33}, {24, 80}, {24, 200}, {5, 20}, {24, 80}}) {
         SCOPED_TRACE(testing::Message() << rows << " x " << cols);
@@ -207,6 +224,7 @@ TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
         EXPECT_EQ(screen.Dropped(), 0u);
     }
     EXPECT_EQ(screen.LineCount(), lines);
+    EXPECT_EQ(cellsOf(), cells) << "every row as it was, its colours too";
     EXPECT_EQ(screen.Cursor().row, 23);
     EXPECT_EQ(screen.Cursor().col, 2);
 }
