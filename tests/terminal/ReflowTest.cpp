@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -227,6 +229,64 @@ TEST(ScreenReflow, ResizesThereAndBackKeepEveryLine) {
     EXPECT_EQ(cellsOf(), cells) << "every row as it was, its colours too";
     EXPECT_EQ(screen.Cursor().row, 23);
     EXPECT_EQ(screen.Cursor().col, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether every wide character of the screen's lines has both its halves.
+bool WideCharactersWhole(const Screen& screen) {
+    for (std::size_t i = 0; i < screen.LineCount(); ++i) {
+        const terminal::Line line = screen.LineAt(i);
+        for (std::size_t c = 0; c < line.cells.size(); ++c) {
+            const bool tail = line.cells[c].ch == terminal::CompactCell::kWideTail;
+            const bool head = line.cells[c].width == 2 && !tail;
+            if (head && !(c + 1 < line.cells.size() && line.cells[c + 1].ch == terminal::CompactCell::kWideTail)) {
+                return false;
+            }
+            if (tail && !(c > 0 && line.cells[c - 1].width == 2)) return false;
+        }
+    }
+    return true;
+}
+
+// Output of text, wide characters, line ends, cursor moves, clears and the
+// alternate screen, with resizes of both ways between the pieces: every row
+// as wide as the screen and the cursor inside it after each, and a resize
+// leaves no half of a wide character without its other half.
+TEST(ScreenReflow, RandomOutputAndResizesKeepTheScreenWhole) {
+    const std::vector<std::string> pieces = {
+        "abcdefghij", "0123456789012345678901234567890", "\xe6\xbc\xa2", "\xe6\xbc\xa2\xe5\xad\x97",
+        "\r\n", "\r", "\n", "\x1b[31m", "\x1b[44m", "\x1b[0m", "\x1b[K", "\x1b[2J", "\x1b[H", "\x1b[5;3H",
+        "\x1b[A", "\x1b[2D", "\x1b[?1049h", "\x1b[?1049l", "\x1b" "7", "\x1b" "8", "e\xcc\x81"};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+        std::uniform_int_distribution<int> kind(0, 5);
+        std::uniform_int_distribution<int> rows(1, 12);
+        std::uniform_int_distribution<int> cols(1, 40);
+        Screen screen(6, 20, 30);
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+            if (kind(random) == 0) {
+                const int r = rows(random);
+                const int c = cols(random);
+                const bool whole = WideCharactersWhole(screen);
+                screen.Resize(r, c);
+                if (whole) {
+                    ASSERT_TRUE(WideCharactersWhole(screen)) << r << " x " << c;
+                }
+            } else {
+                screen.Write(pieces[piece(random)]);
+            }
+            const terminal::CursorState cursor = screen.Cursor();
+            ASSERT_TRUE(cursor.row >= 0 && cursor.row < screen.Rows() && cursor.col >= 0 && cursor.col < screen.Cols());
+            for (std::size_t i = screen.ScrollbackSize(); i < screen.LineCount(); ++i) {
+                ASSERT_EQ(static_cast<int>(screen.LineAt(i).cells.size()), screen.Cols());
+            }
+        }
+    }
 }
 
 }  // namespace
