@@ -13,8 +13,9 @@
 // - set: libvterm's screen layer (LibvtermScreen) and its scrollback, on the
 //   sequences that move rows, with resizes (ScrollingSteps): 0x00-0x5E a
 //   printable ASCII character (a run of them one write), 0x5F-0xEF a
-//   sequence, 0xF0-0xFF a resize; both read the same writes. 3 to 9 rows,
-//   30 to 90 columns.
+//   sequence, 0xF0-0xFF a resize of the rows (the columns kept: libvterm
+//   cuts lines where the screen wraps them again); both read the same
+//   writes. 3 to 9 rows, 30 to 90 columns.
 
 #include <algorithm>
 #include <cstddef>
@@ -77,7 +78,7 @@ void Placing(std::uint8_t size, std::size_t penLimit, const std::uint8_t* data, 
 void Scrolling(std::uint8_t size, const std::uint8_t* data, std::size_t count) {
     const int rows = 3 + (size & 7) % 7;
     const int cols = 10 * (3 + ((size >> 3) & 7) % 7);
-    terminal_oracle::ScrollingSteps steps(rows);
+    terminal_oracle::ScrollingSteps steps(rows, cols);
     std::string letters;
     for (std::size_t i = 0; i <= count; ++i) {
         const std::uint8_t b = i < count ? data[i] : 0xFF;
@@ -91,7 +92,7 @@ void Scrolling(std::uint8_t size, const std::uint8_t* data, std::size_t count) {
         if (b <= 0xEF) {
             steps.Sequence(b - 0x5F);
         } else if (steps.MayResize()) {
-            steps.Resize(3 + (b & 0x0F) % 7, 10 * (3 + (b >> 1) % 7));
+            steps.Resize(3 + (b & 0x0F) % 7);
         }
     }
     constexpr std::size_t kScrollback = 12;

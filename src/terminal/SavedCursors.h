@@ -32,6 +32,8 @@ public:
     }
     // What `screen` saved last.
     const Cursor& Saved(int screen) const { return cursors_[Index(screen)]; }
+    // The position saved for `screen` moved (its text reflowed).
+    void Move(int screen, const TextCursor& pos) { cursors_[Index(screen)].pos = pos; }
     // Nothing saved (a full or a soft reset).
     void Reset() { cursors_ = {}; }
 

@@ -768,16 +768,22 @@ void Screen::Resize(int rows, int cols) {
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
     if (rows == rows_ && cols == cols_) return;
-    // A cursor waiting to wrap on a line that grows wider goes on past the glyph.
-    if (cursor_.wrapPending && cursor_.col < cols - 1) {
-        cursor_.wrapPending = false;
-        ++cursor_.col;
-    }
-    const int delta = editor_.Resize(rows, cols, cursor_.row);
+    // The cursor of each screen moves with its text: the one shown, and the
+    // normal screen's saved one while the alternate screen shows.
+    const bool alternate = editor_.Alternate();
+    TextCursor normal = alternate ? saved_.Saved(0).pos : cursor_;
+    TextCursor other = alternate ? cursor_ : saved_.Saved(1).pos;
+    editor_.Resize(rows, cols, normal, other);
     rows_ = rows;
     cols_ = cols;
-    cursor_.row = std::clamp(cursor_.row + delta, 0, rows_ - 1);
-    cursor_.col = std::min(cursor_.col, cols_ - 1);
+    const auto held = [this](TextCursor cursor) {
+        cursor.row = std::clamp(cursor.row, 0, rows_ - 1);
+        if (cursor.col > cols_ - 1) cursor.wrapPending = false;
+        cursor.col = std::clamp(cursor.col, 0, cols_ - 1);
+        return cursor;
+    };
+    cursor_ = held(alternate ? other : normal);
+    if (alternate && saved_.Saved(0).saved) saved_.Move(0, held(normal));
     top_ = 0;
     bottom_ = rows_;
     left_ = 0;

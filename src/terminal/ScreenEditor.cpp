@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <span>
+
+#include "terminal/TextRunPlacer.h"
+#include "terminal/WrappedLine.h"
 
 namespace terminal {
 
@@ -29,8 +34,7 @@ void ScreenEditor::BlankOut(Row& line, int cols) {
     line.size = LineSize::Normal;
 }
 
-void ScreenEditor::PushScrollback(const Row& line) {
-    // Kept without the blank cells at its end: most lines are short.
+std::size_t ScreenEditor::KeptLength(const Row& line) const {
     std::size_t end = line.cells.size();
     PenIndex plainPen = PenTable::kDefault;  // a pen known to show no background
     if (end >= 2 && line.cells[end - 1].ch == 0) {
@@ -64,6 +68,12 @@ void ScreenEditor::PushScrollback(const Row& line) {
         }
         --end;
     }
+    return end;
+}
+
+void ScreenEditor::PushScrollback(const Row& line) {
+    // Kept without the blank cells at its end: most lines are short.
+    const std::size_t end = KeptLength(line);
     if (scrollback_.Push(std::span<const CompactCell>(line.cells.data(), end), line.continued)) ++dropped_;
 }
 
@@ -136,20 +146,37 @@ void ScreenEditor::Erase(CellRect rect) {
     if (rect.top < rect.bottom) damage_.Rows(rect.top, rect.bottom);
 }
 
-void ScreenEditor::ResizeRows(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow,
-                              int* delta) {
-    CompactCell blank;  // default colours: the new area has no pen yet
-    // Rows first, at their width: a line that goes to the scrollback keeps
-    // what lies past the new width.
+namespace {
+
+bool BlankRow(const ScreenRows::Row& row) {
+    return std::all_of(row.cells.begin(), row.cells.end(), [](const CompactCell& c) { return c.ch == 0; });
+}
+
+// The cursor of a screen cut to `cols`: waiting to wrap on a line that grows
+// wider, it goes on past the glyph.
+void CutCursor(TextCursor& cursor, int cols) {
+    if (cursor.wrapPending && cursor.col < cols - 1) {
+        cursor.wrapPending = false;
+        ++cursor.col;
+    }
+}
+
+}  // namespace
+
+void ScreenEditor::CutRows(std::vector<Row>& buffer, int cols) {
+    const CompactCell blank;  // default colours: the new area has no pen yet
+    for (auto& line : buffer) {
+        line.cells.resize(static_cast<std::size_t>(cols), blank);
+        if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
+    }
+}
+
+void ScreenEditor::FitRows(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, TextCursor& cursor) {
     const int oldRows = static_cast<int>(buffer.size());
     if (rows < oldRows) {
         int excess = oldRows - rows;
         // Blank lines below the cursor go first, then lines from the top.
-        while (excess > 0 && static_cast<int>(buffer.size()) - 1 > cursorRow) {
-            const Row& last = buffer.back();
-            const bool blankLine =
-                std::all_of(last.cells.begin(), last.cells.end(), [](const CompactCell& c) { return c.ch == 0; });
-            if (!blankLine) break;
+        while (excess > 0 && static_cast<int>(buffer.size()) - 1 > cursor.row && BlankRow(buffer.back())) {
             buffer.pop_back();
             --excess;
         }
@@ -158,54 +185,131 @@ void ScreenEditor::ResizeRows(std::vector<Row>& buffer, int rows, int cols, bool
                 if (withScrollback) PushScrollback(buffer[static_cast<std::size_t>(r)]);
             }
             buffer.erase(buffer.begin(), buffer.begin() + excess);
-            if (delta != nullptr) *delta -= excess;
+            cursor.row -= excess;
         }
-        buffer.resize(static_cast<std::size_t>(rows));
     } else if (rows > oldRows) {
         int extra = rows - oldRows;
         if (withScrollback) {
             const int pulled = std::min<int>(extra, static_cast<int>(scrollback_.Size()));
-            for (int r = 0; r < pulled; ++r) {
-                Row line;
+            std::vector<Row> back(static_cast<std::size_t>(pulled));
+            for (int r = pulled - 1; r >= 0; --r) {
+                Row& line = back[static_cast<std::size_t>(r)];
                 scrollback_.PopBack(line.cells, line.continued);
-                buffer.insert(buffer.begin(), std::move(line));
             }
-            if (delta != nullptr) *delta += pulled;
+            buffer.insert(buffer.begin(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+            cursor.row += pulled;
             extra -= pulled;
         }
         Row line;
-        line.cells.assign(static_cast<std::size_t>(cols), blank);
+        line.cells.assign(static_cast<std::size_t>(cols), CompactCell{});
         buffer.insert(buffer.end(), static_cast<std::size_t>(extra), line);
-    }
-    for (auto& line : buffer) {
-        line.cells.resize(static_cast<std::size_t>(cols), blank);
-        if (!line.cells.empty() && line.cells.back().width == 2) line.cells.back() = blank;
     }
 }
 
-int ScreenEditor::Resize(int rows, int cols, int cursorRow) {
-    const auto lastUsedRow = [](const std::vector<Row>& buffer) {
-        for (int r = static_cast<int>(buffer.size()) - 1; r >= 0; --r) {
-            const auto& cells = buffer[static_cast<std::size_t>(r)].cells;
-            if (std::any_of(cells.begin(), cells.end(), [](const CompactCell& c) { return c.ch != 0; })) return r;
+void ScreenEditor::ReflowRows(std::vector<Row>& buffer, int cols, TextCursor& cursor) {
+    if (buffer.empty()) return;
+    // The line that the screen's top row continues, back from the
+    // scrollback: the scrollback then ends with a whole line.
+    std::vector<Row> before;
+    for (bool continues = buffer.front().continued; continues && scrollback_.Size() > 0;) {
+        Row line;
+        scrollback_.PopBack(line.cells, line.continued);
+        continues = line.continued;
+        before.push_back(std::move(line));
+    }
+    buffer.insert(buffer.begin(), std::make_move_iterator(before.rbegin()), std::make_move_iterator(before.rend()));
+    cursor.row += static_cast<int>(before.size());
+    dropped_ += scrollback_.Reflow(cols);
+
+    // The rows with text, down to the cursor's at least; the blank rows below
+    // them stay blank rows.
+    const auto cursorRow = static_cast<std::size_t>(std::clamp(cursor.row, 0, static_cast<int>(buffer.size()) - 1));
+    std::size_t last = buffer.size() - 1;
+    while (last > cursorRow && BlankRow(buffer[last])) --last;
+    const std::size_t blankBelow = buffer.size() - 1 - last;
+
+    std::vector<Row> out;
+    out.reserve(buffer.size());
+    WrappedLine line;
+    const auto normalSize = [](const Row& row) { return row.size == LineSize::Normal; };
+    for (std::size_t r = 0; r <= last;) {
+        std::size_t end = r + 1;
+        while (end <= last && buffer[end].continued) ++end;
+        const bool holdsCursor = cursorRow >= r && cursorRow < end;
+        if (!std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(r), buffer.begin() + static_cast<std::ptrdiff_t>(end),
+                         normalSize)) {
+            // Lines drawn at twice the width keep their rows, cut.
+            for (std::size_t k = r; k < end; ++k) {
+                if (k == cursorRow) {
+                    cursor.row = static_cast<int>(out.size());
+                    CutCursor(cursor, cols);
+                    cursor.col = std::min(cursor.col, cols - 1);
+                }
+                out.push_back(std::move(buffer[k]));
+            }
+            r = end;
+            continue;
         }
-        return 0;
-    };
-    int delta = 0;
+        line.Clear();
+        std::size_t offset = 0;
+        for (std::size_t k = r; k < end; ++k) {
+            const Row& row = buffer[k];
+            const bool continues = k + 1 < end;
+            const std::size_t length = continues ? row.cells.size() : KeptLength(row);
+            const std::size_t start = line.Append(std::span<const CompactCell>(row.cells.data(), length), continues);
+            if (k == cursorRow) offset = start + static_cast<std::size_t>(std::max(cursor.col, 0));
+        }
+        // A cursor just after the line's text stands after its last glyph,
+        // as if waiting to wrap on it: it stays after that glyph, and at
+        // the end of a row it waits there (no row of its own for it).
+        bool afterGlyph = cursor.wrapPending;
+        if (holdsCursor && !afterGlyph && offset > 0 && offset == line.TextEnd()) {
+            afterGlyph = true;
+            --offset;
+        }
+        if (holdsCursor) line.HoldTo(offset);
+        const auto first = static_cast<int>(out.size());
+        line.Wrap(cols, buffer[r].continued, [&out](std::span<const CompactCell> cells, bool continued) {
+            Row row;
+            row.cells.assign(cells.begin(), cells.end());
+            row.continued = continued;
+            out.push_back(std::move(row));
+        });
+        if (holdsCursor) {
+            const WrappedLine::Place place = line.Locate(offset);
+            cursor.row = first + place.row;
+            cursor.col = place.col;
+            cursor.wrapPending = afterGlyph && place.col == cols - 1;
+            if (afterGlyph && !cursor.wrapPending) ++cursor.col;
+        }
+        r = end;
+    }
+    out.resize(out.size() + blankBelow);
+    buffer = std::move(out);
+}
+
+void ScreenEditor::Resize(int rows, int cols, TextCursor& normalCursor, TextCursor& alternateCursor) {
     std::vector<Row> lines = lines_.Take();
+    const int oldCols = lines.empty() ? cols : static_cast<int>(lines.front().cells.size());
+    if (cols != oldCols) {
+        ReflowRows(lines, cols, normalCursor);
+    } else {
+        CutCursor(normalCursor, cols);
+    }
+    FitRows(lines, rows, cols, true, normalCursor);
+    CutRows(lines, cols);
+    lines_.Put(std::move(lines));
     if (alternate_) {
         std::vector<Row> altLines = altLines_.Take();
-        ResizeRows(altLines, rows, cols, false, cursorRow, &delta);
+        CutCursor(alternateCursor, cols);
+        FitRows(altLines, rows, cols, false, alternateCursor);
+        CutRows(altLines, cols);
         altLines_.Put(std::move(altLines));
-        ResizeRows(lines, rows, cols, true, lastUsedRow(lines), nullptr);
     } else {
-        ResizeRows(lines, rows, cols, true, cursorRow, &delta);
         altLines_.Assign(static_cast<std::size_t>(rows),
                          Row{std::vector<CompactCell>(static_cast<std::size_t>(cols)), false});
     }
-    lines_.Put(std::move(lines));
     damage_.Rows(0, rows);
-    return delta;
 }
 
 }  // namespace terminal

@@ -17,6 +17,8 @@
 
 namespace terminal {
 
+struct TextCursor;  // (TextRunPlacer.h)
+
 // Rows [top, bottom) and columns [left, right) of a screen.
 struct CellRect {
     int top = 0;
@@ -53,18 +55,34 @@ public:
     // A line of `cols` blank cells in the pen's colours.
     Row BlankLine(int cols);
 
-    // Both screens made `rows` by `cols`; `cursorRow` (on the screen shown)
-    // moves with the lines that go to the scrollback and come back: answers
-    // how far.
-    int Resize(int rows, int cols, int cursorRow);
+    // Both screens made `rows` by `cols`, the cursor of each (for the
+    // screen not shown, where its saved cursor stands) moved with its text.
+    // The normal screen and the scrollback reflow when the width changes
+    // (see WrappedLine): its lines wrapped again at the new width, the
+    // cursor on its character. The alternate screen is cut at the new width.
+    // Rows come and go at the bottom while blank rows below the text are
+    // there to go, then at the top, to the scrollback and back.
+    void Resize(int rows, int cols, TextCursor& normalCursor, TextCursor& alternateCursor);
 
     // Lines dropped from the front of the scrollback since the start.
     std::uint64_t Dropped() const { return dropped_; }
 
 private:
     void PushScrollback(const Row& line);
+    // The cells of a row up to its last that shows: blanks at its end that
+    // show no background are left out.
+    std::size_t KeptLength(const Row& line) const;
     void BlankOut(Row& line, int cols);
-    void ResizeRows(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, int cursorRow, int* delta);
+    // The rows of a screen cut (or filled with blanks) to `cols` columns.
+    static void CutRows(std::vector<Row>& buffer, int cols);
+    // The normal screen's rows and the scrollback wrapped again at `cols`.
+    void ReflowRows(std::vector<Row>& buffer, int cols, TextCursor& cursor);
+    // `rows` rows made of `buffer`'s: rows go from the bottom while blank
+    // ones below the text (and the cursor) are there to go, then from the
+    // top (to the scrollback when `withScrollback`); rows come from the
+    // scrollback at the top, then blank ones at the bottom. The cursor
+    // moves with its row.
+    void FitRows(std::vector<Row>& buffer, int rows, int cols, bool withScrollback, TextCursor& cursor);
 
     ScreenRows& lines_;
     ScreenRows& altLines_;

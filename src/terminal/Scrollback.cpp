@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "terminal/WrappedLine.h"
 
 namespace terminal {
 
@@ -110,6 +113,118 @@ void ScrollbackRing::PopBack(std::vector<CompactCell>& cells, bool& continued) {
     if (head_ != 0) {
         std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
         head_ = 0;
+    }
+}
+
+std::size_t ScrollbackRing::Reflow(int cols) {
+    const auto width = static_cast<std::uint32_t>(std::max(cols, 1));
+    // The lines of a line the terminal wrapped: [first, end).
+    const auto endOf = [this](std::size_t first) {
+        std::size_t end = first + 1;
+        while (end < size_ && Slot(end).continued) ++end;
+        return end;
+    };
+    // Most lines are one row that fits: when all do, nothing changes.
+    bool changes = false;
+    for (std::size_t i = 0; i < size_ && !changes;) {
+        const std::size_t end = endOf(i);
+        changes = end - i > 1 || Slot(i).length > width;
+        i = end;
+    }
+    if (!changes) return 0;
+
+    std::vector<PackedLine> lines;
+    lines.reserve(size_);
+    WrappedLine line;
+    std::vector<CompactCell> cells;
+    for (std::size_t i = 0; i < size_;) {
+        const std::size_t end = endOf(i);
+        if (end - i == 1 && Slot(i).length <= width) {
+            lines.push_back(std::move(Slot(i)));
+            i = end;
+            continue;
+        }
+        bool plain = true;
+        for (std::size_t k = i; k < end && plain; ++k) plain = Slot(k).plain;
+        if (plain) {
+            ReflowPlain(i, end, width, lines);
+            i = end;
+            continue;
+        }
+        line.Clear();
+        for (std::size_t k = i; k < end; ++k) {
+            Unpack(k, cells);
+            line.Append(cells, k + 1 < end);
+        }
+        line.Wrap(cols, Slot(i).continued, [&](std::span<const CompactCell> row, bool continued) {
+            lines.emplace_back();
+            Pack(lines.back(), row, continued);
+        });
+        i = end;
+    }
+    const std::size_t dropped = lines.size() > limit_ ? lines.size() - limit_ : 0;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+    slots_ = std::move(lines);
+    head_ = 0;
+    size_ = slots_.size();
+    return dropped;
+}
+
+void ScrollbackRing::ReflowPlain(std::size_t first, std::size_t end, std::size_t cols, std::vector<PackedLine>& out) {
+    joined_.clear();
+    joinedRuns_.clear();
+    const auto addRun = [this](std::size_t start, PenIndex pen) {
+        if (joinedRuns_.empty() || joinedRuns_.back().pen != pen) {
+            joinedRuns_.push_back(PenRun{static_cast<std::uint32_t>(start), pen});
+        }
+    };
+    for (std::size_t k = first; k < end; ++k) {
+        const PackedLine& line = Slot(k);
+        const char* data = line.data.data();
+        std::size_t length = line.length;
+        // A line that the next continues ends at its last written cell.
+        if (k + 1 < end) {
+            while (length > 0 && data[length - 1] == 0) --length;
+        }
+        if (length == 0) continue;
+        const std::size_t base = joined_.size();
+        joined_.append(data, length);
+        if (line.runs == 0) addRun(base, PenTable::kDefault);
+        for (std::uint32_t r = 0; r < line.runs; ++r) {
+            PenRun run{};
+            std::memcpy(&run, data + line.length + r * sizeof(PenRun), sizeof run);
+            if (run.start < length) addRun(base + run.start, run.pen);
+        }
+    }
+    std::size_t content = joined_.size();
+    while (content > 0 && joined_[content - 1] == 0) --content;
+    bool continued = Slot(first).continued;
+    std::size_t run = 0;  // the run in effect at a row's start
+    for (std::size_t from = 0;;) {
+        // Rows of `cols` cells; the last takes the blanks kept at the end.
+        std::size_t to = std::min(from + cols, content);
+        if (to >= content) to = std::min(from + cols, joined_.size());
+        rowRuns_.clear();
+        while (run + 1 < joinedRuns_.size() && joinedRuns_[run + 1].start <= from) ++run;
+        for (std::size_t r = run; r < joinedRuns_.size() && joinedRuns_[r].start < to; ++r) {
+            rowRuns_.push_back(PenRun{static_cast<std::uint32_t>(std::max<std::size_t>(joinedRuns_[r].start, from) - from),
+                                      joinedRuns_[r].pen});
+        }
+        // One run in the default pen is kept as none (as Pack keeps it).
+        if (to == from || (rowRuns_.size() == 1 && rowRuns_[0].pen == PenTable::kDefault)) rowRuns_.clear();
+        PackedLine& line = out.emplace_back();
+        line.continued = continued;
+        line.plain = true;
+        line.length = static_cast<std::uint32_t>(to - from);
+        line.runs = static_cast<std::uint32_t>(rowRuns_.size());
+        line.data.resize(line.length + rowRuns_.size() * sizeof(PenRun));
+        if (line.length != 0) std::memcpy(line.data.data(), joined_.data() + from, line.length);
+        if (!rowRuns_.empty()) {
+            std::memcpy(line.data.data() + line.length, rowRuns_.data(), rowRuns_.size() * sizeof(PenRun));
+        }
+        continued = true;
+        from = to;
+        if (from >= content) break;
     }
 }
 

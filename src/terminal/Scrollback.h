@@ -32,6 +32,12 @@ public:
     // `continued`. The ring must not be empty.
     void PopBack(std::vector<CompactCell>& cells, bool& continued);
 
+    // Wraps the lines again at `cols` columns (see WrappedLine): a line the
+    // terminal wrapped is joined and wrapped at the new width, a line
+    // longer than it is wrapped. Lines that no longer fit the limit go from
+    // the front: answers how many.
+    std::size_t Reflow(int cols);
+
     // Line `index` (0: the oldest), its cells unpacked into `cells`.
     void Unpack(std::size_t index, std::vector<CompactCell>& cells) const;
     std::size_t LengthOf(std::size_t index) const { return Slot(index).length; }
@@ -71,6 +77,10 @@ private:
     void Pack(PackedLine& line, std::span<const CompactCell> cells, bool continued);
     // Keeps `cells` in `line` as they are (a line that is not plain).
     static void PackCells(PackedLine& line, std::span<const CompactCell> cells);
+    // Reflow of lines [first, end), all plain, that make one line: joined
+    // and wrapped at `cols` as WrappedLine does, on their bytes and pen
+    // runs, into `out`.
+    void ReflowPlain(std::size_t first, std::size_t end, std::size_t cols, std::vector<PackedLine>& out);
 
     std::size_t limit_;
     std::vector<PackedLine> slots_;
@@ -80,6 +90,10 @@ private:
     // whether the line is plain (kept for their capacity).
     std::vector<char> chars_;
     std::vector<PenRun> runs_;
+    // ReflowPlain's scratch: the joined line's bytes and pen runs, a row's runs.
+    std::string joined_;
+    std::vector<PenRun> joinedRuns_;
+    std::vector<PenRun> rowRuns_;
 };
 
 }  // namespace terminal

@@ -30,10 +30,16 @@
 #include "terminal/Pty.h"
 #include "terminal/ScrollBarPictures.h"
 #include "terminal/TerminalAccessible.h"
+#include "terminal/TextSearch.h"
 
 namespace terminal {
 
 namespace {
+
+// Text found (Find): every match, and the current one, on a yellow ground.
+const QColor kFoundColour(0xFF, 0xE0, 0x80);
+const QColor kCurrentFoundColour(0xFF, 0x96, 0x32);
+const QColor kFoundTextColour(0x00, 0x00, 0x00);
 
 // The 256-colour palette: 16 system colours, the 6x6x6 cube, 24 greys.
 QColor PaletteColor(int index) {
@@ -232,9 +238,15 @@ void TerminalView::ApplySettings(const SettingsSet& settings) {
 
 void TerminalView::SetFontZoom(int steps) {
     if (steps == fontZoom_) return;
+    SetFontZoomKeepingCells(steps);
+    UpdateGeometry();
+}
+
+void TerminalView::SetFontZoomKeepingCells(int steps) {
+    if (steps == fontZoom_) return;
     fontZoom_ = steps;
     UpdateFonts();
-    UpdateGeometry();
+    UpdateScrollBar();
     viewport()->update();
 }
 
@@ -310,8 +322,25 @@ void TerminalView::UpdateGeometry() {
     const int cols = std::max(2, static_cast<int>(viewport()->width() / cellWidth_));
     const int rows = std::max(1, static_cast<int>(viewport()->height() / cellHeight_));
     if (cols != screen_->Cols() || rows != screen_->Rows()) {
+        // A view scrolled back stays as far back in the scrollback, which a
+        // new width wraps again into more or fewer lines.
+        QScrollBar* bar = verticalScrollBar();
+        const double before = static_cast<double>(screen_->ScrollbackSize());
+        const double value = bar->value();
         screen_->Resize(rows, cols);
+        if (!followOutput_ && before > 0) {
+            const double after = static_cast<double>(screen_->ScrollbackSize());
+            const QSignalBlocker block(bar);
+            bar->setMaximum(static_cast<int>(after));
+            bar->setValue(static_cast<int>(value * after / before));
+        }
         if (pty_ != nullptr) pty_->Resize(rows, cols, viewport()->width(), viewport()->height());
+        if (FindShown()) {
+            // The lines were wrapped again: the matches found again, from the view.
+            UpdateScrollBar();
+            currentFound_ = -1;
+            Find(std::nullopt);
+        }
     }
     UpdateScrollBar();
 }
@@ -517,9 +546,17 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 ScaleForLine(painter, size, row);
             }
             const bool rowSelected = hasSelection && !(CellPos{absolute, count} < selFrom) && CellPos{absolute, 0} < selTo;
+            const std::vector<FoundOnLine> foundHere = found_.empty() ? std::vector<FoundOnLine>() : FoundOn(absolute, count);
+            const bool rowMarked = rowSelected || !foundHere.empty();
 
             auto colours = [&](int col, QColor& fg, QColor& bg) {
                 penColours(cells[static_cast<std::size_t>(col)].pen, fg, bg);
+                for (const FoundOnLine& found : foundHere) {
+                    if (col >= found.from && col < found.to) {
+                        bg = found.current ? kCurrentFoundColour : kFoundColour;
+                        fg = kFoundTextColour;
+                    }
+                }
                 if (rowSelected) {
                     const CellPos here{absolute, col};
                     if (!(here < selFrom) && here < selTo) {
@@ -535,7 +572,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 colours(col, fg, bg);
                 int end = col + 1;
                 while (end < count) {
-                    if (!rowSelected && cells[static_cast<std::size_t>(end)].pen == cells[static_cast<std::size_t>(col)].pen) {
+                    if (!rowMarked && cells[static_cast<std::size_t>(end)].pen == cells[static_cast<std::size_t>(col)].pen) {
                         ++end;
                         continue;
                     }
@@ -571,8 +608,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
                 int end = col + 1;
                 while (end < count) {
                     const CompactCell& next = cells[static_cast<std::size_t>(end)];
-                    if (next.pen != cell.pen) {
-                        if (!(screen.PenAt(next.pen).attrs == pen.attrs)) break;
+                    if (next.pen != cell.pen && !(screen.PenAt(next.pen).attrs == pen.attrs)) break;
+                    if (next.pen != cell.pen || !foundHere.empty()) {
                         QColor fg2, bg2;
                         colours(end, fg2, bg2);
                         if (fg2 != fg) break;
@@ -705,7 +742,106 @@ void TerminalView::PaintCursorCell(QPainter& painter, int row) {
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    fw::Guard("Terminal.TerminalView.Resize", [this] { UpdateGeometry(); });
+    fw::Guard("Terminal.TerminalView.Resize", [this] {
+        UpdateGeometry();
+        PlaceFindBar();
+    });
+}
+
+void TerminalView::OpenFind() {
+    if (findBar_ == nullptr) {
+        findBar_ = new FindBar(this);
+        findBar_->onChanged = [this] { Find(std::nullopt); };
+        findBar_->onStep = [this](FindBar::Step step) { Find(step); };
+        findBar_->onClosed = [this] { CloseFind(); };
+    }
+    PlaceFindBar();
+    findBar_->Open();
+    if (!findBar_->Text().isEmpty()) Find(std::nullopt);
+}
+
+void TerminalView::PlaceFindBar() {
+    if (findBar_ == nullptr) return;
+    const QRect area = viewport()->geometry();
+    const int width = std::min(area.width(), findBar_->sizeHint().width() + findBar_->fontMetrics().averageCharWidth() * 12);
+    findBar_->setGeometry(area.right() + 1 - width, area.top(), width, findBar_->sizeHint().height());
+}
+
+void TerminalView::CloseFind() {
+    found_.clear();
+    currentFound_ = -1;
+    setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+void TerminalView::Find(std::optional<FindBar::Step> step) {
+    const std::optional<CellPos> at =
+        currentFound_ >= 0 ? std::optional<CellPos>(found_[static_cast<std::size_t>(currentFound_)].from) : std::nullopt;
+    const TextSearch search(findBar_->Text().toStdU32String(),
+                            findBar_->MatchCase() ? MatchCase::Match : MatchCase::Ignore);
+    const std::uint64_t dropped = screen_->Dropped();
+    found_.clear();
+    for (const TextMatch& match : search.FindIn(*screen_)) {
+        found_.push_back(Found{{dropped + match.line, match.col}, {dropped + match.endLine, match.endCol}});
+    }
+    currentFound_ = -1;
+    if (found_.empty()) {
+        findBar_->ShowResult(0, 0);
+        viewport()->update();
+        return;
+    }
+    // The last match that starts before `pos` (or at it, with `atToo`), -1 for none.
+    const auto lastBefore = [this](const CellPos& pos, bool atToo) {
+        const auto after = std::partition_point(found_.begin(), found_.end(), [&](const Found& found) {
+            return found.from < pos || (atToo && found.from == pos);
+        });
+        return static_cast<int>(after - found_.begin()) - 1;
+    };
+    const int last = static_cast<int>(found_.size()) - 1;
+    int index = -1;
+    if (at && step == FindBar::Step::Older) {
+        index = lastBefore(*at, false);
+        if (index < 0) index = last;
+    } else if (at && step == FindBar::Step::Newer) {
+        index = lastBefore(*at, true) + 1;
+        if (index > last) index = 0;
+    } else if (at) {
+        index = lastBefore(*at, true);  // the match typed on stays where it was
+    }
+    if (index < 0) {
+        const std::uint64_t bottom = dropped + FirstShownLine() + static_cast<std::uint64_t>(screen_->Rows()) - 1;
+        index = std::max(lastBefore(CellPos{bottom + 1, 0}, false), 0);
+    }
+    ShowFound(index);
+}
+
+void TerminalView::ShowFound(int index) {
+    currentFound_ = index;
+    findBar_->ShowResult(index + 1, static_cast<int>(found_.size()));
+    const Found& found = found_[static_cast<std::size_t>(index)];
+    const std::uint64_t dropped = screen_->Dropped();
+    if (found.from.line >= dropped) {
+        const auto line = static_cast<long long>(found.from.line - dropped);
+        const auto first = static_cast<long long>(FirstShownLine());
+        const int rows = screen_->Rows();
+        if (line < first || line >= first + rows) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(static_cast<int>(std::clamp<long long>(line - rows / 2, 0, bar->maximum())));
+        }
+    }
+    viewport()->update();
+}
+
+std::vector<TerminalView::FoundOnLine> TerminalView::FoundOn(std::uint64_t absolute, int count) const {
+    std::vector<FoundOnLine> on;
+    const auto first = std::partition_point(found_.begin(), found_.end(),
+                                            [&](const Found& found) { return found.to.line < absolute; });
+    for (auto it = first; it != found_.end() && it->from.line <= absolute; ++it) {
+        const int from = it->from.line < absolute ? 0 : it->from.col;
+        const int to = it->to.line > absolute ? count : it->to.col;
+        on.push_back(FoundOnLine{from, to, it - found_.begin() == currentFound_});
+    }
+    return on;
 }
 
 bool TerminalView::event(QEvent* event) {
@@ -825,6 +961,7 @@ bool TerminalView::HandleChord(QKeyEvent* event) {
             case Qt::Key_N: command(ViewCommand::NewWindow); return true;
             case Qt::Key_W: command(ViewCommand::CloseTab); return true;
             case Qt::Key_C: Copy(); return true;
+            case Qt::Key_F: OpenFind(); return true;
             case Qt::Key_V: Paste(); return true;
             case Qt::Key_PageDown:
             case Qt::Key_BracketRight: command(ViewCommand::NextTab); return true;
@@ -1024,6 +1161,10 @@ void TerminalView::ShowContextMenu(const QPoint& at, const QPoint& global) {
     }));
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     paste->setEnabled(pty_ != nullptr && !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty());
+    QAction* find = menu->addAction(tr("&Find\u2026"), guarded("Terminal.TerminalView.MenuFind", [](TerminalView& v) {
+        v.OpenFind();
+    }));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     menu->addSeparator();
     QAction* open = menu->addAction(tr("&Open Link"), guarded("Terminal.TerminalView.MenuOpenLink",
                                                              [url](TerminalView& v) { v.OpenLink(url); }));

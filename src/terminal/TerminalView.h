@@ -12,7 +12,14 @@
 // program set on its text (OSC 8) to one, is underlined while the pointer is
 // over it with Ctrl held, and a Ctrl+click opens it with the desktop's
 // handler. A right click (unless the program reads the mouse) or the Menu
-// key shows a menu of Copy, Paste, Open Link and Copy Link.
+// key shows a menu of Copy, Paste, Find…, Open Link and Copy Link.
+//
+// Ctrl+Shift+F (or Find… in that menu) opens the find bar (FindBar) over the view: the text typed is
+// found as it is typed in the scrollback and the screen (TextSearch), the
+// match nearest the view's bottom first, each match highlighted and the view
+// scrolled to the current one; Return and F3 go to the next match up (older),
+// Shift+Return and Shift+F3 down; Escape closes the bar and gives the
+// keyboard back to the terminal.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -25,6 +32,7 @@
 #include <string>
 #include <utility>
 
+#include "terminal/FindBar.h"
 #include "terminal/GlyphCache.h"
 #include "terminal/Links.h"
 #include "terminal/Pty.h"
@@ -83,6 +91,13 @@ public:
     // fixed-width font's, DesktopFontSize) `steps` points larger (or
     // smaller, when negative), within 4 to 96 points.
     void SetFontZoom(int steps);
+    // The same, the screen keeping its columns and rows until the view's
+    // size next changes (its window grows or shrinks to the cells in the
+    // new font) or FitScreen: no text is wrapped at a width the window
+    // passes through.
+    void SetFontZoomKeepingCells(int steps);
+    // The screen's columns and rows made those that the view's size shows.
+    void FitScreen() { UpdateGeometry(); }
     int FontZoom() const { return fontZoom_; }
     const QFont& TextFont() const { return font_; }
     // The screen's columns (width) and rows (height).
@@ -107,6 +122,10 @@ public:
     void PasteSelection();
 
     std::function<void(ViewCommand)> onCommand;
+
+    // Find: opens the bar (Ctrl+Shift+F); whether it shows.
+    void OpenFind();
+    bool FindShown() const { return findBar_ != nullptr && findBar_->isVisible(); }
 
     // For the accessible interface (TerminalAccessible.h): the lines the view
     // shows as they read now, what a screen reader was last told of them,
@@ -267,6 +286,33 @@ private:
     CellPos selectionEnd_;
     CellPos selectionAnchor_;
     QString selectedText_;  // the selection's text when it was made
+
+    // Finds the bar's text again: the match nearest the view (the last one
+    // that starts on or above its bottom line), or from the current match
+    // one `step` on; shows it.
+    void Find(std::optional<FindBar::Step> step);
+    void CloseFind();
+    // Makes match `index` the current one, the view scrolled to it.
+    void ShowFound(int index);
+    void PlaceFindBar();
+    // The matches on the line `absolute` (columns [from, to) and whether it
+    // is the current one's).
+    struct FoundOnLine {
+        int from = 0;
+        int to = 0;
+        bool current = false;
+    };
+    std::vector<FoundOnLine> FoundOn(std::uint64_t absolute, int count) const;
+
+    // The find bar (made when first opened), the matches (lines absolute,
+    // each [from, to)) and the current one (-1: none).
+    struct Found {
+        CellPos from;
+        CellPos to;
+    };
+    FindBar* findBar_ = nullptr;
+    std::vector<Found> found_;
+    int currentFound_ = -1;
 
     // The link underlined under the pointer.
     std::optional<ShownLink> hoverLink_;

@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/Errors.h"
 #include "terminal/TabRow.h"
@@ -26,6 +28,8 @@ namespace {
 // Zoom steps, in points: as far as a 12-point font shrinks to 4 or grows to 96.
 constexpr int kZoomOut = -8;
 constexpr int kZoomIn = 84;
+// How long a zoomed window's tabs wait for the window's new size.
+constexpr std::chrono::milliseconds kZoomFitWait{500};
 
 std::function<bool(const QString&)>& CloseQuestion() {
     static std::function<bool(const QString&)> ask;
@@ -187,17 +191,30 @@ void TerminalWindow::SetZoom(int steps) {
     }
     // The window keeps the current tab's columns and rows, as far as the
     // screen has room; a maximized or full-screen window keeps its size.
+    // The tabs' screens keep their size until the window has its new one:
+    // a screen fitted to the old size in the new font would first wrap its
+    // lines at a width the window only passes through.
     const QSize cells = current->Cells();
     const QSize chrome = size() - current->size();
     zoom_ = steps;
-    for (int i = 0; i < TabCount(); ++i) TabAt(i)->SetFontZoom(zoom_);
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    for (int i = 0; i < TabCount(); ++i) TabAt(i)->SetFontZoomKeepingCells(zoom_);
     QSize wanted = current->SizeForCells(cells.width(), cells.height()) + chrome;
     if (const QScreen* shown = screen()) {
         const QSize frame = frameGeometry().size() - geometry().size();
         wanted = wanted.boundedTo(shown->availableGeometry().size() - frame);
     }
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0 || wanted == size()) {
+        FitTabs();
+        return;
+    }
     resize(wanted);
+    // The tabs fit when the window's new size comes (their own resize);
+    // where the window manager keeps the window's size, a little later.
+    QTimer::singleShot(kZoomFitWait, this, [this] { fw::Guard("Terminal.TerminalWindow.Zoom", [this] { FitTabs(); }); });
+}
+
+void TerminalWindow::FitTabs() {
+    for (int i = 0; i < TabCount(); ++i) TabAt(i)->FitScreen();
 }
 
 void TerminalWindow::CloseWithoutAsking() {

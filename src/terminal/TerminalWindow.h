@@ -83,6 +83,8 @@ private:
     void UpdateTitle(TerminalView* view);
     void UpdateWindowTitle();
     void HandleCommand(TerminalView* view, ViewCommand command);
+    // Every tab's screen made the size its view shows.
+    void FitTabs();
     // Whether the user agrees to end the programs running in `views`.
     bool AgreesToClose(const std::vector<TerminalView*>& views, bool wholeWindow);
 

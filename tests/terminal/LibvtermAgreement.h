@@ -174,7 +174,7 @@ struct Step {
 // scrolls, xterm's no longer waits; a move back and forth ends the wait.)
 class ScrollingSteps {
 public:
-    explicit ScrollingSteps(int rows) : rows_(rows) {}
+    ScrollingSteps(int rows, int cols) : rows_(rows), cols_(cols) {}
 
     static const std::vector<std::string>& Sequences() {
         static const std::string kNoWait = "\b\x1b[C";
@@ -193,7 +193,10 @@ public:
     // Whether a resize may come now (on the normal screen only: libvterm's
     // screen keeps its alternate screen at the size before a resize).
     bool MayResize() const { return !alternate_; }
-    void Resize(int rows, int cols) {
+    // A new number of rows, the columns kept (libvterm's screen cuts its
+    // lines at a new width, where the screen wraps them again as Konsole
+    // and VTE do: ReflowTest holds that).
+    void Resize(int rows) {
         // (libvterm gives the cells a resize adds the pen of the moment,
         // keeps the scrolling region, which xterm resets, and leaves its
         // cursor above the screen when the lines it was on go to the
@@ -202,7 +205,7 @@ public:
         region_ = false;
         Step step;
         step.rows = rows;
-        step.cols = cols;
+        step.cols = cols_;
         steps_.push_back(step);
         resized_ = true;
         rows_ = rows;
@@ -252,6 +255,7 @@ public:
 private:
     std::vector<Step> steps_;
     int rows_;
+    int cols_;
     bool alternate_ = false;
     bool region_ = false;
     bool resized_ = false;

@@ -96,13 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"AlternateScreen",
                  {{Lines(1, 8) + "\x1b[?1049h" + Lines(9, 20) + "\x1b[2;4r\x1b[4H" + Lines(21, 22) + "\x1b[?1049l" +
                    Lines(23, 26)}}},
-        // Resizing: rows to the scrollback and back, columns cut and added,
-        // with the cursor at the bottom and in the middle.
+        // Resizing: rows to the scrollback and back, with the cursor at the
+        // bottom and in the middle (at the same width: libvterm's screen
+        // cuts lines at a new one, where the screen wraps them again, see
+        // ReflowTest).
         RowsCase{"Resizing",
-                 {{Lines(1, 20)}, {"", 3, 48}, {Lines(21, 22)}, {"", 9, 48}, {"", 9, 30}, {Lines(23, 25)},
-                  {"", 5, 60}, {"\x1b[4H"}, {"", 3, 60}, {"", 14, 60}, {Lines(26, 40)}}},
-        RowsCase{"ShrinkingBothWaysKeepsWholeLinesInTheScrollback",
-                 {{Lines(1, 8)}, {"", 3, 20}, {"", 6, 48}}},
+                 {{Lines(1, 20)}, {"", 3, 48}, {Lines(21, 22)}, {"", 9, 48}, {"", 7, 48}, {Lines(23, 25)},
+                  {"", 5, 48}, {"\x1b[4H"}, {"", 3, 48}, {"", 14, 48}, {Lines(26, 40)}}},
+        RowsCase{"ShrinkingKeepsWholeLinesInTheScrollback",
+                 {{Lines(1, 8)}, {"", 3, 48}, {"", 6, 48}}},
         RowsCase{"ResizingAfterRegionsScrolled",
                  {{Lines(1, 10) + "\x1b[2;4r\x1b[4H" + Lines(11, 14) + "\x1b[r\x1b[6H"}, {"", 4, 48}, {"", 8, 48},
                   {Lines(15, 18)}}},
@@ -141,7 +143,7 @@ TEST(ScreenRowsAgainstLibvterm, RandomScrollingEndsAsLibvtermsScreenWould) {
         std::uniform_int_distribution<int> letter(0x20, 0x7E);
         std::uniform_int_distribution<std::size_t> sequence(0, terminal_oracle::ScrollingSteps::Sequences().size() - 1);
         std::uniform_int_distribution<int> size(3, 9);
-        terminal_oracle::ScrollingSteps steps(7);
+        terminal_oracle::ScrollingSteps steps(7, 40);
         for (int i = 0; i < 300; ++i) {
             const int k = kind(random);
             if (k < 4) {
@@ -150,9 +152,7 @@ TEST(ScreenRowsAgainstLibvterm, RandomScrollingEndsAsLibvtermsScreenWould) {
                 for (int c = 0; c < n; ++c) text.push_back(static_cast<char>(letter(random)));
                 steps.Letters(text);
             } else if (k == 9 && steps.MayResize() && i % 7 == 0) {
-                const int rows = size(random);
-                const int cols = 10 * size(random);
-                steps.Resize(rows, cols);
+                steps.Resize(size(random));
             } else {
                 steps.Sequence(sequence(random));
             }

@@ -136,8 +136,8 @@ TEST(Screen, ScrollbackIsBoundedOldestFirstDropped) {
 }
 
 // A screen resized, step by step: shrinking keeps the rows above the cursor
-// in the scrollback and growing brings them back; narrowing truncates, and
-// the blank rows below the cursor go first.
+// in the scrollback and growing brings them back; narrowing wraps the lines
+// again (see ReflowTest), and the blank rows below the cursor go first.
 struct ResizeStep {
     int rows;                // 0: not resized
     int cols;
@@ -183,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResizeCase{"ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack", 4, 10, "a\r\nb\r\nc\r\nd", false,
                    {{2, 10, "", 2, "a\nb\nc\nd", 1}, {4, 10, "", 0, "a\nb\nc\nd", 3}, {0, 0, "e", 0, "a\nb\nc\nde", -1}}},
-        ResizeCase{"NarrowingTruncatesAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
-                   {{3, 4, "", 0, "0123\nxy", -1}}}),
+        ResizeCase{"NarrowingWrapsAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
+                   {{3, 4, "", 1, "0123456789\nxy", 2}}}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <string>
 #include <vector>
 
 #include "terminal/Cells.h"
 #include "terminal/Screen.h"
 #include "terminal/Scrollback.h"
+#include "terminal/WrappedLine.h"
 
 namespace {
 
@@ -336,6 +339,53 @@ TEST(ScreenDamage, AResizeDamagesEverything) {
     EXPECT_TRUE(screen.AllDamaged());
     screen.ClearDamage();
     EXPECT_FALSE(screen.RowDamaged(4));
+}
+
+}  // namespace
+
+namespace {
+
+// The scrollback's reflow of plain lines (on their bytes and pen runs) wraps
+// them as WrappedLine wraps their cells: rows, pens and wrap flags alike.
+TEST(ScrollbackRing, ReflowWrapsPlainLinesAsTheirCellsWrap) {
+    std::vector<std::vector<std::vector<CompactCell>>> groups;
+    std::vector<CompactCell> first = Cells(U"0123456789");
+    for (std::size_t i = 3; i < 6; ++i) first[i].pen = 5;
+    for (std::size_t i = 8; i < 10; ++i) first[i].pen = 7;
+    first.resize(12);  // never written at its end: no part of the line
+    std::vector<CompactCell> second = Cells(U"abcdefg", 9);
+    second.resize(10);
+    for (std::size_t i = 7; i < 10; ++i) second[i].pen = 4;  // blanks that show a background
+    groups.push_back({first, second});
+    groups.push_back({Cells(U"xxxxxxxxxxxxxxx")});
+    groups.push_back({{}});
+    groups.push_back({Cells(U"ab", 3), Cells(U"cd", 3), Cells(U"ef", 2)});
+    for (const int cols : {1, 3, 4, 7, 20}) {
+        SCOPED_TRACE(cols);
+        ScrollbackRing ring(100);
+        std::vector<std::vector<CompactCell>> expected;
+        std::vector<bool> expectedContinued;
+        terminal::WrappedLine line;
+        for (const auto& group : groups) {
+            line.Clear();
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                ring.Push(group[k], k > 0);
+                line.Append(group[k], k + 1 < group.size());
+            }
+            line.Wrap(cols, false, [&](std::span<const CompactCell> cells, bool continued) {
+                expected.emplace_back(cells.begin(), cells.end());
+                expectedContinued.push_back(continued);
+            });
+        }
+        EXPECT_EQ(ring.Reflow(cols), 0u);
+        ASSERT_EQ(ring.Size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::vector<CompactCell> cells;
+            ring.Unpack(i, cells);
+            EXPECT_TRUE(SameCells(cells, expected[i])) << "line " << i << ": " << cells.size() << " cells";
+            EXPECT_EQ(ring.ContinuedAt(i), expectedContinued[i]) << "line " << i;
+        }
+    }
 }
 
 }  // namespace

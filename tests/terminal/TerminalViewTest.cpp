@@ -5,18 +5,22 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
@@ -416,6 +420,66 @@ TEST_F(TerminalViewTest, DrawsTheColoursProgramsSetAndConcealedTextAsBlanks) {
         }
     }
     EXPECT_FALSE(ink) << "concealed text is drawn as blanks";
+}
+
+// Find: the match nearest the view's bottom first, Return and F3 up to the
+// next, Shift with them down, around at either end, the view scrolled to each
+// and the current one highlighted; Match Case finds only the text's case;
+// Escape closes the bar, the highlights gone and the keyboard back.
+TEST_F(TerminalViewTest, FindStepsThroughTheMatchesAndScrollsToEach) {
+    view_->Type("for w in a b c; do printf 'MAT''CH-%s\\n' $w; seq 1 60; done; echo DO''NE\r");
+    ASSERT_TRUE(WaitForText("\nDONE\n")) << view_->Contents();
+    const std::string contents = view_->Contents();
+    const auto lineOf = [&](const std::string& text) {
+        return static_cast<int>(std::count(contents.begin(), contents.begin() + contents.find("\n" + text + "\n"), '\n')) + 1;
+    };
+    const int lines[] = {lineOf("MATCH-a"), lineOf("MATCH-b"), lineOf("MATCH-c")};
+    QScrollBar* bar = view_->verticalScrollBar();
+    const auto shows = [&](int line) { return bar->value() <= line && line < bar->value() + view_->Cells().height(); };
+    const auto current = [&] {
+        const QImage image = view_->viewport()->grab().toImage();
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == QColor(0xFF, 0x96, 0x32)) return true;
+            }
+        }
+        return false;
+    };
+
+    Press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(view_->FindShown());
+    auto* field = view_->findChild<QLineEdit*>(QStringLiteral("findField"));
+    const auto* result = view_->findChild<QLabel*>(QStringLiteral("findResult"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(result, nullptr);
+    QTest::keyClicks(field, QStringLiteral("match"));
+    EXPECT_EQ(result->text().toStdString(), "3 of 3");
+    EXPECT_TRUE(shows(lines[2]));
+    EXPECT_TRUE(current()) << "the current match is highlighted";
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int match;
+    };
+    for (const Key& key : {Key{Qt::Key_Return, {}, 1}, Key{Qt::Key_F3, {}, 0}, Key{Qt::Key_Return, {}, 2},
+                           Key{Qt::Key_Return, Qt::ShiftModifier, 0}, Key{Qt::Key_F3, Qt::ShiftModifier, 1}}) {
+        QTest::keyClick(field, key.key, key.modifiers);
+        EXPECT_EQ(result->text().toStdString(), std::to_string(key.match + 1) + " of 3");
+        EXPECT_TRUE(shows(lines[key.match])) << "match " << key.match << " at line " << lines[key.match]
+                                             << ", the view from " << bar->value();
+    }
+
+    auto* matchCase = view_->findChild<QCheckBox*>(QStringLiteral("findMatchCase"));
+    ASSERT_NE(matchCase, nullptr);
+    matchCase->setChecked(true);
+    EXPECT_EQ(result->text().toStdString(), "Not found");
+    field->setText(QStringLiteral("MATCH-b"));
+    EXPECT_EQ(result->text().toStdString(), "1 of 1");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(view_->FindShown());
+    EXPECT_FALSE(current()) << "no highlight once closed";
+    EXPECT_EQ(view_->Contents(), contents) << "no key reached the shell";
 }
 
 TEST_F(TerminalViewTest, SelectionAndDoubleClickCopyText) {

@@ -139,6 +139,45 @@ TEST_F(TerminalWindowTest, ZoomGrowsEveryTabsFontAndKeepsTheColumnsAndRows) {
     EXPECT_LE(window_->height(), available.height());
 }
 
+// A zoom in and out keeps an 80-column line as it was: the screen keeps its
+// 80 columns while the window grows to them in the larger font (it is not
+// narrowed to what the old size shows first), and again when it shrinks.
+TEST_F(TerminalWindowTest, AZoomInAndOutKeepsAnEightyColumnLine) {
+    const std::string path = home_.Path() + "/small.json";
+    std::ofstream(path) << R"({"settingsSets":[{"id":"1","name":"Small","fontSize":7,"foreground":"#000000",)"
+                           R"("background":"#ffffff","cursor":"#808080","selection":"#aaccff"}]})";
+    SettingsStore small;
+    small.Load(QString::fromStdString(path));
+    terminal::TerminalApp other(std::move(small));
+    TerminalWindow* window = other.NewWindow();
+    TerminalView* view = window->CurrentTab();
+    ASSERT_TRUE(WaitForPrompt(view));
+    window->resize(view->SizeForCells(80, 24) + (window->size() - view->size()));
+    ASSERT_TRUE(WaitFor([&] { return view->Cells() == QSize(80, 24); }))
+        << view->Cells().width() << "x" << view->Cells().height();
+    view->Type("for i in 1 2 3 4 5 6 7 8; do printf 0123456789; done; echo\n");
+    std::string line;
+    for (int i = 0; i < 8; ++i) line += "0123456789";
+    ASSERT_TRUE(WaitFor([&] { return view->Contents().find("\n" + line + "\n") != std::string::npos; }))
+        << view->Contents();
+    const std::string before = view->Contents();
+    const int width = view->width();
+
+    Chord(view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->Cells(), QSize(80, 24)) << "the screen waits for the window's new size";
+    ASSERT_TRUE(WaitFor([&] { return view->width() > width; })) << "the window grows";
+    EXPECT_TRUE(WaitFor([&] { return view->Cells() == QSize(80, 24); }))
+        << view->Cells().width() << "x" << view->Cells().height();
+    EXPECT_EQ(view->Contents(), before);
+
+    Chord(view, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->Cells(), QSize(80, 24));
+    ASSERT_TRUE(WaitFor([&] { return view->width() == width; })) << "the window shrinks back";
+    EXPECT_TRUE(WaitFor([&] { return view->Cells() == QSize(80, 24); }))
+        << view->Cells().width() << "x" << view->Cells().height();
+    EXPECT_EQ(view->Contents(), before) << "every character kept";
+}
+
 // Counts the paints of a widget.
 class Paints : public QObject {
 public:

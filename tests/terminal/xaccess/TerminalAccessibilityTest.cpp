@@ -3,7 +3,8 @@
 // an object of role terminal named by the tab's title, with the text of the
 // lines shown and the caret at the cursor, and output sends text events:
 // the output inserted at the end, and during a flood of output only a few
-// (the events are coalesced). On an X server of the test's own with Qt's
+// (the events are coalesced); its find bar's field is named "Find" and tells
+// the result found. On an X server of the test's own with Qt's
 // accessibility bridge on the session's accessibility bus; skipped, with a
 // message, without an X server, a D-Bus session, the bus or pyatspi.
 
@@ -13,7 +14,9 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdlib>
@@ -44,10 +47,13 @@ QString FromJson(const QString& json) {
 // The reader's lines, as they come.
 class Reader {
 public:
-    Reader(const QString& application, const QString& output, const QString& floodEnd, const QString& prompt) {
+    Reader(const QString& application, const QString& output, const QString& floodEnd, const QString& prompt)
+        : Reader(QStringLiteral("atspi_terminal.py"), {application, output, floodEnd, prompt, QStringLiteral("60")}) {}
+    // The reader `script` of this folder, with its arguments.
+    Reader(const QString& script, const QStringList& arguments) {
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({QStringLiteral(MARQUELL_SOURCE_DIR "/tests/terminal/xaccess/atspi_terminal.py"),
-                               application, output, floodEnd, prompt, QStringLiteral("60")});
+        process_.setArguments(QStringList{QStringLiteral(MARQUELL_SOURCE_DIR "/tests/terminal/xaccess/") + script} +
+                              arguments);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
     }
@@ -187,6 +193,25 @@ TEST_F(TerminalAccessibility, AScreenReaderReadsTheTabsTextCaretAndOutput) {
     EXPECT_TRUE(after.endsWith(QStringLiteral("\n3999\n4000\nFLOOD-END\nREADY> "))) << after.toStdString();
     EXPECT_EQ(reader.WaitForLine(QStringLiteral("CARET-AFTER "), 0).value_or("-1").toInt(), after.size());
     EXPECT_TRUE(reader.WaitForLine(QStringLiteral("DONE"), 0).has_value()) << reader.All();
+}
+
+// The find bar's field is named "Find" and tells its result, as its
+// description and as the name of the label that shows it.
+TEST_F(TerminalAccessibility, AScreenReaderHearsTheFindBarsResult) {
+    view->Type("echo FOU''ND-ME\r");
+    ASSERT_TRUE(WaitFor([&] { return view->Contents().find("\nFOUND-ME\n") != std::string::npos; }, 15000));
+    view->OpenFind();
+    auto* field = view->findChild<QLineEdit*>(QStringLiteral("findField"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("found-me"));
+    Reader reader(QStringLiteral("atspi_find.py"), {QGuiApplication::applicationDisplayName(), QStringLiteral("1 of 1")});
+    const std::optional<QString> told = reader.WaitForLine(QStringLiteral("FIELD "));
+    ASSERT_TRUE(told.has_value()) << reader.All();
+    EXPECT_EQ(told->toStdString(), "text \"Find\" \"1 of 1\"");
+    EXPECT_TRUE(reader.WaitForLine(QStringLiteral("LABEL "), 0).has_value()) << reader.All();
+    field->setText(QStringLiteral("nowhere"));
+    Reader again(QStringLiteral("atspi_find.py"), {QGuiApplication::applicationDisplayName(), QStringLiteral("Not found")});
+    EXPECT_TRUE(again.WaitForLine(QStringLiteral("FIELD ")).has_value()) << again.All();
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // xterm; the right button's menu copies, pastes and copies or opens a link;
 // and a Ctrl+click on a web address or on a hyperlink that the program set
 // (OSC 8) hands it to the desktop's handler (xdg-open, here a stand-in first
-// on the PATH), and no other link. Skipped, with a message, when no X server
-// can be started.
+// on the PATH), and no other link; Ctrl+Shift+F finds text typed in the
+// scrollback and scrolls the view to it. Skipped, with a message, when no X
+// server can be started.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,16 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
+#include <QScrollBar>
 #include <QSinglePointEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -248,6 +253,50 @@ TEST_F(TerminalRealKeys, ModifiedBackspaceAndEnterEditAndRunTheLine) {
     EXPECT_TRUE(WaitForText("\nKEYPAD\n")) << view->Contents();
     EXPECT_EQ(Count(";2u"), 0) << view->Contents();
     EXPECT_EQ(Count(";5u"), 0) << view->Contents();
+}
+
+// Ctrl+Shift+F opens the find bar with the keyboard in its field; the text
+// typed is found as it is typed (case ignored) in the scrollback, and Return
+// keeps to the one match, the view scrolled up to it; Escape closes the bar
+// and gives the keyboard back to the terminal. The right button's menu's
+// Find… opens it as well.
+TEST_F(TerminalRealKeys, FindScrollsTheViewToTheTextTypedInTheScrollback) {
+    view->Type("printf 'FOU''NDIT\\n'; seq 1 200; printf 'DO''NE\\n'\r");
+    ASSERT_TRUE(WaitForText("\nDONE\n")) << view->Contents();
+    const std::string contents = view->Contents();
+    const auto line = static_cast<int>(std::count(contents.begin(), contents.begin() + contents.find("\nFOUNDIT\n"), '\n')) + 1;
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->value(), line) << "the line is in the scrollback, out of sight";
+
+    input.Chord({"Control_L", "Shift_L", "f"});
+    ASSERT_TRUE(WaitFor([&] { return view->FindShown(); }, 5000)) << "the find bar opens";
+    auto* field = view->findChild<QLineEdit*>(QStringLiteral("findField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return field->hasFocus(); }, 5000)) << "the keyboard is in the field";
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Find"));
+    Type("foundit");
+    EXPECT_TRUE(WaitFor([&] { return field->text() == QStringLiteral("foundit"); }, 5000)) << field->text().toStdString();
+    input.Key("Return");
+    const auto shown = [&] { return bar->value() <= line && line < bar->value() + view->Cells().height(); };
+    EXPECT_TRUE(WaitFor(shown, 5000)) << "line " << line << ", view from " << bar->value();
+    const auto* result = view->findChild<QLabel*>(QStringLiteral("findResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text().toStdString(), "1 of 1");
+    EXPECT_EQ(field->accessibleDescription().toStdString(), "1 of 1") << "told to screen readers";
+    EXPECT_EQ(view->Contents().find("foundit"), std::string::npos) << "no key reached the shell";
+
+    input.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !view->FindShown() && view->hasFocus(); }, 5000)) << "the terminal has the keyboard";
+    Type("echo BACK");
+    input.Key("Return");
+    EXPECT_TRUE(WaitForText("\nBACK\n")) << view->Contents();
+
+    // The right button's menu opens it too, the text found before in it.
+    ASSERT_TRUE(ChooseFromMenu(0, 0, QString::fromUtf8("Find\u2026")));
+    ASSERT_TRUE(WaitFor([&] { return view->FindShown() && field->hasFocus(); }, 5000));
+    EXPECT_EQ(field->text(), QStringLiteral("foundit"));
+    input.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !view->FindShown() && view->hasFocus(); }, 5000));
 }
 
 TEST_F(TerminalRealKeys, TheKeypadTypesDigitsWithNumLockInTheApplicationKeypadMode) {
