@@ -724,6 +724,7 @@ void Screen::Resize(int rows, int cols) {
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
     if (rows == rows_ && cols == cols_) return;
+    placer_.RowsReplaced();
     // A cursor waiting to wrap on a line that grows wider goes on past the glyph.
     if (cursor_.wrapPending && cursor_.col < cols - 1) {
         cursor_.wrapPending = false;
@@ -741,7 +742,6 @@ void Screen::Resize(int rows, int cols) {
     const std::vector<bool> tabs = tabs_;
     ResetTabs();
     std::copy_n(tabs.begin(), std::min(tabs.size(), tabs_.size()), tabs_.begin());
-    placer_.ForgetGlyph();
     damage_.Resize(rows_);
     if (onChanged) onChanged();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -303,21 +304,34 @@ void TextRunPlacer::CutShort(TextCursor& cursor, const TextLayout& layout) {
     PutGlyph(kReplacement, 1, cursor, now);
 }
 
+bool TextRunPlacer::ReadGlyph() {
+    const ScreenRows& rows = rows_.Rows();
+    if (lastRow_ < 0 || lastRow_ >= static_cast<int>(rows.Size())) return false;
+    const auto& cells = rows[static_cast<std::size_t>(lastRow_)].cells;
+    if (lastCol_ >= static_cast<int>(cells.size())) return false;
+    const CompactCell& glyph = cells[static_cast<std::size_t>(lastCol_)];
+    if (glyph.ch == 0 || glyph.ch == CompactCell::kWideTail) return false;
+    kept_.ch = glyph.ch;
+    kept_.marks.assign(cells_.Marks().MarksOf(glyph));
+    return true;
+}
+
+void TextRunPlacer::RowsReplaced() {
+    repeatable_ = repeatable_ && (lastRow_ < 0 || ReadGlyph());
+    lastRow_ = -1;
+    combinable_ = false;
+}
+
 void TextRunPlacer::Repeat(int count, int limit, TextCursor& cursor, TextLayout layout) {
-    if (!repeatable_ || lastRow_ < 0) return;
-    const auto& cells = RowAt(lastRow_).cells;
-    if (lastCol_ >= static_cast<int>(cells.size())) return;
-    const CompactCell glyph = cells[static_cast<std::size_t>(lastCol_)];
-    if (glyph.ch == 0 || glyph.ch == CompactCell::kWideTail) return;
-    const std::u32string marks(cells_.Marks().MarksOf(glyph));
+    if (!repeatable_ || (lastRow_ >= 0 && !ReadGlyph())) return;
+    const Glyph glyph = std::move(kept_);
     const int width = lastWidth_;
     count = std::clamp(count, 1, std::max(limit, 1));
     for (int i = 0; i < count; ++i) {
         PutGlyph(glyph.ch, width, cursor, layout);
-        for (const char32_t mark : marks) Combine(mark, cursor);
+        for (const char32_t mark : glyph.marks) Combine(mark, cursor);
     }
     Forget();
 }
-
 
 }  // namespace terminal

@@ -182,7 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack", 4, 10, "a\r\nb\r\nc\r\nd", false,
                    {{2, 10, "", 2, "a\nb\nc\nd", 1}, {4, 10, "", 0, "a\nb\nc\nd", 3}, {0, 0, "e", 0, "a\nb\nc\nde", -1}}},
         ResizeCase{"NarrowingTruncatesAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
-                   {{3, 4, "", 0, "0123\nxy", -1}}}),
+                   {{3, 4, "", 0, "0123\nxy", -1}}},
+        // The repeat after a resize writes the glyph written last, also when
+        // the resize cut it away or freed its row.
+        ResizeCase{"RepeatAfterAResizeWritesTheGlyphWrittenLast", 1, 10, "0123456789", true,
+                   {{1, 5, "\x1b[2b", 0, "0123499", -1}}},
+        ResizeCase{"RepeatAfterResizesThatFreedTheGlyphsRow", 2, 1, "b\xbc\xa0", true,
+                   {{4, 3, "", 0, "b\xef\xbf\xbd\xef\xbf\xbd", -1},
+                    {1, 5, "\x1b[b", 0, "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", -1}}}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
