@@ -144,6 +144,9 @@ private:
         return (any & 0x8080808080808080ull) == 0;
     }
     ScreenRows::Row& RowAt(int row) { return rows_.Rows()[static_cast<std::size_t>(row)]; }
+    // In insert mode: the cells from `col` to the line's end move right by
+    // `count`, for the text written there.
+    void InsertRoom(int row, int col, int count, const TextLayout& layout);
     // A glyph: its character, width and marks.
     void PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout);
     void Combine(char32_t mark, const TextCursor& cursor);

@@ -553,6 +553,9 @@ const std::string kZeros(19, '0');
 
 #define E "\xc3\xa9"
 #define WIDE "\xe6\x97\xa5"
+#define KAN "\xe6\xbc\xa2"
+#define JI "\xe5\xad\x97"
+#define KANJI_AT_20 "\x1b[1;20H" KAN JI "XYZ"
 
 std::string Repeated(const std::string& text, int count) {
     std::string out;
@@ -622,6 +625,55 @@ INSTANTIATE_TEST_SUITE_P(
                   {Repeated(E, 9) + WIDE WIDE WIDE WIDE E E E}},
         XtermCase{"RepeatAfterAColourChangeRepeatsNothing", 30, {"ab\x1b[31mcd\x1b[1;44mef\x1b[3bg\x1b[0m\x1b[2b"},
                   "", {"abcdeffffg"}},
+        // An edit that touches either half of a wide character makes the
+        // whole character blanks (erase, delete, insert, shift, a margin
+        // through it, a glyph over half of one), as xterm 379 does; here
+        // with "漢字XYZ" in columns 20 to 26.
+        XtermCase{"EraseToTheLineEndFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[K\x1b[6n"},
+                  "\x1b[1;21R", {""}},
+        XtermCase{"EraseToTheScreenEndFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[J\x1b[6n"},
+                  "\x1b[1;21R", {""}},
+        XtermCase{"EraseToTheLineStartFromTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[1K\x1b[6n"},
+                  "\x1b[1;20R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseToTheScreenStartFromTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[1J\x1b[6n"},
+                  "\x1b[1;20R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseCharactersFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[X\x1b[6n"},
+                  "\x1b[1;21R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseCharactersEndingOnTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[2X\x1b[6n"},
+                  "\x1b[1;21R", {std::string(23, ' ') + "XYZ"}},
+        XtermCase{"DeleteCharacterAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[P\x1b[6n"},
+                  "\x1b[1;21R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"DeleteCharacterAtTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[P\x1b[6n"},
+                  "\x1b[1;20R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"DeleteCharactersEndingOnTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;19H\x1b[2P\x1b[6n"},
+                  "\x1b[1;19R", {std::string(19, ' ') + JI "XYZ"}},
+        XtermCase{"TextAfterADeleteAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[P|\x1b[6n"},
+                  "\x1b[1;22R", {std::string(20, ' ') + "| XYZ"}},
+        XtermCase{"InsertCharacterAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[@\x1b[6n"},
+                  "\x1b[1;21R", {std::string(22, ' ') + JI "XYZ"}},
+        XtermCase{"InsertModeTextAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[4hab\x1b[4l\x1b[6n"},
+                  "\x1b[1;23R", {std::string(20, ' ') + "ab " JI "XYZ"}},
+        XtermCase{"ShiftLeftThroughAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;1H\x1b[20 @\x1b[6n"}, "\x1b[1;1R",
+                  {" " JI "XYZ"}},
+        XtermCase{"DeleteColumnAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b['~\x1b[6n"},
+                  "\x1b[1;21R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"ScrollUpWithALeftMarginThroughAWideCharacter", 80,
+                  {KANJI_AT_20 "\x1b[2;20HABCDEFGHIJ\x1b[?69h\x1b[21;80s\x1b[S\x1b[6n"}, "\x1b[1;1R",
+                  {std::string(20, ' ') + "BCDEFGHIJ", std::string(19, ' ') + "A"}},
+        XtermCase{"ScrollDownWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[2;20H" KAN "Q\x1b[1;20HABCD\x1b[?69h\x1b[21;40s\x1b[T\x1b[6n"}, "\x1b[1;1R",
+                  {std::string(19, ' ') + "A", std::string(20, ' ') + "BCD", std::string(21, ' ') + "Q"}},
+        XtermCase{"InsertLineWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[1;20H" KAN "Q\x1b[?69h\x1b[21;40s\x1b[1;21H\x1b[L\x1b[6n"}, "\x1b[1;21R",
+                  {"", std::string(21, ' ') + "Q"}},
+        XtermCase{"InsertCharacterWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[1;20H" KAN "\x1b[?69h\x1b[21;40s\x1b[1;21H\x1b[@\x1b[6n"}, "\x1b[1;21R", {""}},
+        XtermCase{"InsertCharacterPushingAWideCharacterOverTheRightMargin", 80,
+                  {"\x1b[1;21H" KAN "\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[@\x1b[6n"}, "\x1b[1;1R", {""}},
+        XtermCase{"WideCharacterOverTheLeftHalfOfAnother", 80, {"\x1b[1;21H" JI "\x1b[1;20H" KAN "\x1b[6n"},
+                  "\x1b[1;22R", {std::string(19, ' ') + KAN}},
+        XtermCase{"WideCharacterOverTheLeftHalfOfAnotherThenTextWhereItsRightHalfWas", 48,
+                  {"\x1b[Ha" WIDE "\x1b[H" WIDE, "\x1b[1;3Hx\x1b[6n"}, "\x1b[1;4R", {WIDE "x"}},
         // Inside left and right margins text wraps at the right one to the left one.
         XtermCase{"TextWrapsAtTheRightMargin", 20, {"\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefghij\x1b[6n"}, "\x1b[2;9R",
                   {"    abcdef", "    ghij"}},
@@ -660,6 +712,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef E
 #undef WIDE
+#undef KAN
+#undef JI
+#undef KANJI_AT_20
+
+// Where xterm 379 leaves half of a wide character alone (an insert that
+// pushes its right half past the screen's edge or the right margin, a
+// delete that pulls its left half away from a right half outside the
+// margin), the whole character goes, as every other edit makes it go: a half
+// alone is no character to show or copy.
+TEST(Screen, WideCharactersPushedPastAnEdgeOrPulledFromAMarginGoWhole) {
+    const std::string kan = "\xe6\xbc\xa2";
+    const std::string ji = "\xe5\xad\x97";
+    Screen edge(3, 80);
+    edge.Write("\x1b[1;79H" + kan + "\x1b[1;70H\x1b[@");
+    EXPECT_EQ(RowText(edge, 0), "");
+    Screen insertMode(3, 80);
+    insertMode.Write("\x1b[1;79H" + kan + "\x1b[1;70H\x1b[4ha");
+    EXPECT_EQ(RowText(insertMode, 0), std::string(69, ' ') + "a");
+    Screen margin(3, 80);
+    margin.Write("\x1b[1;22H" + kan + "\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[@");
+    EXPECT_EQ(RowText(margin, 0), "");
+    Screen pulled(3, 80);
+    pulled.Write("\x1b[1;20H" + kan + ji + "XYZ\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[P");
+    EXPECT_EQ(RowText(pulled, 0), std::string(18, ' ') + kan + "   XYZ");
+}
 
 // Colour changes that name no colour (cut short, out of range, of no kind)
 // change nothing, as in xterm; 24-bit colours with ':' take a colour space
