@@ -674,6 +674,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[1;22R", {std::string(19, ' ') + KAN}},
         XtermCase{"WideCharacterOverTheLeftHalfOfAnotherThenTextWhereItsRightHalfWas", 48,
                   {"\x1b[Ha" WIDE "\x1b[H" WIDE, "\x1b[1;3Hx\x1b[6n"}, "\x1b[1;4R", {WIDE "x"}},
+        // The alternate screen of mode 1047 is cleared as it is left, not as
+        // it is shown.
+        XtermCase{"AlternateScreenClearedAsItIsLeft", 20, {"\x1b[?1047halt\x1b[?1047l\x1b[?47h\x1b[6n"}, "\x1b[1;4R",
+                  {""}},
+        XtermCase{"AlternateScreenNotClearedAsItIsShown", 20, {"\x1b[?1047hX\x1b[?1047h\x1b[6n"}, "\x1b[1;2R", {"X"}},
         // Inside left and right margins text wraps at the right one to the left one.
         XtermCase{"TextWrapsAtTheRightMargin", 20, {"\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefghij\x1b[6n"}, "\x1b[2;9R",
                   {"    abcdef", "    ghij"}},
@@ -803,6 +808,9 @@ TEST_P(ScreenAnswersAsXterm, AnswerWhatXtermAnswers) {
     EXPECT_EQ(sent, GetParam().answers);
 }
 
+// A full second row: the cursor waits to wrap in its last column.
+#define FULL_ROW_2 "\x1b[2;1H" "0123456789012345678901234567890123456789012345678901234567890123456789012345678""9"
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenAnswersAsXterm,
     ::testing::Values(
@@ -905,8 +913,45 @@ INSTANTIATE_TEST_SUITE_P(
                         {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
         XtermAnswerCase{"MalformedSequencesAreDropped", {"\x1b[5 1H\x1b[6n\x1b[5?5H\x1b[6n"}, "\x1b[1;1R\x1b[1;1R"},
+        // An erase, an insert or a delete of characters ends a wait to wrap
+        // (the next character takes the last column), as does blanking the
+        // alternate screen as it is shown (1049) or left (1047); moves within
+        // the line, the pen, the modes and the other controls keep it.
+        XtermAnswerCase{"EraseCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[XZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseToTheLineEndEndsAWrapPending", {FULL_ROW_2 "\x1b[KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseToTheLineStartEndsAWrapPending", {FULL_ROW_2 "\x1b[1KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseTheLineEndsAWrapPending", {FULL_ROW_2 "\x1b[2KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseBelowEndsAWrapPending", {FULL_ROW_2 "\x1b[JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseAboveEndsAWrapPending", {FULL_ROW_2 "\x1b[1JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseTheScreenEndsAWrapPending", {FULL_ROW_2 "\x1b[2JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"SelectiveEraseEndsAWrapPending", {FULL_ROW_2 "\x1b[?KZ\x1b[6n" FULL_ROW_2 "\x1b[?JZ\x1b[6n"},
+                        "\x1b[2;80R\x1b[2;80R"},
+        XtermAnswerCase{"DeleteCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[PZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"InsertCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[@Z\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"InsertCharacterOutsideTheMarginsEndsAWrapPending",
+                        {"\x1b[?69h\x1b[5;10s\x1b[2;80Ha\x1b[@Z\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenBlankedAsShownEndsAWrapPending", {FULL_ROW_2 "\x1b[?1049hZ\x1b[6n"},
+                        "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenBlankedAsLeftEndsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1047h\x1b[?1047lZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenNotBlankedKeepsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1047hZ\x1b[6n", FULL_ROW_2 "\x1b[?47h\x1b[?47lZ\x1b[6n"},
+                        "\x1b[3;2R\x1b[3;2R"},
+        XtermAnswerCase{"AlternateScreenShownAndLeftWithTheCursorKeepsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1049h\x1b[?1049lZ\x1b[6n"}, "\x1b[3;2R"},
+        XtermAnswerCase{"ShiftsOfColumnsKeepAWrapPending", {FULL_ROW_2 "\x1b[ @Z\x1b[6n" FULL_ROW_2 "\x1b['}Z\x1b[6n"},
+                        "\x1b[3;2R\x1b[3;2R"},
+        XtermAnswerCase{"RenditionsModesAndStringsKeepAWrapPending",
+                        {FULL_ROW_2 "\x1b[31m\x1b[4h\x1b[?25l\x1b]2;t\x07\x1b(0\x1b(B\x1bH\x1b[gZ\x1b[6n"}, "\x1b[3;2R"},
+        XtermAnswerCase{"SoftResetKeepsAWrapPending", {FULL_ROW_2 "\x1b[!pZ\x1b[6n"}, "\x1b[3;2R"},
+        // The cursor saved keeps the protection of the characters written
+        // next (DECSCA) with it.
+        XtermAnswerCase{"SavedCursorKeepsTheProtection", {"\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8\x1bP$q\"q\x1b\\"},
+                        "\x1bP1$r1\"q\x1b\\"},
         XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
+
+#undef FULL_ROW_2
 
 // What a soft reset leaves and what it resets, as `tput init` after a
 // program that hid the cursor left it: the cursor shows again.
