@@ -379,10 +379,11 @@ void Screen::SetPrivateMode(int mode, bool on) {
     }
 }
 
-TextLayout Screen::WrapLine(TextCursor& cursor) {
-    const int left = modes_.Has(Mode::LeftRightMargins) && cursor.col >= left_ && cursor.col < right_ ? left_ : 0;
+TextLayout Screen::WrapLine(TextCursor& /*cursor: the screen's own*/) {
+    // To the left margin first: the line feed then scrolls the region at its
+    // bottom margin, wherever the line was.
+    cursor_.col = modes_.Has(Mode::LeftRightMargins) ? left_ : 0;
     LineFeed();
-    cursor_.col = left;
     return Layout();
 }
 

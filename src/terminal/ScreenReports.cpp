@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::string_view kPrimaryAttributes = "\x1b[?1;2c";
 constexpr std::string_view kSecondaryAttributes = "\x1b[>0;100;0c";
+// The unit ID (DECRPTUI), zeros as xterm's.
+constexpr std::string_view kTertiaryAttributes = "\x1bP!|00000000\x1b\\";
 
 std::string Valid(std::string_view setting) { return "\x1bP1$r" + std::string(setting) + "\x1b\\"; }
 
@@ -25,6 +27,7 @@ bool ScreenReports::Asks(const Control& control) {
         case 0: return final == 'c' || final == 'n' || final == 't';
         case '?': return final == 'n';
         case '>': return final == 'c' || final == 'q';
+        case '=': return final == 'c';
         default: return false;
     }
 }
@@ -48,13 +51,15 @@ std::string ScreenReports::Answer(const Control& control, const ReportedState& s
             if (first != 0) return {};
             if (control.final == 'c') return std::string(kSecondaryAttributes);
             return std::string("\x1bP>|") + kName + "(" + kVersion + ")\x1b\\";
+        case '=': return first == 0 ? std::string(kTertiaryAttributes) : std::string();
         default: return {};
     }
 }
 
 std::string ScreenReports::CursorReport(const ReportedState& state, bool extended) {
     // In origin mode the position counts from the margins' corner; the DEC
-    // form adds the page, always the first.
+    // form is answered as xterm answers it at the VT100 level the primary
+    // attributes tell, without a page.
     int row = state.cursor.row;
     int col = state.cursor.col;
     if (state.modes->Has(Mode::Origin)) {
@@ -62,7 +67,7 @@ std::string ScreenReports::CursorReport(const ReportedState& state, bool extende
         if (state.modes->Has(Mode::LeftRightMargins)) col -= state.margins.left;
     }
     return std::string(extended ? "\x1b[?" : "\x1b[") + std::to_string(row + 1) + ";" + std::to_string(col + 1) +
-           (extended ? ";1R" : "R");
+           "R";
 }
 
 std::string ScreenReports::ModeReport(const Control& control, const ReportedState& state) {

@@ -398,10 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"SavedCursorMode", "\x1b[?1048$p\x1b" "7\x1b[?1048$p\x1b[?1047h\x1b[?1048$p",
                    "\x1b[?1048;2$y\x1b[?1048;1$y\x1b[?1048;2$y"},
         // The DEC form of the report counts from the margins in origin mode
-        // too, and names the page.
-        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3;1R"},
+        // too (and names no page, as xterm's at the VT100 level).
+        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3R"},
         AnswerCase{"ExtendedCursorPositionInOriginModeFromTheMargins", "\x1b[5;20r\x1b[?6h\x1b[H\x1b[?6n",
-                   "\x1b[?1;1;1R"},
+                   "\x1b[?1;1R"},
         AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
                    "\x1b[5;2R\x1b[5;3R"},
         AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
@@ -906,9 +906,9 @@ INSTANTIATE_TEST_SUITE_P(
         XtermAnswerCase{"CancelInASequenceMakesTheRestText", {"ab\x1b[5\x18;5H\x1b[6n"}, "\x1b[1;6R"},
         // A control between CSI and its private marker acts on its own, and
         // the marker still counts, in one write or two.
-        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1R"},
         XtermAnswerCase{"ControlBeforeThePrivateMarkerInTwoWrites", {"\x1b[", std::string("\0?6n", 4)},
-                        "\x1b[?1;1;1R"},
+                        "\x1b[?1;1R"},
         XtermAnswerCase{"ControlBeforeThePrivateMarkerOfAMode",
                         {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
@@ -948,6 +948,22 @@ INSTANTIATE_TEST_SUITE_P(
         // next (DECSCA) with it.
         XtermAnswerCase{"SavedCursorKeepsTheProtection", {"\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8\x1bP$q\"q\x1b\\"},
                         "\x1bP1$r1\"q\x1b\\"},
+        // The unit ID (DA3), and the DEC form of the cursor report without
+        // a page.
+        XtermAnswerCase{"TertiaryAttributes", {"\x1b[=c\x1b[=0c\x1b[=1c"}, "\x1bP!|00000000\x1b\\\x1bP!|00000000\x1b\\"},
+        XtermAnswerCase{"ExtendedCursorPositionNamesNoPage", {"\x1b[4;6H\x1b[?6n"}, "\x1b[?4;6R"},
+        // With left and right margins, text from left of the left margin
+        // goes up to the right margin, from right of the right margin up to
+        // the screen's edge, and wraps to the left margin, the region
+        // scrolling at its bottom.
+        XtermAnswerCase{"TextFromLeftOfTheLeftMarginWrapsAtTheRightMargin",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;1H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[5;9R"},
+        XtermAnswerCase{"TextFromRightOfTheRightMarginWrapsToTheLeftMargin",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[6;7R"},
+        XtermAnswerCase{"TextLeftOfTheRightMarginWithoutAutowrapStopsThere",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;1H\x1b[?7l" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[3;10R"},
+        XtermAnswerCase{"TextThatWrapsAtTheBottomScrollsTheRegion",
+                        {"\x1b[?69h\x1b[5;10s\x1b[24;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[24;7R"},
         XtermAnswerCase{"StringsOfNoUseAreDropped", {"ab\x1bXhidden\x1b\\cd\x1b_x\x1b\\\x1b[6n"}, "\x1b[1;5R"}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
 
