@@ -33,8 +33,9 @@ void CellWriter::BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at,
     // Only its own other half: a half that an earlier write left alone
     // blanks nothing.
     if (cells[at].ch == CompactCell::kWideTail && at > 0 && cells[at - 1].width == 2) cells[at - 1] = BlankCell();
-    if (cells[at].width == 2 && width == 1 && at + 1 < cells.size() && cells[at + 1].ch == CompactCell::kWideTail) {
-        cells[at + 1] = BlankCell();
+    const std::size_t last = at + static_cast<std::size_t>(width) - 1;
+    if (last + 1 < cells.size() && cells[last].width == 2 && cells[last + 1].ch == CompactCell::kWideTail) {
+        cells[last + 1] = BlankCell();
     }
 }
 

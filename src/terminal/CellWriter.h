@@ -102,8 +102,9 @@ public:
         CompactCell& target = cells[at];
         if (marks.empty() && target.ch != CompactCell::kWideTail) {
             // The common cases: a character without marks over a single-width
-            // cell, or a wide one over anything but the right half of one (which
-            // blanks nothing: see BlankOtherHalf).
+            // cell, or a wide one over anything but the right half of one
+            // (which blanks nothing: see BlankOtherHalf; a wide one over the
+            // left half of another leaves that one's right half to EndRun).
             if (width == 1 && target.width == 1) {
                 target.ch = ch;
                 target.combining = 0;
@@ -118,6 +119,15 @@ public:
             }
         }
         PutMarkedGlyph(cells, at, ch, marks, width);
+    }
+    // Glyphs were put up to `end`: the right half of a wide character there
+    // whose left half one of them took (a wide glyph over the left half of
+    // another) is blanked. (Only there: a glyph put at a right half left
+    // alone writes over it.)
+    void EndRun(std::vector<CompactCell>& cells, std::size_t end) {
+        if (end < cells.size() && cells[end].ch == CompactCell::kWideTail && cells[end - 1].width != 2) {
+            cells[end] = BlankCell();
+        }
     }
     // Puts `count` plain characters (printable ASCII, no marks) from `col`.
     void PutPlainCells(std::vector<CompactCell>& cells, int col, const char* text, int count) {
@@ -163,8 +173,8 @@ private:
     // PutGlyph past its common cases: marks, or over half of a wide character.
     void PutMarkedGlyph(std::vector<CompactCell>& cells, std::size_t at, char32_t ch, std::u32string_view marks,
                         int width);
-    // Blanks the other half of the wide character that a glyph of `width`
-    // put at `at` writes over half of.
+    // Blanks the other half of each wide character that a glyph of `width`
+    // put at `at` writes over half of (one it starts on, one it ends on).
     void BlankOtherHalf(std::vector<CompactCell>& cells, std::size_t at, int width);
 
     // The pen of the next glyph in the table. Interning it may compact the

@@ -1,10 +1,11 @@
 #pragma once
 // What a terminal saves with the cursor (DECSC, SCOSC and the private
 // modes 1048 and 1049), one for each of its two screens, as xterm saves it:
-// the position, the pen, the character sets, origin mode and whether the
-// cursor waited to wrap. Restoring a screen's cursor that was never saved
-// (or not since a reset) gives the home position, the default pen and
-// character sets, origin mode off.
+// the position, the pen, the character sets, origin mode, the protection of
+// the characters written next (DECSCA) and whether the cursor waited to
+// wrap. Restoring a screen's cursor that was never saved (or not since a
+// reset) gives the home position, the default pen and character sets,
+// origin mode and protection off.
 
 #include <array>
 
@@ -22,6 +23,7 @@ public:
         SgrPen pen;
         Charsets charsets;
         bool origin = false;
+        bool protectedCells = false;
     };
 
     // Saves `cursor` for `screen` (0 normal, 1 alternate).

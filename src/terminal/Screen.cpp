@@ -303,6 +303,7 @@ void Screen::Csi(const Control& control) {
             break;
         case 'X': {
             const int width = RowWidth(cursor_.row);
+            cursor_.wrapPending = false;
             editor_.Erase(CellRect{cursor_.row, cursor_.row + 1, cursor_.col, std::min(cursor_.col + n, width)});
             break;
         }
@@ -381,7 +382,11 @@ bool Screen::SetPrivateMode(int mode, bool on) {
             }
             return true;
         case 47: ShowAlternate(on, false); return true;
-        case 1047: ShowAlternate(on, true); return true;
+        case 1047:
+            // As xterm: the alternate screen is cleared as it is left.
+            if (!on && editor_.Alternate()) EraseInDisplay(2);
+            ShowAlternate(on, false);
+            return true;
         case 1048:
             if (on) {
                 SaveCursor(ScreenIndex());
@@ -411,10 +416,11 @@ bool Screen::SetPrivateMode(int mode, bool on) {
     return true;
 }
 
-TextLayout Screen::WrapLine(TextCursor& cursor) {
-    const int left = modes_.Has(Mode::LeftRightMargins) && cursor.col >= left_ && cursor.col < right_ ? left_ : 0;
+TextLayout Screen::WrapLine(TextCursor& /*cursor: the screen's own*/) {
+    // To the left margin first: the line feed then scrolls the region at its
+    // bottom margin, wherever the line was.
+    cursor_.col = modes_.Has(Mode::LeftRightMargins) ? left_ : 0;
     LineFeed();
-    cursor_.col = left;
     return Layout();
 }
 
@@ -538,7 +544,9 @@ void Screen::InsertLines(int count) {
 
 void Screen::InsertCells(int count) {
     // Blank cells inserted (count > 0) or cells deleted at the cursor, up to
-    // the right margin (when the cursor is inside the margins) or the line's end.
+    // the right margin (when the cursor is inside the margins) or the line's
+    // end; the cursor no longer waits to wrap, inside the margins or not.
+    cursor_.wrapPending = false;
     const bool margins = modes_.Has(Mode::LeftRightMargins);
     if (margins && (cursor_.col < left_ || cursor_.col >= right_)) return;
     const int end = margins ? std::min(right_, RowWidth(cursor_.row)) : RowWidth(cursor_.row);
@@ -554,6 +562,9 @@ void Screen::ShiftColumns(int count) {
 }
 
 void Screen::EraseInDisplay(int how) {
+    // (Every erase ends a wait to wrap, as in xterm: text after it goes on
+    // the cursor's line.)
+    cursor_.wrapPending = false;
     const auto normalSize = [this](int from, int to) {
         for (int row = from; row < to; ++row) Buffer()[static_cast<std::size_t>(row)].size = LineSize::Normal;
     };
@@ -577,6 +588,7 @@ void Screen::EraseInDisplay(int how) {
 }
 
 void Screen::EraseInLine(int how) {
+    cursor_.wrapPending = false;
     const int width = RowWidth(cursor_.row);
     const int row = cursor_.row;
     switch (how) {
@@ -610,6 +622,7 @@ void Screen::SaveCursor(int screen) {
     cursor.pen = writer_.CurrentPen();
     cursor.charsets = charsets_;
     cursor.origin = modes_.Has(Mode::Origin);
+    cursor.protectedCells = protectedCells_;
     saved_.Save(screen, cursor);
 }
 
@@ -621,18 +634,21 @@ void Screen::RestoreCursor() {
     if (!(pen == writer_.CurrentPen())) writer_.SetCurrentPen(pen);
     charsets_ = saved.charsets;
     modes_.Set(Mode::Origin, saved.origin);
+    protectedCells_ = saved.protectedCells;
     cursor_.row = std::min(saved.pos.row, rows_ - 1);
     cursor_.col = std::min(saved.pos.col, RowWidth(cursor_.row) - 1);
     cursor_.wrapPending = saved.pos.wrapPending && cursor_.col == saved.pos.col;
 }
 
 void Screen::ShowAlternate(bool alternate, bool clear) {
+    // (Blanked, as an erase, it ends a wait to wrap.)
+    if (alternate && clear) cursor_.wrapPending = false;
     if (alternate == editor_.Alternate()) {
         if (alternate && clear) editor_.Erase(CellRect{0, rows_, 0, cols_});
         return;
     }
-    // Shown again, the alternate screen shows what it showed (mode 47), or
-    // is blanked first.
+    // Shown again, the alternate screen shows what it showed (modes 47 and
+    // 1047), or is blanked first (1049).
     editor_.ShowAlternate(alternate, clear, cols_);
     placer_.ForgetGlyph();
     damage_.All();
@@ -768,6 +784,7 @@ void Screen::Resize(int rows, int cols) {
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
     if (rows == rows_ && cols == cols_) return;
+    placer_.RowsReplaced();
     // The cursor of each screen moves with its text: the one shown, and the
     // normal screen's saved one while the alternate screen shows.
     const bool alternate = editor_.Alternate();
@@ -791,7 +808,6 @@ void Screen::Resize(int rows, int cols) {
     const std::vector<bool> tabs = tabs_;
     ResetTabs();
     std::copy_n(tabs.begin(), std::min(tabs.size(), tabs_.size()), tabs_.begin());
-    placer_.ForgetGlyph();
     damage_.Resize(rows_);
     if (onChanged) onChanged();
 }

@@ -219,13 +219,16 @@ private:
     // Sets or resets DEC private mode `mode`; false when it is none the screen knows.
     bool SetPrivateMode(int mode, bool on);
 
-    // How the cursor's line takes text.
+    // How the cursor's line takes text: with left and right margins, as
+    // xterm takes it, up to the right margin from anywhere left of it (the
+    // left margin too), else to the screen's edge, and wrapped to the left
+    // margin.
     TextLayout Layout() const {
         TextLayout layout;
         layout.right = RowWidth(cursor_.row);
-        if (modes_.Has(Mode::LeftRightMargins) && cursor_.col >= left_ && cursor_.col < right_) {
+        if (modes_.Has(Mode::LeftRightMargins)) {
             layout.left = left_;
-            layout.right = std::min(layout.right, right_);
+            if (cursor_.col < right_) layout.right = std::min(layout.right, right_);
         }
         layout.autowrap = modes_.Has(Mode::Autowrap);
         layout.insert = modes_.Has(Mode::Insert);

@@ -77,6 +77,13 @@ void ScreenEditor::PushScrollback(const Row& line) {
     if (scrollback_.Push(std::span<const CompactCell>(line.cells.data(), end), line.continued)) ++dropped_;
 }
 
+void ScreenEditor::CutAt(std::vector<CompactCell>& cells, int col) {
+    if (col <= 0 || col >= static_cast<int>(cells.size())) return;
+    const auto at = static_cast<std::size_t>(col);
+    if (cells[at].ch != CompactCell::kWideTail || cells[at - 1].width != 2) return;
+    writer_.Blank(cells, at - 1, at + 1);
+}
+
 void ScreenEditor::Scroll(CellRect rect, int down, int right) {
     ScreenRows& rows = Rows();
     const int screenRows = static_cast<int>(rows.Size());
@@ -109,12 +116,24 @@ void ScreenEditor::Scroll(CellRect rect, int down, int right) {
         return;
     }
 
+    ScrollCells(rect, down, right);
+}
+
+void ScreenEditor::ScrollCells(CellRect rect, int down, int right) {
+    ScreenRows& rows = Rows();
+    const int height = rect.bottom - rect.top;
+    const int width = rect.right - rect.left;
     // A part of the screen moves: copy through a snapshot of the rectangle
-    // (the blank looked up first: see ReadyPens).
+    // (the blank looked up first: see ReadyPens), the wide characters its
+    // edges cut and those the shift parts first made blanks.
     const CompactCell blank = writer_.BlankCell();
+    const int parted = right > 0 ? rect.left + right : rect.right + right;
     std::vector<std::vector<CompactCell>> snapshot(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
-        const auto& cells = rows[static_cast<std::size_t>(rect.top + r)].cells;
+        auto& cells = rows[static_cast<std::size_t>(rect.top + r)].cells;
+        CutAt(cells, rect.left);
+        CutAt(cells, rect.right);
+        if (right != 0 && std::abs(right) < width) CutAt(cells, parted);
         snapshot[static_cast<std::size_t>(r)].assign(cells.begin() + rect.left, cells.begin() + rect.right);
     }
     for (int r = 0; r < height; ++r) {
@@ -140,7 +159,11 @@ void ScreenEditor::Erase(CellRect rect) {
         const int cols = static_cast<int>(line.cells.size());
         const int from = std::max(rect.left, 0);
         const int to = std::min(rect.right, cols);
-        if (from < to) writer_.Blank(line.cells, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        if (from < to) {
+            CutAt(line.cells, from);
+            CutAt(line.cells, to);
+            writer_.Blank(line.cells, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        }
         if (from == 0 && to == cols) line.continued = false;
     }
     if (rect.top < rect.bottom) damage_.Rows(rect.top, rect.bottom);

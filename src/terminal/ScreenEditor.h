@@ -2,7 +2,9 @@
 // The cells of a screen's two sets of rows (the normal and the alternate
 // screen) edited as a terminal edits them: rectangles scrolled by rows or
 // columns (a scroll of whole lines moves rows, not cells), erased in the
-// pen's colours, and both screens resized. Lines that scroll off the top of
+// pen's colours, and both screens resized. As in xterm, a wide character
+// that an edit cuts through (an edge of the rectangle, or the columns a
+// shift moves its halves apart at) becomes blanks, both halves of it. Lines that scroll off the top of
 // the normal screen go to the bounded scrollback, kept without the blank
 // cells at their end; a resize moves lines to the scrollback and back.
 
@@ -72,6 +74,13 @@ private:
     // The cells of a row up to its last that shows: blanks at its end that
     // show no background are left out.
     std::size_t KeptLength(const Row& line) const;
+    // Scroll's moves of a part of the screen, cell by cell (`rect` held to
+    // the screen; kept apart from the moves of whole lines, which output
+    // takes at every line feed at the bottom).
+    [[gnu::noinline]] void ScrollCells(CellRect rect, int down, int right);
+    // Blanks the wide character whose halves lie on both sides of the left
+    // edge of column `col`, if one does.
+    void CutAt(std::vector<CompactCell>& cells, int col);
     void BlankOut(Row& line, int cols);
     // The rows of a screen cut (or filled with blanks) to `cols` columns.
     static void CutRows(std::vector<Row>& buffer, int cols);

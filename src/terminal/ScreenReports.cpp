@@ -8,12 +8,15 @@ namespace {
 
 constexpr std::string_view kPrimaryAttributes = "\x1b[?1;2c";
 constexpr std::string_view kSecondaryAttributes = "\x1b[>0;100;0c";
+// The unit ID (DECRPTUI), zeros as xterm's.
+constexpr std::string_view kTertiaryAttributes = "\x1bP!|00000000\x1b\\";
 
 std::string Valid(std::string_view setting) { return "\x1bP1$r" + std::string(setting) + "\x1b\\"; }
 
 std::string CursorReport(const ReportedState& state, bool extended) {
     // In origin mode the position counts from the margins' corner; the DEC
-    // form adds the page, always the first.
+    // form is answered as xterm answers it at the VT100 level the primary
+    // attributes tell, without a page.
     int row = state.cursor.row;
     int col = state.cursor.col;
     if (state.modes->Has(Mode::Origin)) {
@@ -21,7 +24,7 @@ std::string CursorReport(const ReportedState& state, bool extended) {
         if (state.modes->Has(Mode::LeftRightMargins)) col -= state.margins.left;
     }
     return std::string(extended ? "\x1b[?" : "\x1b[") + std::to_string(row + 1) + ";" + std::to_string(col + 1) +
-           (extended ? ";1R" : "R");
+           "R";
 }
 
 std::string ModeReport(const Control& control, const ReportedState& state) {
@@ -81,6 +84,9 @@ constexpr Report kReports[] = {
      [](const Control&, const ReportedState&) {
          return std::string("\x1bP>|") + ScreenReports::kName + "(" + ScreenReports::kVersion + ")\x1b\\";
      }},
+    // DA3: the unit ID.
+    {Control::Kind::Csi, '=', "", 'c', 0, "",
+     [](const Control&, const ReportedState&) { return std::string(kTertiaryAttributes); }},
     // DSR 5, CPR and DECXCPR.
     {Control::Kind::Csi, 0, "", 'n', 5, "", [](const Control&, const ReportedState&) { return std::string("\x1b[0n"); }},
     {Control::Kind::Csi, 0, "", 'n', 6, "",

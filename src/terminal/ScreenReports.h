@@ -1,6 +1,6 @@
 #pragma once
 // The answers to a program's queries of the terminal and its screen, as
-// xterm answers them: the device attributes (DA1, and DECID as DA1; DA2), the
+// xterm answers them: the device attributes (DA1, and DECID as DA1; DA2; DA3), the
 // terminal's name and version (XTVERSION), the status and cursor position
 // reports (DSR 5, CPR, DECXCPR), the mode reports (DECRQM, ANSI and DEC
 // modes), the status strings of the settings that are reported (DECRQSS: the

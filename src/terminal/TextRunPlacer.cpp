@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -93,24 +94,28 @@ void TextRunPlacer::Wrap(TextCursor& cursor, TextLayout& layout) {
     RowAt(cursor.row).continued = true;
 }
 
+void TextRunPlacer::InsertRoom(int row, int col, int count, const TextLayout& layout) {
+    // (A shift of the line's cells as the insertion of blanks shifts them:
+    // the wide characters it cuts go.)
+    const int end = std::min<int>(layout.right, static_cast<int>(RowAt(row).cells.size()));
+    if (col + count < end) rows_.Scroll(CellRect{row, row + 1, col, end}, 0, -count);
+}
+
 void TextRunPlacer::PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout) {
     if (cursor.wrapPending && layout.autowrap) Wrap(cursor, layout);
     int col = cursor.col;
     if (col + width > layout.right) {
-        // A wide character past the edge: on the next line, or nowhere.
+        // A wide character past the edge: on the next line, or nowhere (a
+        // run of glyphs that ended here is over).
+        cells_.EndRun(RowAt(cursor.row).cells, static_cast<std::size_t>(col));
         if (!layout.autowrap || width > layout.right - layout.left) return;
         Wrap(cursor, layout);
         col = cursor.col;
     }
+    if (layout.insert) InsertRoom(cursor.row, col, width, layout);
     ScreenRows::Row& row = RowAt(cursor.row);
-    if (layout.insert) {
-        auto& cells = row.cells;
-        const int end = std::min<int>(layout.right, static_cast<int>(cells.size()));
-        if (col + width < end) {
-            std::copy_backward(cells.begin() + col, cells.begin() + (end - width), cells.begin() + end);
-        }
-    }
     cells_.PutGlyph(row.cells, static_cast<std::size_t>(col), ch, {}, width);
+    if (width == 2) cells_.EndRun(row.cells, static_cast<std::size_t>(col + 2));
     damage_.Row(cursor.row);
     Advance(cursor,
             col + width >= layout.right ? TextCursor{cursor.row, layout.right - 1, true}
@@ -157,14 +162,8 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
             continue;
         }
         const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(room), size - done));
+        if (layout.insert) InsertRoom(cursor.row, cursor.col, count, layout);
         ScreenRows::Row& row = RowAt(cursor.row);
-        if (layout.insert) {
-            auto& cells = row.cells;
-            const int end = std::min<int>(layout.right, static_cast<int>(cells.size()));
-            if (cursor.col + count < end) {
-                std::copy_backward(cells.begin() + cursor.col, cells.begin() + (end - count), cells.begin() + end);
-            }
-        }
         cells_.PutPlainCells(row.cells, cursor.col, p + done, count);
         damage_.Row(cursor.row);
         done += static_cast<std::size_t>(count);
@@ -187,6 +186,8 @@ void TextRunPlacer::PutText(const unsigned char* p, std::size_t size, TextCursor
             continue;
         }
         at = PutGlyphs(p, at, size, cursor, layout);
+        // (Where the glyphs that went straight into the cells end, after a wide one.)
+        if (lastWidth_ == 2) cells_.EndRun(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col));
     }
 }
 
@@ -303,21 +304,34 @@ void TextRunPlacer::CutShort(TextCursor& cursor, const TextLayout& layout) {
     PutGlyph(kReplacement, 1, cursor, now);
 }
 
+bool TextRunPlacer::ReadGlyph() {
+    const ScreenRows& rows = rows_.Rows();
+    if (lastRow_ < 0 || lastRow_ >= static_cast<int>(rows.Size())) return false;
+    const auto& cells = rows[static_cast<std::size_t>(lastRow_)].cells;
+    if (lastCol_ >= static_cast<int>(cells.size())) return false;
+    const CompactCell& glyph = cells[static_cast<std::size_t>(lastCol_)];
+    if (glyph.ch == 0 || glyph.ch == CompactCell::kWideTail) return false;
+    kept_.ch = glyph.ch;
+    kept_.marks.assign(cells_.Marks().MarksOf(glyph));
+    return true;
+}
+
+void TextRunPlacer::RowsReplaced() {
+    repeatable_ = repeatable_ && (lastRow_ < 0 || ReadGlyph());
+    lastRow_ = -1;
+    combinable_ = false;
+}
+
 void TextRunPlacer::Repeat(int count, int limit, TextCursor& cursor, TextLayout layout) {
-    if (!repeatable_ || lastRow_ < 0) return;
-    const auto& cells = RowAt(lastRow_).cells;
-    if (lastCol_ >= static_cast<int>(cells.size())) return;
-    const CompactCell glyph = cells[static_cast<std::size_t>(lastCol_)];
-    if (glyph.ch == 0 || glyph.ch == CompactCell::kWideTail) return;
-    const std::u32string marks(cells_.Marks().MarksOf(glyph));
+    if (!repeatable_ || (lastRow_ >= 0 && !ReadGlyph())) return;
+    const Glyph glyph = std::move(kept_);
     const int width = lastWidth_;
     count = std::clamp(count, 1, std::max(limit, 1));
     for (int i = 0; i < count; ++i) {
         PutGlyph(glyph.ch, width, cursor, layout);
-        for (const char32_t mark : marks) Combine(mark, cursor);
+        for (const char32_t mark : glyph.marks) Combine(mark, cursor);
     }
     Forget();
 }
-
 
 }  // namespace terminal

@@ -20,7 +20,9 @@
 // The glyph written last can be written again (the repeat, CSI b), as text
 // would be, until anything but text comes (Forget); a mark combines with it
 // while the cursor stays where the glyph left it (colour changes between
-// them or not) and its lines did not move.
+// them or not) and its lines did not move. The placer knows the glyph by its
+// place while the rows stay; before they are replaced (a resize) it keeps the
+// glyph itself, for the repeat, and forgets the place.
 //
 // Plain ASCII in the sets that read it as ASCII goes into the cells a run
 // at a time; other glyphs that fit before the line's edge go straight into
@@ -113,6 +115,9 @@ public:
     void Forget() { repeatable_ = false; }
     // The lines moved under the glyph written last: no mark combines with it.
     void ForgetGlyph() { combinable_ = false; }
+    // The rows are about to be replaced (a resize): the glyph written last
+    // is kept for the repeat, and its place forgotten.
+    void RowsReplaced();
 
 private:
     static constexpr std::size_t kShortRun = 32;  // (Place's inline case)
@@ -139,9 +144,15 @@ private:
         return (any & 0x8080808080808080ull) == 0;
     }
     ScreenRows::Row& RowAt(int row) { return rows_.Rows()[static_cast<std::size_t>(row)]; }
+    // In insert mode: the cells from `col` to the line's end move right by
+    // `count`, for the text written there.
+    void InsertRoom(int row, int col, int count, const TextLayout& layout);
     // A glyph: its character, width and marks.
     void PutGlyph(char32_t ch, int width, TextCursor& cursor, TextLayout& layout);
     void Combine(char32_t mark, const TextCursor& cursor);
+    // Reads the glyph written last from its place into `kept_`: false when
+    // the place holds none (or is gone).
+    bool ReadGlyph();
     // Plain ASCII from `p` at the cursor; answers how much was written.
     std::size_t PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
     // Text from `p[0, size)` (whole characters, or ones that are no UTF-8).
@@ -174,13 +185,20 @@ private:
     CellWriter& cells_;
     Charsets& charsets_;
     std::string held_;  // the start of a character that a write cut short
-    // The glyph written last: where, its width, and the cursor after it.
+    // The glyph written last: where (-1: the place is gone, the glyph is in
+    // `kept_`), its width, and the cursor after it.
     int lastRow_ = -1;
     int lastCol_ = 0;
     int lastWidth_ = 1;
     TextCursor after_;
     bool combinable_ = false;  // a mark now combines with it
     bool repeatable_ = false;  // the repeat writes it
+    // The glyph the repeat writes: its character and marks.
+    struct Glyph {
+        char32_t ch = 0;
+        std::u32string marks;
+    };
+    Glyph kept_;
 };
 
 }  // namespace terminal

@@ -59,13 +59,18 @@ inline std::string AfterWide(bool wideLast, const std::string& next) {
 // back and forth first. The Screen tests hold the rest to xterm's answers.
 class PlacingOutput {
 public:
+    // The alternate screen (1047) shown and left blank: xterm clears it as it
+    // is left, libvterm as it is shown.
+    static constexpr const char* kShowAlternate = "\x1b[?1047h\x1b[2J";
+    static constexpr const char* kLeaveAlternate = "\x1b[2J\x1b[?1047l";
+
     static const std::vector<std::string>& Sequences() {
         static const std::vector<std::string> kSequences = {
             "\r", "\b\x1b[C\n", "\r\n", "\b", "\t", "\x1b[31m", "\x1b[1;44m", "\x1b[0m", "\x1b[38;2;1;2;3m", "\x1b[7m",
             "\x1b[H", "\x1b[5;7H", "\x1b[3G", "\x1b[70G", "\x1b[2C", "\x1b[4D", "\x1b[K", "\x1b[1K", "\x1b[2J",
             "\x1b[J", "\x1b[3@", "\x1b[2P", "\x1b[?6h", "\x1b[?6l", "\x1b[2;5r", "\x1b[r",
             "\x1b]2;title\x07", "\x1b]0;t\x1b\\", "\x1bP1$r\x1b\\", "\xe6\x97\xa5", "e\xcc\x81", "\xc3\xa9",
-            "\x18", "\b\x1b[C\x1bM", "\b\x1b[C\x1b" "D", "\x1b[2S", "\x1b[T", "\x1b[?1047h", "\x1b[?1047l", "\x1b[?5h",
+            "\x18", "\b\x1b[C\x1bM", "\b\x1b[C\x1b" "D", "\x1b[2S", "\x1b[T", kShowAlternate, kLeaveAlternate, "\x1b[?5h",
             "\x1b[?5l", "\x1b[X", "\x7f", "\x1b[1m", "\x1b[22m", "\x1b[38;5;3m", "\x1b[48;5;200m", "\x1b[90m",
             "\x1b[103m", "\x1b[4:3m", "\x1b[21m", "\x1b[11m", "\x1b[m", "\x1b[;1m", "\x1b[39;49m", "\x1b[1;32m",
             "\x1b[4;24;9;29;3;23;5;25;27m", "\x1b[0;1;3;4;5;7;9;38;2;10;20;30;48;5;17m",
@@ -109,7 +114,11 @@ public:
     }
     // Sequences()[which].
     void Sequence(std::size_t which) {
-        const std::string& next = Sequences()[which % Sequences().size()];
+        std::string next = Sequences()[which % Sequences().size()];
+        // (Only the alternate screen is cleared as it is left.)
+        if (next == kLeaveAlternate && !alternate_) next = "\x1b[?1047l";
+        if (next == kShowAlternate) alternate_ = true;
+        if (next.ends_with("\x1b[?1047l")) alternate_ = false;
         // (libvterm inserts and deletes no characters outside the scrolling
         // region's lines, as xterm does.)
         if (region_ && (next == "\x1b[3@" || next == "\x1b[2P")) out_ += "\x1b[r";
@@ -120,8 +129,14 @@ public:
         // callbacks, and the glyph written there next looks to the oracle
         // like a mark combined with the one before: a move back and forth
         // comes first.
-        static const std::set<std::string> kMayStay = {"\x1b[2C", "\t", "\x1b[70G"};
-        if (mayWait_ && before.empty() && kMayStay.count(next) != 0) before = "\b\x1b[C";
+        // So do the erases, inserts and deletes: xterm's end the wait,
+        // libvterm's not.
+        static const std::set<std::string> kMayStay = {"\x1b[2C", "\t",    "\x1b[70G", "\x1b[K",  "\x1b[1K",
+                                                       "\x1b[2J", "\x1b[J", "\x1b[3@",   "\x1b[2P", "\x1b[X",
+                                                       kShowAlternate,  kLeaveAlternate};
+        // (After a wide glyph the cursors wait on different halves: a
+        // carriage return then.)
+        if (mayWait_ && before.empty() && kMayStay.count(next) != 0) before = wideLast_ ? "\r" : "\b\x1b[C";
         out_ += before + next;
         // Moves that leave the row's edge, or go left first.
         static const std::set<std::string> kLeaveTheEdge = {"\r",        "\r\n",     "\x1b[H",   "\x1b[5;7H",
@@ -149,6 +164,7 @@ private:
     bool wideLast_ = false;  // the glyph written last is wide
     bool mayWait_ = false;   // a glyph written since the cursor last left where it went
     bool region_ = false;    // a scrolling region is set
+    bool alternate_ = false;  // the alternate screen is shown
 };
 
 // A step of output: bytes, or a new size (rows > 0).
@@ -176,14 +192,22 @@ class ScrollingSteps {
 public:
     ScrollingSteps(int rows, int cols) : rows_(rows), cols_(cols) {}
 
+    // The alternate screen left blank, and with no wait to wrap (xterm
+    // clears it as it is left, which ends the wait; libvterm clears it as it
+    // is shown); the erases, inserts and deletes likewise come with no wait
+    // to wrap (xterm's end it, libvterm's not).
+    static std::string ShowAlternate() { return std::string("\b\x1b[C") + PlacingOutput::kShowAlternate; }
+    static std::string LeaveAlternate() { return std::string("\b\x1b[C") + PlacingOutput::kLeaveAlternate; }
+
     static const std::vector<std::string>& Sequences() {
         static const std::string kNoWait = "\b\x1b[C";
         static const std::vector<std::string> kSequences = {
             "\r\n", kNoWait + "\n", "\r", kNoWait + "\x1b" "D", kNoWait + "\x1bM", "\x1b" "E", "\x1b[S", "\x1b[T",
             "\x1b[L\r", "\x1b[M\r", "\x1b[r",
             "\x1b[2;5r", "\x1b[1;3r", "\x1b[3;7r", "\x1b[H", "\x1b[7H", "\x1b[3;10H", "\x1b[4;40H", "\x1b[31m",
-            "\x1b[1;44m", "\x1b[0m", "\x1b[7m", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[3@",
-            "\x1b[2P", "\x1b[4X", "\x1b[?1047h", "\x1b[?1047l", "\xc3\xa9", "e\xcc\x81",
+            "\x1b[1;44m", "\x1b[0m", "\x1b[7m", kNoWait + "\x1b[K", kNoWait + "\x1b[1K", kNoWait + "\x1b[2K",
+            kNoWait + "\x1b[J", kNoWait + "\x1b[2J", kNoWait + "\x1b[3@", kNoWait + "\x1b[2P", kNoWait + "\x1b[4X",
+            ShowAlternate(), LeaveAlternate(), "\xc3\xa9", "e\xcc\x81",
         };
         return kSequences;
     }
@@ -215,16 +239,22 @@ public:
         Step step{Sequences()[which % Sequences().size()]};
         // (libvterm inserts and deletes no characters on the lines outside a
         // scrolling region, which xterm does.)
-        if (region_ && (step.bytes == "\x1b[3@" || step.bytes == "\x1b[2P")) steps_.push_back(Step{"\x1b[r"});
+        if (region_ && (step.bytes.ends_with("\x1b[3@") || step.bytes.ends_with("\x1b[2P"))) {
+            steps_.push_back(Step{"\x1b[r"});
+        }
         // (libvterm takes a region of one line, which xterm refuses.)
         int top = 0;
         int bottom = 0;
         if (std::sscanf(step.bytes.c_str(), "\x1b[%d;%dr", &top, &bottom) == 2 && top >= std::min(bottom, rows_)) return;
         if (step.bytes.back() == 'r') region_ = step.bytes != "\x1b[r";
         // (libvterm's screen keeps its alternate screen at the size before a resize.)
-        if (step.bytes == "\x1b[?1047h" && resized_) return;
-        if (step.bytes == "\x1b[?1047h") alternate_ = true;
-        if (step.bytes == "\x1b[?1047l") alternate_ = false;
+        if (step.bytes == ShowAlternate() && resized_) return;
+        if (step.bytes == ShowAlternate()) alternate_ = true;
+        if (step.bytes == LeaveAlternate()) {
+            // (Only the alternate screen is cleared as it is left.)
+            if (!alternate_) step.bytes = "\x1b[?1047l";
+            alternate_ = false;
+        }
         steps_.push_back(std::move(step));
     }
 

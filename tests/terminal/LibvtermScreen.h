@@ -11,7 +11,9 @@
 //   screen's own cell writer (CellWriter, ScreenRows, ScrollbackRing), with
 //   the lines it wraps followed from its glyphs and moves, and a mark that
 //   combines with the glyph before it keeping that glyph's pen (libvterm
-//   writes the glyph again in the pen of the moment).
+//   writes the glyph again in the pen of the moment), and the halves of a
+//   wide character that an erase or a move parts made blanks after it (as
+//   xterm makes them, where libvterm leaves them).
 
 #include <cstddef>
 #include <cstdint>
@@ -322,6 +324,22 @@ private:
         line.continued = false;
         line.size = terminal::LineSize::Normal;
     }
+    // Blanks the halves of wide characters left without their other half.
+    void BlankPartedHalves(Row& line) {
+        auto& cells = line.cells;
+        const terminal::CompactCell blank = writer_.BlankCell();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].ch == terminal::CompactCell::kWideTail) {
+                cells[c] = blank;
+            } else if (cells[c].width == 2) {
+                if (c + 1 < cells.size() && cells[c + 1].ch == terminal::CompactCell::kWideTail) {
+                    ++c;
+                } else {
+                    cells[c] = blank;
+                }
+            }
+        }
+    }
     void Push(const Row& line) {
         std::size_t end = line.cells.size();
         terminal::PenIndex plainPen = terminal::PenTable::kDefault;
@@ -372,6 +390,8 @@ private:
         self->writer_.ReadyPens();
         const terminal::PenIndex pen = cell.pen;
         self->writer_.PutGlyph(line.cells, static_cast<std::size_t>(pos.col), info->chars[0], marks, width);
+        // (A wide glyph over the left half of another: that one's right half goes, as in xterm.)
+        if (width == 2) self->writer_.EndRun(line.cells, static_cast<std::size_t>(pos.col + 2));
         if (combined) {
             line.cells[static_cast<std::size_t>(pos.col)].pen = pen;
             if (width == 2 && pos.col + 1 < self->cols_) line.cells[static_cast<std::size_t>(pos.col + 1)].pen = pen;
@@ -444,6 +464,7 @@ private:
                         ? snapshot[static_cast<std::size_t>(sr)][static_cast<std::size_t>(sc)]
                         : blank;
             }
+            self->BlankPartedHalves(buffer[static_cast<std::size_t>(rect.start_row + r)]);
         }
         return 1;
     }
@@ -454,6 +475,7 @@ private:
             const int from = std::max(rect.start_col, 0);
             const int to = std::min(rect.end_col, self->cols_);
             if (from < to) self->writer_.Blank(line.cells, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+            self->BlankPartedHalves(line);
             if (from == 0 && to >= self->cols_) line.continued = false;
         }
         return 1;

@@ -309,12 +309,15 @@ TEST(ScreenPlacing, EveryColourCodeEndsAsLibvtermWould) {
 // that change nothing), with wide characters, marks, line ends, erasing and
 // cursor positions, in random pieces, on a narrow screen.
 std::string RandomColouredOutput(std::mt19937& random, int words) {
+    // (The erase after a move back and forth: xterm's ends a wait to wrap,
+    // libvterm's not.)
+    static const std::string kErase = "\b\x1b[C\x1b[K";
     static const std::vector<std::string> kCodes = {
         "", "0", "1", "22", "3", "23", "4", "21", "24", "5", "7", "27", "9", "31", "37", "39", "42", "49", "91",
         "107", "38;5;9", "48;5;250", "38;2;1;2;3", "48;2;255;0;128", "2", "8", "11", "4:3", "38:5:1", "0001",
         "300"};
     static const std::vector<std::string> kText = {
-        "a", "word", "longer words", " ", "\xc3\xa9", "\xe6\x97\xa5", "e\xcc\x81", "\r\n", "\x1b[K", "\x1b[2;3H"};
+        "a", "word", "longer words", " ", "\xc3\xa9", "\xe6\x97\xa5", "e\xcc\x81", "\r\n", kErase, "\x1b[2;3H"};
     std::uniform_int_distribution<std::size_t> code(0, kCodes.size() - 1);
     std::uniform_int_distribution<std::size_t> text(0, kText.size() - 1);
     std::uniform_int_distribution<int> count(0, 3);
@@ -329,7 +332,7 @@ std::string RandomColouredOutput(std::mt19937& random, int words) {
         for (int i = 0; i < items; ++i) {
             const std::string& next = kText[text(random)];
             out += terminal_oracle::AfterWide(wideLast, next) + next;
-            if (next != "\x1b[K") wideLast = next == "\xe6\x97\xa5";
+            if (next != kErase) wideLast = next == "\xe6\x97\xa5";
         }
     }
     return out;

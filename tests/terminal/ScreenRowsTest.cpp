@@ -68,8 +68,6 @@ class ScreenRowsAgainstLibvterm : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(ScreenRowsAgainstLibvterm, EndAsLibvtermsScreenWould) { EXPECT_EQ(RunBoth(6, 48, GetParam().steps), ""); }
 
-#define WIDE "\xe6\x97\xa5"
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenRowsAgainstLibvterm,
     ::testing::Values(
@@ -121,16 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         // does; the Screen tests hold that to xterm's result.)
         RowsCase{"CombiningInTheLastColumnAfterTheCursorIsRestored",
                  {{"\x1b" "7\x1b" "8\x1b[4;48He\xcc\x81"}, {"\x1b[?1049h\x1b[?1049l\x1b[5;48Ha\xcc\x81"},
-                  {"\x1b[?1048h\x1b[?1048l\x1b[6;48Ho\xcc\x81\xcc\x82"}}},
-        // A wide character written over the first half of another leaves
-        // that one's second half alone; a character later written there
-        // blanks nothing else (placed by the screen, and by libvterm).
-        RowsCase{"NarrowOverAStrayHalfOfAWideCharacter",
-                 {{"\x1b[Ha" WIDE "\x1b[H" WIDE "\x1b[H"}, {"uiV< abcdefgh"}, {"\x1b[2Ha" WIDE "\x1b[2H" WIDE},
-                  {"\x1b[2HuiV"}}}),
+                  {"\x1b[?1048h\x1b[?1048l\x1b[6;48Ho\xcc\x81\xcc\x82"}}}),
     [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
-
-#undef WIDE
 
 // Random output of the sequences that move rows, in random pieces, with
 // resizes on the normal screen, as libvterm's screen reads them as xterm does

@@ -184,7 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack", 4, 10, "a\r\nb\r\nc\r\nd", false,
                    {{2, 10, "", 2, "a\nb\nc\nd", 1}, {4, 10, "", 0, "a\nb\nc\nd", 3}, {0, 0, "e", 0, "a\nb\nc\nde", -1}}},
         ResizeCase{"NarrowingWrapsAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
-                   {{3, 4, "", 1, "0123456789\nxy", 2}}}),
+                   {{3, 4, "", 1, "0123456789\nxy", 2}}})
+        // The repeat after a resize writes the glyph written last, also when
+        // the resize cut it away or freed its row.
+        ResizeCase{"RepeatAfterAResizeWritesTheGlyphWrittenLast", 1, 10, "0123456789", true,
+                   {{1, 5, "\x1b[2b", 0, "0123499", -1}}},
+        ResizeCase{"RepeatAfterResizesThatFreedTheGlyphsRow", 2, 1, "b\xbc\xa0", true,
+                   {{4, 3, "", 0, "b\xef\xbf\xbd\xef\xbf\xbd", -1},
+                    {1, 5, "\x1b[b", 0, "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", -1}}}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
 TEST(Screen, AlternateScreenShowsItsOwnTextAndRestoresTheNormalOne) {
@@ -393,10 +400,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"SavedCursorMode", "\x1b[?1048$p\x1b" "7\x1b[?1048$p\x1b[?1047h\x1b[?1048$p",
                    "\x1b[?1048;2$y\x1b[?1048;1$y\x1b[?1048;2$y"},
         // The DEC form of the report counts from the margins in origin mode
-        // too, and names the page.
-        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3;1R"},
+        // too (and names no page, as xterm's at the VT100 level).
+        AnswerCase{"ExtendedCursorPosition", "\x1b[8;3H\x1b[?6n", "\x1b[?8;3R"},
         AnswerCase{"ExtendedCursorPositionInOriginModeFromTheMargins", "\x1b[5;20r\x1b[?6h\x1b[H\x1b[?6n",
-                   "\x1b[?1;1;1R"},
+                   "\x1b[?1;1R"},
         AnswerCase{"CursorStaysWhereItWasAfterTheReport", "\x1b[4;20r\x1b[?6h\x1b[5;2H\x1b[6nx\x1b[6n",
                    "\x1b[5;2R\x1b[5;3R"},
         AnswerCase{"ForegroundColour", "\x1b]10;?\x07", "\x1b]10;rgb:0000/ffff/0000\x07"},
@@ -548,6 +555,9 @@ const std::string kZeros(19, '0');
 
 #define E "\xc3\xa9"
 #define WIDE "\xe6\x97\xa5"
+#define KAN "\xe6\xbc\xa2"
+#define JI "\xe5\xad\x97"
+#define KANJI_AT_20 "\x1b[1;20H" KAN JI "XYZ"
 
 std::string Repeated(const std::string& text, int count) {
     std::string out;
@@ -617,6 +627,60 @@ INSTANTIATE_TEST_SUITE_P(
                   {Repeated(E, 9) + WIDE WIDE WIDE WIDE E E E}},
         XtermCase{"RepeatAfterAColourChangeRepeatsNothing", 30, {"ab\x1b[31mcd\x1b[1;44mef\x1b[3bg\x1b[0m\x1b[2b"},
                   "", {"abcdeffffg"}},
+        // An edit that touches either half of a wide character makes the
+        // whole character blanks (erase, delete, insert, shift, a margin
+        // through it, a glyph over half of one), as xterm 379 does; here
+        // with "漢字XYZ" in columns 20 to 26.
+        XtermCase{"EraseToTheLineEndFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[K\x1b[6n"},
+                  "\x1b[1;21R", {""}},
+        XtermCase{"EraseToTheScreenEndFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[J\x1b[6n"},
+                  "\x1b[1;21R", {""}},
+        XtermCase{"EraseToTheLineStartFromTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[1K\x1b[6n"},
+                  "\x1b[1;20R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseToTheScreenStartFromTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[1J\x1b[6n"},
+                  "\x1b[1;20R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseCharactersFromTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[X\x1b[6n"},
+                  "\x1b[1;21R", {std::string(21, ' ') + JI "XYZ"}},
+        XtermCase{"EraseCharactersEndingOnTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[2X\x1b[6n"},
+                  "\x1b[1;21R", {std::string(23, ' ') + "XYZ"}},
+        XtermCase{"DeleteCharacterAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[P\x1b[6n"},
+                  "\x1b[1;21R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"DeleteCharacterAtTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;20H\x1b[P\x1b[6n"},
+                  "\x1b[1;20R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"DeleteCharactersEndingOnTheLeftHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;19H\x1b[2P\x1b[6n"},
+                  "\x1b[1;19R", {std::string(19, ' ') + JI "XYZ"}},
+        XtermCase{"TextAfterADeleteAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[P|\x1b[6n"},
+                  "\x1b[1;22R", {std::string(20, ' ') + "| XYZ"}},
+        XtermCase{"InsertCharacterAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[@\x1b[6n"},
+                  "\x1b[1;21R", {std::string(22, ' ') + JI "XYZ"}},
+        XtermCase{"InsertModeTextAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b[4hab\x1b[4l\x1b[6n"},
+                  "\x1b[1;23R", {std::string(20, ' ') + "ab " JI "XYZ"}},
+        XtermCase{"ShiftLeftThroughAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;1H\x1b[20 @\x1b[6n"}, "\x1b[1;1R",
+                  {" " JI "XYZ"}},
+        XtermCase{"DeleteColumnAtTheRightHalfOfAWideCharacter", 80, {KANJI_AT_20 "\x1b[1;21H\x1b['~\x1b[6n"},
+                  "\x1b[1;21R", {std::string(20, ' ') + JI "XYZ"}},
+        XtermCase{"ScrollUpWithALeftMarginThroughAWideCharacter", 80,
+                  {KANJI_AT_20 "\x1b[2;20HABCDEFGHIJ\x1b[?69h\x1b[21;80s\x1b[S\x1b[6n"}, "\x1b[1;1R",
+                  {std::string(20, ' ') + "BCDEFGHIJ", std::string(19, ' ') + "A"}},
+        XtermCase{"ScrollDownWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[2;20H" KAN "Q\x1b[1;20HABCD\x1b[?69h\x1b[21;40s\x1b[T\x1b[6n"}, "\x1b[1;1R",
+                  {std::string(19, ' ') + "A", std::string(20, ' ') + "BCD", std::string(21, ' ') + "Q"}},
+        XtermCase{"InsertLineWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[1;20H" KAN "Q\x1b[?69h\x1b[21;40s\x1b[1;21H\x1b[L\x1b[6n"}, "\x1b[1;21R",
+                  {"", std::string(21, ' ') + "Q"}},
+        XtermCase{"InsertCharacterWithALeftMarginThroughAWideCharacter", 80,
+                  {"\x1b[1;20H" KAN "\x1b[?69h\x1b[21;40s\x1b[1;21H\x1b[@\x1b[6n"}, "\x1b[1;21R", {""}},
+        XtermCase{"InsertCharacterPushingAWideCharacterOverTheRightMargin", 80,
+                  {"\x1b[1;21H" KAN "\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[@\x1b[6n"}, "\x1b[1;1R", {""}},
+        XtermCase{"WideCharacterOverTheLeftHalfOfAnother", 80, {"\x1b[1;21H" JI "\x1b[1;20H" KAN "\x1b[6n"},
+                  "\x1b[1;22R", {std::string(19, ' ') + KAN}},
+        XtermCase{"WideCharacterOverTheLeftHalfOfAnotherThenTextWhereItsRightHalfWas", 48,
+                  {"\x1b[Ha" WIDE "\x1b[H" WIDE, "\x1b[1;3Hx\x1b[6n"}, "\x1b[1;4R", {WIDE "x"}},
+        // The alternate screen of mode 1047 is cleared as it is left, not as
+        // it is shown.
+        XtermCase{"AlternateScreenClearedAsItIsLeft", 20, {"\x1b[?1047halt\x1b[?1047l\x1b[?47h\x1b[6n"}, "\x1b[1;4R",
+                  {""}},
+        XtermCase{"AlternateScreenNotClearedAsItIsShown", 20, {"\x1b[?1047hX\x1b[?1047h\x1b[6n"}, "\x1b[1;2R", {"X"}},
         // Inside left and right margins text wraps at the right one to the left one.
         XtermCase{"TextWrapsAtTheRightMargin", 20, {"\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefghij\x1b[6n"}, "\x1b[2;9R",
                   {"    abcdef", "    ghij"}},
@@ -655,6 +719,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef E
 #undef WIDE
+#undef KAN
+#undef JI
+#undef KANJI_AT_20
+
+// Where xterm 379 leaves half of a wide character alone (an insert that
+// pushes its right half past the screen's edge or the right margin, a
+// delete that pulls its left half away from a right half outside the
+// margin), the whole character goes, as every other edit makes it go: a half
+// alone is no character to show or copy.
+TEST(Screen, WideCharactersPushedPastAnEdgeOrPulledFromAMarginGoWhole) {
+    const std::string kan = "\xe6\xbc\xa2";
+    const std::string ji = "\xe5\xad\x97";
+    Screen edge(3, 80);
+    edge.Write("\x1b[1;79H" + kan + "\x1b[1;70H\x1b[@");
+    EXPECT_EQ(RowText(edge, 0), "");
+    Screen insertMode(3, 80);
+    insertMode.Write("\x1b[1;79H" + kan + "\x1b[1;70H\x1b[4ha");
+    EXPECT_EQ(RowText(insertMode, 0), std::string(69, ' ') + "a");
+    Screen margin(3, 80);
+    margin.Write("\x1b[1;22H" + kan + "\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[@");
+    EXPECT_EQ(RowText(margin, 0), "");
+    Screen pulled(3, 80);
+    pulled.Write("\x1b[1;20H" + kan + ji + "XYZ\x1b[?69h\x1b[1;22s\x1b[1;1H\x1b[P");
+    EXPECT_EQ(RowText(pulled, 0), std::string(18, ' ') + kan + "   XYZ");
+}
 
 // Colour changes that name no colour (cut short, out of range, of no kind)
 // change nothing, as in xterm; 24-bit colours with ':' take a colour space
@@ -755,6 +844,9 @@ TEST_P(ScreenAnswersAsXterm, AnswerWhatXtermAnswers) {
     EXPECT_EQ(sent, GetParam().answers);
 }
 
+// A full second row: the cursor waits to wrap in its last column.
+#define FULL_ROW_2 "\x1b[2;1H" "0123456789012345678901234567890123456789012345678901234567890123456789012345678""9"
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenAnswersAsXterm,
     ::testing::Values(
@@ -850,9 +942,9 @@ INSTANTIATE_TEST_SUITE_P(
         XtermAnswerCase{"CancelInASequenceMakesTheRestText", {"ab\x1b[5\x18;5H\x1b[6n"}, "\x1b[1;6R"},
         // A control between CSI and its private marker acts on its own, and
         // the marker still counts, in one write or two.
-        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1;1R"},
+        XtermAnswerCase{"ControlBeforeThePrivateMarker", {std::string("\x1b[\0?6n", 6)}, "\x1b[?1;1R"},
         XtermAnswerCase{"ControlBeforeThePrivateMarkerInTwoWrites", {"\x1b[", std::string("\0?6n", 4)},
-                        "\x1b[?1;1;1R"},
+                        "\x1b[?1;1R"},
         XtermAnswerCase{"ControlBeforeThePrivateMarkerOfAMode",
                         {std::string("\x1b[\0?1049h\x1b[?1049$p", 18)}, "\x1b[?1049;1$y"},
         XtermAnswerCase{"SubParametersWhereNoneBelongDropTheSequence", {"\x1b[5:3H\x1b[6n"}, "\x1b[1;1R"},
@@ -933,8 +1025,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Concealed text, as the pen's report tells it.
         XtermAnswerCase{"StatusOfConcealedPens",
                         {"\x1b[8m\x1bP$qm\x1b\\\x1b[1;8;3;7m\x1bP$qm\x1b\\\x1b[0;8;28m\x1bP$qm\x1b\\"},
-                        "\x1bP1$r0;8m\x1b\\\x1bP1$r0;1;7;8;3m\x1b\\\x1bP1$r0m\x1b\\"}),
+                        "\x1bP1$r0;8m\x1b\\\x1bP1$r0;1;7;8;3m\x1b\\\x1bP1$r0m\x1b\\"},
+        // An erase, an insert or a delete of characters ends a wait to wrap
+        // (the next character takes the last column), as does blanking the
+        // alternate screen as it is shown (1049) or left (1047); moves within
+        // the line, the pen, the modes and the other controls keep it.
+        XtermAnswerCase{"EraseCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[XZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseToTheLineEndEndsAWrapPending", {FULL_ROW_2 "\x1b[KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseToTheLineStartEndsAWrapPending", {FULL_ROW_2 "\x1b[1KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseTheLineEndsAWrapPending", {FULL_ROW_2 "\x1b[2KZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseBelowEndsAWrapPending", {FULL_ROW_2 "\x1b[JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseAboveEndsAWrapPending", {FULL_ROW_2 "\x1b[1JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"EraseTheScreenEndsAWrapPending", {FULL_ROW_2 "\x1b[2JZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"SelectiveEraseEndsAWrapPending", {FULL_ROW_2 "\x1b[?KZ\x1b[6n" FULL_ROW_2 "\x1b[?JZ\x1b[6n"},
+                        "\x1b[2;80R\x1b[2;80R"},
+        XtermAnswerCase{"DeleteCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[PZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"InsertCharacterEndsAWrapPending", {FULL_ROW_2 "\x1b[@Z\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"InsertCharacterOutsideTheMarginsEndsAWrapPending",
+                        {"\x1b[?69h\x1b[5;10s\x1b[2;80Ha\x1b[@Z\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenBlankedAsShownEndsAWrapPending", {FULL_ROW_2 "\x1b[?1049hZ\x1b[6n"},
+                        "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenBlankedAsLeftEndsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1047h\x1b[?1047lZ\x1b[6n"}, "\x1b[2;80R"},
+        XtermAnswerCase{"AlternateScreenNotBlankedKeepsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1047hZ\x1b[6n", FULL_ROW_2 "\x1b[?47h\x1b[?47lZ\x1b[6n"},
+                        "\x1b[3;2R\x1b[3;2R"},
+        XtermAnswerCase{"AlternateScreenShownAndLeftWithTheCursorKeepsAWrapPending",
+                        {FULL_ROW_2 "\x1b[?1049h\x1b[?1049lZ\x1b[6n"}, "\x1b[3;2R"},
+        XtermAnswerCase{"ShiftsOfColumnsKeepAWrapPending", {FULL_ROW_2 "\x1b[ @Z\x1b[6n" FULL_ROW_2 "\x1b['}Z\x1b[6n"},
+                        "\x1b[3;2R\x1b[3;2R"},
+        XtermAnswerCase{"RenditionsModesAndStringsKeepAWrapPending",
+                        {FULL_ROW_2 "\x1b[31m\x1b[4h\x1b[?25l\x1b]2;t\x07\x1b(0\x1b(B\x1bH\x1b[gZ\x1b[6n"}, "\x1b[3;2R"},
+        XtermAnswerCase{"SoftResetKeepsAWrapPending", {FULL_ROW_2 "\x1b[!pZ\x1b[6n"}, "\x1b[3;2R"},
+        // The cursor saved keeps the protection of the characters written
+        // next (DECSCA) with it.
+        XtermAnswerCase{"SavedCursorKeepsTheProtection", {"\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8\x1bP$q\"q\x1b\\"},
+                        "\x1bP1$r1\"q\x1b\\"},
+        // The unit ID (DA3), and the DEC form of the cursor report without
+        // a page.
+        XtermAnswerCase{"TertiaryAttributes", {"\x1b[=c\x1b[=0c\x1b[=1c"}, "\x1bP!|00000000\x1b\\\x1bP!|00000000\x1b\\"},
+        XtermAnswerCase{"ExtendedCursorPositionNamesNoPage", {"\x1b[4;6H\x1b[?6n"}, "\x1b[?4;6R"},
+        // With left and right margins, text from left of the left margin
+        // goes up to the right margin, from right of the right margin up to
+        // the screen's edge, and wraps to the left margin, the region
+        // scrolling at its bottom.
+        XtermAnswerCase{"TextFromLeftOfTheLeftMarginWrapsAtTheRightMargin",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;1H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[5;9R"},
+        XtermAnswerCase{"TextFromRightOfTheRightMarginWrapsToTheLeftMargin",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[6;7R"},
+        XtermAnswerCase{"TextLeftOfTheRightMarginWithoutAutowrapStopsThere",
+                        {"\x1b[?69h\x1b[5;10s\x1b[3;1H\x1b[?7l" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[3;10R"},
+        XtermAnswerCase{"TextThatWrapsAtTheBottomScrollsTheRegion",
+                        {"\x1b[?69h\x1b[5;10s\x1b[24;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[24;7R"}}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
+
+#undef FULL_ROW_2
 
 // What a soft reset leaves and what it resets, as `tput init` after a
 // program that hid the cursor left it: the cursor shows again.
