@@ -220,6 +220,8 @@ struct PreparedLaunch {
     bool toFront = true;
     std::vector<std::string> bounds;
     std::string password;  // the keyring's answer, wiped when the launch is made or given up
+    // The launch under way in the Terminal (with an event loop), until it is made.
+    std::shared_ptr<TerminalInterface> made;
 
     PreparedLaunch() = default;
     PreparedLaunch(const PreparedLaunch&) = delete;
@@ -448,7 +450,7 @@ private:
                 case TerminalStart::Failed: return;
             }
         }
-        Open(*launch);
+        Open(launch);
     }
 
     enum class TerminalStart { Answers, Started, Failed };
@@ -479,14 +481,21 @@ private:
         return TerminalStart::Started;
     }
 
-    // The Terminal the queue started, asked again.
+    // The Terminal the queue started, asked again (with the event loop
+    // running: a Terminal that came up stopped holds nothing).
     void PollStart() {
+        if (waiting == nullptr || progress.state != LaunchState::WaitingForTerminal || startQuestion) return;
+        startQuestion = AskWhetherTerminalIsRunning([this](bool runs) { StartPolled(runs); });
+    }
+
+    void StartPolled(bool runs) {
+        const std::shared_ptr<void> question = std::move(startQuestion);  // dropped when this returns
         if (waiting == nullptr || progress.state != LaunchState::WaitingForTerminal) return;
-        if (TerminalIsRunning()) {
+        if (runs) {
             const std::shared_ptr<PreparedLaunch> launch = waiting;
             waiting.reset();
             if (startPoll) startPoll->stop();
-            Resume(launch, [&] { Open(*launch); });
+            Resume(launch, [&] { Open(launch); });
             return;
         }
         const bool ended = startedPid && ::kill(static_cast<pid_t>(*startedPid), 0) != 0 && errno == ESRCH;
@@ -496,25 +505,52 @@ private:
         }
     }
 
-    // Runs the launch script and keeps the launch.
-    void Open(PreparedLaunch& launch) {
-        // Copies of the password here: `launch.password`, the keyring's
+    // Runs the launch script. With an event loop the launch waits for the
+    // Terminal's answers with it running (the steps asked for meanwhile wait
+    // behind it) and goes on in Made; without one it is made now.
+    void Open(const std::shared_ptr<PreparedLaunch>& launch) {
+        // Copies of the password here: `launch->password`, the keyring's
         // answer, and `pair->Right`, which takes its buffer over; both are
-        // wiped when the launch is made or given up (the guard and the
-        // launch's own end). While the launch's login timer waits, its typing
-        // script is the one copy left, which it wipes itself.
-        std::optional<LoginPair> pair = LoginPair{launch.login, std::move(launch.password)};
+        // wiped when the launch is made or given up (the guard, the launch
+        // under way and the launch's own end). While the launch's login
+        // timer waits, its typing script is the one copy left, which it
+        // wipes itself.
+        std::optional<LoginPair> pair = LoginPair{launch->login, std::move(launch->password)};
         const fw::SecretGuard pairGuard(pair->Right);
-        std::shared_ptr<TerminalInterface> made;
-        if (launch.tabIndex < 0) {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet,
-                                                       launch.toFront, launch.bounds, pair);
-        } else {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet, true,
-                                                       launch.bounds, pair, launch.tabIndex,
-                                                       launch.tabIndex > 0 ? TabbedWindow() : std::string());
-            if (launch.tabIndex == 0) TabbedWindow() = made->ID();
+        if (QCoreApplication::instance() == nullptr) {
+            std::shared_ptr<TerminalInterface> made;
+            if (launch->tabIndex < 0) {
+                made = std::make_shared<TerminalInterface>(launch->title, launch->command, launch->settingsSet,
+                                                           launch->toFront, launch->bounds, pair);
+            } else {
+                made = std::make_shared<TerminalInterface>(launch->title, launch->command, launch->settingsSet, true,
+                                                           launch->bounds, pair, launch->tabIndex,
+                                                           launch->tabIndex > 0 ? TabbedWindow() : std::string());
+            }
+            Made(*launch, made);
+            return;
         }
+        LaunchScriptParts parts;
+        parts.title = launch->title;
+        parts.command = launch->command;
+        parts.settingsSetName = launch->settingsSet;
+        parts.activate = launch->tabIndex < 0 ? launch->toFront : true;
+        parts.bounds = launch->bounds;
+        parts.tabForm = launch->tabIndex >= 0;
+        parts.tabIndex = std::max<std::int64_t>(launch->tabIndex, 0);
+        if (launch->tabIndex > 0) parts.windowId = TabbedWindow();
+        PreparedLaunch* const underway = launch.get();
+        Wait(launch, LaunchState::Launching);
+        launch->made = TerminalInterface::Start(parts, pair, [this, underway] {
+            if (waiting.get() != underway) return;
+            const std::shared_ptr<PreparedLaunch> made = std::move(waiting);
+            Resume(made, [&] { Made(*made, made->made); });
+        });
+    }
+
+    // The launch script ran: the launch is kept, and what it did not open told.
+    void Made(const PreparedLaunch& launch, const std::shared_ptr<TerminalInterface>& made) {
+        if (launch.tabIndex == 0) TabbedWindow() = made->ID();
         Globals::myTermInfos.push_back(made);
         if (const auto& failure = made->Failure()) {
             if (failure->terminalUnavailable) {
@@ -535,6 +571,7 @@ private:
 
     void GiveUpWaiting() {
         lookup.reset();
+        startQuestion.reset();
         waiting.reset();
         startedPid.reset();
         if (startPoll) startPoll->stop();
@@ -584,6 +621,7 @@ private:
     std::shared_ptr<PreparedLaunch> waiting;
     std::unique_ptr<Globals::KeychainRequest> lookup;
     std::optional<std::int64_t> startedPid;
+    std::shared_ptr<void> startQuestion;  // whether the Terminal the queue started answers yet
     Clock::time_point startDeadline;
     QPointer<QTimer> continuation;
     QPointer<QTimer> startPoll;

@@ -23,6 +23,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
 #include "sessions/KeychainTesting.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/SecretCopies.h"
@@ -109,6 +110,7 @@ protected:
 
 TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
     LaunchSession(Custom("Marker", "echo MARK$((6*7))"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     EXPECT_TRUE(launch->Done()) << "no password: done at once";
@@ -125,12 +127,14 @@ TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
 
     // The next launch drops the done one.
     LaunchSession(Custom("", "true"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     EXPECT_NE(Globals::myTermInfos.back(), launch);
 }
 
 TEST_F(TerminalLaunch, SessionWhoseCommandLineIsRefusedOpensNothing) {
     LaunchSession(Rec({{"Protocol", "SSH"}, {"Address", "host\nrm -rf ~"}, {"SessionLabel", "Refused"}}), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     EXPECT_TRUE(Globals::myTermInfos.empty());
     // A stored value is no failure of the application: a notice, which ends nothing.
     EXPECT_TRUE(sink_.reports.empty());
@@ -146,6 +150,7 @@ TEST_F(TerminalLaunch, EveryCommandLineFieldHoldingAControlCharacterIsRefusedWit
         sink_.notices.clear();
         for (const std::int64_t tab : {std::int64_t{-1}, std::int64_t{0}}) {
             LaunchSession(session.record, tab, nullptr);
+            ASSERT_TRUE(sessions_testing::LaunchesDone());
             EXPECT_TRUE(sink_.reports.empty());
             ASSERT_EQ(sink_.notices.size(), tab < 0 ? 1u : 2u);
             EXPECT_NE(sink_.notices.back().find(session.field + " holds a control character (U+0001)"), std::string::npos)
@@ -158,6 +163,7 @@ TEST_F(TerminalLaunch, EveryCommandLineFieldHoldingAControlCharacterIsRefusedWit
 
 TEST_F(TerminalLaunch, CommandAndTitleReachTheTerminalAsGiven) {
     LaunchSession(Custom("Say \"hi\" \\ there", "printf '%s|%s\\n' \"a\\\"b\" 'c\\d'"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->ID(), "");
@@ -174,6 +180,7 @@ TEST_F(TerminalLaunch, FileDropCommandIsEscapedOnce) {
     LaunchSession(Rec({{"Protocol", "File Drop"}, {"SessionLabel", "Docs"},
                        {"FileDropCommand", "printf '<%s>\\n' [FilePath] \"say \\\"hi\\\"\""}}),
                   -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->ID(), "");
@@ -191,6 +198,7 @@ TEST_F(TerminalLaunch, BoundsAndSettingsSetAreApplied) {
     session->Set("HPosition", "480");
     session->Set("TerminalSettingsSet", "Homebrew");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const std::string id = Globals::myTermInfos.back()->ID();
     ASSERT_NE(id, "");
@@ -220,15 +228,18 @@ TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
     // Each launch is done at once, so the next one drops it from the list.
     std::vector<std::shared_ptr<TerminalInterface>> launches;
     LaunchSession(Custom("One", "echo ONE$((1+0))"), 0, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     const std::string id = TerminalAccess::TabbedWindowID();
     ASSERT_NE(id, "");
     EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Two", "echo TWO$((1+1))"), 1, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     const fw::TerminalTabRef interloper = Client().DoScript("");  // another window comes to the front
     EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Three", "echo THREE$((1+2))"), 2, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     EXPECT_EQ(refusals_, 0);
     EXPECT_EQ(Globals::myTermInfos.size(), 1u);
@@ -266,6 +277,7 @@ std::chrono::steady_clock::duration LaunchGroup(const std::vector<fw::Dictionary
             tabs += std::chrono::steady_clock::now() - before;
         }
         LaunchSession(sessions[i], static_cast<std::int64_t>(i), group);
+        EXPECT_TRUE(sessions_testing::LaunchesDone());
     }
     return tabs;
 }
@@ -315,6 +327,7 @@ TEST_F(TerminalLaunch, TabbedGroupWaitsForEachTabOnlyAsLongAsItTakes) {
 // tab ends at its bound with a notice, and no key press follows.
 TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     LaunchSession(Custom("One", "true"), 0, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_NE(TerminalAccess::TabbedWindowID(), "");
     fw::TerminalClientOptions quick = terminal_.ClientOptions();
     quick.replyTimeout = std::chrono::milliseconds(300);
@@ -417,6 +430,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     session->Set("Address", "launcher-test-host");
     session->Set("AutoPassword", "True");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; })) << "the keyring did not answer";
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
