@@ -86,21 +86,31 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return condition();
 }
 
-// LaunchSession as the application calls it, until the launch is made: the
-// event loop runs until the queue tells it is idle again.
-void LaunchAndWait(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
+// Asks the launch queue with `ask` (LaunchSession as the application calls
+// it), then runs the event loop until the queue tells it is idle again.
+void AndWait(const std::function<void()>& ask) {
     using TerminalAccess::LaunchState;
     TerminalAccess::LaunchQueue& queue = TerminalAccess::LaunchQueue::Instance();
     QEventLoop loop;
     const auto previous = queue.SetProgressWatcher([&](const TerminalAccess::LaunchProgress& progress) {
         if (progress.state == LaunchState::Idle) loop.quit();
     });
-    TerminalAccess::LaunchSession(session, tabIndex, group);
+    ask();
     if (queue.Progress().state != LaunchState::Idle) {
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
     }
     queue.SetProgressWatcher(previous);
+}
+
+void LaunchAndWait(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
+    AndWait([&] { TerminalAccess::LaunchSession(session, tabIndex, group); });
+}
+
+// A new tab as the application asks for it, and the Terminal's answer.
+std::optional<fw::TerminalKeyDelivery> NewTabAndWait() {
+    AndWait([] { TerminalAccess::PressTab(); });
+    return TerminalAccess::LaunchQueue::Instance().LastNewTab();
 }
 
 // The settings of a Terminal that keeps to `folder`.
@@ -438,7 +448,7 @@ void BM_TabbedGroup(benchmark::State& state) {
         bool ok = true;
         for (int i = 0; i < tabs && ok; ++i) {
             const auto tabStart = Clock::now();
-            if (i > 0) ok = TerminalAccess::PressTab() == fw::TerminalKeyDelivery::Delivered;
+            if (i > 0) ok = NewTabAndWait() == fw::TerminalKeyDelivery::Delivered;
             LaunchAndWait(EchoSession("G" + std::to_string(run) + "T" + std::to_string(i) + "_"), i,
                                           group);
             costs.push_back(MsSince(tabStart));

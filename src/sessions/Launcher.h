@@ -172,15 +172,17 @@ void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, cons
 // new-tab step, which brings the window of the current tabbed launch to the
 // front, synthesises Command-T and waits for the Terminal's answer, which
 // comes once the tab exists (at most five seconds, or the script runner's
-// reply time-out when shorter); the event loop is held only that long. All
-// of it is one exchange with the Terminal, each request carried out only when
-// the one before it succeeded. Delivered when the window gained the tab. A
-// refused key press, or a Terminal that cannot be reached, calls the
-// accessibility prompt; no window of the tabbed launch (it did not open, or
-// it is gone), a tab that opened elsewhere and an answer that did not come in
-// time are notices. No key press is made without the group's window. When
-// launches are under way or wait it runs after them instead and gives
-// nullopt.
+// reply time-out when shorter), with the event loop running (without an
+// application, before it returns). All of it is one exchange with the
+// Terminal, each request carried out only when the one before it succeeded.
+// Delivered when the window gained the tab. A refused key press, or a
+// Terminal that cannot be reached, calls the accessibility prompt; no window
+// of the tabbed launch (it did not open, or it is gone), a tab that opened
+// elsewhere and an answer that did not come in time are notices. No key
+// press is made without the group's window. The answer when it is known
+// before this returns (LaunchQueue::LastNewTab once the queue is idle again
+// otherwise); when launches are under way or wait it runs after them and
+// gives nullopt.
 std::optional<fw::TerminalKeyDelivery> PressTab();
 
 // LaunchQueue::StepsWaiting.

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #include "common/EventLoop.h"
 #include "sessions/Launcher.h"
@@ -19,6 +20,15 @@ inline bool LaunchQueueIdle() {
 
 // Runs the event loop until every launch asked for is done; whether they were.
 inline bool LaunchesDone() { return testing_support::WaitFor(&LaunchQueueIdle); }
+
+// A new tab between two launches of a tabbed group (PressTab), and its
+// answer once the queue is idle again (the Terminal's answer comes from the
+// event loop); none when the queue never became idle.
+inline std::optional<fw::TerminalKeyDelivery> NewTabAnswer() {
+    TerminalAccess::PressTab();
+    if (!LaunchesDone()) return std::nullopt;
+    return TerminalAccess::LaunchQueue::Instance().LastNewTab();
+}
 
 // How long the event loop takes, from now, to run a timer due at once: what
 // the windows wait for their next event while launches are under way.

@@ -232,12 +232,12 @@ TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
     launches.push_back(Globals::myTermInfos.back());
     const std::string id = TerminalAccess::TabbedWindowID();
     ASSERT_NE(id, "");
-    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    EXPECT_EQ(sessions_testing::NewTabAnswer(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Two", "echo TWO$((1+1))"), 1, group);
     ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     const fw::TerminalTabRef interloper = Client().DoScript("");  // another window comes to the front
-    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    EXPECT_EQ(sessions_testing::NewTabAnswer(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Three", "echo THREE$((1+2))"), 2, group);
     ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
@@ -273,7 +273,7 @@ std::chrono::steady_clock::duration LaunchGroup(const std::vector<fw::Dictionary
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         if (i > 0) {
             const auto before = std::chrono::steady_clock::now();
-            TerminalAccess::PressTab();
+            sessions_testing::NewTabAnswer();
             tabs += std::chrono::steady_clock::now() - before;
         }
         LaunchSession(sessions[i], static_cast<std::int64_t>(i), group);
@@ -335,7 +335,7 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     const auto pid = static_cast<pid_t>(terminal_.Pid());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<fw::TerminalKeyDelivery> delivery = TerminalAccess::PressTab();
+    const std::optional<fw::TerminalKeyDelivery> delivery = sessions_testing::NewTabAnswer();
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     EXPECT_EQ(delivery, fw::TerminalKeyDelivery::Refused);
@@ -345,6 +345,25 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     EXPECT_NE(sink_.notices[0].find("did not confirm the new tab"), std::string::npos) << sink_.notices[0];
     const auto window = TerminalSpecifier::WindowId(std::stoll(TerminalAccess::TabbedWindowID()));
     EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), 1);
+}
+
+// The new tab's wait for a Terminal that does not answer (stopped) holds
+// nothing: a timer fires within 100 ms throughout, and Stop ends the wait at
+// once, telling nothing.
+TEST_F(TerminalLaunch, ANewTabWaitsForAStoppedTerminalWithTheEventLoopRunning) {
+    LaunchSession(Custom("One", "true"), 0, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
+    ASSERT_NE(TerminalAccess::TabbedWindowID(), "");
+    const auto pid = static_cast<pid_t>(terminal_.Pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    EXPECT_EQ(TerminalAccess::PressTab(), std::nullopt) << "the new tab did not wait for the Terminal's answer";
+    EXPECT_FALSE(sessions_testing::LaunchQueueIdle());
+    for (int i = 0; i < 10; ++i) EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    TerminalAccess::LaunchQueue::Instance().Stop();
+    EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Stop did not end the wait at once";
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(refusals_, 0);
+    EXPECT_TRUE(sink_.notices.empty());
 }
 
 // A group whose first launch opens nothing has no window: its further
