@@ -11,6 +11,7 @@
 
 #include "common/EventLoop.h"
 #include "sessions/Launcher.h"
+#include "sessions/LoginTimer.h"
 
 namespace sessions_testing {
 
@@ -28,6 +29,12 @@ inline std::optional<fw::TerminalKeyDelivery> NewTabAnswer() {
     TerminalAccess::PressTab();
     if (!LaunchesDone()) return std::nullopt;
     return TerminalAccess::LaunchQueue::Instance().LastNewTab();
+}
+
+// Runs the event loop until the login timer's exchange with the Terminal
+// (a tick's question, read or typing) is answered; whether it was.
+inline bool TickAnswered(const TerminalAccess::LoginTimer& timer) {
+    return testing_support::WaitFor([&] { return !timer.Exchanging(); });
 }
 
 // How long the event loop takes, from now, to run a timer due at once: what

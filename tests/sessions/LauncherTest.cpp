@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -91,13 +95,13 @@ protected:
     }
 
     // Ticks the timer (200 ms of virtual time) while letting the Terminal
-    // work in real time, until `condition` holds; at most 110 virtual seconds,
-    // below the timer's own limit.
+    // work in real time and the event loop bring its answers, until
+    // `condition` holds; at most 110 virtual seconds, below the timer's own
+    // limit.
     bool Tick(fw::VirtualScheduler& clock, const std::function<bool()>& condition) {
         for (int i = 0; i < 550; ++i) {
             clock.AdvanceMs(200);
-            if (condition()) return true;
-            ::poll(nullptr, 0, 50);
+            if (WaitFor(condition, 50)) return true;
         }
         return condition();
     }
@@ -477,7 +481,10 @@ TEST_F(TerminalLaunch, BannerGetsNothingAndTheTimerGivesUpAfter120Seconds) {
     const std::string window = launch.ID();
     const fw::AppleScript read(LoginTimer::ContentScript(window, "1"));
     ASSERT_TRUE(Tick(clock, [&] { return read.Run().Text().find("Next:") != std::string::npos; }));
-    for (int i = 0; i < 5; ++i) clock.AdvanceMs(200);
+    for (int i = 0; i < 5; ++i) {
+        clock.AdvanceMs(200);
+        ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
+    }
     EXPECT_FALSE(launch.Done());
     EXPECT_TRUE(launch.myLoginTimer()->Found());
 
@@ -502,13 +509,68 @@ TEST_F(TerminalLaunch, QuitTerminalStopsTheTimerWithoutStartingAnother) {
     TerminalInterface launch("Wait", "IFS= read -r x", "", true, {}, LoginPair{"joe", kPassword});
     ASSERT_NE(launch.myLoginTimer(), nullptr);
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_FALSE(launch.Done());
 
     ASSERT_TRUE(terminal_.Quit());
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(launch.Done());
     EXPECT_EQ(testing_support::SocketServerPid(terminal_.SocketPath()), 0) << "no Terminal was started again";
+}
+
+// A Terminal stopped (SIGSTOP) while a login timer watches its tab holds
+// nothing but the timer's one exchange: the event loop runs on (timers fire
+// within 100 ms; the ticks that find the exchange under way skip), giving the
+// launch up ends the wait at once, and the timer still gives up after its
+// 120 seconds.
+TEST_F(TerminalLaunch, AStoppedTerminalHoldsNothingButTheLoginTimersExchange) {
+    const auto pid = static_cast<pid_t>(terminal_.Pid());
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    };
+    {
+        SCOPED_TRACE("the ticks from the event loop");
+        auto launch = std::make_unique<TerminalInterface>("Wait", "IFS= read -r x", "", true,
+                                                          std::vector<std::string>{}, LoginPair{"joe", kPassword});
+        ASSERT_NE(launch->myLoginTimer(), nullptr);
+        const LoginTimer& timer = *launch->myLoginTimer();
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const Continues continues{pid};
+        ASSERT_TRUE(WaitFor([&] { return timer.Exchanging(); })) << "no tick began";
+        QElapsedTimer span;
+        span.start();
+        std::chrono::milliseconds worst{0};
+        while (span.elapsed() < 1500) worst = std::max(worst, sessions_testing::TimerLatency());
+        ASSERT_LT(worst, std::chrono::milliseconds(100)) << "a tick waited for the stopped Terminal";
+        EXPECT_TRUE(timer.Exchanging());
+        EXPECT_EQ(timer.Mode(), fw::Timer::ModeMultiple);
+        EXPECT_FALSE(launch->Done());
+        span.restart();
+        launch.reset();
+        EXPECT_LT(span.elapsed(), 100) << "giving the launch up waited for the Terminal";
+        EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    }
+    {
+        SCOPED_TRACE("the give-up time");
+        fw::ScopedVirtualScheduler clock;
+        const fw::Micros start = clock.Now();
+        TerminalInterface launch("Wait", "IFS= read -r x", "", true, {}, LoginPair{"joe", kPassword});
+        ASSERT_NE(launch.myLoginTimer(), nullptr);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const Continues continues{pid};
+        clock.AdvanceMs(200);
+        EXPECT_TRUE(launch.myLoginTimer()->Exchanging());
+        clock.AdvanceTo(start + 120'000'000);
+        EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeMultiple);
+        EXPECT_TRUE(launch.myLoginTimer()->Exchanging()) << "the ticks behind the exchange skip";
+        clock.AdvanceMs(200);
+        EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
+        EXPECT_FALSE(launch.myLoginTimer()->Exchanging()) << "stopping gives the exchange up";
+        EXPECT_TRUE(launch.Done());
+    }
 }
 
 // Whether the Terminal runs is asked before the tab is read: with no Terminal
@@ -521,6 +583,7 @@ TEST_F(TerminalLaunch, NoTerminalInTheProcessListStopsBeforeReading) {
     ReadTab(launch.ID(), "1", "login:");
     TerminalAccess::SetTerminalIsRunningCheck([] { return false; });
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_TRUE(launch.Done());
     EXPECT_FALSE(launch.myLoginTimer()->Diduname());
     TerminalAccess::SetTerminalIsRunningCheck({});

@@ -431,6 +431,7 @@ TEST_F(TerminalAccessOffline, LoginTimerStopsWhenNoTerminalRuns) {
     EXPECT_EQ(timer.Period(), 200);
     EXPECT_EQ(clock.AdvanceMs(199), 0);
     EXPECT_EQ(clock.AdvanceMs(1), 1);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(timer.Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(owner.Done());
@@ -445,6 +446,7 @@ TEST_F(TerminalAccessOffline, LoginTimerStopsWhenTheTabCannotBeRead) {
     TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
     LoginTimer timer("345", "1", {"joe", "pw"}, "ls", &owner, "password");
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_EQ(timer.Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(owner.Done());
     EXPECT_TRUE(sink_.reports.empty());
@@ -456,6 +458,7 @@ TEST_F(TerminalAccessOffline, LoginTimerRefusesATabThatIsNoNumber) {
     TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
     LoginTimer timer("345", "1 of window 1\rdo script \"x\"", {"joe", "pw"}, "ls", &owner, "password");
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_TRUE(owner.Done()) << "no script was made, so the first tick reads nothing and stops";
 }
 
