@@ -21,6 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,13 +73,44 @@ fw::TerminalClientOptions Options() {
     return options;
 }
 
+// Waits with the event loop running, as the application waits: the launch
+// queue's steps and the Terminal's answers come from it.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
         if (condition()) return true;
-        ::poll(nullptr, 0, 1);
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return condition();
+}
+
+// Asks the launch queue with `ask` (LaunchSession as the application calls
+// it), then runs the event loop until the queue tells it is idle again.
+void AndWait(const std::function<void()>& ask) {
+    using TerminalAccess::LaunchState;
+    TerminalAccess::LaunchQueue& queue = TerminalAccess::LaunchQueue::Instance();
+    QEventLoop loop;
+    const auto previous = queue.SetProgressWatcher([&](const TerminalAccess::LaunchProgress& progress) {
+        if (progress.state == LaunchState::Idle) loop.quit();
+    });
+    ask();
+    if (queue.Progress().state != LaunchState::Idle) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    queue.SetProgressWatcher(previous);
+}
+
+void LaunchAndWait(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group) {
+    AndWait([&] { TerminalAccess::LaunchSession(session, tabIndex, group); });
+}
+
+// A new tab as the application asks for it, and the Terminal's answer.
+std::optional<fw::TerminalKeyDelivery> NewTabAndWait() {
+    AndWait([] { TerminalAccess::PressTab(); });
+    return TerminalAccess::LaunchQueue::Instance().LastNewTab();
 }
 
 // The settings of a Terminal that keeps to `folder`.
@@ -211,7 +246,7 @@ void BM_LaunchRoundTrip(benchmark::State& state) {
         session->Set("SessionLabel", "Bench");
         session->Set("CustomCommand", "echo " + marker + "$((40+2))");
         const auto start = Clock::now();
-        TerminalAccess::LaunchSession(session, -1, nullptr);
+        LaunchAndWait(session, -1, nullptr);
         const auto launch = Globals::myTermInfos.empty() ? nullptr : Globals::myTermInfos.back();
         if (!launch || launch->ID().empty()) {
             state.SkipWithError(Diagnosis().c_str());
@@ -338,7 +373,7 @@ void BM_LaunchColdStart(benchmark::State& state) {
         const std::string marker = "COLD" + std::to_string(++n) + "_";
         state.ResumeTiming();
 
-        TerminalAccess::LaunchSession(EchoSession(marker), -1, nullptr);
+        LaunchAndWait(EchoSession(marker), -1, nullptr);
         const auto launch = Globals::myTermInfos.empty() ? nullptr : Globals::myTermInfos.back();
         bool shown = false;
         fw::TerminalClientOptions reader = options;
@@ -413,8 +448,8 @@ void BM_TabbedGroup(benchmark::State& state) {
         bool ok = true;
         for (int i = 0; i < tabs && ok; ++i) {
             const auto tabStart = Clock::now();
-            if (i > 0) ok = TerminalAccess::PressTab() == fw::TerminalKeyDelivery::Delivered;
-            TerminalAccess::LaunchSession(EchoSession("G" + std::to_string(run) + "T" + std::to_string(i) + "_"), i,
+            if (i > 0) ok = NewTabAndWait() == fw::TerminalKeyDelivery::Delivered;
+            LaunchAndWait(EchoSession("G" + std::to_string(run) + "T" + std::to_string(i) + "_"), i,
                                           group);
             costs.push_back(MsSince(tabStart));
         }
@@ -608,6 +643,8 @@ BENCHMARK(BM_MemoryTenFullTabs_Urxvt)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
+    // The launches run from an event loop, as in the application.
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!StartTerminal()) {
         std::fprintf(stderr, "bench_launch: the Terminal (%s) did not start\n", TerminalProgram().c_str());

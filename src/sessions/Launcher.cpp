@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalConnection.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
@@ -118,7 +119,106 @@ std::string TitleOf(const fw::DictionaryRef& session) {
 
 std::string Quoted(std::string_view label) { return "\"" + fw::DisplayLabel(label) + "\""; }
 
-fw::TerminalKeyDelivery PressTabNow();
+// The new tab's exchange as prepared: its client options and requests, or
+// its answer already (no Terminal to reach, no window of the tabbed launch).
+struct NewTabExchange {
+    fw::TerminalClientOptions options;
+    std::vector<fw::TerminalRequest> requests;
+    std::optional<fw::TerminalKeyDelivery> answered;
+};
+
+// `reaches` tells whether the Terminal can be reached with the options.
+NewTabExchange PrepareNewTab(const std::function<bool(const fw::TerminalClientOptions&)>& reaches) {
+    if (WaitSlot()) WaitSlot()();
+    NewTabExchange tab;
+    tab.options = fw::AppleScript::DefaultClientOptions();
+    tab.options.startIfNotRunning = false;  // a key press for a Terminal that is gone goes nowhere
+    tab.options.replyTimeout = std::min(tab.options.replyTimeout, kTabConfirmationLimit);
+    if (!reaches(tab.options)) {
+        RefusedPrompt();
+        tab.answered = fw::TerminalKeyDelivery::Refused;
+        return tab;
+    }
+    const std::optional<std::int64_t> windowId = fw::ParseInt64(TabbedWindow());
+    if (!windowId) {
+        fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch did not open.");
+        tab.answered = fw::TerminalKeyDelivery::Refused;
+        return tab;
+    }
+    // The new tab belongs in the group's window, which may no longer be in
+    // front; a window that is gone gets no tab, and neither does any other
+    // window. One exchange: the window to the front, its tabs counted, the
+    // key press, the tabs counted again, each carried out only when the one
+    // before it succeeded. The Terminal answers the key press once the new
+    // tab exists: the answer is the wait (bounded by the reply time-out
+    // above).
+    const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(*windowId);
+    fw::TerminalRequest activate;
+    activate.verb = fw::TerminalVerb::Activate;
+    activate.target = target;
+    fw::TerminalRequest count;
+    count.verb = fw::TerminalVerb::Get;
+    count.target = fw::TerminalSpecifier::TabsOf(target);
+    count.property = fw::TerminalProperty::Count;
+    fw::TerminalRequest press;
+    press.verb = fw::TerminalVerb::PressKey;
+    press.text = "t";
+    press.modifiers = fw::kTerminalCommand;
+    tab.requests = {activate, count, press, count};
+    return tab;
+}
+
+// The answer of a new tab's exchange that did not come.
+fw::TerminalKeyDelivery NewTabUnconfirmed(const std::string& why) {
+    fw::ReportNotice("The Terminal did not confirm the new tab of the tabbed launch: " + why);
+    return fw::TerminalKeyDelivery::Refused;
+}
+
+// The answer of a new tab's exchange from its replies.
+fw::TerminalKeyDelivery NewTabAnswer(const std::vector<fw::TerminalReply>& replies) {
+    fw::TerminalKeyDelivery delivery = fw::TerminalKeyDelivery::Refused;
+    try {
+        if (!replies[0].ok) {
+            fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch is gone.");
+            return fw::TerminalKeyDelivery::Refused;
+        }
+        const std::int64_t tabs = CountOf(replies[1]);
+        const fw::TerminalValue answer = ValueOf(replies[2]);
+        delivery = answer.kind == fw::TerminalValue::Kind::Text && answer.text == "delivered"
+                       ? fw::TerminalKeyDelivery::Delivered
+                       : fw::TerminalKeyDelivery::Refused;
+        if (delivery == fw::TerminalKeyDelivery::Delivered && CountOf(replies[3]) != tabs + 1) {
+            fw::ReportNotice("The new Terminal tab did not open in the window of the tabbed launch.");
+            return fw::TerminalKeyDelivery::Refused;
+        }
+    } catch (const fw::TerminalScriptException&) {
+        delivery = fw::TerminalKeyDelivery::Refused;
+    }
+    if (delivery == fw::TerminalKeyDelivery::Refused) RefusedPrompt();
+    return delivery;
+}
+
+// The new tab made at once (a program without an event loop).
+fw::TerminalKeyDelivery PressTabNow() {
+    std::optional<fw::TerminalClient> client;
+    NewTabExchange tab = PrepareNewTab([&](const fw::TerminalClientOptions& options) {
+        client.emplace(options);
+        try {
+            client->Connect();
+            return true;
+        } catch (const fw::TerminalUnavailableException&) {
+            return false;
+        }
+    });
+    if (tab.answered) return *tab.answered;
+    std::vector<fw::TerminalReply> replies;
+    try {
+        replies = client->SendInOrder(std::move(tab.requests));
+    } catch (const fw::TerminalUnavailableException& e) {
+        return NewTabUnconfirmed(e.Message());
+    }
+    return NewTabAnswer(replies);
+}
 
 }  // namespace
 
@@ -220,6 +320,11 @@ struct PreparedLaunch {
     bool toFront = true;
     std::vector<std::string> bounds;
     std::string password;  // the keyring's answer, wiped when the launch is made or given up
+    // The launch under way in the Terminal (with an event loop), until it is made.
+    std::shared_ptr<TerminalInterface> made;
+    // A new tab between two launches, waiting for the Terminal's answer.
+    bool newTab = false;
+    std::unique_ptr<fw::TerminalConnection> tabExchange;
 
     PreparedLaunch() = default;
     PreparedLaunch(const PreparedLaunch&) = delete;
@@ -296,7 +401,7 @@ public:
             if (!step.newTab) ++notOpened;
         }
         steps.clear();
-        if (waiting != nullptr) ++notOpened;
+        if (waiting != nullptr && !waiting->newTab) ++notOpened;
         GiveUpWaiting();
         if (why && !stopReason) stopReason = why;
         if (!running) Continue();
@@ -328,12 +433,49 @@ public:
 private:
     void RunStep(const LaunchStep& step) {
         if (step.newTab) {
-            fw::Guard("TerminalAccess.PressTab", [&] { lastNewTab = PressTabNow(); });
+            fw::Guard("TerminalAccess.PressTab", [&] {
+                if (QCoreApplication::instance() == nullptr) {
+                    lastNewTab = PressTabNow();
+                } else {
+                    BeginNewTab();
+                }
+            });
             return;
         }
         progress.label = TitleOf(step.session);
         fw::Guard("TerminalAccess.LaunchSession", [&] { Begin(step); });
         if (waiting == nullptr) SessionDone();
+    }
+
+    // A new tab with the event loop running: the step waits for the
+    // Terminal's answer to its exchange and goes on with it.
+    void BeginNewTab() {
+        NewTabExchange tab = PrepareNewTab([](const fw::TerminalClientOptions& options) {
+            try {
+                return fw::TerminalClient(options).IsListening();
+            } catch (const fw::TerminalUnavailableException&) {
+                return false;
+            }
+        });
+        if (tab.answered) {
+            lastNewTab = tab.answered;
+            return;
+        }
+        auto pending = std::make_shared<PreparedLaunch>();
+        pending->newTab = true;
+        pending->tabExchange = std::make_unique<fw::TerminalConnection>(tab.options);
+        PreparedLaunch* const underway = pending.get();
+        Wait(pending, LaunchState::Launching);
+        underway->tabExchange->Exchange(std::move(tab.requests), [this, underway](fw::TerminalConnection::Outcome outcome) {
+            if (waiting.get() != underway) return;
+            const std::shared_ptr<PreparedLaunch> done = std::move(waiting);  // dropped when this returns
+            running = true;
+            fw::Guard("TerminalAccess.PressTab", [&] {
+                lastNewTab = outcome.failure ? NewTabUnconfirmed(*outcome.failure) : NewTabAnswer(outcome.replies);
+            });
+            running = false;
+            Continue();
+        });
     }
 
     void SessionDone() {
@@ -448,7 +590,7 @@ private:
                 case TerminalStart::Failed: return;
             }
         }
-        Open(*launch);
+        Open(launch);
     }
 
     enum class TerminalStart { Answers, Started, Failed };
@@ -479,14 +621,21 @@ private:
         return TerminalStart::Started;
     }
 
-    // The Terminal the queue started, asked again.
+    // The Terminal the queue started, asked again (with the event loop
+    // running: a Terminal that came up stopped holds nothing).
     void PollStart() {
+        if (waiting == nullptr || progress.state != LaunchState::WaitingForTerminal || startQuestion) return;
+        startQuestion = AskWhetherTerminalIsRunning([this](bool runs) { StartPolled(runs); });
+    }
+
+    void StartPolled(bool runs) {
+        const std::shared_ptr<void> question = std::move(startQuestion);  // dropped when this returns
         if (waiting == nullptr || progress.state != LaunchState::WaitingForTerminal) return;
-        if (TerminalIsRunning()) {
+        if (runs) {
             const std::shared_ptr<PreparedLaunch> launch = waiting;
             waiting.reset();
             if (startPoll) startPoll->stop();
-            Resume(launch, [&] { Open(*launch); });
+            Resume(launch, [&] { Open(launch); });
             return;
         }
         const bool ended = startedPid && ::kill(static_cast<pid_t>(*startedPid), 0) != 0 && errno == ESRCH;
@@ -496,25 +645,52 @@ private:
         }
     }
 
-    // Runs the launch script and keeps the launch.
-    void Open(PreparedLaunch& launch) {
-        // Copies of the password here: `launch.password`, the keyring's
+    // Runs the launch script. With an event loop the launch waits for the
+    // Terminal's answers with it running (the steps asked for meanwhile wait
+    // behind it) and goes on in Made; without one it is made now.
+    void Open(const std::shared_ptr<PreparedLaunch>& launch) {
+        // Copies of the password here: `launch->password`, the keyring's
         // answer, and `pair->Right`, which takes its buffer over; both are
-        // wiped when the launch is made or given up (the guard and the
-        // launch's own end). While the launch's login timer waits, its typing
-        // script is the one copy left, which it wipes itself.
-        std::optional<LoginPair> pair = LoginPair{launch.login, std::move(launch.password)};
+        // wiped when the launch is made or given up (the guard, the launch
+        // under way and the launch's own end). While the launch's login
+        // timer waits, its typing script is the one copy left, which it
+        // wipes itself.
+        std::optional<LoginPair> pair = LoginPair{launch->login, std::move(launch->password)};
         const fw::SecretGuard pairGuard(pair->Right);
-        std::shared_ptr<TerminalInterface> made;
-        if (launch.tabIndex < 0) {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet,
-                                                       launch.toFront, launch.bounds, pair);
-        } else {
-            made = std::make_shared<TerminalInterface>(launch.title, launch.command, launch.settingsSet, true,
-                                                       launch.bounds, pair, launch.tabIndex,
-                                                       launch.tabIndex > 0 ? TabbedWindow() : std::string());
-            if (launch.tabIndex == 0) TabbedWindow() = made->ID();
+        if (QCoreApplication::instance() == nullptr) {
+            std::shared_ptr<TerminalInterface> made;
+            if (launch->tabIndex < 0) {
+                made = std::make_shared<TerminalInterface>(launch->title, launch->command, launch->settingsSet,
+                                                           launch->toFront, launch->bounds, pair);
+            } else {
+                made = std::make_shared<TerminalInterface>(launch->title, launch->command, launch->settingsSet, true,
+                                                           launch->bounds, pair, launch->tabIndex,
+                                                           launch->tabIndex > 0 ? TabbedWindow() : std::string());
+            }
+            Made(*launch, made);
+            return;
         }
+        LaunchScriptParts parts;
+        parts.title = launch->title;
+        parts.command = launch->command;
+        parts.settingsSetName = launch->settingsSet;
+        parts.activate = launch->tabIndex < 0 ? launch->toFront : true;
+        parts.bounds = launch->bounds;
+        parts.tabForm = launch->tabIndex >= 0;
+        parts.tabIndex = std::max<std::int64_t>(launch->tabIndex, 0);
+        if (launch->tabIndex > 0) parts.windowId = TabbedWindow();
+        PreparedLaunch* const underway = launch.get();
+        Wait(launch, LaunchState::Launching);
+        launch->made = TerminalInterface::Start(parts, pair, [this, underway] {
+            if (waiting.get() != underway) return;
+            const std::shared_ptr<PreparedLaunch> made = std::move(waiting);
+            Resume(made, [&] { Made(*made, made->made); });
+        });
+    }
+
+    // The launch script ran: the launch is kept, and what it did not open told.
+    void Made(const PreparedLaunch& launch, const std::shared_ptr<TerminalInterface>& made) {
+        if (launch.tabIndex == 0) TabbedWindow() = made->ID();
         Globals::myTermInfos.push_back(made);
         if (const auto& failure = made->Failure()) {
             if (failure->terminalUnavailable) {
@@ -535,6 +711,7 @@ private:
 
     void GiveUpWaiting() {
         lookup.reset();
+        startQuestion.reset();
         waiting.reset();
         startedPid.reset();
         if (startPoll) startPoll->stop();
@@ -584,6 +761,7 @@ private:
     std::shared_ptr<PreparedLaunch> waiting;
     std::unique_ptr<Globals::KeychainRequest> lookup;
     std::optional<std::int64_t> startedPid;
+    std::shared_ptr<void> startQuestion;  // whether the Terminal the queue started answers yet
     Clock::time_point startDeadline;
     QPointer<QTimer> continuation;
     QPointer<QTimer> startPoll;
@@ -629,78 +807,12 @@ std::optional<fw::TerminalKeyDelivery> PressTab() {
     // An idle queue carries the step out before Launch returns.
     const bool now = queue.Progress().state == LaunchState::Idle;
     queue.Launch({LaunchStep::NewTab()});
-    if (!now) return std::nullopt;
+    // With an event loop the Terminal's answer comes from it.
+    if (!now || queue.Progress().state != LaunchState::Idle) return std::nullopt;
     return queue.LastNewTab();
 }
 
 std::size_t LaunchStepsWaiting() { return LaunchQueue::Instance().StepsWaiting(); }
-
-namespace {
-
-fw::TerminalKeyDelivery PressTabNow() {
-    if (WaitSlot()) WaitSlot()();
-    fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
-    options.startIfNotRunning = false;  // a key press for a Terminal that is gone goes nowhere
-    options.replyTimeout = std::min(options.replyTimeout, kTabConfirmationLimit);
-    fw::TerminalClient client(options);
-    try {
-        client.Connect();
-    } catch (const fw::TerminalUnavailableException&) {
-        RefusedPrompt();
-        return fw::TerminalKeyDelivery::Refused;
-    }
-    const std::string window = TabbedWindow();
-    const std::optional<std::int64_t> windowId = fw::ParseInt64(window);
-    if (!windowId) {
-        fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch did not open.");
-        return fw::TerminalKeyDelivery::Refused;
-    }
-    fw::TerminalKeyDelivery delivery = fw::TerminalKeyDelivery::Refused;
-    try {
-        // The new tab belongs in the group's window, which may no longer be
-        // in front; a window that is gone gets no tab, and neither does any
-        // other window. One exchange: the window to the front, its tabs
-        // counted, the key press, the tabs counted again, each carried out
-        // only when the one before it succeeded. The Terminal answers the key
-        // press once the new tab exists: the answer is the wait (bounded by
-        // the reply time-out above).
-        const fw::TerminalSpecifier target = fw::TerminalSpecifier::WindowId(*windowId);
-        fw::TerminalRequest activate;
-        activate.verb = fw::TerminalVerb::Activate;
-        activate.target = target;
-        fw::TerminalRequest count;
-        count.verb = fw::TerminalVerb::Get;
-        count.target = fw::TerminalSpecifier::TabsOf(target);
-        count.property = fw::TerminalProperty::Count;
-        fw::TerminalRequest press;
-        press.verb = fw::TerminalVerb::PressKey;
-        press.text = "t";
-        press.modifiers = fw::kTerminalCommand;
-        const std::vector<fw::TerminalReply> replies = client.SendInOrder({activate, count, press, count});
-        if (!replies[0].ok) {
-            fw::ReportNotice("No new Terminal tab was opened: the window of the tabbed launch is gone.");
-            return fw::TerminalKeyDelivery::Refused;
-        }
-        const std::int64_t tabs = CountOf(replies[1]);
-        const fw::TerminalValue answer = ValueOf(replies[2]);
-        delivery = answer.kind == fw::TerminalValue::Kind::Text && answer.text == "delivered"
-                       ? fw::TerminalKeyDelivery::Delivered
-                       : fw::TerminalKeyDelivery::Refused;
-        if (delivery == fw::TerminalKeyDelivery::Delivered && CountOf(replies[3]) != tabs + 1) {
-            fw::ReportNotice("The new Terminal tab did not open in the window of the tabbed launch.");
-            return fw::TerminalKeyDelivery::Refused;
-        }
-    } catch (const fw::TerminalUnavailableException& e) {
-        fw::ReportNotice("The Terminal did not confirm the new tab of the tabbed launch: " + e.Message());
-        return fw::TerminalKeyDelivery::Refused;
-    } catch (const fw::TerminalScriptException&) {
-        delivery = fw::TerminalKeyDelivery::Refused;
-    }
-    if (delivery == fw::TerminalKeyDelivery::Refused) RefusedPrompt();
-    return delivery;
-}
-
-}  // namespace
 
 std::function<void()> SetAccessibilityPrompt(std::function<void()> prompt) {
     std::function<void()> previous = std::move(PromptSlot());

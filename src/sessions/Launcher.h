@@ -26,7 +26,11 @@
 // keyring daemon), and a window launch with no Terminal running starts one
 // (without a window of its own: the launch opens its window) and waits for it
 // to answer, both with the event loop running; the steps asked for meanwhile
-// wait behind it. When the user does not unlock the keyring the launch goes on
+// wait behind it. So does every launch's exchange with the Terminal (whether
+// it runs, the launch script): the step goes on when the answer comes, or
+// tells the failure as below when the reply time runs out, so that a
+// Terminal that is stopped, debugged or flooded holds nothing but the queue,
+// which Stop (and Escape in the sessions window) and Quit end at once. When the user does not unlock the keyring the launch goes on
 // without the password, the later launches of the run ask the keyring without
 // its unlock prompt (the user answered it once), and one notice names the
 // sessions whose passwords are not typed when the queue is idle again, so that
@@ -159,23 +163,26 @@ private:
 };
 
 // Launches one session: LaunchQueue::Launch of its one step. Done launches
-// are dropped from Globals::myTermInfos first; the new launch is appended.
-// Runs before it returns unless launches are under way or wait (see above).
+// are dropped from Globals::myTermInfos first; the new launch is appended
+// once the Terminal answered its script. Begins before it returns unless
+// launches are under way or wait (see above).
 void LaunchSession(const fw::DictionaryRef& session, std::int64_t tabIndex, const fw::DictionaryRef& group);
 
 // Opens a new tab in the tabbed group's window: LaunchQueue::Launch of one
 // new-tab step, which brings the window of the current tabbed launch to the
 // front, synthesises Command-T and waits for the Terminal's answer, which
 // comes once the tab exists (at most five seconds, or the script runner's
-// reply time-out when shorter); the event loop is held only that long. All
-// of it is one exchange with the Terminal, each request carried out only when
-// the one before it succeeded. Delivered when the window gained the tab. A
-// refused key press, or a Terminal that cannot be reached, calls the
-// accessibility prompt; no window of the tabbed launch (it did not open, or
-// it is gone), a tab that opened elsewhere and an answer that did not come in
-// time are notices. No key press is made without the group's window. When
-// launches are under way or wait it runs after them instead and gives
-// nullopt.
+// reply time-out when shorter), with the event loop running (without an
+// application, before it returns). All of it is one exchange with the
+// Terminal, each request carried out only when the one before it succeeded.
+// Delivered when the window gained the tab. A refused key press, or a
+// Terminal that cannot be reached, calls the accessibility prompt; no window
+// of the tabbed launch (it did not open, or it is gone), a tab that opened
+// elsewhere and an answer that did not come in time are notices. No key
+// press is made without the group's window. The answer when it is known
+// before this returns (LaunchQueue::LastNewTab once the queue is idle again
+// otherwise); when launches are under way or wait it runs after them and
+// gives nullopt.
 std::optional<fw::TerminalKeyDelivery> PressTab();
 
 // LaunchQueue::StepsWaiting.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Errors.h"
@@ -73,6 +75,7 @@ LoginTimer::LoginTimer(const std::string& windowId, const std::string& tabNumber
 }
 
 LoginTimer::~LoginTimer() {
+    exchange_.reset();
     runScript_.Clear();
     unameRunScript_.Clear();
 }
@@ -141,17 +144,31 @@ void LoginTimer::Action() {
 
 void LoginTimer::Tick() {
     if (Mode() == ModeOff) return;
-    if (!TerminalIsRunning()) {
-        Stop();
-        return;
-    }
     const double now = fw::Microseconds() / 1e6;
     if (now > startTime_ + static_cast<double>(timeout_)) {
         Stop();
         return;
     }
-    const fw::TerminalClientOptions options = NoStartOptions();
-    const fw::AppleScriptResult content = checkContent_.Run(options);
+    // One exchange with the Terminal at a time: a tick that finds the one
+    // before still under way (a Terminal that is stopped or busy) skips.
+    if (exchange_) return;
+    exchange_ = AskWhetherTerminalIsRunning([this](bool runs) {
+        const std::shared_ptr<void> asked = std::move(exchange_);  // dropped when this returns
+        fw::Guard("TerminalAccess.LoginTimer.Action", [&] { Asked(runs); });
+    });
+}
+
+void LoginTimer::Asked(bool terminalRuns) {
+    if (Mode() == ModeOff) return;
+    if (!terminalRuns) {
+        Stop();
+        return;
+    }
+    Exchange(checkContent_, [this](const fw::AppleScriptResult& content) { Read(content); });
+}
+
+void LoginTimer::Read(const fw::AppleScriptResult& content) {
+    if (Mode() == ModeOff) return;
     // The tab's text itself: the display form's enclosing quotes and
     // escapes left out, so that a command holding a quote is still seen.
     const bool isText = content.Value() && content.Value()->kind == fw::TerminalValue::Kind::Text;
@@ -168,18 +185,25 @@ void LoginTimer::Tick() {
     if (!settled) return;
     switch (answer) {
         case Answer::Password:
-            runScript_.Run(options);
-            Stop();
+            Exchange(runScript_, [this](const fw::AppleScriptResult&) { Stop(); });
             return;
         case Answer::LoginName:
-            unameRunScript_.Run(options);
-            diduname_ = true;
+            Exchange(unameRunScript_, [this](const fw::AppleScriptResult&) { diduname_ = true; });
             return;
         case Answer::Nothing: return;
     }
 }
 
+void LoginTimer::Exchange(const fw::AppleScript& script, std::function<void(const fw::AppleScriptResult&)> then) {
+    exchange_ = std::make_shared<fw::AppleScriptRun>(
+        script, NoStartOptions(), [this, then = std::move(then)](fw::AppleScriptResult result) {
+            const std::shared_ptr<void> ran = std::move(exchange_);  // dropped when this returns
+            fw::Guard("TerminalAccess.LoginTimer.Action", [&] { then(result); });
+        });
+}
+
 void LoginTimer::Stop() {
+    exchange_.reset();  // the exchange under way is given up
     setMode(ModeOff);
     if (myOwner_ != nullptr) myOwner_->setDone(true);
     checkContent_.Clear();

@@ -4,20 +4,27 @@
 // name or the password into the tab.
 //
 // A tick, in order:
-//  1. When no Terminal runs (TerminalAccess::TerminalIsRunning), stop. This
-//     is asked before the tab is read, so that reading it never starts a
-//     Terminal the user has quit; the timer's scripts never start one either.
-//  2. When more than `timeout` (120) seconds have passed since the timer was
+//  1. When more than `timeout` (120) seconds have passed since the timer was
 //     made (strictly more, on the scheduler's clock), stop.
-//  3. Read the tab's text (CheckContent). A script that fails (the tab is
+//  2. When the exchange of an earlier tick is still under way (a Terminal
+//     that is stopped, debugged or busy), skip this tick.
+//  3. When no Terminal runs (TerminalAccess::AskWhetherTerminalIsRunning),
+//     stop. This is asked before the tab is read, so that reading it never
+//     starts a Terminal the user has quit; the timer's scripts never start
+//     one either.
+//  4. Read the tab's text (CheckContent). A script that fails (the tab is
 //     gone) counts as an empty text; an empty text stops the timer.
-//  4. Examine the text (Examine below). When it calls for an answer and the
+//  5. Examine the text (Examine below). When it calls for an answer and the
 //     tab's text is the same as at the previous tick (the output has
 //     settled and the cursor waits), a password prompt gets the password
-//     typed (RunScript) and stops the timer, and a login prompt gets the
-//     login name typed (unameRunScript), once.
-// Stopping sets the mode to off, marks the owner done and drops the scripts
-// (their nodes wipe the secrets in them). While the timer waits, the compiled
+//     typed (RunScript), after which the timer stops, and a login prompt
+//     gets the login name typed (unameRunScript), once.
+// Steps 3 to 5 wait for the Terminal's answers with the event loop running
+// (fw::TerminalConnection, fw::AppleScriptRun): one exchange at a time, each
+// within the scripts' reply time, so that a Terminal that does not answer
+// holds nothing but this timer.
+// Stopping gives up the exchange under way, sets the mode to off, marks the
+// owner done and drops the scripts (their nodes wipe the secrets in them). While the timer waits, the compiled
 // typing script holds the one copy of the password in this process: the
 // typing scripts' texts are wiped as soon as they are compiled and the timer
 // keeps no login pair of its own.
@@ -31,6 +38,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -81,6 +90,9 @@ public:
     std::int64_t timeout() const noexcept { return timeout_; }
     const std::string& waitAfter() const noexcept { return waitAfter_; }
     const std::string& waitFor() const noexcept { return waitFor_; }
+    // Whether an exchange with the Terminal is under way (a tick's question,
+    // read or typing, answered from the event loop).
+    bool Exchanging() const noexcept { return exchange_ != nullptr; }
 
 protected:
     void Action() override;
@@ -88,6 +100,13 @@ protected:
 private:
     void Stop();
     void Tick();
+    // The steps of a tick after each answer: whether the Terminal runs, the
+    // tab's text.
+    void Asked(bool terminalRuns);
+    void Read(const fw::AppleScriptResult& content);
+    // Runs `script` with the event loop running as the exchange under way;
+    // `then` gets its result.
+    void Exchange(const fw::AppleScript& script, std::function<void(const fw::AppleScriptResult&)> then);
 
     fw::AppleScript checkContent_;
     fw::AppleScript runScript_;
@@ -101,6 +120,7 @@ private:
     bool diduname_ = false;
     bool looked_ = false;          // the tab's text has been read before
     std::size_t lastText_ = 0;     // the hash of the text read at the previous tick
+    std::shared_ptr<void> exchange_;  // the one exchange under way, if any
 };
 
 }  // namespace TerminalAccess

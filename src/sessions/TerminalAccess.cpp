@@ -1,12 +1,17 @@
 #include "sessions/TerminalAccess.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <limits>
 #include <utility>
 
 #include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalConnection.h"
 #include "platform/scripting/TerminalSettings.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ParseInt.h"
+#include "platform/core/Secret.h"
 #include "sessions/LoginTimer.h"
 
 namespace TerminalAccess {
@@ -80,16 +85,87 @@ TerminalInterface::TerminalInterface(const std::string& title, const std::string
     });
 }
 
+// What a launch under way (Start) holds until it is made.
+struct TerminalInterface::Underway {
+    LaunchScriptParts parts;
+    std::optional<LoginPair> login;  // its password wiped when the launch is made or given up
+    std::function<void()> opened;
+    std::shared_ptr<void> question;                     // whether the Terminal runs
+    std::unique_ptr<fw::AppleScriptRun> run;            // the launch script
+    QObject context;
+
+    ~Underway() {
+        if (login) fw::WipeSecret(login->Right);
+    }
+};
+
 TerminalInterface::~TerminalInterface() = default;
+
+namespace {
+
+// Only a launch that opens a window reads whether the Terminal ran (the
+// window a Terminal opens at its start is closed then); a tab launch goes
+// without the extra connection and round trip.
+bool OpensWindow(const LaunchScriptParts& parts) { return !parts.tabForm || parts.tabIndex == 0; }
+
+}  // namespace
 
 void TerminalInterface::Launch(const LaunchScriptParts& given, const std::optional<LoginPair>& login) {
     LaunchScriptParts parts = given;
-    // Only a launch that opens a window reads whether the Terminal ran (the
-    // window a Terminal opens at its start is closed then); a tab launch
-    // goes without the extra connection and round trip.
-    const bool opensWindow = !parts.tabForm || parts.tabIndex == 0;
-    if (opensWindow) parts.terminalWasRunning = TerminalIsRunning();
-    const fw::AppleScriptResult result = AppleScript::RunText(BuildLaunchScript(parts));
+    if (OpensWindow(parts)) parts.terminalWasRunning = TerminalIsRunning();
+    Made(given.command, login, AppleScript::RunText(BuildLaunchScript(parts)));
+}
+
+std::shared_ptr<TerminalInterface> TerminalInterface::Start(const LaunchScriptParts& parts,
+                                                            const std::optional<LoginPair>& login,
+                                                            std::function<void()> opened) {
+    std::shared_ptr<TerminalInterface> launch(new TerminalInterface());
+    launch->pending_ = std::make_unique<Underway>();
+    Underway& underway = *launch->pending_;
+    underway.parts = parts;
+    underway.login = login;
+    underway.opened = std::move(opened);
+    TerminalInterface* self = launch.get();
+    const bool started = fw::Guard(kConstructorLocation, [&] {
+        if (!OpensWindow(parts)) {
+            self->RunScript();
+            return;
+        }
+        underway.question = AskWhetherTerminalIsRunning([self](bool serving) {
+            const bool running = fw::Guard(kConstructorLocation, [&] {
+                self->pending_->parts.terminalWasRunning = serving;
+                self->RunScript();
+            });
+            if (!running) self->Opened();
+        });
+    });
+    // A launch that could not begin (reported) is made at once, from the
+    // event loop, with nothing to show.
+    if (!started) QTimer::singleShot(0, &underway.context, [self] { self->Opened(); });
+    return launch;
+}
+
+void TerminalInterface::RunScript() {
+    Underway& underway = *pending_;
+    underway.run = fw::AppleScriptRun::StartText(
+        BuildLaunchScript(underway.parts), AppleScript::DefaultClientOptions(),
+        [this](fw::AppleScriptResult result) {
+            fw::Guard(kConstructorLocation, [&] { Made(pending_->parts.command, pending_->login, result); });
+            Opened();
+        });
+}
+
+// The launch is made: `opened` runs (it may drop the launch), then what the
+// launch held is dropped (the run whose continuation this is moved its own
+// out before calling it).
+void TerminalInterface::Opened() {
+    const std::unique_ptr<Underway> underway = std::move(pending_);
+    const std::function<void()> opened = std::move(underway->opened);
+    if (opened) opened();
+}
+
+void TerminalInterface::Made(const std::string& command, const std::optional<LoginPair>& login,
+                             const fw::AppleScriptResult& result) {
     const auto tab = ParseLaunchResult(result.DisplayText());
     if (!tab) {  // no usable result: no id, no timer, never done; the launcher tells why
         failure_ = LaunchFailure{result.Usable() ? "the Terminal's answer names no tab" : result.Error(),
@@ -99,7 +175,7 @@ void TerminalInterface::Launch(const LaunchScriptParts& given, const std::option
     id_ = std::to_string(tab->windowId);
     tabNumber_ = std::to_string(tab->tabNumber);
     if (login && !login->Right.empty()) {
-        loginTimer_ = std::make_unique<LoginTimer>(id_, tabNumber_, *login, given.command, this, "password");
+        loginTimer_ = std::make_unique<LoginTimer>(id_, tabNumber_, *login, command, this, "password");
     } else {
         done_ = true;
     }
@@ -173,6 +249,17 @@ bool TerminalIsRunning() {
     fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
     options.startIfNotRunning = false;
     return fw::TerminalClient(options).IsServing();
+}
+
+std::shared_ptr<void> AskWhetherTerminalIsRunning(std::function<void(bool)> done) {
+    if (RunningCheck()) {
+        auto context = std::make_shared<QObject>();
+        QTimer::singleShot(0, context.get(), [done = std::move(done)] { done(RunningCheck() && RunningCheck()()); });
+        return context;
+    }
+    fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
+    options.startIfNotRunning = false;
+    return fw::AskWhetherServing(std::move(options), std::move(done));
 }
 
 std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check) {

@@ -76,6 +76,17 @@ public:
                       bool activate, const std::vector<std::string>& bounds, const std::optional<LoginPair>& login,
                       std::int64_t tabIndex, const std::string& windowId = {});
     ~TerminalInterface();
+    // The same launch made with the event loop running (a program with an
+    // application): its exchanges with the Terminal wait as those of
+    // fw::TerminalConnection do, so that a Terminal that does not answer
+    // holds nothing but this launch. `opened` is called from the event loop
+    // once the launch is made (Done, ID, TabNumber, Failure and the login
+    // timer then are what the constructors give), never before Start
+    // returns. Destroying the launch gives it up. A failure is reported as
+    // the constructors report theirs.
+    static std::shared_ptr<TerminalInterface> Start(const LaunchScriptParts& parts,
+                                                    const std::optional<LoginPair>& login,
+                                                    std::function<void()> opened);
     TerminalInterface(const TerminalInterface&) = delete;
     TerminalInterface& operator=(const TerminalInterface&) = delete;
 
@@ -102,9 +113,20 @@ public:
     // for anything else.
     static std::optional<fw::TerminalTabRef> ParseLaunchResult(std::string_view displayText);
 
-private:
-    void Launch(const LaunchScriptParts& parts, const std::optional<LoginPair>& login);
+    // Whether the launch is under way (Start's, not yet made).
+    bool Pending() const noexcept { return pending_ != nullptr; }
 
+    struct Underway;
+
+private:
+    TerminalInterface() = default;
+    void Launch(const LaunchScriptParts& parts, const std::optional<LoginPair>& login);
+    // The launch script ran and gave `result`: the tab, or why none.
+    void Made(const std::string& command, const std::optional<LoginPair>& login, const fw::AppleScriptResult& result);
+    void RunScript();
+    void Opened();
+
+    std::unique_ptr<Underway> pending_;
     bool done_ = false;
     std::string id_;
     std::string tabNumber_;
@@ -116,6 +138,11 @@ private:
 // socket, a connection that passes the client's checks, and a reply). Other
 // processes that happen to be named "Terminal" do not count. Never throws.
 bool TerminalIsRunning();
+// TerminalIsRunning asked with the event loop running: `done` gets the answer
+// from the event loop, never before this returns (the Terminal's answer, or
+// the check set for tests when one is). Destroying what is returned gives the
+// question up.
+std::shared_ptr<void> AskWhetherTerminalIsRunning(std::function<void(bool)> done);
 // Replaces the check behind TerminalIsRunning (for tests); an empty function
 // restores the socket check. Returns the previous one.
 std::function<bool()> SetTerminalIsRunningCheck(std::function<bool()> check);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
+#include "sessions/Launcher.h"
 #include "windows/SessionImport.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
@@ -74,6 +75,14 @@ bool ShortcutListWindow::HandleKey(const std::string& key, bool commandDown) {
         }
         if (key[0] == fw::KeyCode::Backspace && commandDown && delete_->Enabled()) {
             delete_->push();
+            return true;
+        }
+        // Escape stops a launch under way, as the progress notice's Stop
+        // does: the notice never takes the keyboard from this window.
+        if (key[0] == fw::KeyCode::Escape) {
+            TerminalAccess::LaunchQueue& queue = TerminalAccess::LaunchQueue::Instance();
+            if (queue.Progress().state == TerminalAccess::LaunchState::Idle) return false;
+            queue.Stop();
             return true;
         }
         return false;

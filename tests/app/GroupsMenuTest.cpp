@@ -190,6 +190,7 @@ TEST_F(GroupsMenuLaunch, AnUntabbedGroupAndASessionItemOpenAWindowEach) {
     // A session edited after the menu was built launches with its new values.
     Globals::sessions->Value("1000").AsObject<fw::Dictionary>()->Set("CustomCommand", "echo EDITED$((2+2))");
     EXPECT_TRUE(fw::App::DispatchMenuItem(Submenu(*menu, 3)->myItems[0]));  // "All Sessions": one
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     EXPECT_EQ(terminal.Client().Windows().size(), before + 3);
     const auto front = TerminalSpecifier::WindowId(terminal.Client().Windows().front());
     EXPECT_NE(terminal.WaitForText(TerminalSpecifier::Tab(1, front), "EDITED4").find("EDITED4"), std::string::npos);

@@ -8,12 +8,17 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -304,6 +309,142 @@ TEST_F(RunningLaunchQueueTest, StopGivesUpTheLaunchesNotYetMade) {
     EXPECT_LT(TimerLatency(), 1000ms);
     EXPECT_EQ(terminal.Client().Windows().size(), opened + 1) << "the Terminal's own window and the ones opened";
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// ---- a Terminal that does not answer ----
+
+// A Terminal that takes connections and never answers: a socket in a folder
+// of its own that a thread accepts on and then holds every connection open.
+class SilentTerminal {
+public:
+    SilentTerminal() {
+        path_ = folder_.Path() + "/marquell-terminal.sock";
+        ::chmod(folder_.Path().c_str(), 0700);
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        ok_ = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+              ::listen(listener_, SOMAXCONN) == 0;
+        accepting_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0) return;  // the listener was shut down
+                const std::lock_guard<std::mutex> lock(mutex_);
+                held_.push_back(fd);
+            }
+        });
+    }
+    ~SilentTerminal() {
+        ::shutdown(listener_, SHUT_RDWR);
+        accepting_.join();
+        ::close(listener_);
+        for (const int fd : held_) ::close(fd);
+    }
+    bool Ok() const { return ok_; }
+    std::size_t Held() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return held_.size();
+    }
+    // Client options that reach it with the usual reply time (30 s) and never start a Terminal.
+    fw::TerminalClientOptions Options() const {
+        fw::TerminalClientOptions options;
+        options.socketPath = path_;
+        options.startIfNotRunning = false;
+        return options;
+    }
+
+private:
+    testing_support::TempFolder folder_;
+    std::string path_;
+    int listener_ = -1;
+    bool ok_ = false;
+    std::thread accepting_;
+    std::mutex mutex_;
+    std::vector<int> held_;
+};
+
+// The longest a timer due at once waited, turning the event loop for `span`.
+std::chrono::milliseconds WorstTimerLatency(std::chrono::milliseconds span) {
+    QElapsedTimer clock;
+    clock.start();
+    std::chrono::milliseconds worst{0};
+    while (clock.elapsed() < span.count()) worst = std::max(worst, TimerLatency());
+    return worst;
+}
+
+// A launch of one session and of 5,000 into a Terminal that does not answer
+// (a socket that accepts and never answers; a real Terminal stopped with
+// SIGSTOP) waits with the event loop running: timers fire within 100 ms
+// throughout, Stop ends the launch at once and nothing is told; the steps
+// waiting behind it are dropped.
+TEST_F(LaunchQueueTest, ALaunchIntoATerminalThatDoesNotAnswerWaitsWithTheEventLoopRunning) {
+    SilentTerminal silent;
+    ASSERT_TRUE(silent.Ok());
+    testing_support::RunningTerminal stopped;
+    ASSERT_TRUE(stopped.Ok()) << "the Terminal did not start";
+    ASSERT_EQ(::kill(static_cast<pid_t>(stopped.Pid()), SIGSTOP), 0);
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    } continues{static_cast<pid_t>(stopped.Pid())};
+    struct Case {
+        const char* name;
+        fw::TerminalClientOptions options;
+        std::size_t sessions;
+    };
+    fw::TerminalClientOptions stoppedOptions = stopped.ClientOptions();
+    stoppedOptions.replyTimeout = 30s;
+    const Case cases[] = {
+        {"silent socket, one session", silent.Options(), 1},
+        {"silent socket, 5,000 sessions", silent.Options(), 5000},
+        {"stopped Terminal, one session", stoppedOptions, 1},
+        {"stopped Terminal, 5,000 sessions", stoppedOptions, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedScriptOptions options(c.options);
+        std::vector<LaunchStep> steps = TerminalAccess::SessionSteps(Sessions(c.sessions, "S", "true"), false, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        LaunchQueue::Instance().Launch(std::move(steps));
+        EXPECT_LT(clock.elapsed(), 100) << "the launch held the event loop";
+        EXPECT_LT(WorstTimerLatency(1500ms), 100ms) << "a timer waited behind the launch";
+        EXPECT_EQ(LaunchQueue::Instance().Progress().state, LaunchState::Launching);
+        EXPECT_EQ(LaunchQueue::Instance().Progress().done, 0u) << "a launch went on without the Terminal's answer";
+        EXPECT_EQ(LaunchQueue::Instance().StepsWaiting(), c.sessions);
+        clock.restart();
+        LaunchQueue::Instance().Stop();
+        EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Stop did not end the launch at once";
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_EQ(LaunchQueue::Instance().StepsWaiting(), 0u);
+        EXPECT_LT(TimerLatency(), 100ms);
+        EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
+        sink.notices.clear();
+    }
+    EXPECT_GT(silent.Held(), 0u) << "the silent Terminal was never reached";
+}
+
+// The reply time is a timer: a Terminal that never answers ends the launch
+// when it runs out, with the notice of today, and the event loop ran meanwhile.
+TEST_F(LaunchQueueTest, AReplyThatNeverComesEndsTheLaunchWhenTheReplyTimeRunsOut) {
+    SilentTerminal silent;
+    ASSERT_TRUE(silent.Ok());
+    fw::TerminalClientOptions short_ = silent.Options();
+    short_.replyTimeout = 600ms;
+    testing_support::ScopedScriptOptions options(short_);
+    LaunchQueue::Instance().Launch(TerminalAccess::SessionSteps(Sessions(3, "S", "true"), false, nullptr));
+    std::chrono::milliseconds worst{0};
+    ASSERT_TRUE(WaitFor([&] {
+        worst = std::max(worst, TimerLatency());
+        return sessions_testing::LaunchQueueIdle();
+    }));
+    EXPECT_LT(worst, 100ms);
+    ASSERT_EQ(sink.notices.size(), 1u);
+    EXPECT_EQ(sink.notices[0],
+              "The launch stopped: The Terminal application did not answer in time.\n3 of the 3 sessions asked for were "
+              "not opened.");
+    sink.notices.clear();
 }
 
 // ---- the notice's text ----

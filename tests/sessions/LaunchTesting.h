@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #include "common/EventLoop.h"
 #include "sessions/Launcher.h"
+#include "sessions/LoginTimer.h"
 
 namespace sessions_testing {
 
@@ -19,6 +21,21 @@ inline bool LaunchQueueIdle() {
 
 // Runs the event loop until every launch asked for is done; whether they were.
 inline bool LaunchesDone() { return testing_support::WaitFor(&LaunchQueueIdle); }
+
+// A new tab between two launches of a tabbed group (PressTab), and its
+// answer once the queue is idle again (the Terminal's answer comes from the
+// event loop); none when the queue never became idle.
+inline std::optional<fw::TerminalKeyDelivery> NewTabAnswer() {
+    TerminalAccess::PressTab();
+    if (!LaunchesDone()) return std::nullopt;
+    return TerminalAccess::LaunchQueue::Instance().LastNewTab();
+}
+
+// Runs the event loop until the login timer's exchange with the Terminal
+// (a tick's question, read or typing) is answered; whether it was.
+inline bool TickAnswered(const TerminalAccess::LoginTimer& timer) {
+    return testing_support::WaitFor([&] { return !timer.Exchanging(); });
+}
 
 // How long the event loop takes, from now, to run a timer due at once: what
 // the windows wait for their next event while launches are under way.

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Keychain.h"
 #include "sessions/KeychainTesting.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/SecretCopies.h"
@@ -90,13 +95,13 @@ protected:
     }
 
     // Ticks the timer (200 ms of virtual time) while letting the Terminal
-    // work in real time, until `condition` holds; at most 110 virtual seconds,
-    // below the timer's own limit.
+    // work in real time and the event loop bring its answers, until
+    // `condition` holds; at most 110 virtual seconds, below the timer's own
+    // limit.
     bool Tick(fw::VirtualScheduler& clock, const std::function<bool()>& condition) {
         for (int i = 0; i < 550; ++i) {
             clock.AdvanceMs(200);
-            if (condition()) return true;
-            ::poll(nullptr, 0, 50);
+            if (WaitFor(condition, 50)) return true;
         }
         return condition();
     }
@@ -109,6 +114,7 @@ protected:
 
 TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
     LaunchSession(Custom("Marker", "echo MARK$((6*7))"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     EXPECT_TRUE(launch->Done()) << "no password: done at once";
@@ -125,12 +131,14 @@ TEST_F(TerminalLaunch, CustomCommandRunsAndIsReadBack) {
 
     // The next launch drops the done one.
     LaunchSession(Custom("", "true"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     EXPECT_NE(Globals::myTermInfos.back(), launch);
 }
 
 TEST_F(TerminalLaunch, SessionWhoseCommandLineIsRefusedOpensNothing) {
     LaunchSession(Rec({{"Protocol", "SSH"}, {"Address", "host\nrm -rf ~"}, {"SessionLabel", "Refused"}}), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     EXPECT_TRUE(Globals::myTermInfos.empty());
     // A stored value is no failure of the application: a notice, which ends nothing.
     EXPECT_TRUE(sink_.reports.empty());
@@ -146,6 +154,7 @@ TEST_F(TerminalLaunch, EveryCommandLineFieldHoldingAControlCharacterIsRefusedWit
         sink_.notices.clear();
         for (const std::int64_t tab : {std::int64_t{-1}, std::int64_t{0}}) {
             LaunchSession(session.record, tab, nullptr);
+            ASSERT_TRUE(sessions_testing::LaunchesDone());
             EXPECT_TRUE(sink_.reports.empty());
             ASSERT_EQ(sink_.notices.size(), tab < 0 ? 1u : 2u);
             EXPECT_NE(sink_.notices.back().find(session.field + " holds a control character (U+0001)"), std::string::npos)
@@ -158,6 +167,7 @@ TEST_F(TerminalLaunch, EveryCommandLineFieldHoldingAControlCharacterIsRefusedWit
 
 TEST_F(TerminalLaunch, CommandAndTitleReachTheTerminalAsGiven) {
     LaunchSession(Custom("Say \"hi\" \\ there", "printf '%s|%s\\n' \"a\\\"b\" 'c\\d'"), -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->ID(), "");
@@ -174,6 +184,7 @@ TEST_F(TerminalLaunch, FileDropCommandIsEscapedOnce) {
     LaunchSession(Rec({{"Protocol", "File Drop"}, {"SessionLabel", "Docs"},
                        {"FileDropCommand", "printf '<%s>\\n' [FilePath] \"say \\\"hi\\\"\""}}),
                   -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
     ASSERT_NE(launch->ID(), "");
@@ -191,6 +202,7 @@ TEST_F(TerminalLaunch, BoundsAndSettingsSetAreApplied) {
     session->Set("HPosition", "480");
     session->Set("TerminalSettingsSet", "Homebrew");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const std::string id = Globals::myTermInfos.back()->ID();
     ASSERT_NE(id, "");
@@ -220,15 +232,18 @@ TEST_F(TerminalLaunch, TabbedGroupOpensThreeTabsInOneWindow) {
     // Each launch is done at once, so the next one drops it from the list.
     std::vector<std::shared_ptr<TerminalInterface>> launches;
     LaunchSession(Custom("One", "echo ONE$((1+0))"), 0, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     const std::string id = TerminalAccess::TabbedWindowID();
     ASSERT_NE(id, "");
-    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    EXPECT_EQ(sessions_testing::NewTabAnswer(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Two", "echo TWO$((1+1))"), 1, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     const fw::TerminalTabRef interloper = Client().DoScript("");  // another window comes to the front
-    EXPECT_EQ(TerminalAccess::PressTab(), fw::TerminalKeyDelivery::Delivered);
+    EXPECT_EQ(sessions_testing::NewTabAnswer(), fw::TerminalKeyDelivery::Delivered);
     LaunchSession(Custom("Three", "echo THREE$((1+2))"), 2, group);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     launches.push_back(Globals::myTermInfos.back());
     EXPECT_EQ(refusals_, 0);
     EXPECT_EQ(Globals::myTermInfos.size(), 1u);
@@ -262,10 +277,11 @@ std::chrono::steady_clock::duration LaunchGroup(const std::vector<fw::Dictionary
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         if (i > 0) {
             const auto before = std::chrono::steady_clock::now();
-            TerminalAccess::PressTab();
+            sessions_testing::NewTabAnswer();
             tabs += std::chrono::steady_clock::now() - before;
         }
         LaunchSession(sessions[i], static_cast<std::int64_t>(i), group);
+        EXPECT_TRUE(sessions_testing::LaunchesDone());
     }
     return tabs;
 }
@@ -315,6 +331,7 @@ TEST_F(TerminalLaunch, TabbedGroupWaitsForEachTabOnlyAsLongAsItTakes) {
 // tab ends at its bound with a notice, and no key press follows.
 TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     LaunchSession(Custom("One", "true"), 0, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_NE(TerminalAccess::TabbedWindowID(), "");
     fw::TerminalClientOptions quick = terminal_.ClientOptions();
     quick.replyTimeout = std::chrono::milliseconds(300);
@@ -322,7 +339,7 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     const auto pid = static_cast<pid_t>(terminal_.Pid());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<fw::TerminalKeyDelivery> delivery = TerminalAccess::PressTab();
+    const std::optional<fw::TerminalKeyDelivery> delivery = sessions_testing::NewTabAnswer();
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     EXPECT_EQ(delivery, fw::TerminalKeyDelivery::Refused);
@@ -332,6 +349,25 @@ TEST_F(TerminalLaunch, UnconfirmedTabEndsTheWaitWithANotice) {
     EXPECT_NE(sink_.notices[0].find("did not confirm the new tab"), std::string::npos) << sink_.notices[0];
     const auto window = TerminalSpecifier::WindowId(std::stoll(TerminalAccess::TabbedWindowID()));
     EXPECT_EQ(Client().Count(TerminalSpecifier::TabsOf(window)), 1);
+}
+
+// The new tab's wait for a Terminal that does not answer (stopped) holds
+// nothing: a timer fires within 100 ms throughout, and Stop ends the wait at
+// once, telling nothing.
+TEST_F(TerminalLaunch, ANewTabWaitsForAStoppedTerminalWithTheEventLoopRunning) {
+    LaunchSession(Custom("One", "true"), 0, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
+    ASSERT_NE(TerminalAccess::TabbedWindowID(), "");
+    const auto pid = static_cast<pid_t>(terminal_.Pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    EXPECT_EQ(TerminalAccess::PressTab(), std::nullopt) << "the new tab did not wait for the Terminal's answer";
+    EXPECT_FALSE(sessions_testing::LaunchQueueIdle());
+    for (int i = 0; i < 10; ++i) EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    TerminalAccess::LaunchQueue::Instance().Stop();
+    EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Stop did not end the wait at once";
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(refusals_, 0);
+    EXPECT_TRUE(sink_.notices.empty());
 }
 
 // A group whose first launch opens nothing has no window: its further
@@ -417,6 +453,7 @@ TEST_F(TerminalLaunch, LaunchSessionTypesTheKeyringPassword) {
     session->Set("Address", "launcher-test-host");
     session->Set("AutoPassword", "True");
     LaunchSession(session, -1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_TRUE(WaitFor([] { return TerminalAccess::LaunchStepsWaiting() == 0; })) << "the keyring did not answer";
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     const auto launch = Globals::myTermInfos.back();
@@ -444,7 +481,10 @@ TEST_F(TerminalLaunch, BannerGetsNothingAndTheTimerGivesUpAfter120Seconds) {
     const std::string window = launch.ID();
     const fw::AppleScript read(LoginTimer::ContentScript(window, "1"));
     ASSERT_TRUE(Tick(clock, [&] { return read.Run().Text().find("Next:") != std::string::npos; }));
-    for (int i = 0; i < 5; ++i) clock.AdvanceMs(200);
+    for (int i = 0; i < 5; ++i) {
+        clock.AdvanceMs(200);
+        ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
+    }
     EXPECT_FALSE(launch.Done());
     EXPECT_TRUE(launch.myLoginTimer()->Found());
 
@@ -469,13 +509,68 @@ TEST_F(TerminalLaunch, QuitTerminalStopsTheTimerWithoutStartingAnother) {
     TerminalInterface launch("Wait", "IFS= read -r x", "", true, {}, LoginPair{"joe", kPassword});
     ASSERT_NE(launch.myLoginTimer(), nullptr);
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_FALSE(launch.Done());
 
     ASSERT_TRUE(terminal_.Quit());
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(launch.Done());
     EXPECT_EQ(testing_support::SocketServerPid(terminal_.SocketPath()), 0) << "no Terminal was started again";
+}
+
+// A Terminal stopped (SIGSTOP) while a login timer watches its tab holds
+// nothing but the timer's one exchange: the event loop runs on (timers fire
+// within 100 ms; the ticks that find the exchange under way skip), giving the
+// launch up ends the wait at once, and the timer still gives up after its
+// 120 seconds.
+TEST_F(TerminalLaunch, AStoppedTerminalHoldsNothingButTheLoginTimersExchange) {
+    const auto pid = static_cast<pid_t>(terminal_.Pid());
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    };
+    {
+        SCOPED_TRACE("the ticks from the event loop");
+        auto launch = std::make_unique<TerminalInterface>("Wait", "IFS= read -r x", "", true,
+                                                          std::vector<std::string>{}, LoginPair{"joe", kPassword});
+        ASSERT_NE(launch->myLoginTimer(), nullptr);
+        const LoginTimer& timer = *launch->myLoginTimer();
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const Continues continues{pid};
+        ASSERT_TRUE(WaitFor([&] { return timer.Exchanging(); })) << "no tick began";
+        QElapsedTimer span;
+        span.start();
+        std::chrono::milliseconds worst{0};
+        while (span.elapsed() < 1500) worst = std::max(worst, sessions_testing::TimerLatency());
+        ASSERT_LT(worst, std::chrono::milliseconds(100)) << "a tick waited for the stopped Terminal";
+        EXPECT_TRUE(timer.Exchanging());
+        EXPECT_EQ(timer.Mode(), fw::Timer::ModeMultiple);
+        EXPECT_FALSE(launch->Done());
+        span.restart();
+        launch.reset();
+        EXPECT_LT(span.elapsed(), 100) << "giving the launch up waited for the Terminal";
+        EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    }
+    {
+        SCOPED_TRACE("the give-up time");
+        fw::ScopedVirtualScheduler clock;
+        const fw::Micros start = clock.Now();
+        TerminalInterface launch("Wait", "IFS= read -r x", "", true, {}, LoginPair{"joe", kPassword});
+        ASSERT_NE(launch.myLoginTimer(), nullptr);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const Continues continues{pid};
+        clock.AdvanceMs(200);
+        EXPECT_TRUE(launch.myLoginTimer()->Exchanging());
+        clock.AdvanceTo(start + 120'000'000);
+        EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeMultiple);
+        EXPECT_TRUE(launch.myLoginTimer()->Exchanging()) << "the ticks behind the exchange skip";
+        clock.AdvanceMs(200);
+        EXPECT_EQ(launch.myLoginTimer()->Mode(), fw::Timer::ModeOff);
+        EXPECT_FALSE(launch.myLoginTimer()->Exchanging()) << "stopping gives the exchange up";
+        EXPECT_TRUE(launch.Done());
+    }
 }
 
 // Whether the Terminal runs is asked before the tab is read: with no Terminal
@@ -488,6 +583,7 @@ TEST_F(TerminalLaunch, NoTerminalInTheProcessListStopsBeforeReading) {
     ReadTab(launch.ID(), "1", "login:");
     TerminalAccess::SetTerminalIsRunningCheck([] { return false; });
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(*launch.myLoginTimer()));
     EXPECT_TRUE(launch.Done());
     EXPECT_FALSE(launch.myLoginTimer()->Diduname());
     TerminalAccess::SetTerminalIsRunningCheck({});

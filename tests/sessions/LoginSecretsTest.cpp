@@ -20,6 +20,7 @@
 #include "platform/core/Secret.h"
 #include "sessions/KeychainService.h"
 #include "sessions/KeychainTesting.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/SecretCopies.h"
 #include "sessions/TerminalAccess.h"
@@ -77,6 +78,7 @@ TEST(LoginSecrets, AWaitingTimerHoldsOneCopyOfThePasswordUntilItGivesUp) {
         EXPECT_EQ(copies.Live(), 1) << "the password is kept once while the prompt is awaited";
         if (givesUp) {
             clock.AdvanceMs(200);
+            ASSERT_TRUE(sessions_testing::TickAnswered(*timer));
             ASSERT_EQ(timer->Mode(), fw::Timer::ModeOff);
             EXPECT_EQ(copies.Live(), 0) << "giving up wipes it";
         }

@@ -24,6 +24,7 @@
 #include "platform/scripting/TerminalSettings.h"
 #include "sessions/CommandLines.h"
 #include "sessions/Globals.h"
+#include "sessions/LaunchTesting.h"
 #include "sessions/Launcher.h"
 #include "sessions/LoginTimer.h"
 #include "sessions/TerminalAccess.h"
@@ -361,12 +362,14 @@ TEST_F(TerminalAccessOffline, DefaultPromptWithoutAScreenIsANotice) {
 TEST_F(TerminalAccessOffline, TabLaunchWithoutItsWindowOpensNothing) {
     const auto session = Rec({{"Protocol", "Custom Command"}, {"CustomCommand", "ls"}, {"SessionLabel", "Two"}});
     TerminalAccess::LaunchSession(session, 0, nullptr);  // gives no window
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     ASSERT_EQ(Globals::myTermInfos.size(), 1u);
     EXPECT_EQ(TerminalAccess::TabbedWindowID(), "");
     // The Terminal that gave no window is told of.
     ASSERT_EQ(sink_.notices.size(), 1u);
     EXPECT_EQ(sink_.notices[0], "\"Two\" was not opened: The Terminal application is not running.");
     TerminalAccess::LaunchSession(session, 1, nullptr);
+    ASSERT_TRUE(sessions_testing::LaunchesDone());
     EXPECT_EQ(Globals::myTermInfos.size(), 1u) << "no launch into whatever window is in front";
     ASSERT_EQ(sink_.notices.size(), 2u);
     EXPECT_EQ(sink_.notices[1], "\"Two\" was not opened: the window of its tabbed launch did not open.");
@@ -428,6 +431,7 @@ TEST_F(TerminalAccessOffline, LoginTimerStopsWhenNoTerminalRuns) {
     EXPECT_EQ(timer.Period(), 200);
     EXPECT_EQ(clock.AdvanceMs(199), 0);
     EXPECT_EQ(clock.AdvanceMs(1), 1);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(timer.Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(owner.Done());
@@ -442,6 +446,7 @@ TEST_F(TerminalAccessOffline, LoginTimerStopsWhenTheTabCannotBeRead) {
     TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
     LoginTimer timer("345", "1", {"joe", "pw"}, "ls", &owner, "password");
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_EQ(timer.Mode(), fw::Timer::ModeOff);
     EXPECT_TRUE(owner.Done());
     EXPECT_TRUE(sink_.reports.empty());
@@ -453,6 +458,7 @@ TEST_F(TerminalAccessOffline, LoginTimerRefusesATabThatIsNoNumber) {
     TerminalAccess::SetTerminalIsRunningCheck([] { return true; });
     LoginTimer timer("345", "1 of window 1\rdo script \"x\"", {"joe", "pw"}, "ls", &owner, "password");
     clock.AdvanceMs(200);
+    ASSERT_TRUE(sessions_testing::TickAnswered(timer));
     EXPECT_TRUE(owner.Done()) << "no script was made, so the first tick reads nothing and stops";
 }
 

@@ -525,6 +525,35 @@ TEST_F(ServerSharing, AnHonestRequestInABurstOfSilentConnectionsIsAnswered) {
     }
 }
 
+// The listen queue holds a burst of a thousand connections that come while
+// the server is busy (its event loop does not turn here): none is refused
+// with EAGAIN, the last of them honest and answered once the server turns.
+TEST_F(ServerSharing, TheListenQueueHoldsABurstOfAThousandConnections) {
+    constexpr int kBurst = 1000;
+    std::vector<int> burst;
+    int refused = 0;
+    for (int i = 0; i < kBurst; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        Path().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            burst.push_back(fd);
+        } else {
+            ++refused;
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(refused, 0) << "the listen queue refused connections of the burst";
+    for (const int fd : burst) ::close(fd);
+    LoopClient honest(Path());
+    ASSERT_TRUE(honest.Connected());
+    ASSERT_TRUE(honest.Send(WindowRequest(4242)));
+    EXPECT_TRUE(WaitFor([&] { return !honest.Pump() || !honest.Replies().empty(); }));
+    ASSERT_EQ(honest.Replies().size(), 1u);
+    EXPECT_EQ(honest.Replies().front().value, fw::TerminalValue::Integer(4242));
+}
+
 TEST_F(ServerSharing, IdleConnectionsAreClosedAfterTheTimeout) {
     server_->setIdleTimeout(std::chrono::milliseconds(200));
     LoopClient quiet(Path());

@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -731,6 +733,44 @@ TEST_F(ThroughTheTerminal, ATabbedGroupLaunchedFromItsFolderOpensItsSessionsAsTa
         EXPECT_NE(contents.find(expected[i].second), std::string::npos) << contents;
     }
     EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Escape in the sessions window stops a launch under way, as the progress
+// notice's Stop does, also while the launch waits for a Terminal that does
+// not answer (stopped with SIGSTOP); with no launch under way Escape is
+// left to the window.
+TEST_F(ThroughTheTerminal, EscapeInTheSessionsWindowStopsALaunchUnderWay) {
+    for (int i = 0; i < 200; ++i) {
+        Globals::sessions->Set(std::to_string(1000 + i), CustomCommand("S" + std::to_string(i), "true"));
+    }
+    Globals::AllSessionsExpanded = true;
+    real = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+    testing_support::Activate(real->NativeWidget());
+    SessionList& rows = *real->SessionListBox();
+    std::int64_t all = -1;
+    for (std::int64_t r = 0; r < rows.ListCount() && all < 0; ++r) {
+        if (rows.Cell(r, 0) == "All Sessions") all = r;
+    }
+    ASSERT_GE(all, 0);
+    rows.setListIndex(all);
+    rows.SetFocus();
+    EXPECT_FALSE(real->HandleKey("\x1b", false)) << "no launch under way: Escape is the window's";
+
+    const auto pid = static_cast<pid_t>(terminal.Pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    } continues{pid};
+    QWidget* keys = rows.NativeWidget();
+    testing_support::Key(keys, Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_NE(TerminalAccess::LaunchQueue::Instance().Progress().state, TerminalAccess::LaunchState::Idle);
+    EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    testing_support::Key(keys, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Escape did not stop the launch";
+    EXPECT_EQ(TerminalAccess::LaunchStepsWaiting(), 0u);
+    EXPECT_TRUE(sink.notices.empty());
     EXPECT_TRUE(sink.reports.empty());
 }
 

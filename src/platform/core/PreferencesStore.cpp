@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +235,16 @@ void TellSkippedValues(const std::filesystem::path& file, const std::vector<Prop
     ReportNotice(message);
 }
 
+// A file-size limit (RLIMIT_FSIZE, as a quota or a full disk refuses more)
+// ends a process that writes past it (SIGXFSZ) unless the signal is ignored:
+// ignored, the write fails (EFBIG) and the save fails as on a full disk,
+// told, with its temporary files removed. A handler of the program's own is
+// left alone.
+void LetFileSizeLimitsFailWrites() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
 // Keeps the present `file` as `backup`: the backup becomes a second name of
 // the file; the rename that follows gives the file's name to the new content.
 void KeepBackup(const std::filesystem::path& file, const std::filesystem::path& backup) {
@@ -301,6 +312,7 @@ PreferencesStore::PreferencesStore(std::filesystem::path file)
 
 PreferencesStore::PreferencesStore(std::filesystem::path file, std::size_t largestReadableFile)
     : file_(std::move(file)), largestReadable_(largestReadableFile), root_(std::make_shared<Dictionary>()) {
+    LetFileSizeLimitsFailWrites();
     PrepareFolder(file_.parent_path());
     TakeLock();
     Load();

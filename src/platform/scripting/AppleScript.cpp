@@ -1,11 +1,15 @@
 #include "platform/scripting/AppleScript.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <new>
 #include <utility>
 
 #include "platform/scripting/AppleScriptLexer.h"
 #include "platform/scripting/AppleScriptParser.h"
 #include "platform/scripting/AppleScriptRunner.h"
+#include "platform/scripting/TerminalConnection.h"
 
 namespace fw {
 
@@ -92,11 +96,17 @@ AppleScriptResult AppleScript::Run() const noexcept {
     }
 }
 
-AppleScriptResult AppleScript::Run(const TerminalClientOptions& options) const noexcept {
-    if (!program_) return AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script is not compiled");
+namespace {
+
+// The result of a run made by `run`: its value, or its failure as a result
+// that is not usable. A run that waits for an exchange (ExchangePending)
+// is no result: it goes on to the caller.
+template <class F>
+AppleScriptResult ResultOf(F&& run) {
     try {
-        script::Runner runner(options);
-        return AppleScriptResult::Success(runner.Run(*program_));
+        return AppleScriptResult::Success(run());
+    } catch (const script::ExchangePending&) {
+        throw;
     } catch (const script::RunFailure& e) {
         return AppleScriptResult::Failure(e.number, e.message);
     } catch (const TerminalUnavailableException& e) {
@@ -106,6 +116,20 @@ AppleScriptResult AppleScript::Run(const TerminalClientOptions& options) const n
                                           e.Message());
     } catch (const std::bad_alloc&) {
         return AppleScriptResult::Failure(kScriptErrorNotCompiled, "out of memory");
+    } catch (...) {
+        return AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script failed");
+    }
+}
+
+}  // namespace
+
+AppleScriptResult AppleScript::Run(const TerminalClientOptions& options) const noexcept {
+    if (!program_) return AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script is not compiled");
+    try {
+        return ResultOf([&] {
+            script::Runner runner(options);
+            return runner.Run(*program_);
+        });
     } catch (...) {
         return AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script failed");
     }
@@ -156,6 +180,82 @@ std::string AppleScript::Unquote(std::string_view inside) {
 }
 
 TerminalClientOptions AppleScript::DefaultClientOptions() { return DefaultOptions(); }
+
+// --- Runs that wait with the event loop running ------------------------------------
+
+struct AppleScriptRun::State {
+    std::shared_ptr<const AppleScript::Program> program;
+    TerminalClientOptions options;
+    std::function<void(AppleScriptResult)> done;
+    script::ExchangeLog log;
+    std::optional<TerminalConnection> connection;
+    QObject context;  // the first step's receiver: gone with the run
+
+    // Runs the script from its start with the answers so far: its result, or
+    // its next exchange sent.
+    void Step() {
+        std::optional<AppleScriptResult> result;
+        try {
+            result = ResultOf([&] {
+                log.Rewind();
+                script::Runner runner(options, log);
+                return runner.Run(*program);
+            });
+        } catch (const script::ExchangePending&) {
+            if (!connection) connection.emplace(options);
+            connection->Exchange(log.TakePending(), [this](TerminalConnection::Outcome outcome) {
+                if (outcome.failure) {
+                    Finish(AppleScriptResult::Failure(kScriptErrorTerminalUnavailable, *outcome.failure));
+                    return;
+                }
+                log.Record(std::move(outcome.replies));
+                Step();
+            });
+            return;
+        } catch (...) {
+            result = AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script failed");
+        }
+        Finish(std::move(*result));
+    }
+
+    // `done` runs last: it may destroy the run.
+    void Finish(AppleScriptResult result) {
+        std::function<void(AppleScriptResult)> then = std::move(done);
+        done = nullptr;
+        if (then) then(std::move(result));
+    }
+};
+
+AppleScriptRun::AppleScriptRun(const AppleScript& script, TerminalClientOptions options,
+                               std::function<void(AppleScriptResult)> done)
+    : d_(std::make_unique<State>()) {
+    d_->program = script.program_;
+    d_->options = std::move(options);
+    d_->done = std::move(done);
+    State* state = d_.get();
+    QTimer::singleShot(0, &d_->context, [state] {
+        if (!state->program) {
+            state->Finish(AppleScriptResult::Failure(kScriptErrorNotCompiled, "the script is not compiled"));
+            return;
+        }
+        state->Step();
+    });
+}
+
+AppleScriptRun::~AppleScriptRun() = default;
+
+std::unique_ptr<AppleScriptRun> AppleScriptRun::StartText(std::string_view text, TerminalClientOptions options,
+                                                          std::function<void(AppleScriptResult)> done) {
+    AppleScript script;
+    if (!script.Compile(text)) {
+        const std::string error = script.CompileError();
+        return std::make_unique<AppleScriptRun>(
+            script, std::move(options), [error, done = std::move(done)](const AppleScriptResult&) {
+                done(AppleScriptResult::Failure(kScriptErrorSyntax, error));
+            });
+    }
+    return std::make_unique<AppleScriptRun>(script, std::move(options), std::move(done));
+}
 
 TerminalClientOptions AppleScript::SetDefaultClientOptions(TerminalClientOptions options) {
     TerminalClientOptions previous = std::move(DefaultOptions());

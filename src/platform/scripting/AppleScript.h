@@ -77,6 +77,7 @@
 // in one exchange, with the same outcome as when each is waited for (see
 // AppleScriptRunner.h).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,8 +181,35 @@ public:
     struct Program;
 
 private:
+    friend class AppleScriptRun;
     std::shared_ptr<const Program> program_;
     std::string compileError_;
+};
+
+// A run that waits with the event loop running: each exchange with the
+// Terminal goes through a fw::TerminalConnection (TerminalConnection.h), and
+// once it is answered the script runs again from its start with the answers
+// so far (AppleScriptRunner.h: ExchangeLog), so that nothing is sent twice
+// and the run does exactly what Run does. The result, as Run gives it, comes
+// to `done` from the event loop, never before the constructor returns.
+// Destroying the run gives it up: its connection is closed and `done` is not
+// called. Main thread only.
+class AppleScriptRun {
+public:
+    AppleScriptRun(const AppleScript& script, TerminalClientOptions options,
+                   std::function<void(AppleScriptResult)> done);
+    ~AppleScriptRun();
+    AppleScriptRun(const AppleScriptRun&) = delete;
+    AppleScriptRun& operator=(const AppleScriptRun&) = delete;
+
+    // Compiles `text` and runs it so (a compile failure comes to `done` too).
+    static std::unique_ptr<AppleScriptRun> StartText(std::string_view text, TerminalClientOptions options,
+                                                     std::function<void(AppleScriptResult)> done);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> d_;
 };
 
 }  // namespace fw

@@ -139,7 +139,34 @@ bool Compare(const Node& node, const TerminalValue& a, const TerminalValue& b) {
 
 }  // namespace
 
+ExchangeLog::~ExchangeLog() {
+    for (TerminalRequest& request : pending_) {
+        WipeSecret(request.text);
+        WipeValue(request.value);
+    }
+    for (auto& replies : answered_) {
+        for (TerminalReply& reply : replies) WipeValue(reply.value);
+    }
+}
+
+std::vector<TerminalReply> ExchangeLog::Answer(std::vector<TerminalRequest> requests) {
+    if (next_ < answered_.size()) {
+        for (TerminalRequest& request : requests) {
+            WipeSecret(request.text);
+            WipeValue(request.value);
+        }
+        return answered_[next_++];
+    }
+    pending_ = std::move(requests);
+    throw ExchangePending{};
+}
+
+std::vector<TerminalRequest> ExchangeLog::TakePending() noexcept { return std::move(pending_); }
+
+void ExchangeLog::Record(std::vector<TerminalReply> replies) { answered_.push_back(std::move(replies)); }
+
 Runner::Runner(const TerminalClientOptions& options) : options_(options) {}
+Runner::Runner(const TerminalClientOptions& options, ExchangeLog& log) : options_(options), log_(&log) {}
 
 Runner::~Runner() { Wipe(); }
 
@@ -171,12 +198,11 @@ void Runner::Wipe() noexcept {
 
 void Runner::Fail(const Node& node, int number, const std::string& message) { FailAt(node, number, message); }
 
-TerminalClient& Runner::Client(const Node& node) {
+void Runner::Client(const Node& node) {
     if (tellDepth_ == 0) {
         Fail(node, kTerminalErrorNotUnderstood, "a Terminal command outside a tell block of the Terminal");
     }
-    if (!client_) client_.emplace(options_);
-    return *client_;
+    if (!client_ && log_ == nullptr) client_.emplace(options_);
 }
 
 void Runner::ExecBlock(const std::vector<NodePtr>& block) {
@@ -462,8 +488,13 @@ std::vector<TerminalReply> Runner::SendWaiting() {
         requests.push_back(std::move(waiting_[i].request));
     }
     waiting_.clear();
-    if (!client_) client_.emplace(options_);
-    std::vector<TerminalReply> replies = client_->SendInOrder(std::move(requests));
+    std::vector<TerminalReply> replies;
+    if (log_ != nullptr) {
+        replies = log_->Answer(std::move(requests));
+    } else {
+        if (!client_) client_.emplace(options_);
+        replies = client_->SendInOrder(std::move(requests));
+    }
     for (std::size_t i = 0; i < replies.size(); ++i) {
         if (!replies[i].ok) throw TerminalScriptException(replies[i].error, replies[i].errorNumber);
     }

@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/scripting/AppleScriptParser.h"
 #include "platform/scripting/TerminalScripting.h"
@@ -64,10 +65,46 @@ struct RunFailure {
     std::string message;
 };
 
+// The exchanges of a run that waits with the event loop running
+// (AppleScriptRun): the runner asks it instead of a client. A run is the same
+// given the same answers, so a run that needs an exchange not yet made stops
+// there (ExchangePending) with its requests kept here; once they are
+// answered it runs again from the start, and the exchanges made before are
+// answered from here, not sent again.
+class ExchangeLog {
+public:
+    ExchangeLog() = default;
+    ~ExchangeLog();
+    ExchangeLog(const ExchangeLog&) = delete;
+    ExchangeLog& operator=(const ExchangeLog&) = delete;
+
+    // A run begins: the exchanges are answered from the first again.
+    void Rewind() noexcept { next_ = 0; }
+    // The replies of the run's next exchange: recorded ones (the requests
+    // are wiped, not sent); otherwise the requests are kept as pending and
+    // ExchangePending is thrown.
+    std::vector<TerminalReply> Answer(std::vector<TerminalRequest> requests);
+    // The pending requests, handed to the caller to send.
+    std::vector<TerminalRequest> TakePending() noexcept;
+    // The replies of the pending exchange.
+    void Record(std::vector<TerminalReply> replies);
+
+private:
+    std::vector<std::vector<TerminalReply>> answered_;
+    std::vector<TerminalRequest> pending_;
+    std::size_t next_ = 0;
+};
+
+// Thrown by ExchangeLog::Answer: the run waits for an exchange. Not a
+// failure; it derives from nothing the runner's callers catch.
+struct ExchangePending {};
+
 class Runner {
 public:
     // `options` must outlive the runner.
     explicit Runner(const TerminalClientOptions& options);
+    // A runner whose exchanges go through `log` (which must outlive it).
+    Runner(const TerminalClientOptions& options, ExchangeLog& log);
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -86,7 +123,8 @@ public:
 
 private:
     [[noreturn]] static void Fail(const Node& node, int number, const std::string& message);
-    TerminalClient& Client(const Node& node);
+    // Fails outside a tell block of the Terminal; the client is made on first use.
+    void Client(const Node& node);
     void ExecBlock(const std::vector<NodePtr>& block);
     void Exec(const Node& node);
     void SetResult(TerminalValue&& value);
@@ -110,6 +148,7 @@ private:
     };
 
     const TerminalClientOptions& options_;
+    ExchangeLog* log_ = nullptr;
     std::optional<TerminalClient> client_;
     std::unordered_map<std::string, TerminalValue> variables_;
     int tellDepth_ = 0;

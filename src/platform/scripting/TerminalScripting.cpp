@@ -33,6 +33,7 @@
 
 #include "platform/core/Secret.h"
 #include "platform/core/Utf8.h"
+#include "platform/scripting/TerminalWire.h"
 
 namespace fw {
 
@@ -1039,10 +1040,8 @@ void TerminalClient::Fail(const std::string& message) {
     throw TerminalUnavailableException(message);
 }
 
-namespace {
+namespace wire {
 
-// A refusal is said once per process and per message: the login timer asks
-// five times a second.
 void NoticeOnce(const std::string& message) {
     static std::mutex mutex;
     static std::set<std::string> said;
@@ -1052,6 +1051,113 @@ void NoticeOnce(const std::string& message) {
     }
     ReportNotice(message);
 }
+
+SocketConnection ConnectTerminalSocket(const std::string& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof(address.sun_path)) {
+        throw TerminalUnavailableException("The Terminal's socket path is too long: " + socketPath);
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const auto slash = socketPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : socketPath.substr(0, slash);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};  // nothing there yet
+    if (const auto problem = TerminalSocketFolderProblem(folder, ::getuid())) {
+        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath +
+                                           ": its folder " + *problem +
+                                           ", so another user could stand in for it. Nothing was sent.");
+    }
+    // Non-blocking: a full listen queue answers EAGAIN at once instead of
+    // holding the caller until the Terminal accepts.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) throw TerminalUnavailableException(std::string("No socket: ") + std::strerror(errno));
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool busy = errno == EAGAIN || errno == EWOULDBLOCK;
+        ::close(fd);
+        return {busy ? SocketConnect::Busy : SocketConnect::NothingListens, -1};
+    }
+    if (!IsTerminalPeerTrusted(TerminalPeerUid(fd), ::getuid())) {
+        ::close(fd);
+        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath +
+                                           ": it is served by a process of another user. Nothing was sent.");
+    }
+    return {SocketConnect::Connected, fd};
+}
+
+OrderedFrames FrameInOrder(std::vector<TerminalRequest>& requests) {
+    std::vector<std::string> frames;
+    struct Wipe {
+        std::vector<TerminalRequest>& requests;
+        std::vector<std::string>& frames;
+        ~Wipe() {
+            for (TerminalRequest& request : requests) WipeSecret(request.text);
+            for (std::string& frame : frames) WipeSecret(frame);
+        }
+    } wipe{requests, frames};
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        requests[i].afterSuccess = i > 0;
+        std::string frame = EncodeTerminalRequestFrame(requests[i]);
+        if (frame.size() - 4 > kTerminalMaxRequestBytes) {
+            WipeSecret(frame);
+            break;
+        }
+        total += frame.size();
+        frames.push_back(std::move(frame));
+    }
+    // All in one buffer of its exact size, sent at once.
+    OrderedFrames out;
+    out.bytes.reserve(total);
+    for (const std::string& frame : frames) out.bytes += frame;
+    out.count = frames.size();
+    return out;
+}
+
+void CompleteInOrder(std::vector<TerminalReply>& replies, std::size_t asked) {
+    for (std::size_t i = replies.size(); i < asked; ++i) {
+        const bool previousFailed = i > 0 && !replies[i - 1].ok;
+        replies.push_back(previousFailed ? TerminalReply::Failure(kTerminalErrorSkipped,
+                                                                  "Not carried out: the request before it failed.")
+                                         : TerminalReply::Failure(kTerminalErrorTooLarge,
+                                                                  "The request is too large for the Terminal."));
+    }
+}
+
+bool TakeReplies(TerminalFrameReader& reader, std::vector<TerminalReply>& replies, std::size_t count) {
+    bool took = false;
+    std::string payload;
+    while (replies.size() < count) {
+        const auto status = reader.Next(payload);
+        if (status == TerminalFrameReader::Status::NeedMore) break;
+        if (status == TerminalFrameReader::Status::TooLarge) {
+            throw TerminalUnavailableException("The Terminal application's answer is too large.");
+        }
+        try {
+            replies.push_back(DecodeTerminalReply(payload));
+        } catch (const UnsupportedFormatException&) {
+            throw TerminalUnavailableException("The Terminal application gave an unreadable answer.");
+        }
+        took = true;
+    }
+    return took;
+}
+
+TerminalRequest ServingQuestion() {
+    TerminalRequest count;
+    count.verb = TerminalVerb::Get;
+    count.target = TerminalSpecifier::EveryWindow();
+    count.property = TerminalProperty::Count;
+    return count;
+}
+
+}  // namespace wire
+
+namespace {
 
 bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
     std::size_t sent = 0;
@@ -1073,37 +1179,18 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
 }  // namespace
 
 int TerminalClient::ConnectVerified() const {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof(address.sun_path)) {
-        throw TerminalUnavailableException("The Terminal's socket path is too long: " + socketPath_);
+    // A listen queue without room is tried again for a moment: the Terminal
+    // takes connections in bursts.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(wire::kBusyConnectLimitMs);
+    for (;;) {
+        const wire::SocketConnection connection = wire::ConnectTerminalSocket(socketPath_);
+        if (connection.outcome == wire::SocketConnect::Connected) return connection.fd;
+        if (connection.outcome == wire::SocketConnect::NothingListens) return -1;
+        if (Clock::now() >= deadline) {
+            throw TerminalUnavailableException("The Terminal application did not take the connection in time.");
+        }
+        ::poll(nullptr, 0, wire::kBusyConnectRetryMs);
     }
-    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-    const auto slash = socketPath_.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : socketPath_.substr(0, slash);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return -1;  // nothing there yet
-    if (const auto problem = TerminalSocketFolderProblem(folder, ::getuid())) {
-        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath_ +
-                                           ": its folder " + *problem +
-                                           ", so another user could stand in for it. Nothing was sent.");
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw TerminalUnavailableException(std::string("No socket: ") + std::strerror(errno));
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (!IsTerminalPeerTrusted(TerminalPeerUid(fd), ::getuid())) {
-        ::close(fd);
-        throw TerminalUnavailableException("Marquell does not talk to the Terminal at " + socketPath_ +
-                                           ": it is served by a process of another user. Nothing was sent.");
-    }
-    return fd;
 }
 
 bool TerminalClient::TryConnect() {
@@ -1111,7 +1198,7 @@ bool TerminalClient::TryConnect() {
     try {
         fd = ConnectVerified();
     } catch (const TerminalUnavailableException& e) {
-        NoticeOnce(e.Message());
+        wire::NoticeOnce(e.Message());
         throw;
     }
     if (fd < 0) return false;
@@ -1127,13 +1214,9 @@ bool TerminalClient::IsServing() const {
         return false;
     }
     if (fd < 0) return false;
-    TerminalRequest count;
-    count.verb = TerminalVerb::Get;
-    count.target = TerminalSpecifier::EveryWindow();
-    count.property = TerminalProperty::Count;
     const auto deadline = Clock::now() + std::min<std::chrono::milliseconds>(options_.replyTimeout, std::chrono::seconds(5));
     bool answered = false;
-    if (SendAll(fd, EncodeTerminalRequestFrame(count), deadline)) {
+    if (SendAll(fd, EncodeTerminalRequestFrame(wire::ServingQuestion()), deadline)) {
         TerminalFrameReader reader(kTerminalMaxReplyBytes);
         std::string payload;
         char buffer[4096];
@@ -1158,10 +1241,10 @@ bool TerminalClient::IsServing() const {
 }
 
 bool TerminalClient::IsListening() const {
-    const int fd = ConnectVerified();
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    const wire::SocketConnection connection = wire::ConnectTerminalSocket(socketPath_);
+    if (connection.fd >= 0) ::close(connection.fd);
+    // A listen queue without room is a Terminal that listens.
+    return connection.outcome != wire::SocketConnect::NothingListens;
 }
 
 bool TerminalClient::PeerHungUp() const {
@@ -1307,23 +1390,19 @@ std::vector<TerminalReply> TerminalClient::ReadReplies(std::size_t count) {
     std::vector<TerminalReply> replies;
     replies.reserve(count);
     TerminalFrameReader reader(kTerminalMaxReplyBytes);
-    std::string payload;
     char buffer[65536];
     // Each reply gets the whole reply time: the ones after the first may
     // wait for the work of those before them.
     auto deadline = Clock::now() + options_.replyTimeout;
     while (replies.size() < count) {
-        const auto status = reader.Next(payload);
-        if (status == TerminalFrameReader::Status::Frame) {
-            try {
-                replies.push_back(DecodeTerminalReply(payload));
-            } catch (const UnsupportedFormatException&) {
-                Fail("The Terminal application gave an unreadable answer.");
+        try {
+            if (wire::TakeReplies(reader, replies, count)) {
+                deadline = Clock::now() + options_.replyTimeout;
+                continue;
             }
-            deadline = Clock::now() + options_.replyTimeout;
-            continue;
+        } catch (const TerminalUnavailableException& e) {
+            Fail(e.Message());
         }
-        if (status == TerminalFrameReader::Status::TooLarge) Fail("The Terminal application's answer is too large.");
         if (!WaitFor(fd_, POLLIN, deadline)) Fail("The Terminal application did not answer in time.");
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n > 0) {
@@ -1352,45 +1431,17 @@ TerminalReply TerminalClient::Send(const TerminalRequest& request) {
 
 std::vector<TerminalReply> TerminalClient::SendInOrder(std::vector<TerminalRequest> requests) {
     // The requests' "do script" texts and the frames made of them are wiped
-    // when this returns or throws.
-    struct Wipe {
-        std::vector<TerminalRequest>& requests;
-        std::vector<std::string> frames;
-        std::string bytes;
-        ~Wipe() {
-            for (TerminalRequest& request : requests) WipeSecret(request.text);
-            for (std::string& frame : frames) WipeSecret(frame);
-            WipeSecret(bytes);
-        }
-    } wipe{requests, {}, {}};
+    // once framed; the frames' buffer when this returns or throws.
     if (requests.empty()) return {};
     Connect();
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        requests[i].afterSuccess = i > 0;
-        std::string frame = EncodeTerminalRequestFrame(requests[i]);
-        if (frame.size() - 4 > kTerminalMaxRequestBytes) {
-            WipeSecret(frame);
-            break;
-        }
-        total += frame.size();
-        wipe.frames.push_back(std::move(frame));
-    }
-    // All in one buffer of its exact size, sent at once.
-    wipe.bytes.reserve(total);
-    for (const std::string& frame : wipe.frames) wipe.bytes += frame;
+    wire::OrderedFrames frames = wire::FrameInOrder(requests);
+    const SecretGuard bytesGuard(frames.bytes);
     std::vector<TerminalReply> replies;
-    if (!wipe.frames.empty()) {
-        SendBytes(wipe.bytes, Clock::now() + options_.replyTimeout);
-        replies = ReadReplies(wipe.frames.size());
+    if (frames.count > 0) {
+        SendBytes(frames.bytes, Clock::now() + options_.replyTimeout);
+        replies = ReadReplies(frames.count);
     }
-    for (std::size_t i = replies.size(); i < requests.size(); ++i) {
-        const bool previousFailed = i > 0 && !replies[i - 1].ok;
-        replies.push_back(previousFailed ? TerminalReply::Failure(kTerminalErrorSkipped,
-                                                                  "Not carried out: the request before it failed.")
-                                         : TerminalReply::Failure(kTerminalErrorTooLarge,
-                                                                  "The request is too large for the Terminal."));
-    }
+    wire::CompleteInOrder(replies, requests.size());
     return replies;
 }
 

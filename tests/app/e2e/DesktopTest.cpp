@@ -35,9 +35,10 @@
 // launched, launched together, give one notice that Return (then Escape)
 // answers. Return on "All Sessions" of 5,000 sessions whose Terminal cannot
 // start gives one notice; with a Terminal that never answers, the window
-// answers keys, shows the launch's progress and acts on SIGTERM at once.
-// The menu key and Shift+F10 open the list's menu for the row the keyboard
-// is on, wherever the pointer is.
+// answers keys, shows the launch's progress and acts on SIGTERM at once; so
+// it does with the Terminal stopped (SIGSTOP) while the launch is under way,
+// and Escape in it stops the launch. The menu key and Shift+F10 open the
+// list's menu for the row the keyboard is on, wherever the pointer is.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -83,6 +84,7 @@
 #include "app/e2e/DesktopRun.h"
 #include "common/EventLoop.h"
 #include "common/PanelSettings.h"
+#include "common/SocketServer.h"
 #include "common/XServer.h"
 #include "common/x11/LaunchFeedback.h"
 #include "common/x11/ScreenPictures.h"
@@ -2582,6 +2584,93 @@ TEST_F(ManySessionsTest, ReturnOnAllSessionsWithATerminalThatCannotStartOrNeverA
     EXPECT_LT(Since(started), 1.0) << "SIGTERM waited behind the launch";
     EXPECT_TRUE(app->Ended(15000)) << "the application " << app->Ending();
     home().desktop.remove("MARQUELL_TERMINAL");
+}
+
+// Return on "All Sessions" of 5,000 sessions, and on one session, with the
+// Terminal stopped (SIGSTOP) while the launch is under way: the sessions
+// window answers keys (Down moves the selection, drawn) at once throughout,
+// Escape in it stops the launch (the progress notice closes within a second,
+// nothing more is launched), and with the Terminal still stopped a new launch
+// waits the same and SIGTERM is acted on within a second.
+TEST_F(ManySessionsTest, ALaunchIntoAStoppedTerminalLeavesTheWindowEscapeAndSigtermActing) {
+    WriteSessions();
+    std::string window;
+    auto app = Start(window);
+    ASSERT_FALSE(window.empty());
+    const auto bounds = GeometryOf(desktop(), window);
+    ASSERT_TRUE(bounds);
+    menuBar_ = bounds->height - kWindowH;
+    if (const auto origin = Origin(window)) origin_ = *origin;
+
+    Step("5,000 sessions launched, the Terminal stopped three seconds in");
+    ASSERT_TRUE(Activate(desktop(), window));
+    ClickAt(60, kListTop + kRowHeight / 2);  // "All Sessions"
+    Drawn();
+    auto started = Clock::now();
+    Keys(desktop(), {"Return"});
+    pid_t terminal = 0;
+    ASSERT_TRUE(WaitFor([&] { return (terminal = testing_support::SocketServerPid(home().Socket())) > 0; }, 30000))
+        << "no Terminal was started";
+    WaitFor([&] { return Since(started) >= 3.0; }, 10000);
+    ASSERT_EQ(::kill(terminal, SIGSTOP), 0);
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    } continues{terminal};
+    EXPECT_TRUE(Seen("the progress notice shown with the Terminal stopped", started,
+                     [&] { return WindowNamed(desktop(), "Launching Sessions").has_value(); }, 20000))
+        << "no progress notice";
+    Drawn();
+    Shot(x, "51-five-thousand-terminal-stopped.png");
+    ASSERT_TRUE(Activate(desktop(), window));
+    // The window answers: each Down moves the selection, drawn on the screen.
+    const auto downAnswers = [&](const char* what) {
+        const QImage before = ListRows(6);
+        const auto pressed = Clock::now();
+        Keys(desktop(), {"Down"});
+        EXPECT_TRUE(Seen(what, pressed, [&] { return ListRows(6) != before; }, 5000)) << "the window did not answer a key";
+        EXPECT_LT(Since(pressed), 1.0) << "the key waited behind the launch";
+    };
+    for (int i = 0; i < 3; ++i) downAnswers("Down answered with the Terminal stopped");
+    Shot(x, "52-five-thousand-terminal-stopped-answering.png");
+    // The progress notice's place on the screen: its closing is seen there
+    // (a picture of the screen is taken in milliseconds, a search of the
+    // windows of a hundred Terminal windows takes longer).
+    const auto notice = WindowNamed(desktop(), "Launching Sessions");
+    ASSERT_TRUE(notice);
+    const auto noticeBounds = GeometryOf(desktop(), *notice);
+    ASSERT_TRUE(noticeBounds);
+    const QRect noticeRect(noticeBounds->x, noticeBounds->y, noticeBounds->width, noticeBounds->height);
+    const auto noticeArea = [&] { return testing_support::ScreenPicture(x).copy(noticeRect); };
+    const QImage noticeShown = noticeArea();
+    started = Clock::now();
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(Seen("Escape: the progress notice closed", started, [&] { return noticeArea() != noticeShown; }, 5000))
+        << "Escape did not stop the launch";
+    EXPECT_LT(Since(started), 1.0) << "Escape waited behind the launch";
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Launching Sessions").has_value(); }, 5000))
+        << "the progress notice is still there";
+    Drawn();
+    Shot(x, "53-five-thousand-escape-stopped.png");
+    EXPECT_FALSE(app->Said("The launch stopped")) << "a stop at the user's word tells nothing";
+
+    Step("one session launched into the stopped Terminal; SIGTERM");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"Return"});  // the session selected by the Downs above
+    started = Clock::now();
+    EXPECT_TRUE(Seen("the progress notice of one session", started,
+                     [&] { return WindowNamed(desktop(), "Launching Sessions").has_value(); }, 20000))
+        << "the launch of one session did not wait";
+    Drawn();
+    Shot(x, "54-one-session-terminal-stopped.png");
+    ASSERT_TRUE(Activate(desktop(), window));
+    downAnswers("Down answered while one session waits");
+    started = Clock::now();
+    ::kill(static_cast<pid_t>(app->Pid()), SIGTERM);
+    EXPECT_TRUE(Seen("SIGTERM acted on", started, [&] { return app->Said("quitting on SIGTERM"); }, 5000));
+    EXPECT_LT(Since(started), 1.0) << "SIGTERM waited behind the launch";
+    EXPECT_TRUE(app->Ended(15000)) << "the application " << app->Ending();
+    ::kill(terminal, SIGCONT);
 }
 
 // Launching 138 sessions that cannot be launched together (Ctrl+A, Return)

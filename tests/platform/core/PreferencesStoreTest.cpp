@@ -573,6 +573,66 @@ TEST(PreferencesStoreCrash, ARecoveryThatCannotBeWrittenLeavesTheBackupForTheNex
     EXPECT_EQ(ReadText(config.File()), backup);
 }
 
+// A save that fails for want of room (files limited to 4 KiB, as a full disk
+// refuses them) fails as a save, without ending the program (SIGXFSZ), and
+// leaves nothing of its own in the folder: no temporary file of the new
+// content, none of the backup, whether the backup is a second name of the
+// file or a copy of it (the file on another file system, through a link).
+TEST(PreferencesStoreCrash, ASaveThatFailsForWantOfRoomRemovesItsTemporaryFiles) {
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "the file on another file system" : "the file in its folder");
+        TemporaryConfig config;
+        testing_support::TempFolder other("shm-other");
+        fw::Dictionary root;
+        for (int i = 0; i < 400; ++i) root.Set(Variant("Key" + std::to_string(i)), Variant("value " + std::to_string(i)));
+        const std::string stored = fw::WritePropertyList(root);
+        ASSERT_GT(stored.size(), 8192u);
+        fs::create_directories(config.Folder());
+        if (elsewhere) {
+            const fs::path real = fs::path("/dev/shm") / fs::path(other.Path()).filename();
+            fs::create_directories(real);
+            WriteText(real / "prefs.plist", stored);
+            fs::create_symlink(real / "prefs.plist", config.File());
+        } else {
+            WriteText(config.File(), stored);
+        }
+        const fs::path folder = config.Folder();
+        const auto names = [&] {
+            std::vector<std::string> found;
+            for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        const int status = InChild([&] {
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            try {
+                testing_support::RecordingErrorSink sink;
+                PreferencesStore store(config.File());
+                store.SetValue("Key0", "changed");
+                store.Synchronize();
+                return 1;  // saved: the limit was not met
+            } catch (const fw::IOException&) {
+                return 0;
+            } catch (...) {
+                return 2;
+            }
+        });
+        EXPECT_EQ(status, 0) << "the save did not fail as a save (100: the program was ended)";
+        const auto left = names();
+        std::vector<std::string> temporary;
+        for (const std::string& name : left) {
+            if (name != "prefs.plist" && name != "prefs.plist.lock" && name != "prefs.plist.bak" &&
+                name.find(".unsaved-") == std::string::npos) {
+                temporary.push_back(name);
+            }
+        }
+        EXPECT_TRUE(temporary.empty()) << "left in the folder: " << temporary.front();
+        EXPECT_EQ(ReadText(config.File()), stored) << "the file was changed";
+        if (elsewhere) fs::remove_all(fs::path("/dev/shm") / fs::path(other.Path()).filename());
+    }
+}
+
 // A missing file beside a backup: the backup loads, with a notice, and is
 // the file again at once; a backup that does not read is named and left.
 TEST(PreferencesStore, AMissingFileLoadsItsBackup) {
