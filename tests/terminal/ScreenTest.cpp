@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"ShrinkingKeepsTextInScrollbackAndGrowingBringsItBack", 4, 10, "a\r\nb\r\nc\r\nd", false,
                    {{2, 10, "", 2, "a\nb\nc\nd", 1}, {4, 10, "", 0, "a\nb\nc\nd", 3}, {0, 0, "e", 0, "a\nb\nc\nde", -1}}},
         ResizeCase{"NarrowingWrapsAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
-                   {{3, 4, "", 1, "0123456789\nxy", 2}}})
+                   {{3, 4, "", 1, "0123456789\nxy", 2}}},
         // The repeat after a resize writes the glyph written last, also when
         // the resize cut it away or freed its row.
         ResizeCase{"RepeatAfterAResizeWritesTheGlyphWrittenLast", 1, 10, "0123456789", true,
@@ -1076,7 +1076,7 @@ INSTANTIATE_TEST_SUITE_P(
         XtermAnswerCase{"TextLeftOfTheRightMarginWithoutAutowrapStopsThere",
                         {"\x1b[?69h\x1b[5;10s\x1b[3;1H\x1b[?7l" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[3;10R"},
         XtermAnswerCase{"TextThatWrapsAtTheBottomScrollsTheRegion",
-                        {"\x1b[?69h\x1b[5;10s\x1b[24;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[24;7R"}}),
+                        {"\x1b[?69h\x1b[5;10s\x1b[24;75H" + std::string(20, 'x') + "\x1b[6n"}, "\x1b[24;7R"}),
     [](const ::testing::TestParamInfo<XtermAnswerCase>& info) { return std::string(info.param.name); });
 
 #undef FULL_ROW_2
