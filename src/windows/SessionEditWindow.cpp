@@ -166,6 +166,10 @@ void SessionEditWindow::TieLabels() {
     Tie(staticText31_, address_, U'A');
     Tie(staticText61_, port_, U'o');
     Tie(staticText611_, autoPassword_, U'r');
+    // A screen reader names the check box by its label alone: the label says
+    // what the box does too, and "Set" what it sets.
+    staticText611_->setAccessibleName(staticText611_->Text() + " " + autoPassword_->Caption());
+    pushButton3_->setAccessibleName("Set Password");
     Tie(customText_, customCommand_, U'C');
     Tie(customText1_, fileDropCommand_, U'C');
 }

@@ -151,7 +151,8 @@ TEST_F(SessionEditWindowTest, EveryFieldIsNamedByItsLabelAndReachedByItsMnemonic
     const std::vector<Named> labelled = {{editor->GroupsPopup(), "Groups:"},
                                          {editor->TerminalSettingsSet(), "Terminal Settings:"},
                                          {editor->Protocol(), "Session Type:"},
-                                         {editor->AutoPassword(), "Password:"},
+                                         // The label says what the box does too.
+                                         {editor->AutoPassword(), "Password: Use Keychain"},
                                          {editor->SessionLabel(), "Shortcut name:"},
                                          {editor->Address(), "Server Address:"}};
     for (const Named& l : labelled) {
