@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
 #include "sessions/TerminalAccess.h"
@@ -259,6 +260,10 @@ void SessionEditWindow::BuildFileDropBox() {
     label7_->setTextSize(Points(9));
 }
 
+std::string SessionEditWindow::EditingTitle(std::string_view label) {
+    return std::string(kEditingTitle) + fw::DisplayLabel(label);
+}
+
 void SessionEditWindow::BindHandlers() {
     sessionGroup_->OnOpen = [this](fw::Control&) { SessionGroup_Open(); };
     connectionGroup_->OnOpen = [this](fw::Control&) { ConnectionGroup_Open(); };
@@ -267,6 +272,11 @@ void SessionEditWindow::BindHandlers() {
     fileDropGroup_->OnOpen = [this](fw::Control&) { FileDropGroup_Open(); };
     terminalSettingsSet_->OnOpen = [this](fw::Control&) { TerminalSettingsSet_Open(); };
     protocol_->OnChange = [this](fw::PopupMenu&) { Protocol_Change(); };
+    // "Editing " and the session's name, as the user types it in the name
+    // field (the title given with the record stays until then).
+    sessionLabel_->OnTextChange = [this](fw::TextField& field) {
+        if (field.HasFocus() && Title().starts_with(kEditingTitle)) setTitle(EditingTitle(field.Text()));
+    };
     groupsPopup_->OnOpen = [this](fw::Control&) { GroupsPopup_Open(); };
     groupsPopup_->OnMouseDown = [this](fw::Control&, std::int64_t x, std::int64_t y) {
         return GroupsPopup_MouseDown(x, y);

@@ -16,6 +16,7 @@
 #include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
+#include "windows/SessionEditWindow.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionListBox.h"
 #include "windows/SessionSelection.h"
@@ -95,7 +96,7 @@ void ShortcutListWindow::EditButton_Action() {
         const std::string key = SelectedSessionKey(*list_);
         if (key.empty()) return;
         fw::DictionaryRef record = SessionRecord(key);
-        const std::string title = "Editing " + fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
+        const std::string title = SessionEditWindow::EditingTitle(Globals::ReadText(record, Globals::Keys::SessionLabel));
         if (WindowServices::EditSession) WindowServices::EditSession(title, Self(), record);
         if (record) Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
         Globals::SavePrefsSoon();
