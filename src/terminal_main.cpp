@@ -74,6 +74,21 @@ std::vector<std::string> CurrentEnvironment() {
     return entries;
 }
 
+// The name the program was run by (its command's last part: "marquell-terminal"
+// through the installed link, "Terminal" from the build folder), which
+// --version, --help and the messages on standard error say.
+QString& ProgramName() {
+    static QString name = QString::fromLatin1(terminal::Screen::kName);
+    return name;
+}
+
+void TakeProgramName(const char* argv0) {
+    if (argv0 == nullptr) return;
+    const QString path = QString::fromLocal8Bit(argv0);
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!last.isEmpty()) ProgramName() = last;
+}
+
 // Asks a running Terminal for a new window (unless `openWindow` is false)
 // whose shell starts in this process's folder with its environment, as a
 // shell started here would; true when one answered. Only a Terminal that
@@ -91,7 +106,8 @@ bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
         client.NewWindowIn(CurrentFolder(), CurrentEnvironment());
         client.Activate();
     } catch (const fw::RuntimeException& e) {
-        std::fprintf(stderr, "Terminal: the running Terminal did not open a window: %s\n", e.Message().c_str());
+        std::fprintf(stderr, "%s: the running Terminal did not open a window: %s\n", qPrintable(ProgramName()),
+                     e.Message().c_str());
     }
     return true;
 }
@@ -122,8 +138,13 @@ void FilterPlatformChatter(QtMsgType type, const QMessageLogContext& context, co
 // the process, an unknown option ends it with a usage error; whether
 // --no-window was given.
 bool ReadCommandLine(const QCoreApplication& application) {
-    QCoreApplication::setApplicationName(terminal::Screen::kName);
+    // Qt's answers to --version and to a wrong option name the application:
+    // the name it was run by while the command line is read, its own after.
+    QCoreApplication::setApplicationName(ProgramName());
     QCoreApplication::setApplicationVersion(terminal::Screen::kVersion);
+    struct OwnName {
+        ~OwnName() { QCoreApplication::setApplicationName(terminal::Screen::kName); }
+    } ownName;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
@@ -146,6 +167,7 @@ int main(int argc, char** argv) {
     // Typed passwords pass through this process: no core dumps, no ptrace or
     // /proc/<pid>/mem for other processes of the user.
     fw::MakeProcessNonDumpable();
+    TakeProgramName(argc > 0 ? argv[0] : nullptr);
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     // The platform plugin loads while Qt reads its settings and finds its
@@ -218,7 +240,7 @@ int main(int argc, char** argv) {
         try {
             server->Listen(socketPath);
         } catch (const fw::RuntimeException& e) {
-            fw::ReportNotice("Terminal: scripting is off: " + e.Message());
+            fw::ReportNotice(ProgramName().toStdString() + ": scripting is off: " + e.Message());
         }
     });
     if (started) status = QApplication::exec();
