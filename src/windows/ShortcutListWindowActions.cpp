@@ -164,7 +164,8 @@ void ShortcutListWindow::DeleteButton_Action() {
         // which the selected positions would show other sessions.
         std::int64_t count = 0;
         std::vector<std::string> keys;
-        for (const std::int64_t row : list_->SelectedRows()) {
+        const std::vector<std::int64_t> selected = list_->SelectedRows();
+        for (const std::int64_t row : selected) {
             if (!IsSessionRow(*list_, row)) {
                 fw::MessageOptions message;
                 message.message = "Please Use The Group Editor (Ctrl+2) to Delete a Group.";
@@ -184,7 +185,17 @@ void ShortcutListWindow::DeleteButton_Action() {
             }
         }
         list_->Load();
-        if (confirmed) Globals::SavePrefsSoon();
+        if (confirmed) {
+            Globals::SavePrefsSoon();
+            return;
+        }
+        // Cancelled: the rebuilt list shows the same rows, selected as they
+        // were, so that the next Delete asks for them all again.
+        for (std::size_t i = 0; i < selected.size(); ++i) {
+            if (selected[i] >= list_->ListCount() || list_->Cell(selected[i], kKeyColumn) != keys[i]) return;
+        }
+        for (const std::int64_t row : list_->SelectedRows()) list_->setSelected(row, false);
+        for (const std::int64_t row : selected) list_->setSelected(row, true);
     });
 }
 
