@@ -33,6 +33,7 @@ extern char** environ;
 #include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
+#include "platform/core/StartupId.h"
 #include "platform/scripting/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
 #include "terminal/Screen.h"
@@ -186,7 +187,9 @@ int main(int argc, char** argv) {
         const QCoreApplication commandLine(argc, argv);
         ReadCommandLine(commandLine);
     }
+    fw::StartupId::Take();
     QApplication app(argc, argv);
+    fw::StartupId::MarkFirstWindow();
     const bool openWindow = !ReadCommandLine(app);
     QApplication::setQuitOnLastWindowClosed(false);
     ::signal(SIGPIPE, SIG_IGN);

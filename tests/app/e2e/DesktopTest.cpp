@@ -1138,6 +1138,11 @@ TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
         10000))
         << "the application did not complete its start (" << heard.size() << " startup messages heard)";
     EXPECT_EQ(IconDifference(window), "") << "the sessions window";
+    // The first window carries the start's id, by which the window manager
+    // knows it was asked for.
+    const Output startupId =
+        RunProgram("xprop", {"-id", QString::fromStdString(window), "_NET_STARTUP_ID"}, desktop().Environment());
+    EXPECT_TRUE(Shows(startupId.out, "_NET_STARTUP_ID(UTF8_STRING) = \"" + id + "\"")) << startupId.out;
     EXPECT_EQ(WindowClass(desktop(), window), DesktopEntryValue("org.marquell.Marquell.desktop", "StartupWMClass"));
 
     Step("the session launched: the Terminal's window");
