@@ -90,6 +90,35 @@ void TakeProgramName(const char* argv0) {
     if (!last.isEmpty()) ProgramName() = last;
 }
 
+// What the command line asks of the first window as xterm's options do:
+// `-e COMMAND [ARGS]` (everything after -e) runs that command in place of
+// the login shell, and `-T TITLE` titles the window. They are taken out of
+// the arguments Qt's parser reads.
+struct XtermRequest {
+    std::vector<std::string> command;
+    std::optional<std::string> title;
+};
+
+XtermRequest TakeXtermOptions(int& argc, char** argv) {
+    XtermRequest request;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "-e" && i + 1 < argc) {
+            request.command.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (argument == "-T" && i + 1 < argc) {
+            request.title = argv[++i];
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return request;
+}
+
 // Asks a running Terminal for a new window (unless `openWindow` is false)
 // whose shell starts in this process's folder with its environment, as a
 // shell started here would; true when one answered. Only a Terminal that
@@ -150,7 +179,9 @@ bool ReadCommandLine(const QCoreApplication& application) {
     parser.setApplicationDescription(QStringLiteral(
         "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
         "Started while another runs, it asks that one for a new window in this folder, with this environment, "
-        "and ends."));
+        "and ends.\n"
+        "As xterm, -e COMMAND [ARGS] (the last option) runs COMMAND in place of the login shell, the window closing "
+        "when it ends, and -T TITLE titles the window."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption noWindow(
@@ -169,6 +200,7 @@ int main(int argc, char** argv) {
     // /proc/<pid>/mem for other processes of the user.
     fw::MakeProcessNonDumpable();
     TakeProgramName(argc > 0 ? argv[0] : nullptr);
+    const XtermRequest xterm = TakeXtermOptions(argc, argv);
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     // The platform plugin loads while Qt reads its settings and finds its
@@ -195,7 +227,10 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const std::string socketPath = fw::TerminalSocketPath();
-    if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
+    // A command of its own runs here, in a Terminal of its own, whether or
+    // not another one runs (which keeps the scripting socket).
+    const bool ownCommand = !xterm.command.empty();
+    if (!ownCommand && HandOverToRunningTerminal(socketPath, openWindow)) return 0;
     // The session bus, which the first window's accessibility waits for,
     // connects while the fonts and the settings load.
     const terminal::WarmUp sessionBus(terminal::WarmUp::Work::SessionBus);
@@ -219,7 +254,14 @@ int main(int argc, char** argv) {
         // fonts, the settings and the window are made, and its output is
         // read once its tab's view is there.
         std::unique_ptr<terminal::PtyProcess> firstShell;
-        if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
+        if (openWindow) {
+            terminal::ShellPlace place;
+            if (ownCommand) {
+                place.folder = CurrentFolder();
+                place.command = xterm.command;
+            }
+            firstShell = terminal::TerminalView::StartShellAhead(place);
+        }
         // Its own desktop entry, by which Wayland shells and docks name its
         // windows and show its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
@@ -233,6 +275,9 @@ int main(int argc, char** argv) {
         if (openWindow) {
             // The first window, before scripts can ask for windows.
             const terminal::TerminalWindow* first = terminalApp->NewWindow(std::move(firstShell));
+            if (xterm.title) {
+                if (terminal::TerminalView* tab = first->CurrentTab()) tab->SetCustomTitle(*xterm.title);
+            }
             fw::ShowApplicationIconOnWindowsOnceDrawn(fw::ProgramIcon(), first->windowHandle());
         } else {
             fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
@@ -243,7 +288,8 @@ int main(int argc, char** argv) {
         try {
             server->Listen(socketPath);
         } catch (const fw::RuntimeException& e) {
-            fw::ReportNotice(ProgramName().toStdString() + ": scripting is off: " + e.Message());
+            // A command's Terminal beside another one goes without scripts.
+            if (!ownCommand) fw::ReportNotice(ProgramName().toStdString() + ": scripting is off: " + e.Message());
         }
     });
     if (started) status = QApplication::exec();

@@ -130,6 +130,12 @@ done
 if "$root/usr/bin/marquell-terminal" --no-such-option >/dev/null 2>&1; then
   echo "FAILED: an unknown option is accepted"; fail=1
 fi
+# As xterm: -e runs a command in place of the login shell (in the folder it
+# was started in), the Terminal ending once it ended; -T titles the window.
+ran=$work/ran.txt
+(cd "$work" && ASAN_OPTIONS=detect_leaks=0 timeout 60 "$root/usr/bin/marquell-terminal" -T 'A title' -e sh -c 'echo ok > ran.txt') ||
+  { echo "FAILED: marquell-terminal -e sh -c 'echo ok' did not end by itself"; fail=1; }
+[ "$(cat "$ran" 2>/dev/null)" = ok ] || { echo "FAILED: marquell-terminal -e did not run its command"; fail=1; }
 refusal=$("$root/usr/bin/marquell-terminal" --no-such-option 2>&1 || true)
 grep -q '^marquell-terminal: ' <<<"$refusal" || { echo "FAILED: the refusal is not the run name's: $refusal"; fail=1; }
 
