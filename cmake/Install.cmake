@@ -86,6 +86,9 @@ install(FILES data/linux/marquell-sessions.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(DIRECTORY ${marquell_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${marquell_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/linux/copyright ${marquell_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/marquell)
+# lintian's informational tags that do not apply, each with the reason.
+install(FILES data/linux/marquell.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME marquell)
 
 # After an install straight into a prefix (not staged with DESTDIR, as a
 # package build is: the package manager refreshes its caches itself), the
@@ -135,7 +138,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's X11 and Wayland platform plugins are a package of their own.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, man-db, bsdextrautils")
+# qt6-wayland: the Wayland platform plugin, without which both programs fail
+# to start under a Wayland session (qt6-qpa-plugins holds X11's).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, man-db, bsdextrautils, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openssh-client, telnet, ftp")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.diroduze.com/")
 set(CPACK_STRIP_FILES ON)

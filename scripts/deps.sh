@@ -27,11 +27,12 @@ done
 # build tools (dpkg-dev for Debian's build flags), Qt and the libraries, the
 # session bus and a keyring for the passwords, the manual pages the
 # manual-page browser shows, the MIME database that learns the session files'
-# type.
+# type; libxcb for the first window's startup id under X.
 app_packages=(
   g++ cmake ninja-build pkg-config ccache dpkg-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libsecret-1-dev libfontconfig-dev
+  libxcb1-dev
   dbus gnome-keyring
   man-db bsdextrautils groff-base
   shared-mime-info

@@ -9,8 +9,15 @@
 # Debian's hardening flags (scripts/distribution-flags.sh), the same build as
 # scripts/start.sh's, so the compiler cache serves one to the other; they are
 # installed stripped, their .comment and .note sections too.
+# The build is reproducible: SOURCE_DATE_EPOCH (the last commit's time unless
+# it is set) stands for every time the tools would write, so two builds of
+# one commit are the same package bit for bit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+fi
+export SOURCE_DATE_EPOCH
 "$root/scripts/deps.sh" --app
 dir=${1:-$root/build/package}
 mkdir -p "$root/build"

@@ -9,6 +9,7 @@
 #include "platform/core/ApplicationIcon.h"
 #include "platform/core/Display.h"
 #include "platform/core/ProcessList.h"
+#include "platform/core/StartupId.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/widgets/App.h"
 
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    fw::StartupId::Take();
     QApplication app(argc, argv);
+    fw::StartupId::MarkFirstWindow();
     CommandLine::Read(app);
     Startup::CreateApplication();
     // The application's icon on every window (task lists, window switchers).

@@ -33,6 +33,7 @@ extern char** environ;
 #include "platform/core/Display.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ProcessList.h"
+#include "platform/core/StartupId.h"
 #include "platform/scripting/TerminalScripting.h"
 #include "terminal/ScriptHandler.h"
 #include "terminal/Screen.h"
@@ -74,6 +75,50 @@ std::vector<std::string> CurrentEnvironment() {
     return entries;
 }
 
+// The name the program was run by (its command's last part: "marquell-terminal"
+// through the installed link, "Terminal" from the build folder), which
+// --version, --help and the messages on standard error say.
+QString& ProgramName() {
+    static QString name = QString::fromLatin1(terminal::Screen::kName);
+    return name;
+}
+
+void TakeProgramName(const char* argv0) {
+    if (argv0 == nullptr) return;
+    const QString path = QString::fromLocal8Bit(argv0);
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!last.isEmpty()) ProgramName() = last;
+}
+
+// What the command line asks of the first window as xterm's options do:
+// `-e COMMAND [ARGS]` (everything after -e) runs that command in place of
+// the login shell, and `-T TITLE` titles the window. They are taken out of
+// the arguments Qt's parser reads.
+struct XtermRequest {
+    std::vector<std::string> command;
+    std::optional<std::string> title;
+};
+
+XtermRequest TakeXtermOptions(int& argc, char** argv) {
+    XtermRequest request;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "-e" && i + 1 < argc) {
+            request.command.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (argument == "-T" && i + 1 < argc) {
+            request.title = argv[++i];
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return request;
+}
+
 // Asks a running Terminal for a new window (unless `openWindow` is false)
 // whose shell starts in this process's folder with its environment, as a
 // shell started here would; true when one answered. Only a Terminal that
@@ -91,7 +136,8 @@ bool HandOverToRunningTerminal(const std::string& socketPath, bool openWindow) {
         client.NewWindowIn(CurrentFolder(), CurrentEnvironment());
         client.Activate();
     } catch (const fw::RuntimeException& e) {
-        std::fprintf(stderr, "Terminal: the running Terminal did not open a window: %s\n", e.Message().c_str());
+        std::fprintf(stderr, "%s: the running Terminal did not open a window: %s\n", qPrintable(ProgramName()),
+                     e.Message().c_str());
     }
     return true;
 }
@@ -122,13 +168,20 @@ void FilterPlatformChatter(QtMsgType type, const QMessageLogContext& context, co
 // the process, an unknown option ends it with a usage error; whether
 // --no-window was given.
 bool ReadCommandLine(const QCoreApplication& application) {
-    QCoreApplication::setApplicationName(terminal::Screen::kName);
+    // Qt's answers to --version and to a wrong option name the application:
+    // the name it was run by while the command line is read, its own after.
+    QCoreApplication::setApplicationName(ProgramName());
     QCoreApplication::setApplicationVersion(terminal::Screen::kVersion);
+    struct OwnName {
+        ~OwnName() { QCoreApplication::setApplicationName(terminal::Screen::kName); }
+    } ownName;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Terminal windows with tabs, each running a login shell, scriptable by Marquell through a Unix socket.\n"
         "Started while another runs, it asks that one for a new window in this folder, with this environment, "
-        "and ends."));
+        "and ends.\n"
+        "As xterm, -e COMMAND [ARGS] (the last option) runs COMMAND in place of the login shell, the window closing "
+        "when it ends, and -T TITLE titles the window."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption noWindow(
@@ -146,6 +199,8 @@ int main(int argc, char** argv) {
     // Typed passwords pass through this process: no core dumps, no ptrace or
     // /proc/<pid>/mem for other processes of the user.
     fw::MakeProcessNonDumpable();
+    TakeProgramName(argc > 0 ? argv[0] : nullptr);
+    const XtermRequest xterm = TakeXtermOptions(argc, argv);
     const fw::LeakCheckAtExit leakCheck;
     gStandardHandler = qInstallMessageHandler(FilterPlatformChatter);
     // The platform plugin loads while Qt reads its settings and finds its
@@ -164,13 +219,18 @@ int main(int argc, char** argv) {
         const QCoreApplication commandLine(argc, argv);
         ReadCommandLine(commandLine);
     }
+    fw::StartupId::Take();
     QApplication app(argc, argv);
+    fw::StartupId::MarkFirstWindow();
     const bool openWindow = !ReadCommandLine(app);
     QApplication::setQuitOnLastWindowClosed(false);
     ::signal(SIGPIPE, SIG_IGN);
 
     const std::string socketPath = fw::TerminalSocketPath();
-    if (HandOverToRunningTerminal(socketPath, openWindow)) return 0;
+    // A command of its own runs here, in a Terminal of its own, whether or
+    // not another one runs (which keeps the scripting socket).
+    const bool ownCommand = !xterm.command.empty();
+    if (!ownCommand && HandOverToRunningTerminal(socketPath, openWindow)) return 0;
     // The session bus, which the first window's accessibility waits for,
     // connects while the fonts and the settings load.
     const terminal::WarmUp sessionBus(terminal::WarmUp::Work::SessionBus);
@@ -194,7 +254,14 @@ int main(int argc, char** argv) {
         // fonts, the settings and the window are made, and its output is
         // read once its tab's view is there.
         std::unique_ptr<terminal::PtyProcess> firstShell;
-        if (openWindow) firstShell = terminal::TerminalView::StartShellAhead();
+        if (openWindow) {
+            terminal::ShellPlace place;
+            if (ownCommand) {
+                place.folder = CurrentFolder();
+                place.command = xterm.command;
+            }
+            firstShell = terminal::TerminalView::StartShellAhead(place);
+        }
         // Its own desktop entry, by which Wayland shells and docks name its
         // windows and show its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.marquell.Marquell.Terminal"));
@@ -208,6 +275,9 @@ int main(int argc, char** argv) {
         if (openWindow) {
             // The first window, before scripts can ask for windows.
             const terminal::TerminalWindow* first = terminalApp->NewWindow(std::move(firstShell));
+            if (xterm.title) {
+                if (terminal::TerminalView* tab = first->CurrentTab()) tab->SetCustomTitle(*xterm.title);
+            }
             fw::ShowApplicationIconOnWindowsOnceDrawn(fw::ProgramIcon(), first->windowHandle());
         } else {
             fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
@@ -218,7 +288,8 @@ int main(int argc, char** argv) {
         try {
             server->Listen(socketPath);
         } catch (const fw::RuntimeException& e) {
-            fw::ReportNotice("Terminal: scripting is off: " + e.Message());
+            // A command's Terminal beside another one goes without scripts.
+            if (!ownCommand) fw::ReportNotice(ProgramName().toStdString() + ": scripting is off: " + e.Message());
         }
     });
     if (started) status = QApplication::exec();

@@ -150,7 +150,7 @@ QPainterPath FittedBody(const Outline& outline, int side, double k) {
 // pixel, drawn without blur: the ">" as two arms of steps, an odd number of
 // rows high so that its tip has a row of its own, each row a run of equal
 // length one run right of the row above; the "_" a bar.
-void CutFittedText(QPainter& painter, const Outline& outline, double k) {
+void CutFittedText(QPainter& painter, const Outline& outline, double k, const QColor& ink) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int stroke = std::max(1, Whole(outline.cursor.height() * k));
 
@@ -162,28 +162,28 @@ void CutFittedText(QPainter& painter, const Outline& outline, double k) {
     const int promptTop = Whole(prompt.center().y() - rows / 2.0);
     for (int i = 0; i < armRows; ++i) {
         const int x = promptLeft + i * run;
-        painter.fillRect(QRect(x, promptTop + i, run, stroke), Qt::black);
-        painter.fillRect(QRect(x, promptTop + rows - 1 - i, run, stroke), Qt::black);
+        painter.fillRect(QRect(x, promptTop + i, run, stroke), ink);
+        painter.fillRect(QRect(x, promptTop + rows - 1 - i, run, stroke), ink);
     }
 
     const QRectF cursor = Scaled(outline.cursor, k);
     const int cursorLeft = Whole(cursor.left());
     const int cursorRight = std::max(cursorLeft + 1, Whole(cursor.right()));
-    painter.fillRect(QRect(cursorLeft, Whole(cursor.top()), cursorRight - cursorLeft, stroke), Qt::black);
+    painter.fillRect(QRect(cursorLeft, Whole(cursor.top()), cursorRight - cursorLeft, stroke), ink);
 }
 
 // Cuts the text out at `k` times the outline's size, smooth, moved by less
 // than a pixel so that the ">"'s left and the "_"'s top lie on pixel edges.
-void CutScaledText(QPainter& painter, const Outline& outline, double k) {
+void CutScaledText(QPainter& painter, const Outline& outline, double k, const QColor& ink) {
     const double left = outline.prompt.left() * k, top = outline.cursor.top() * k;
     painter.translate(std::round(left) - left, std::round(top) - top);
     painter.scale(k, k);
-    painter.fillPath(outline.text, Qt::black);
+    painter.fillPath(outline.text, ink);
 }
 
 }  // namespace
 
-QImage Render(int side, const QColor& colour) {
+QImage Render(int side, const QColor& colour, const QColor& glyph) {
     const Outline outline = SquareOutline();
     const double k = side / outline.size.width();
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -192,11 +192,13 @@ QImage Render(int side, const QColor& colour) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.fillPath(FittedBody(outline, side, k), colour);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        // Cut out, or drawn over the body in place of its pixels.
+        painter.setCompositionMode(glyph.isValid() ? QPainter::CompositionMode_Source : QPainter::CompositionMode_Clear);
+        const QColor ink = glyph.isValid() ? glyph : QColor(Qt::black);
         if (side < kFittedBelow) {
-            CutFittedText(painter, outline, k);
+            CutFittedText(painter, outline, k, ink);
         } else {
-            CutScaledText(painter, outline, k);
+            CutScaledText(painter, outline, k, ink);
         }
     }
     return image.convertToFormat(QImage::Format_ARGB32);

@@ -66,8 +66,10 @@ Outline SquareOutline();
 // transparent: the square outline scaled to the side, so that the body fills
 // it, with its edges on whole pixels. Below 24 pixels the strokes of ">" and
 // "_" are fitted to the pixels too (whole pixels, drawn without blur), as a
-// small icon is hinted.
-QImage Render(int side, const QColor& colour);
+// small icon is hinted. With a valid `glyph` colour the ">_" is drawn in it,
+// opaque, instead of cut out of the body (the application's icon, which
+// stands on any panel or window: a cut-out glyph would take their colour).
+QImage Render(int side, const QColor& colour, const QColor& glyph = QColor());
 }  // namespace StatusIcon
 
 class EasyStatusItem {

@@ -26,6 +26,11 @@
 namespace {
 
 constexpr char kCR = '\r';
+// The offer's message, its two lines parted by `separator`.
+std::string Question(char separator) {
+    return std::string("It looks like you don't have telnet installed.") + separator +
+           "Would you like to install now using " + std::string(TelnetCheck::kPackageManager) + "?";
+}
 
 std::shared_ptr<InstallTelnet>& Current() {
     static std::shared_ptr<InstallTelnet> window;
@@ -163,21 +168,21 @@ void InstallTelnet::Build() {
     canvas2_ = fw::Add<fw::Canvas>(self, "Canvas2", {25, 20, 100, 100});
     canvas2_->setTransparent(true);
     canvas2_->setAcceptFocus(false);
-    // The message's two lines in Qt points, so that they fit their width with
-    // the Linux system font; the row of buttons sits above the check box, as
-    // the install command's caption needs the width of the row.
-    label1_ = fw::Add<fw::Label>(self, "Label1", {137, 18, 443, 121});
+    // The message's two lines and the link in the desktop's font, the
+    // window growing with them (FitsText); the row of buttons sits above the
+    // check box, as the install command's caption needs the width of the row.
+    label1_ = fw::Add<fw::Label>(self, "Label1", {137, 18, 443, 44});
     label1_->setMultiline(true);
-    label1_->setTextSize(12);
     label1_->setAlignment(fw::TextAlignment::Left);
-    label1_->setText(std::string("It looks like you don't have telnet installed.") + kCR +
-                     "Would you like to install now using " + std::string(TelnetCheck::kPackageManager) + "?");
+    label1_->setText(Question(kCR));
     label2_ = fw::Add<fw::Label>(self, "Label2", {137, 62, 443, 20});
     label2_->setAlignment(fw::TextAlignment::Left);
     label2_->setTextRole(QPalette::Link);
     label2_->setUnderline(true);
-    label2_->setTextSize(11);
     label2_->setText(LinkText());
+    // A screen reader speaks the question as the offer shows, as it does a
+    // message box's.
+    setAccessibleAlert(Question(' '));
     checkBox1_ = fw::Add<fw::CheckBox>(self, "CheckBox1", {137, 114, 250, 20}, "Don't show this again");
     pushButton1_ = fw::Add<fw::PushButton>(self, "PushButton1", {212, 88, 80, 20}, "Not Now");
     pushButton2_ = fw::Add<fw::PushButton>(self, "PushButton2", {300, 88, 280, 20},

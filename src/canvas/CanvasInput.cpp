@@ -288,16 +288,20 @@ void ZarvoScrollingCanvas::Event_DropObject(const std::shared_ptr<fw::DragItem>&
 
 bool ZarvoScrollingCanvas::Event_KeyDown(const std::string& key) {
     if (!key.empty()) {
-        if (key.front() == fw::KeyCode::PageUp) {
-            PageUp();
-            return true;
-        }
-        if (key.front() == fw::KeyCode::PageDown) {
-            PageDown();
-            return true;
+        if (key.front() == fw::KeyCode::PageUp || key.front() == fw::KeyCode::PageDown) {
+            return PageKey(key.front() == fw::KeyCode::PageDown);
         }
     }
     return ZarvoRaise(KeyDown, false, key);
+}
+
+bool ZarvoScrollingCanvas::PageKey(bool down) {
+    if (down) {
+        PageDown();
+    } else {
+        PageUp();
+    }
+    return true;
 }
 
 // ===================================================================

@@ -352,6 +352,10 @@ public:
     void setPageScroll(bool v);
     virtual void PageUp();
     virtual void PageDown();
+    // Page Down (`down`) or Page Up typed, before the owner's KeyDown sees
+    // any key: scrolls a page (PageDown, PageUp); a subclass may move
+    // something a page instead. True when the key was used.
+    virtual bool PageKey(bool down);
     virtual void PageLeft();
     virtual void PageRight();
     virtual void ScrollToRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, double duration);

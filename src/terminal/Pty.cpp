@@ -102,8 +102,8 @@ private:
 // error, its only descriptors) in `folder`, with default signal handling and
 // no signal blocked.
 // The process id, or minus the error number.
-pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char* terminalPath,
-                      const std::string& folder, char* const* envp) {
+pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, std::vector<std::string>& arguments,
+                      bool searchPath, const char* terminalPath, const std::string& folder, char* const* envp) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -125,9 +125,13 @@ pid_t SpawnOnTerminal(const std::string& program, std::string& argv0, const char
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {argv0.data(), nullptr};
+    std::vector<char*> argv{argv0.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+    // A command is found in the PATH as a shell finds it (execvp's rules).
+    const int error = searchPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp)
+                                 : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -error;
@@ -149,6 +153,10 @@ public:
     struct Job {
         std::string shell;
         std::string argv0;
+        // A command's arguments after its name (none for a shell), and
+        // whether the program is looked for in the PATH (a command).
+        std::vector<std::string> arguments;
+        bool command = false;
         std::string home;
         std::string terminalPath;
         std::vector<std::string> environment;
@@ -160,10 +168,11 @@ public:
             std::vector<char*> envp;
             for (auto& entry : environment) envp.push_back(entry.data());
             envp.push_back(nullptr);
-            pid_t pid = SpawnOnTerminal(shell, argv0, terminalPath.c_str(), home, envp.data());
-            if (pid < 0) {
+            pid_t pid = SpawnOnTerminal(shell, argv0, arguments, command, terminalPath.c_str(), home, envp.data());
+            if (pid < 0 && !command) {
                 std::string fallbackArgv0 = "-sh";
-                pid = SpawnOnTerminal("/bin/sh", fallbackArgv0, terminalPath.c_str(), home, envp.data());
+                std::vector<std::string> none;
+                pid = SpawnOnTerminal("/bin/sh", fallbackArgv0, none, false, terminalPath.c_str(), home, envp.data());
             }
             if (slave >= 0) ::close(slave);
             slave = -1;
@@ -306,6 +315,14 @@ void PtyProcess::Start(const std::string& shell, int rows, int cols, const Shell
     if (job.home.empty()) job.home = UsableFolder(HomeFolder());
     if (job.home.empty()) job.home = "/";
     job.argv0 = "-" + shell.substr(shell.find_last_of('/') + 1);
+    if (!place.command.empty()) {
+        // A command in place of the shell, as `xterm -e` runs it: its own
+        // name and arguments, found in the PATH.
+        job.shell = place.command.front();
+        job.argv0 = place.command.front();
+        job.arguments.assign(place.command.begin() + 1, place.command.end());
+        job.command = true;
+    }
     const auto take = [&](std::string_view entry) {
         // What the terminal sets itself, and what a desktop's start of the
         // Terminal meant for its own window, do not reach the shell.

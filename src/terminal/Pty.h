@@ -42,6 +42,9 @@ namespace terminal {
 struct ShellPlace {
     std::string folder;
     std::optional<std::vector<std::string>> environment;
+    // A command (its name and arguments) run in place of the login shell,
+    // as `xterm -e` runs one; none: the shell.
+    std::vector<std::string> command;
 };
 
 // The user's shell: SHELL of the place's environment (else the Terminal's

@@ -340,7 +340,7 @@ TerminalValue ScriptHandler::DoScript(const fw::TerminalRequest& request) {
         }
         TypeLine(*view, request.text);
     } else {
-        window = app_.NewWindow(ShellPlace{request.folder, request.environment});
+        window = app_.NewWindow(ShellPlace{request.folder, request.environment, {}});
         view = window->CurrentTab();
         if (!request.text.empty()) TypeLine(*view, request.text);
     }

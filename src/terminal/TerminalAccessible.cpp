@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -135,9 +137,22 @@ public:
 
 // The views, and the windows that hold them as the frames screen readers
 // look for (a plain top-level widget reads as a filler).
+// The tab widget's stack of views, which Qt tells as a layered pane (a
+// reader entering the Terminal says "layered pane" before the terminal): a
+// panel without a name, which readers pass over as they pass a layout's.
+class TabStackAccessible final : public QAccessibleWidget {
+public:
+    explicit TabStackAccessible(QStackedWidget* stack) : QAccessibleWidget(stack, QAccessible::Pane) {}
+};
+
 QAccessibleInterface* TerminalViewFactory(const QString&, QObject* object) {
     if (auto* view = qobject_cast<TerminalView*>(object)) return new TerminalViewAccessible(view);
     if (auto* window = qobject_cast<TerminalWindow*>(object)) return new TerminalWindowAccessible(window);
+    if (auto* stack = qobject_cast<QStackedWidget*>(object);
+        stack != nullptr && qobject_cast<QTabWidget*>(stack->parentWidget()) != nullptr &&
+        qobject_cast<TerminalWindow*>(stack->window()) != nullptr) {
+        return new TabStackAccessible(stack);
+    }
     return nullptr;
 }
 

@@ -5,12 +5,14 @@
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -117,6 +119,8 @@ bool Printable(const std::string& key) {
 manwin::manwin(std::filesystem::path folder) : Window(Frame::Document, 600, 530), folder_(std::move(folder)) {
     timer1_.setPeriod(1000);
     timer1_.setMode(fw::Timer::ModeOff);
+    reformat_.setPeriod(ManPages::kReformatDelayMs);
+    reformat_.setMode(fw::Timer::ModeOff);
 }
 
 std::shared_ptr<manwin> manwin::Shared(const std::filesystem::path& folder) {
@@ -165,6 +169,7 @@ void manwin::Build() {
     manlist_ = fw::Add<fw::ListBox>(self, "manlist", {0, 0, 175, 530}, 1);
     manlist_->setHasHeading(false);
     manlist_->setSelectionType(0);
+    manlist_->setAccessibleName("Man Pages");
     manlist_->setLockLeft(true);
     manlist_->setLockTop(true);
     manlist_->setLockRight(false);
@@ -186,6 +191,9 @@ void manwin::Build() {
     timer1_.SetActionHandler([weak](fw::Timer&) {
         if (auto w = weak.lock()) fw::Guard("manwin.Timer1.Action", [&] { w->Timer1_Action(); });
     });
+    reformat_.SetActionHandler([weak](fw::Timer&) {
+        if (auto w = weak.lock()) fw::Guard("manwin.Resized", [&] { w->FitPageToView(); });
+    });
     AddMenuHandlers();
 }
 
@@ -197,10 +205,24 @@ void manwin::AddMenuHandlers() {
     });
 }
 
-void manwin::Event_Open() { initmodules(); }
+void manwin::Event_Open() {
+    initmodules();
+    // A page's least width whole in the view (a larger font), then inside
+    // the screen's available area (a smaller screen, twice the scale).
+    if (const std::int64_t lacking = LackingWidthFor(ManPages::kMinColumns); lacking > 0 && TextFitting()) {
+        setWidth(Width() + lacking);
+    }
+    FitToScreenOnceFramed();
+}
+
+void manwin::Event_Resized() {
+    if (!shownPage_.empty()) reformat_.setMode(fw::Timer::ModeSingle);
+    fw::Window::Event_Resized();
+}
 
 void manwin::Event_Close() {
     timer1_.setMode(fw::Timer::ModeOff);
+    reformat_.setMode(fw::Timer::ModeOff);
     if (Current().get() == this) Current().reset();
 }
 
@@ -219,23 +241,60 @@ const std::filesystem::path* manwin::PageFile(const std::string& name) const {
     return it == pages_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A text edit's room for text across a width, and the advance of one
+// character of its font (0 when there is no text edit).
+struct ViewMeasure {
+    double chrome = 0;
+    double advance = 0;
+};
+
+ViewMeasure MeasureView(const fw::TextArea& view) {
+    const auto* edit = qobject_cast<const QTextEdit*>(view.NativeWidget());
+    if (edit == nullptr) return {};
+    // The margins, the frame and room for the vertical scroll bar, which a
+    // long page shows.
+    return {2 * edit->document()->documentMargin() + edit->frameWidth() * 2 +
+                edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+            QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char('M'))};
+}
+
+}  // namespace
+
 int manwin::PageColumns() const {
-    const auto* edit = qobject_cast<const QTextEdit*>(view_->NativeWidget());
-    if (edit == nullptr) return ManPages::kMinColumns;
-    const double advance = QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char('M'));
-    const double margins = 2 * edit->document()->documentMargin() + edit->frameWidth() * 2;
-    // Room for the vertical scroll bar, which a long page shows.
-    const double width = view_->Width() - margins - edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int columns = advance > 0 ? static_cast<int>(width / advance) : 0;
+    const ViewMeasure m = MeasureView(*view_);
+    const int columns = m.advance > 0 ? static_cast<int>((view_->Width() - m.chrome) / m.advance) : 0;
     return std::clamp(columns, ManPages::kMinColumns, ManPages::kMaxColumns);
+}
+
+std::int64_t manwin::LackingWidthFor(int columns) const {
+    const ViewMeasure m = MeasureView(*view_);
+    if (m.advance <= 0) return 0;
+    const auto needed = static_cast<std::int64_t>(std::ceil(columns * m.advance + m.chrome));
+    return std::max<std::int64_t>(0, needed - view_->Width());
 }
 
 void manwin::showmodule(const std::string& name) {
     const auto* file = PageFile(name);
     if (file == nullptr) return;
     view_->setScrollbarHorizontal(true);
-    view_->setText(ManPages::FormatPage(*file, PageColumns()));
+    shownColumns_ = PageColumns();
+    view_->setText(ManPages::FormatPage(*file, shownColumns_));
     view_->setScrollPosition(0);
+    shownPage_ = name;
+}
+
+void manwin::FitPageToView() {
+    const auto* file = PageFile(shownPage_);
+    if (file == nullptr || PageColumns() == shownColumns_) return;
+    auto* edit = qobject_cast<QTextEdit*>(view_->NativeWidget());
+    const QScrollBar* bar = edit != nullptr ? edit->verticalScrollBar() : nullptr;
+    // How far down the page the view is, kept across the new lines.
+    const double through = bar != nullptr && bar->maximum() > 0 ? static_cast<double>(bar->value()) / bar->maximum() : 0;
+    shownColumns_ = PageColumns();
+    view_->setText(ManPages::FormatPage(*file, shownColumns_));
+    if (bar != nullptr) edit->verticalScrollBar()->setValue(static_cast<int>(std::lround(through * bar->maximum())));
 }
 
 void manwin::manlist_Change() {

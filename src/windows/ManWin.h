@@ -12,8 +12,15 @@
 // started directly as argument vectors (no shell), and only for a name of
 // the listing; its text replaces the view's and scrolls to the top. The page
 // is formatted as wide as the view shows in its fixed-width font (at least
-// kMinColumns; a narrower view scrolls sideways), and col's output has
-// spaces, not tabs, so its columns line up in the view.
+// kMinColumns; a narrower view scrolls sideways), and formatted again at the
+// view's new width a moment after the window was resized (kReformatDelayMs;
+// the same part of the page stays in view); col's output has spaces, not
+// tabs, so its columns line up in the view.
+//
+// As it opens the window is made as much wider as its view needs to hold
+// kMinColumns (a larger desktop font; as windows that fit their texts do,
+// while Window::TextFitting is on), then fitted to the available area
+// of its screen (Window::FitToScreenOnceFramed).
 //
 // Type-ahead: every key typed in the window adds to SearchString and arms
 // the one-shot 1000 ms timer (a key before it fires restarts the wait); when
@@ -44,6 +51,8 @@ namespace ManPages {
 inline constexpr const char* kSectionOneFolder = "/usr/share/man/man1";
 // How long showing one page may take before it is given up.
 inline constexpr int kFormatTimeoutMs = 30000;
+// How long after the last resize a shown page is formatted anew.
+inline constexpr int kReformatDelayMs = 250;
 
 // The page name of a file, given by its path relative to the folder
 // ("sub/page.1.gz" gives "sub/page"); nullopt for a file that is not a
@@ -92,8 +101,18 @@ public:
     // How many characters of the view's font fit across it
     // (kMinColumns .. kMaxColumns).
     int PageColumns() const;
+    // How much wider the view must be to hold `columns` characters (0 when
+    // it holds them).
+    std::int64_t LackingWidthFor(int columns) const;
     // The file a listed name shows, or null.
     const std::filesystem::path* PageFile(const std::string& name) const;
+    // The page shown and the columns it was formatted at (empty and 0
+    // before one is).
+    const std::string& ShownPage() const noexcept { return shownPage_; }
+    int ShownColumns() const noexcept { return shownColumns_; }
+    // Formats the shown page again when the view's width now gives other
+    // columns (the resize timer's action).
+    void FitPageToView();
 
     // ---- handlers ----
     void Timer1_Action();
@@ -102,6 +121,7 @@ public:
 
     void Event_Open() override;
     void Event_Close() override;
+    void Event_Resized() override;
     bool Event_KeyDown(const std::string& key) override;
     void Event_EnableMenuItems() override;
 
@@ -118,5 +138,8 @@ private:
     std::shared_ptr<fw::TextArea> view_;
     std::shared_ptr<fw::ListBox> manlist_;
     fw::Timer timer1_;
+    fw::Timer reformat_;
     std::map<std::string, std::filesystem::path> pages_;
+    std::string shownPage_;
+    int shownColumns_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "windows/MyButton.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRectF>
 
 #include <algorithm>
@@ -14,42 +16,41 @@
 
 namespace {
 
-// The caption's size in the layout (for the system size of 13 points).
-constexpr double kCaptionSize = 10;
 // The least room between the caption's ink and the capsule's outline.
 constexpr double kCaptionClearance = 1;
-// The smallest share of the caption's size a caption is shrunk to.
-constexpr double kSmallestCaptionShare = 0.5;
 
 // The caption's baseline in a button `height` high, for a caption whose
 // one-line height is `lineHeight`.
 double CaptionBaseline(double lineHeight, double height) { return lineHeight / 2 + height / 3; }
 
-// The text size at which `text`, centred on its advance in a capsule `width`
-// by `height` (semicircular ends of radius height / 2), keeps its ink
-// kCaptionClearance inside the outline on every row it covers: `size` when
-// it fits, less when its ends would reach into the rounded ends or beyond.
-// Measured in points, so the same at every scale. `g` is left at `size`.
-// `highlight`: a copy is drawn one point lower.
-double FittedCaptionSize(fw::Graphics& g, const std::string& text, double size, double width, double height,
-                         bool highlight) {
-    g.SetTextSize(size);
+// The least width and height of a capsule (semicircular ends of radius
+// height / 2) that keeps the ink of `text`, drawn in `g` at its text size
+// centred on its advance at CaptionBaseline, kCaptionClearance inside the
+// outline on every row it covers. The height is found first (the ink's top
+// and bottom, a copy one point lower included when `highlight`), then the
+// width in a capsule of the larger of that height and `height`.
+QSizeF CaptionRoom(const fw::Graphics& g, const std::string& text, double height, bool highlight) {
     const QRectF ink = g.TextInkBounds(text);
-    if (ink.isEmpty()) return size;
-    const double advance = g.StringWidth(text);
-    const double baseline = CaptionBaseline(g.StringHeight(text, 10000), height);
+    if (ink.isEmpty()) return {0, 0};
+    const double lineHeight = g.StringHeight(text, 10000);
+    const double below = highlight ? 1 : 0;
+    // top = lineHeight/2 + H/3 + ink.top >= clearance, and
+    // bottom = lineHeight/2 + H/3 + ink.bottom + below <= H - clearance.
+    const double forTop = 3 * (kCaptionClearance - lineHeight / 2 - ink.top());
+    const double forBottom = 1.5 * (lineHeight / 2 + ink.bottom() + below + kCaptionClearance);
+    const double least = std::max({forTop, forBottom, 0.0});
+    const double h = std::max(least, height);
+    const double baseline = CaptionBaseline(lineHeight, h);
     // How far the outline is inset from the button's ends on the ink's
     // farthest row from the middle.
-    const double radius = height / 2;
+    const double radius = h / 2;
     const double top = baseline + ink.top();
-    const double bottom = baseline + ink.bottom() + (highlight ? 1 : 0);
+    const double bottom = baseline + ink.bottom() + below;
     const double offMiddle = std::min(radius, std::max(std::abs(top - radius), std::abs(bottom - radius)));
     const double inset = radius - std::sqrt(radius * radius - offMiddle * offMiddle);
-    const double room = width / 2 - inset - kCaptionClearance;
+    const double advance = g.StringWidth(text);
     const double reach = std::max(advance / 2 - ink.left(), ink.right() - advance / 2);
-    if (reach <= room) return size;
-    // Ink scales with the size, and a smaller caption covers fewer rows.
-    return size * std::max(kSmallestCaptionShare, room / reach);
+    return {2 * (reach + inset + kCaptionClearance), least};
 }
 
 }  // namespace
@@ -85,14 +86,22 @@ int myButton::FillTransparency() const {
     return PointerOver() ? kHoverTransparency : kNormalTransparency;
 }
 
-double myButton::CaptionSize() { return fw::SystemFonts::ForSystemSize(kCaptionSize); }
+double myButton::CaptionSize() { return fw::SystemFonts::SystemFontPixels(); }
+
+QSizeF myButton::CaptionRoom() const {
+    if (Text.empty()) return {0, 0};
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    fw::Graphics g(&painter, static_cast<double>(Width()), static_cast<double>(Height()));
+    g.SetTextSize(CaptionSize());
+    return ::CaptionRoom(g, Text, static_cast<double>(Height()), true);
+}
 
 QSizeF myButton::TextFitScale() const {
-    if (IsClosed()) return {1, 1};
-    // The bar is laid out for captions at kCaptionSize: captions in a larger
-    // desktop font need buttons as much larger.
-    const double grown = std::max(1.0, CaptionSize() / kCaptionSize);
-    return {grown, grown};
+    if (IsClosed() || Width() <= 0 || Height() <= 0) return {1, 1};
+    const QSizeF room = CaptionRoom();
+    const auto need = [](double needed, double there) { return needed > there ? needed / there : 1.0; };
+    return {need(room.width(), static_cast<double>(Width())), need(room.height(), static_cast<double>(Height()))};
 }
 
 void myButton::PaintInto(fw::Graphics& g) {
@@ -104,7 +113,6 @@ void myButton::PaintInto(fw::Graphics& g) {
     g.FillRoundRect(0, 0, width, height, height, height);
     if (Text.empty()) return;
 
-    g.SetTextSize(FittedCaptionSize(g, Text, size, width, height, Enabled()));
     const double w = g.StringWidth(Text);
     const double h = g.StringHeight(Text, 10000);
     const double x = width / 2 - w / 2;

@@ -34,8 +34,7 @@ public:
 
     // The caption.
     std::string Text;
-    // Kept as the window sets it; painting uses CaptionSize, or less where
-    // such a caption would not fit inside the capsule (see PaintInto).
+    // Kept as the window sets it; painting uses CaptionSize.
     std::int64_t TextSize = 0;
     // From a press on the button until the release, until the pointer leaves
     // the button or a drag moves the pointer out of it.
@@ -56,15 +55,18 @@ public:
     // position against the button's rectangle in the window).
     bool PointerOver() const;
 
-    // The caption's size: 10 points for the system size of 13, in
-    // proportion to the desktop's font.
+    // The caption's size: the desktop font's, as tall as a label's text
+    // (SystemFonts::SystemFontPixels), never less.
     static double CaptionSize();
+    // The least width and height of a button whose caption at CaptionSize
+    // keeps its ink a point inside the capsule's outline (the rounded ends
+    // and the highlight one point lower included); the height counts the
+    // button's own, the width the capsule of the larger of the two. 0 by 0
+    // without a caption.
+    QSizeF CaptionRoom() const;
 
-    // The look drawn into any graphics of the button's size. The caption is
-    // drawn at CaptionSize, or at the size that keeps its ink a point inside
-    // the capsule's outline (the rounded ends included) when it is wider, as
-    // "Launch" is in a 36-point button: laid out in points, so the same at
-    // every scale.
+    // The look drawn into any graphics of the button's size, the caption
+    // centred at CaptionSize: laid out in points, so the same at every scale.
     void PaintInto(fw::Graphics& g);
 
     bool Event_MouseDown(std::int64_t x, std::int64_t y) override;
@@ -78,9 +80,8 @@ public:
     void Event_LostFocus() override;
     void DrawFocusRing(fw::Graphics& g) override;
 
-    // Buttons laid out for the captions at the system size of 13 points
-    // need as much more room as a larger desktop font makes their captions
-    // larger (the window grows with it).
+    // How many times wider and taller the button must be for CaptionRoom
+    // (the window, its bar and its least size grow with it).
     QSizeF TextFitScale() const override;
 
     AccessibleRole AccessibleKind() const override { return AccessibleRole::PushButton; }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QLineEdit>
+#include <QWidget>
 #include <QString>
 
 #include <utility>
@@ -70,6 +71,10 @@ void passwindow::Build() {
     pushButton2_ = fw::Add<fw::PushButton>(Self(), "PushButton2", {62, 50, 69, 20});
     pushButton2_->setCaption("Cancel");
     pushButton2_->setCancel(true);
+
+    // Tab goes from the field to the buttons as they stand: Cancel, then Save.
+    QWidget::setTabOrder(password_->NativeWidget(), pushButton2_->NativeWidget());
+    QWidget::setTabOrder(pushButton2_->NativeWidget(), pushButton1_->NativeWidget());
 
     pushButton1_->OnAction = [this](fw::PushButton&) { PushButton1_Action(); };
     pushButton2_->OnAction = [this](fw::PushButton&) { PushButton2_Action(); };

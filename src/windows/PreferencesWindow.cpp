@@ -170,8 +170,16 @@ bool PreferencesWindow::ShowPrefs() {
     return true;
 }
 
+void PreferencesWindow::Settle() {
+    // Saved or cancelled, the window's changes are done with: their undo
+    // steps go and the window opens again unchanged (no "*" in its title).
+    Morvane::DeleteUndos(Self());
+    setContentsChanged(false);
+}
+
 void PreferencesWindow::SaveButton_Action() {
     SaveValues();
+    Settle();
     Hide();
     // A new sessions window applies the stripe setting as it opens.
     if (auto sessions = ShortcutListWindow::Existing()) sessions->Close();
@@ -184,6 +192,7 @@ void PreferencesWindow::CancelButton_Action() {
     auto document = StoredSettings();
     if (!document) document = loaded_;
     undo::XMLToWindow(Self(), document, false);
+    Settle();
     Hide();
 }
 

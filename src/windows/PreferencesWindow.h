@@ -100,6 +100,9 @@ public:
     std::shared_ptr<fw::MenuItem> PreferencesMenuItem;
 
 private:
+    // Drops the window's undo steps and its changed mark (after Save and
+    // Cancel).
+    void Settle();
     void Layout();
     void CreateControls();
 

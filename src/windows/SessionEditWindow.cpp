@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/SystemColors.h"
 #include "sessions/TerminalAccess.h"
@@ -166,6 +167,10 @@ void SessionEditWindow::TieLabels() {
     Tie(staticText31_, address_, U'A');
     Tie(staticText61_, port_, U'o');
     Tie(staticText611_, autoPassword_, U'r');
+    // A screen reader names the check box by its label alone: the label says
+    // what the box does too, and "Set" what it sets.
+    staticText611_->setAccessibleName(staticText611_->Text() + " " + autoPassword_->Caption());
+    pushButton3_->setAccessibleName("Set Password");
     Tie(customText_, customCommand_, U'C');
     Tie(customText1_, fileDropCommand_, U'C');
 }
@@ -255,6 +260,10 @@ void SessionEditWindow::BuildFileDropBox() {
     label7_->setTextSize(Points(9));
 }
 
+std::string SessionEditWindow::EditingTitle(std::string_view label) {
+    return std::string(kEditingTitle) + fw::DisplayLabel(label);
+}
+
 void SessionEditWindow::BindHandlers() {
     sessionGroup_->OnOpen = [this](fw::Control&) { SessionGroup_Open(); };
     connectionGroup_->OnOpen = [this](fw::Control&) { ConnectionGroup_Open(); };
@@ -263,6 +272,11 @@ void SessionEditWindow::BindHandlers() {
     fileDropGroup_->OnOpen = [this](fw::Control&) { FileDropGroup_Open(); };
     terminalSettingsSet_->OnOpen = [this](fw::Control&) { TerminalSettingsSet_Open(); };
     protocol_->OnChange = [this](fw::PopupMenu&) { Protocol_Change(); };
+    // "Editing " and the session's name, as the user types it in the name
+    // field (the title given with the record stays until then).
+    sessionLabel_->OnTextChange = [this](fw::TextField& field) {
+        if (field.HasFocus() && Title().starts_with(kEditingTitle)) setTitle(EditingTitle(field.Text()));
+    };
     groupsPopup_->OnOpen = [this](fw::Control&) { GroupsPopup_Open(); };
     groupsPopup_->OnMouseDown = [this](fw::Control&, std::int64_t x, std::int64_t y) {
         return GroupsPopup_MouseDown(x, y);

@@ -52,6 +52,11 @@ class SessionEditWindow : public fw::Window {
 public:
     static constexpr std::int64_t kWidth = 372;
     static constexpr std::int64_t kHeight = 303;
+    // The editor's title: "Editing " and the session's name as a label
+    // shows it (fw::DisplayLabel); while the editor is so titled, it follows
+    // the name field as the user types.
+    static constexpr std::string_view kEditingTitle = "Editing ";
+    static std::string EditingTitle(std::string_view label);
 
     SessionEditWindow();
     std::string ClassName() const override { return "SessionEditWindow"; }

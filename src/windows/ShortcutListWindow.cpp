@@ -33,39 +33,6 @@ std::function<std::shared_ptr<fw::MenuBar>()> MenuBar;
 
 namespace {
 
-// Runs `action` once, as soon as the window system has framed `top` (its
-// frame is known once it shows, or later, when the window manager has
-// reparented it), then goes.
-class WhenFramed final : public QObject {
-public:
-    WhenFramed(QWidget* top, std::function<void()> action) : QObject(top), top_(top), action_(std::move(action)) {
-        top->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::ActivationChange:
-                if (watched == top_ && action_ && top_->isVisible() && top_->frameGeometry() != top_->geometry()) {
-                    const auto action = std::move(action_);
-                    action_ = nullptr;
-                    deleteLater();
-                    action();
-                }
-                break;
-            default: break;
-        }
-        return false;
-    }
-
-private:
-    QWidget* top_;
-    std::function<void()> action_;
-};
-
 std::weak_ptr<ShortcutListWindow>& CurrentWindow() {
     static std::weak_ptr<ShortcutListWindow> current;
     return current;
@@ -197,6 +164,9 @@ void ShortcutListWindow::Build() {
     clone_ = addButton("CloneButton", {96, 22, 41, 15}, "Clone");
     delete_ = addButton("DeleteButton", {140, 22, 41, 15}, "Delete");
     new_ = addButton("NewButton", {185, 22, 35, 15}, "New");
+    // Spread as they will be, so that fitting the window to its texts as it
+    // opens measures each caption against the width its button gets.
+    AdjustButtonBar();
 
     list_ = std::make_shared<SessionList>();
     ApplyCommonListSettings(*list_);
@@ -326,66 +296,9 @@ void ShortcutListWindow::RestoreBounds() {
             setLeft(stored[0].value_or(centredLeft));
             setTop(stored[1].value_or(centredTop));
         }
-        if (stored[0] || stored[1] || stored[2] || stored[3]) {
-            KeepOnScreen();
-            // Once the frame is known (its title bar above the content), the
-            // whole frame is kept on the screen again.
-            const std::weak_ptr<fw::Window> weak = weak_from_this();
-            new WhenFramed(NativeWidget(), [weak] {
-                const auto window = std::static_pointer_cast<ShortcutListWindow>(weak.lock());
-                if (window != nullptr && !window->IsClosed()) {
-                    fw::Guard("ShortcutListWindow.Open", [&] { window->KeepOnScreen(); });
-                }
-            });
-        }
+        // Stored or laid out, the whole frame on the screen.
+        FitToScreenOnceFramed();
     });
-}
-
-void ShortcutListWindow::KeepOnScreen() {
-    const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty()) return;
-    const QRect content(static_cast<int>(Left()), static_cast<int>(Top()), static_cast<int>(Width()),
-                        static_cast<int>(Height()));
-    // The screen that shows the most of it.
-    const QScreen* shown = nullptr;
-    std::int64_t most = 0;
-    for (const QScreen* screen : screens) {
-        const QRect part = screen->availableGeometry().intersected(content);
-        const std::int64_t size = static_cast<std::int64_t>(part.width()) * part.height();
-        if (size > most) {
-            most = size;
-            shown = screen;
-        }
-    }
-    if (shown == nullptr) {
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        const QRect area = (primary != nullptr ? primary : screens.front())->availableGeometry();
-        setLeft(area.left() + std::max(0, (area.width() - content.width()) / 2));
-        setTop(area.top() + std::max(0, (area.height() - content.height()) / 2));
-        return;
-    }
-    // The whole frame on that screen's available area: a frame stored under
-    // another scale or another desktop may reach under a panel or past an
-    // edge, or be larger than the area (at twice the scale the area is half
-    // as many points): it is made as small as the area first, as far as the
-    // window's least size lets it. The title bar counts once the window
-    // system has told its height.
-    const QRect area = shown->availableGeometry();
-    const std::int64_t titleBar = NativeWidget()->isVisible() ? 0 : fw::TitleBarHeight();
-    {
-        const fw::Rect bounds = Bounds();
-        const std::int64_t border = bounds.Width - Width();
-        const std::int64_t chrome = bounds.Height + titleBar - Height();
-        if (bounds.Width > area.width()) setWidth(std::max(MinWidth(), area.width() - border));
-        if (bounds.Height + titleBar > area.height()) setHeight(std::max(MinHeight(), area.height() - chrome));
-    }
-    const fw::Rect bounds = Bounds();
-    const QRect frame(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top - titleBar),
-                      static_cast<int>(bounds.Width), static_cast<int>(bounds.Height + titleBar));
-    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (left != frame.left()) setLeft(Left() + (left - frame.left()));
-    if (top != frame.top()) setTop(Top() + (top - frame.top()));
 }
 
 void ShortcutListWindow::Event_Close() {

@@ -205,7 +205,6 @@ public:
 private:
     static void Register(const std::shared_ptr<ShortcutListWindow>& window);
     void RestoreBounds();
-    void KeepOnScreen();
 
     std::shared_ptr<fw::Canvas> buttonBar_;
     std::shared_ptr<myButton> launch_, edit_, clone_, delete_, new_;

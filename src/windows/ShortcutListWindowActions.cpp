@@ -16,6 +16,7 @@
 #include "sessions/Launcher.h"
 #include "sessions/PendingSave.h"
 #include "sessions/Preferences.h"
+#include "windows/SessionEditWindow.h"
 #include "windows/SessionExport.h"
 #include "windows/SessionListBox.h"
 #include "windows/SessionSelection.h"
@@ -95,7 +96,7 @@ void ShortcutListWindow::EditButton_Action() {
         const std::string key = SelectedSessionKey(*list_);
         if (key.empty()) return;
         fw::DictionaryRef record = SessionRecord(key);
-        const std::string title = "Editing " + fw::DisplayLabel(Globals::ReadText(record, Globals::Keys::SessionLabel));
+        const std::string title = SessionEditWindow::EditingTitle(Globals::ReadText(record, Globals::Keys::SessionLabel));
         if (WindowServices::EditSession) WindowServices::EditSession(title, Self(), record);
         if (record) Globals::sessions->Set(fw::Variant(key), fw::Variant(record));
         Globals::SavePrefsSoon();
@@ -163,7 +164,8 @@ void ShortcutListWindow::DeleteButton_Action() {
         // which the selected positions would show other sessions.
         std::int64_t count = 0;
         std::vector<std::string> keys;
-        for (const std::int64_t row : list_->SelectedRows()) {
+        const std::vector<std::int64_t> selected = list_->SelectedRows();
+        for (const std::int64_t row : selected) {
             if (!IsSessionRow(*list_, row)) {
                 fw::MessageOptions message;
                 message.message = "Please Use The Group Editor (Ctrl+2) to Delete a Group.";
@@ -183,7 +185,17 @@ void ShortcutListWindow::DeleteButton_Action() {
             }
         }
         list_->Load();
-        if (confirmed) Globals::SavePrefsSoon();
+        if (confirmed) {
+            Globals::SavePrefsSoon();
+            return;
+        }
+        // Cancelled: the rebuilt list shows the same rows, selected as they
+        // were, so that the next Delete asks for them all again.
+        for (std::size_t i = 0; i < selected.size(); ++i) {
+            if (selected[i] >= list_->ListCount() || list_->Cell(selected[i], kKeyColumn) != keys[i]) return;
+        }
+        for (const std::int64_t row : list_->SelectedRows()) list_->setSelected(row, false);
+        for (const std::int64_t row : selected) list_->setSelected(row, true);
     });
 }
 

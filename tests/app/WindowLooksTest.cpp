@@ -35,6 +35,7 @@
 #include "app/App.h"
 #include "app/ErrorWindow.h"
 #include "app/TelnetCheck.h"
+#include "common/Folders.h"
 #include "common/Pictures.h"
 #include "common/Testing.h"
 #include "platform/core/Dictionary.h"
@@ -42,6 +43,7 @@
 #include "platform/widgets/App.h"
 #include "platform/widgets/Window.h"
 #include "windows/Confirm.h"
+#include "windows/ManWin.h"
 #include "windows/GroupEditWIndow.h"
 #include "windows/MyButton.h"
 #include "windows/PassWindow.h"
@@ -176,6 +178,7 @@ protected:
     }
 
 public:
+    testing_support::TempFolder manFolder_{"man"};
     QPalette previousPalette_;
     QFont previousFont_;
     QString previousStyle_;
@@ -357,5 +360,37 @@ TEST_F(WindowLooksTest, TheSessionEditorStandsInsideTheScreen) {
         << "frame " << top->frameGeometry().x() << "," << top->frameGeometry().y() << " "
         << top->frameGeometry().width() << "x" << top->frameGeometry().height() << " on " << available.width() << "x"
         << available.height() << " at " << scale << "x";
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// At the desktop's default font of 9 points every window stands inside the
+// screen's available area, the manual pages' too: each fitted to it as it
+// opens. The test runs at the desktop's scale and once more at twice it on
+// a screen of 1920 by 1000 pixels (the CTest test
+// WindowsInsideTheScreenAtTwiceTheScale), where the screen has 960 by 500
+// points.
+TEST_F(WindowLooksTest, EveryWindowStandsInsideTheScreenAtTheDefaultFont) {
+    QApplication::setPalette(fw::SystemColors::LightPalette());
+    QFont font = previousFont_;
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    std::vector<Shown> every = OpenEveryWindow();
+    auto pages = manwin::OpenNew(manFolder_.Path());
+    pages->Show();
+    every.push_back({"man-pages", pages});
+    QApplication::processEvents();
+    for (const Shown& s : every) {
+        SCOPED_TRACE(s.name);
+        QWidget* top = s.window->NativeWidget();
+        const double scale = top->devicePixelRatioF();
+        testing_support::SavePicture(top->grab().toImage(), "looks/inside-" + s.name + "-at-" +
+                                                                 std::to_string(static_cast<int>(scale)) + "x.png");
+        const QRect available = top->screen()->availableGeometry();
+        const QRect frame = top->frameGeometry();
+        EXPECT_TRUE(available.contains(frame))
+            << s.name << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " on " << available.width() << "x" << available.height() << " at " << scale << "x";
+    }
+    CloseAll();
     EXPECT_TRUE(sink.reports.empty());
 }

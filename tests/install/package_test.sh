@@ -10,7 +10,11 @@
 # machine-readable form and the metadata names it, nothing offers Marquell
 # for a file type while the MIME database made from its files names an
 # exported session file by the application's type, and both programs answer
-# --help and --version, with a display and without.
+# --help and --version, with a display and without, by the name they were
+# run by. The package recommends Qt's Wayland plugin, overrides lintian's
+# informational tags that do not apply, both desktop entries ask for startup
+# notification, the icon's glyph is opaque, and a second build from a clean
+# folder gives the same package bit for bit.
 # package_test.sh <package build folder>
 set -euo pipefail
 build=$1
@@ -127,11 +131,59 @@ for program in Marquell marquell-terminal; do
     help=$("${run[@]}" "$root/usr/bin/$program" --help 2>&1) || { echo "FAILED: $program --help ($display a display)"; fail=1; }
     grep -q -- '--version' <<<"$help" || { echo "FAILED: $program --help ($display a display) says: $help"; fail=1; }
     version=$("${run[@]}" "$root/usr/bin/$program" --version 2>&1) || { echo "FAILED: $program --version"; fail=1; }
-    grep -qE '^(Marquell|Terminal) 3\.[0-9]+\.[0-9]+$' <<<"$version" ||
+    # The name it was run by: "marquell-terminal" through the link in the PATH.
+    grep -qE "^$program 3\.[0-9]+\.[0-9]+\$" <<<"$version" ||
       { echo "FAILED: $program --version ($display a display) says: $version"; fail=1; }
   done
 done
 if "$root/usr/bin/marquell-terminal" --no-such-option >/dev/null 2>&1; then
   echo "FAILED: an unknown option is accepted"; fail=1
+fi
+# As xterm: -e runs a command in place of the login shell (in the folder it
+# was started in), the Terminal ending once it ended; -T titles the window.
+ran=$work/ran.txt
+(cd "$work" && ASAN_OPTIONS=detect_leaks=0 timeout 60 "$root/usr/bin/marquell-terminal" -T 'A title' -e sh -c 'echo ok > ran.txt') ||
+  { echo "FAILED: marquell-terminal -e sh -c 'echo ok' did not end by itself"; fail=1; }
+[ "$(cat "$ran" 2>/dev/null)" = ok ] || { echo "FAILED: marquell-terminal -e did not run its command"; fail=1; }
+refusal=$("$root/usr/bin/marquell-terminal" --no-such-option 2>&1 || true)
+grep -q '^marquell-terminal: ' <<<"$refusal" || { echo "FAILED: the refusal is not the run name's: $refusal"; fail=1; }
+
+# Under Wayland the programs need Qt's Wayland plugin: recommended.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qE '(^|, )qt6-wayland(,|$)' <<<"$recommends" || { echo "FAILED: Recommends: $recommends"; fail=1; }
+# lintian's informational tags that do not apply are overridden, each with its reason.
+overrides=$root/usr/share/lintian/overrides/marquell
+check test -f "$overrides"
+if [ -f "$overrides" ] && grep -qvE '^(#|marquell: )' "$overrides"; then
+  echo "FAILED: the lintian overrides hold a line that is neither a reason nor an override"; fail=1
+fi
+if grep -qE '^I: [^ ]+: spelling-error-in-binary' "$work/lintian.txt"; then
+  echo "FAILED: lintian's spelling tags are not overridden"; fail=1
+fi
+# Both programs' entries tell the launcher when their window shows.
+for entry in org.marquell.Marquell.desktop org.marquell.Marquell.Terminal.desktop; do
+  check grep -qx 'StartupNotify=true' "$share/applications/$entry"
+done
+# The icon's ">_" is opaque: no pixel in the middle of its body (where the
+# glyph stands) lets what is behind it through.
+for side in 32 48 128; do
+  middle=$(python3 "$source_root/tests/install/png_alpha.py" "$share/icons/hicolor/${side}x${side}/apps/marquell.png" ||
+    echo none)
+  [ "$middle" = 255 ] || { echo "FAILED: the ${side}-pixel icon's middle is not opaque ($middle)"; fail=1; }
+done
+grep -q 'fill="#e6e9ee"' "$share/icons/hicolor/scalable/apps/marquell.svg" ||
+  { echo "FAILED: the scalable icon draws no opaque glyph"; fail=1; }
+
+# Reproducible: the package built again in the emptied folder is the same,
+# bit for bit (the programs' build ids included).
+cp "$deb" "$work/first.deb"
+deb=$work/first.deb
+rm -rf "$build"
+"$source_root/scripts/package.sh" "$build" > "$work/package2.log" 2>&1 ||
+  { tail -50 "$work/package2.log"; echo "FAILED: the second scripts/package.sh"; exit 1; }
+deb2=$(tail -1 "$work/package2.log")
+if ! cmp -s "$deb" "$deb2"; then
+  echo "FAILED: two builds of one commit differ"; fail=1
+  (cd "$work" && mkdir -p a b && dpkg-deb -R "$deb" a && dpkg-deb -R "$deb2" b && diff -r a b | head -20) || true
 fi
 exit $fail

@@ -497,6 +497,34 @@ TEST_F(TerminalProcess, ASecondStartsWindowFollowsTheCallersLocale) {
     }
 }
 
+// As xterm: -e runs its command with its arguments in place of the login
+// shell, in the folder it was started in, in a Terminal of its own beside
+// the running one (which it leaves alone), -T with it; once the command
+// ended the window closes and that Terminal ends by itself.
+TEST_F(TerminalProcess, DashERunsACommandInATerminalOfItsOwnThatEndsWithIt) {
+    const std::string folder = folder_.Path() + "/started here";
+    std::filesystem::create_directories(folder);
+    QProcess command;
+    command.setProgram(process_.program());
+    command.setArguments({"-T", "A title", "-e", "sh", "-c", "pwd > ran.txt; echo \"$0 $1\" >> ran.txt", "one",
+                          "two words"});
+    command.setProcessEnvironment(process_.processEnvironment());
+    command.setWorkingDirectory(QString::fromStdString(folder));
+    command.setProcessChannelMode(QProcess::ForwardedChannels);
+    command.start();
+    ASSERT_TRUE(command.waitForFinished(60000)) << "the Terminal of the command did not end";
+    EXPECT_EQ(command.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(command.exitCode(), 0);
+    std::ifstream ran(folder + "/ran.txt");
+    std::string line, words;
+    std::getline(ran, line);
+    std::getline(ran, words);
+    EXPECT_EQ(line, folder);
+    EXPECT_EQ(words, "one two words");
+    // The running Terminal was not asked for a window.
+    EXPECT_EQ(Client().Windows().size(), 1u);
+}
+
 TEST_F(TerminalProcess, EndsCleanlyOnTerminationSignal) {
     const auto tab = Client().DoScript("");
     ASSERT_EQ(Client().Windows().size(), 2u);

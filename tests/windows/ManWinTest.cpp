@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "common/DesktopLook.h"
+#include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -114,6 +116,7 @@ TEST_F(ManWinTest, ListsEachPageOnceInAscendingOrder) {
     fs::create_directories(folder.Path() / "empty.1.d");
     fs::create_symlink("ls.1.gz", folder.Path() / "dir.1.gz");
 
+    const testing_support::DesignedFrames designed;  // the layout's own size
     window = manwin::OpenNew(folder.Path());
 
     EXPECT_EQ(window->Title(), "Man Pages");
@@ -352,6 +355,80 @@ TEST_F(ManWinTest, TheFirstSentenceShowsWholeInALargeFont) {
         window->Close();
     }
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// The longest line of `text`, in characters.
+std::size_t LongestLine(const std::string& text) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// A page is set at the pane's width: at the desktop's default font of 9
+// points the window opens with room for kMinColumns and the page has no
+// sideways scroll bar (at twice the scale too, in the CTest test
+// WindowsAtTwiceTheScale); at 9, 13 and 16 points the page is set at the
+// view's columns as the window opens, and again once it was made wider or
+// narrower, the same part of it in view.
+TEST_F(ManWinTest, APageIsSetAtThePanesWidth) {
+    folder.Page("hello.1", "hello", "greets the world");
+    for (const int size : testing_support::kDesktopFontSizes) {
+        SCOPED_TRACE(std::to_string(size) + " points");
+        const testing_support::DesktopLook desktop(size);
+        window = manwin::OpenNew(folder.Path());
+        window->Show();
+        window->manlist()->setListIndex(0);
+        QApplication::processEvents();
+        auto* edit = qobject_cast<QTextEdit*>(window->view()->NativeWidget());
+        ASSERT_NE(edit, nullptr);
+        const auto setAtTheView = [&] {
+            QApplication::processEvents();
+            EXPECT_EQ(window->ShownColumns(), window->PageColumns());
+            EXPECT_LE(LongestLine(window->view()->Text()), static_cast<std::size_t>(window->ShownColumns()));
+            if (window->LackingWidthFor(window->ShownColumns()) == 0) {
+                EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0) << "the page reaches past the pane";
+                EXPECT_LE(edit->document()->idealWidth(), edit->viewport()->width());
+            }
+        };
+        setAtTheView();
+        const std::string picture = "man-pages-page-" + std::to_string(size) + "pt-" +
+                                    std::to_string(static_cast<int>(window->NativeWidget()->devicePixelRatioF())) + "x";
+        testing_support::SavePicture(window->NativeWidget()->grab().toImage(), picture + ".png");
+        if (size == 9) {
+            EXPECT_EQ(window->LackingWidthFor(ManPages::kMinColumns), 0) << "the pane is narrower than a page";
+            EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0) << "a sideways scroll bar at the default size";
+        }
+        // Wider, then back narrower.
+        for (const std::int64_t change : {150, -150}) {
+            SCOPED_TRACE(change);
+            const int before = window->ShownColumns();
+            window->setWidth(window->Width() + change);
+            QApplication::processEvents();
+            if (window->PageColumns() == before) continue;  // the least, or the screen's edge
+            ASSERT_TRUE(testing_support::WaitFor([&] { return window->ShownColumns() != before; }, 5000))
+                << "the page is not set again after the resize";
+            EXPECT_EQ(window->ShownColumns() < before, change < 0);
+            setAtTheView();
+            if (change > 0) testing_support::SavePicture(window->NativeWidget()->grab().toImage(), picture + "-wider.png");
+        }
+        window->Close();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_TRUE(sink.notices.empty());
+}
+
+// A screen reader names the list of pages as the window is titled, not as
+// an unnamed tree.
+TEST_F(ManWinTest, TheListOfPagesIsNamed) {
+    folder.Page("hello.1", "hello", "greets the world");
+    window = manwin::OpenNew(folder.Path());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->manlist()->NativeWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Man Pages"));
 }
 
 TEST_F(ManWinTest, Screenshot) {

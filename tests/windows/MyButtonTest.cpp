@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -92,7 +94,7 @@ TEST_F(MyButtonTest, AnEnabledCaptionHasAHighlightCopyOnePointLower) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].text, "Launch");
     EXPECT_EQ(calls[1].foreColor, fw::Color::RGB(255, 255, 255, 150));
-    EXPECT_EQ(calls[1].textSize, 10);
+    EXPECT_EQ(calls[1].textSize, myButton::CaptionSize());
     EXPECT_EQ(calls[2].text, "Launch");
     EXPECT_DOUBLE_EQ(calls[1].numbers[1], calls[2].numbers[1] + 1);
     EXPECT_DOUBLE_EQ(calls[1].numbers[0], calls[2].numbers[0]);
@@ -118,13 +120,13 @@ TEST_F(MyButtonTest, AnEmptyCaptionDrawsTheCapsuleAlone) {
 }
 
 // The button drawn as its canvas draws it on a screen at `scale` (a painter
-// on pixels `scale` times as many as the points), `width` by 15 points.
-QImage DrawnButton(myButton& button, double width, double scale) {
-    QImage image(static_cast<int>(width * scale), static_cast<int>(15 * scale), QImage::Format_ARGB32_Premultiplied);
+// on pixels `scale` times as many as the points), `width` by `height` points.
+QImage DrawnButton(myButton& button, double width, double height, double scale) {
+    QImage image(static_cast<int>(width * scale), static_cast<int>(height * scale), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    fw::Graphics g(&painter, width, 15);
+    fw::Graphics g(&painter, width, height);
     button.PaintInto(g);
     painter.end();
     return image;
@@ -141,28 +143,49 @@ std::vector<QPoint> Differences(const QImage& a, const QImage& b) {
     return found;
 }
 
-TEST_F(MyButtonTest, ACaptionStaysInsideItsCapsuleAtEveryScale) {
-    // The sessions window's buttons are 36 points wide at its default width
-    // of 230 and 50 at 300; "Launch" at 10 points is wider than 36.
+// A caption is drawn at the desktop font's size whatever the button's width
+// (the sessions window's buttons are 36 points wide at its laid-out width of
+// 230), never shrunk; a button as wide and as high as its CaptionRoom (or
+// more) holds its ink inside the capsule, enabled or disabled, at every
+// scale, and says so (TextFitScale 1 by 1), where a narrower or lower one
+// asks for as much more room as it lacks.
+TEST_F(MyButtonTest, ACaptionKeepsTheDesktopsSizeAndItsRoomHoldsItInsideTheCapsule) {
     struct Case {
         const char* caption;
-        double width;
         bool enabled;
-        enum class Size { Full, Smaller, Either } size;  // 10 points, less, either
     };
-    using Size = Case::Size;
-    const Case cases[] = {{"Launch", 36, true, Size::Smaller}, {"Launch", 36, false, Size::Smaller},
-                          {"Delete", 36, true, Size::Either},  {"Clone", 36, true, Size::Full},
-                          {"New", 36, true, Size::Full},       {"Launch", 50, true, Size::Full}};
-    for (const double scale : {1.0, 2.0}) {
-        for (const Case& c : cases) {
-            const std::string name = std::string(c.caption) + "-" + std::to_string(static_cast<int>(c.width)) +
-                                     (c.enabled ? "" : "-disabled") + "-at-" + std::to_string(static_cast<int>(scale));
-            button->setEnabled(c.enabled);
+    const Case cases[] = {{"Launch", true}, {"Launch", false}, {"Delete", true}, {"Clone", true}, {"New", true}};
+    for (const Case& c : cases) {
+        button->Text = c.caption;
+        button->setEnabled(c.enabled);
+        // Drawn into 36 points, the caption keeps its size.
+        fw::RecordingGraphics narrow(36, 15);
+        button->setWidth(36);
+        button->setHeight(15);
+        button->PaintInto(narrow);
+        for (const auto& call : narrow.Calls()) {
+            if (call.name == "DrawString") {
+                EXPECT_EQ(call.textSize, myButton::CaptionSize()) << c.caption;
+            }
+        }
+        const QSizeF room = button->CaptionRoom();
+        ASSERT_GT(room.width(), 0) << c.caption;
+        const QSizeF lacking = button->TextFitScale();
+        EXPECT_DOUBLE_EQ(lacking.width(), std::max(1.0, room.width() / 36)) << c.caption;
+        EXPECT_DOUBLE_EQ(lacking.height(), std::max(1.0, room.height() / 15)) << c.caption;
+        const double width = std::ceil(room.width());
+        const double height = std::ceil(std::max(15.0, room.height()));
+        button->setWidth(static_cast<std::int64_t>(width));
+        button->setHeight(static_cast<std::int64_t>(height));
+        EXPECT_EQ(button->TextFitScale(), QSizeF(1, 1)) << c.caption;
+        for (const double scale : {1.0, 2.0}) {
+            const std::string name = std::string(c.caption) + (c.enabled ? "" : "-disabled") + "-at-" +
+                                     std::to_string(static_cast<int>(scale));
+            const std::string text = button->Text;
             button->Text.clear();
-            const QImage capsule = DrawnButton(*button, c.width, scale);
-            button->Text = c.caption;
-            const QImage drawn = DrawnButton(*button, c.width, scale);
+            const QImage capsule = DrawnButton(*button, width, height, scale);
+            button->Text = text;
+            const QImage drawn = DrawnButton(*button, width, height, scale);
             {
                 QImage pixels = drawn;
                 pixels.setDevicePixelRatio(1);  // pixel for pixel
@@ -177,30 +200,14 @@ TEST_F(MyButtonTest, ACaptionStaysInsideItsCapsuleAtEveryScale) {
             const int full = qAlpha(capsule.pixel(capsule.width() / 2, capsule.height() / 2));
             const std::vector<QPoint> ink = Differences(capsule, drawn);
             ASSERT_FALSE(ink.empty()) << name << ": no caption drawn";
-            int left = drawn.width(), right = -1;
             for (const QPoint& p : ink) {
                 EXPECT_EQ(qAlpha(capsule.pixel(p)), full)
                     << name << ": the caption's pixel " << p.x() << "," << p.y() << " is not inside the capsule";
-                left = std::min(left, p.x());
-                right = std::max(right, p.x());
             }
-            // Shrunk no more than it must: the caption spans most of the capsule.
-            EXPECT_GT((right - left + 1) / scale, c.width / 2) << name;
-            fw::RecordingGraphics recorded(c.width, 15);
-            button->PaintInto(recorded);
-            double size = 0;
-            for (const auto& call : recorded.Calls()) {
-                if (call.name == "DrawString") size = call.textSize;
-            }
-            if (c.size == Size::Full) {
-                EXPECT_EQ(size, 10) << name;
-            }
-            if (c.size == Size::Smaller) {
-                EXPECT_LT(size, 10) << name;
-            }
-            EXPECT_GT(size, 8) << name;
         }
     }
+    button->setWidth(48);
+    button->setHeight(15);
 }
 
 TEST_F(MyButtonTest, AClickRaisesActionOnceBeforePressedIsCleared) {

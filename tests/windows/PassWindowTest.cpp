@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -111,6 +112,26 @@ TEST_F(PassWindowTest, TheFieldIsNamedByItsLabel) {
     dialog->PushButton1()->SetFocus();
     testing_support::Key(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
     EXPECT_TRUE(dialog->password()->HasFocus());
+    dialog->Close();
+}
+
+// Tab goes from the field to the buttons in the order they stand, Cancel
+// then Save, and back to the field.
+TEST_F(PassWindowTest, TabFollowsTheButtonsAsTheyStand) {
+    auto dialog = Make();
+    dialog->Show();
+    testing_support::Activate(dialog->NativeWidget());
+    dialog->password()->SetFocus();
+    QApplication::processEvents();
+    ASSERT_LT(dialog->PushButton2()->Left(), dialog->PushButton1()->Left()) << "Cancel stands left of Save";
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 3; ++i) {
+        testing_support::Key(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        reached.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached, (std::vector<QWidget*>{dialog->PushButton2()->NativeWidget(), dialog->PushButton1()->NativeWidget(),
+                                              dialog->password()->NativeWidget()}));
     dialog->Close();
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/Testing.h"
@@ -24,6 +25,7 @@
 #include "sessions/Globals.h"
 #include "sessions/Preferences.h"
 #include "sessions/PrefsTesting.h"
+#include "undo/Morvane.h"
 #include "undo/WindowState.h"
 #include "windows/MenuBar1.h"
 #include "windows/PreferencesWindow.h"
@@ -223,6 +225,29 @@ TEST_F(PreferencesWindowTest, OkStoresTheValuesHidesAndRebuildsTheSessionsWindow
     fw::PreferencesStore::ResetShared();
     Create();
     EXPECT_EQ(States(), (std::vector<std::int64_t>{1, 0}));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Opened again after Save or Cancel, the window is unchanged: its title has
+// no "*" before the next change (the automatic undo marks a window with
+// undo steps as changed at its next look).
+TEST_F(PreferencesWindowTest, OpenedAgainAfterSaveOrCancelItIsUnchanged) {
+    Create();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        ASSERT_TRUE(window->ShowPrefs());
+        Morvane::UpdateUndoStateNow(window, true);
+        window->StripeListBackground()->setValue(!window->StripeListBackground()->Value());
+        ASSERT_TRUE(testing_support::WaitFor([&] { return window->ContentsChanged(); }, 5000))
+            << "the change is not marked";
+        (save ? window->SaveButton() : window->CancelButton())->Push();
+        ASSERT_TRUE(window->ShowPrefs());
+        // Two of the undo's looks later, still unchanged.
+        testing_support::WaitFor([] { return false; }, 2500);
+        EXPECT_FALSE(window->ContentsChanged());
+        EXPECT_FALSE(window->NativeWidget()->isWindowModified()) << "titled \"Preferences*\" before a change";
+        window->CancelButton()->Push();
+    }
     EXPECT_TRUE(sink.reports.empty());
 }
 

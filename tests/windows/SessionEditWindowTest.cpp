@@ -151,7 +151,8 @@ TEST_F(SessionEditWindowTest, EveryFieldIsNamedByItsLabelAndReachedByItsMnemonic
     const std::vector<Named> labelled = {{editor->GroupsPopup(), "Groups:"},
                                          {editor->TerminalSettingsSet(), "Terminal Settings:"},
                                          {editor->Protocol(), "Session Type:"},
-                                         {editor->AutoPassword(), "Password:"},
+                                         // The label says what the box does too.
+                                         {editor->AutoPassword(), "Password: Use Keychain"},
                                          {editor->SessionLabel(), "Shortcut name:"},
                                          {editor->Address(), "Server Address:"}};
     for (const Named& l : labelled) {
@@ -178,6 +179,27 @@ TEST_F(SessionEditWindowTest, EveryFieldIsNamedByItsLabelAndReachedByItsMnemonic
     }
     EXPECT_EQ(editor->StaticText31()->Text(), "Server Address:") << "the text is shown as written";
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// The title says the session's name as the user types it: "Editing " and
+// what the name field holds (as a label shows it), from the first key; the
+// record's own name, loaded into the field, leaves the given title as it is.
+TEST_F(SessionEditWindowTest, TheTitleFollowsTheNameAsItIsTyped) {
+    auto editor = Open(Record({{"Protocol", "SSH"}, {"SessionLabel", "Untitled"}}));
+    editor->setTitle(SessionEditWindow::EditingTitle("Untitled"));
+    EXPECT_EQ(editor->Title(), "Editing Untitled");
+    testing_support::Activate(editor->NativeWidget());
+    editor->SessionLabel()->SetFocus();
+    QApplication::processEvents();
+    QWidget* field = editor->SessionLabel()->NativeWidget();
+    testing_support::Key(field, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("kb local")) testing_support::Key(field, 0, Qt::NoModifier, QString(c));
+    EXPECT_EQ(editor->SessionLabel()->Text(), "kb local");
+    EXPECT_EQ(editor->Title(), "Editing kb local");
+    // A name that a title shows isolated from its text around it.
+    testing_support::Key(field, Qt::Key_A, Qt::ControlModifier);
+    testing_support::Key(field, 0, Qt::NoModifier, QString::fromUtf8("\xd7\xa9"));
+    EXPECT_EQ(editor->Title(), SessionEditWindow::EditingTitle("\xd7\xa9"));
 }
 
 TEST_F(SessionEditWindowTest, TheProtocolSetsTheHeightAndTheBoxes) {

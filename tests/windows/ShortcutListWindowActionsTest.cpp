@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
@@ -515,6 +517,23 @@ TEST_F(DeleteTest, DeleteAsksThenRemovesTheSelectedSessions) {
         EXPECT_EQ(sessionRows, expectedRows) << name;
     }
     EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A cancelled Delete leaves the selection as it was: every selected row
+// selected again in the rebuilt list, so that the next Delete asks for all.
+TEST_F(DeleteTest, ACancelledDeletionLeavesTheSelectionAsItWas) {
+    std::vector<std::int64_t> rows = {RowOf("web"), RowOf("db"), RowOf("mail")};
+    Select(rows);
+    std::sort(rows.begin(), rows.end());
+    confirmAnswer = false;
+    window->DeleteButton()->push();
+    ASSERT_EQ(confirms.size(), 1u);
+    EXPECT_EQ(list().SelectedRows(), rows);
+    EXPECT_TRUE(window->DeleteButton()->Enabled());
+    window->DeleteButton()->push();
+    ASSERT_EQ(confirms.size(), 2u);
+    EXPECT_EQ(confirms[1].message, "Delete 3 Sessions");
     EXPECT_TRUE(sink.reports.empty());
 }
 

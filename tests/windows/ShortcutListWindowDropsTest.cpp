@@ -150,9 +150,11 @@ TEST_F(ShortcutListWindowDropsTest, TheDropListOpensHiddenBelowTheTitle) {
     const fw::Control& control = drops();
     EXPECT_EQ(control.Width(), window->Width());
     EXPECT_EQ(control.Height(), window->Height() - 20);
-    window->setWidth(320);
+    // Wider than the least width the buttons' captions give the window.
+    const std::int64_t wider = window->MinWidth() + 90;
+    window->setWidth(wider);
     window->setHeight(500);
-    EXPECT_EQ(control.Width(), 320);
+    EXPECT_EQ(control.Width(), wider);
     EXPECT_EQ(control.Height(), 480);
     EXPECT_TRUE(window->DroppedFiles.empty());
     EXPECT_EQ(window->Timer1().Mode(), 0);

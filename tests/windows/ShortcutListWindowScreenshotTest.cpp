@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -223,9 +224,71 @@ TEST_F(ShortcutListWindowScreenshot, TheListAndTheButtonsFollowTheDesktopsFont) 
         EXPECT_EQ(shown[9].rowHeight, 18);
         EXPECT_EQ(shown[13].rowHeight, 18);
         EXPECT_GT(shown[16].rowHeight, 18);
+        // The buttons keep their laid-out height while their captions fit
+        // it (at 9 points), and grow with a larger font.
         EXPECT_EQ(shown[9].buttonHeight, 15);
-        EXPECT_EQ(shown[13].buttonHeight, 15);
-        EXPECT_GT(shown[16].buttonHeight, 15);
+        EXPECT_GE(shown[13].buttonHeight, 15);
+        EXPECT_GT(shown[16].buttonHeight, shown[13].buttonHeight);
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// How many device pixels high the ink of `text` stands drawn by Qt in the
+// application's font at `scale` device pixels per point, as a label draws it.
+int DesktopInkHeight(const QString& text, double scale) {
+    QImage image(QSize(600, 200) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(QApplication::font());
+        painter.setPen(Qt::black);
+        painter.drawText(10, 120, text);
+    }
+    return testing_support::InkBounds(image, image.rect()).height();
+}
+
+// The drawn captions stand as tall as the desktop's font draws the same
+// word, at 9, 13 and 16 points (and at twice the scale, in the CTest test
+// WindowsAtTwiceTheScale), each whole inside its button, the buttons apart:
+// the bar and the window's least width grow for them instead, so they stay
+// whole at the least width too.
+TEST_F(ShortcutListWindowScreenshot, TheCaptionsStandAsTallAsTheDesktopsFont) {
+    for (const int size : testing_support::kDesktopFontSizes) {
+        SCOPED_TRACE(std::to_string(size) + " points");
+        const testing_support::DesktopLook desktop(size, fw::SystemColors::LightPalette());
+        auto window = ShortcutListWindow::OpenNew<ShortcutListWindow>();
+        SessionList& list = *window->SessionListBox();
+        for (std::int64_t r = 0; r < list.ListCount(); ++r) {
+            if (list.Cell(r, 0) == "database") list.setListIndex(r);
+        }
+        QWidget* top = window->NativeWidget();
+        const double scale = top->devicePixelRatioF();
+        for (const bool least : {false, true}) {
+            SCOPED_TRACE(least ? "at the least width" : "as it opens");
+            if (least) window->setWidth(window->MinWidth());
+            QApplication::processEvents();
+            const QImage image = top->grab().toImage();
+            testing_support::SavePicture(image, "sessions-window-captions-" + std::to_string(size) + "pt-" +
+                                                    std::to_string(static_cast<int>(scale)) + "x" +
+                                                    (least ? "-least" : "") + ".png");
+            std::int64_t right = -1;
+            for (const auto& button : {window->LaunchButton(), window->EditButton(), window->CloneButton(),
+                                       window->DeleteButton(), window->NewButton()}) {
+                const QRect area = testing_support::AreaOf(button->NativeWidget(), top);
+                const QRect place(area.topLeft() * scale, area.size() * scale);
+                const QRect ink = testing_support::InkBounds(image, place);
+                ASSERT_FALSE(ink.isEmpty()) << button->Text << " shows no caption";
+                EXPECT_TRUE(place.adjusted(1, 1, -1, -1).contains(ink)) << button->Text << "'s caption is cut";
+                EXPECT_GE(ink.height(), DesktopInkHeight(QString::fromStdString(button->Text), scale) - 1)
+                    << button->Text << "'s caption is smaller than the desktop's font";
+                EXPECT_GT(button->Left(), right) << button->Text << " overlaps the button before it";
+                right = button->Left() + button->Width();
+            }
+            EXPECT_LE(right, window->ButtonBar()->Left() + window->ButtonBar()->Width());
+        }
+        window->Close();
+        for (const std::string_view key : ShortcutListWindow::kBoundsKeys) Preferences::prefaddvalue(key, "");
     }
     EXPECT_TRUE(sink.reports.empty());
 }

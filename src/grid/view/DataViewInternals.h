@@ -448,6 +448,10 @@ protected:
     void HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) override;
     // A wheel line is a row: a notch scrolls the desktop's lines of rows.
     double WheelLineHeight() const override;
+    // Page Down and Page Up move the focused row a page, selecting it, as
+    // the arrows move it (Qt's item views do so); a list without rows
+    // scrolls.
+    bool PageKey(bool down) override;
     // mouse: the framework's double-click notification (between the second
     // press of a pair and its release) and key releases, passed through.
     void Event_DoubleClick(std::int64_t x, std::int64_t y) override;

@@ -797,7 +797,18 @@ QString GridCellAccessible::Text(QAccessible::Text t) const {
     if (t == QAccessible::Description) return FromUtf8(store->CellHelpTag(row, column));
     // A password cell never tells its text (nor its length).
     if (Type() == CellType::Password) return {};
-    return FromUtf8(store->CellText(row, column));
+    const std::string own = store->CellText(row, column);
+    // A check box is named with its row's name (the first other cell's text
+    // that may be told), so that a reader moving down its column says whose
+    // box it is: "Servers Tabbed", not "Tabbed" on every row.
+    if (t == QAccessible::Name && Type() == CellType::CheckBox) {
+        for (std::int64_t other = 0; other < store->ColumnCount(); ++other) {
+            if (other == column || static_cast<CellType>(store->CellType(row, other)) == CellType::Password) continue;
+            const std::string name = store->CellText(row, other);
+            if (!name.empty()) return FromUtf8(own.empty() ? name : name + " " + own);
+        }
+    }
+    return FromUtf8(own);
 }
 
 QRect GridCellAccessible::LocalRect() const {

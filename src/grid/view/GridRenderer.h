@@ -513,7 +513,8 @@ private:
     struct ContentPaintLists;
     std::unique_ptr<ContentPaintLists> paintLists_;
     PaintCounts paintCounts_;
-    // The backing scale at the last check box request of any view.
+    // The backing scale at the last check box request of any view, times
+    // the boxes' growth with the desktop's font.
     static inline double lastCheckBoxScale_ = 0;
 
     // The store shown; fw::NilObjectException when there is none.

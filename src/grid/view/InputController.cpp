@@ -66,6 +66,8 @@ bool InputController::ViewKeyDown(const std::string& key) {
         case fw::KeyCode::Down:
         case fw::KeyCode::Home:
         case fw::KeyCode::End:
+        case fw::KeyCode::PageUp:
+        case fw::KeyCode::PageDown:
             return KeyNavigate(code, command, shift);
         default:
             return false;
@@ -178,6 +180,17 @@ bool InputController::KeyNavigate(char code, bool command, bool shift) {
         case fw::KeyCode::End:
             target = GridCell{store.Count() - 1, start.column};
             break;
+        case fw::KeyCode::PageUp:
+        case fw::KeyCode::PageDown: {
+            // A page of rows, each step as Up or Down takes it.
+            const std::int64_t step = code == fw::KeyCode::PageDown ? 1 : -1;
+            for (std::int64_t i = host_.InputPageRows(); i > 0; --i) {
+                const GridCell next = host_.InputNextCell(target, 0, step, false);
+                if (next.row == target.row) break;
+                target = next;
+            }
+            break;
+        }
         default:
             return false;
     }

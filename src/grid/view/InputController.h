@@ -32,7 +32,8 @@ public:
     // the focus gives it back), the keys typed in the cell editor (the
     // owner's CellKeyDown; the editor handles them), Return, line feed,
     // Enter and Space on the focused cell, Tab and the navigation keys (Page
-    // Up and Page Down are the canvas's own and never arrive here). True
+    // Up and Page Down reach the view through the canvas's PageKey, never
+    // the owner). True
     // when the key was used.
     bool ViewKeyDown(const std::string& key);
     // Return, line feed, Enter and Space: the focused cell's action by type
@@ -44,8 +45,9 @@ public:
     // Tab (back with `backwards`): the next cell that can take the focus,
     // wrapping row ends, focused, selected and edited when it is text.
     bool KeyTab(bool backwards);
-    // Arrows, Home and End: moves the focused cell and selects the target,
-    // or the range from the Shift anchor under multiple selection.
+    // Arrows, Home, End, Page Up and Page Down (a page of rows,
+    // InputPageRows): moves the focused cell and selects the target, or the
+    // range from the Shift anchor under multiple selection.
     bool KeyNavigate(char code, bool command, bool shift);
     // Toggles a check box from the keyboard as a click does: only when the
     // store enables it, propagated to children, parents and check-all boxes;

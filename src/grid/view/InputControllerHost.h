@@ -92,6 +92,10 @@ public:
     virtual GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                    bool wrap) = 0;
     virtual void InputScrollCellIntoView(std::int64_t row, DisplayColumn column) = 0;
+    // How many rows Page Down and Page Up move: the standard rows the view
+    // shows below its heading, less one (as Qt's item views keep a row of
+    // the last page in view), at least one.
+    virtual std::int64_t InputPageRows() const = 0;
     virtual void InputClearSelections() = 0;
     // Selects the cell, or its row while rows are selected.
     virtual void InputSelect(const GridCell& cell) = 0;

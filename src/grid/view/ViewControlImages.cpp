@@ -69,6 +69,9 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
     const RendererViewport viewport = Frame().view;
     if (!viewport.open) return nullptr;
     const double s = viewport.screenScale;
+    // A change of the desktop's font changes the boxes' size as a change of
+    // scale does.
+    const double drawnScale = s * fw::NativeControls::CheckBoxGrowth();
     // The named pictures (by GridRenderPlan::CheckBoxSlot) hold the last picture made for
     // their slot; one dropped elsewhere (a change of backing scale) drops all.
     ControlPictures& pictures = pictures_;
@@ -78,12 +81,12 @@ fw::PictureRef GridRenderer::Render_CheckBox(std::int64_t state, bool enabled) {
     bool dropped = false;
     for (std::size_t i = 0; i < 5; ++i)
         if (*named[i] != CheckBoxNamedImages[i]) dropped = true;
-    if (!pictures.CHeckBoxImageValid || s != lastCheckBoxScale_ || dropped) {
+    if (!pictures.CHeckBoxImageValid || drawnScale != lastCheckBoxScale_ || dropped) {
         for (auto& picture : CheckBoxImages) picture.reset();
         for (auto& picture : CheckBoxNamedImages) picture.reset();
         for (fw::PictureRef* picture : named) picture->reset();
     }
-    lastCheckBoxScale_ = s;
+    lastCheckBoxScale_ = drawnScale;
     const bool active = ActiveWindow(Frame());
     fw::PictureRef& slot = CheckBoxImages[CheckBoxKey(state, enabled, active)];
     if (!slot) {

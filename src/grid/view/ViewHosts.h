@@ -102,6 +102,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputSetFocusedCell(OptionalCell cell) override;
     GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap) override;
     void InputScrollCellIntoView(std::int64_t row, DisplayColumn column) override;
+    std::int64_t InputPageRows() const override;
     void InputClearSelections() override;
     void InputSelect(const GridCell& cell) override;
     void InputSetCellState(std::int64_t row, DisplayColumn column, bool cascade, std::int64_t state) override;

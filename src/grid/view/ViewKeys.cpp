@@ -3,6 +3,8 @@
 // (InputController.h), and what the controller reads and changes of the view
 // (InputControllerHost).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
+#include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -106,6 +109,19 @@ GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int
 }
 void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, DisplayColumn column) {
     view.iScrollCellIntoView(row, view.mapColumnGet(column), -1);
+}
+bool DataViewInternals::PageKey(bool down) {
+    const DataSource* store = HostedDataSource();
+    if (d_->input_ == nullptr || store == nullptr || store->Count() == 0) return ZarvoScrollingCanvas::PageKey(down);
+    return d_->input_->KeyNavigate(down ? fw::KeyCode::PageDown : fw::KeyCode::PageUp, false,
+                                   fw::Keyboard::AsyncShiftKey());
+}
+
+std::int64_t DataViewInternals::Hosts::InputPageRows() const {
+    const double row = view.d_->iDefaultRowHeight();
+    const double shown = static_cast<double>(view.Height() - view.iHeadingHeight());
+    if (row <= 0 || shown <= 0) return 1;
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(shown / row)) - 1);
 }
 void DataViewInternals::Hosts::InputClearSelections() { view.iClearSelections(); }
 void DataViewInternals::Hosts::InputSelect(const GridCell& cell) {

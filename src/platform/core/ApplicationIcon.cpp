@@ -20,13 +20,21 @@ namespace fw {
 
 QIcon IconOf(const BuiltInIcon& builtIn) {
     QIcon icon;
-    const QRgb colour = builtIn.colour.rgb() & 0xFFFFFFu;
+    const QColor body = builtIn.colour, glyph = builtIn.glyphColour;
+    const auto mix = [](int from, int to, int share) { return (from * (255 - share) + to * share + 127) / 255; };
     for (const IconPicture& picture : builtIn.pictures) {
         QImage image(picture.side, picture.side, QImage::Format_ARGB32);
         for (int y = 0; y < picture.side; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            const unsigned char* opacity = picture.opacity + static_cast<std::ptrdiff_t>(y) * picture.side;
-            for (int x = 0; x < picture.side; ++x) line[x] = opacity[x] == 0 ? 0 : (QRgb(opacity[x]) << 24) | colour;
+            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * picture.side;
+            const unsigned char* opacity = picture.opacity + row;
+            const unsigned char* share = picture.glyph + row;
+            for (int x = 0; x < picture.side; ++x) {
+                line[x] = opacity[x] == 0 ? 0
+                                          : qRgba(mix(body.red(), glyph.red(), share[x]),
+                                                  mix(body.green(), glyph.green(), share[x]),
+                                                  mix(body.blue(), glyph.blue(), share[x]), opacity[x]);
+            }
         }
         icon.addPixmap(QPixmap::fromImage(image));
     }

@@ -32,14 +32,18 @@ inline constexpr std::chrono::milliseconds kThemeIconDelay{1000};
 inline constexpr std::chrono::milliseconds kFirstDrawingWait{1000};
 
 // One picture of the icon: `side` × `side` opacities (0 clear .. 255 opaque),
-// row by row, of the icon's one colour.
+// row by row, and as many shares of the glyph's colour in each pixel's (0
+// the body's colour .. 255 the glyph's).
 struct IconPicture {
     int side;
     const unsigned char* opacity;
+    const unsigned char* glyph;
 };
-// The icon's pictures at kWindowIconSides, in its colour.
+// The icon's pictures at kWindowIconSides, in its body's and its glyph's
+// colours.
 struct BuiltInIcon {
     QColor colour;
+    QColor glyphColour;
     std::span<const IconPicture> pictures;
 };
 

@@ -77,10 +77,13 @@ QRect LogicalRect(const QImage& image, bool floor = false) {
 
 }  // namespace
 
+double CheckBoxGrowth() { return SystemFonts::GrownForSystemSize(1.0); }
+
 PictureRef CheckBox(int state, bool enabled, const Look& look) {
     QStyle& style = Style();
     const double scale = CheckedScale(look);
-    const int side = std::max(1, static_cast<int>(kCheckBoxSide * scale));
+    const double grown = CheckBoxGrowth();
+    const int side = std::max(1, static_cast<int>(kCheckBoxSide * grown * scale));
     QImage image = Canvas(side, side, scale);
     QStyleOptionButton option;
     option.palette = PaletteOf(look, enabled);
@@ -88,12 +91,14 @@ PictureRef CheckBox(int state, bool enabled, const Look& look) {
                    (state == 0 ? QStyle::State_Off : state == 1 ? QStyle::State_On : QStyle::State_NoChange);
     const int w = style.pixelMetric(QStyle::PM_IndicatorWidth, &option);
     const int h = style.pixelMetric(QStyle::PM_IndicatorHeight, &option);
-    const QSizeF logical = LogicalSize(image);
+    // The style's box, drawn as much larger as the desktop's font is.
+    const QSizeF logical = LogicalSize(image) / grown;
     option.rect = QRect(static_cast<int>((logical.width() - w) / 2), static_cast<int>((logical.height() - h) / 2), w,
                         h);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(grown, grown);
         style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, nullptr);
         // Styles draw the box's outline a shade off the window's colour, which
         // a dark palette's base (the cells' background) swallows: there the

@@ -37,8 +37,14 @@ enum class SortIndicator { None, Ascending, Descending };
 // The check box square's side in points: the box is drawn centred in it.
 constexpr int kCheckBoxSide = 18;
 
+// How many times larger than the style draws it a check box is drawn: as
+// much larger as the desktop's font is than the layouts' 13 points, never
+// smaller (1 at 13 points and below).
+double CheckBoxGrowth();
+
 // A check box: state 0 unchecked, 1 checked, any other value mixed. A
-// square of max(1, trunc(18 × scale)) pixels.
+// square of max(1, trunc(18 × CheckBoxGrowth() × scale)) pixels, the
+// style's box drawn CheckBoxGrowth() times its size in its middle.
 PictureRef CheckBox(int state, bool enabled, const Look& look = {});
 
 // The arrow of a pop-up menu button (a combo box's drop-down arrow), as wide

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QObject>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -337,5 +338,14 @@ double SmallSystemFontSize() { return std::round(SystemFontSize() * 0.85); }
 double ForSystemSize(double layoutSize) { return layoutSize * SystemFontSize() / 13.0; }
 
 double GrownForSystemSize(double layoutSize) { return std::max(layoutSize, ForSystemSize(layoutSize)); }
+
+double SystemFontPixels() {
+    const QFont font = AppFont();
+    if (font.pixelSize() > 0) return font.pixelSize();
+    const QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    const double dpi = screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    return SystemFontSize() * dpi / 72.0;
+}
 
 }  // namespace fw::SystemFonts

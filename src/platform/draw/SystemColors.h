@@ -101,4 +101,10 @@ double SmallSystemFontSize();
 double ForSystemSize(double layoutSize);
 double GrownForSystemSize(double layoutSize);
 
+// The application font's size in the drawing's units (points of a graphics,
+// one pixel each at scale 1): as many as Qt's own widgets draw its text in
+// on the primary screen (its logical dpi; 96 when there is none), so that a
+// drawn text set at this size stands as tall as a label's.
+double SystemFontPixels();
+
 }  // namespace fw::SystemFonts

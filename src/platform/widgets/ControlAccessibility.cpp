@@ -375,7 +375,8 @@ private:
 
 // A window: a frame, or a dialog for the kinds that stand over another
 // window or wait for an answer (a reader looks for frames and dialogs, not
-// fillers).
+// fillers), or an alert for a notice that asks (a reader speaks its
+// message, the widget's accessible description, as it shows).
 class WindowAccessible final : public QAccessibleWidget {
 public:
     WindowAccessible(QWidget* top, QAccessible::Role role) : QAccessibleWidget(top, role) {}
@@ -427,6 +428,9 @@ QAccessibleInterface* ControlFactory(const QString& className, QObject* object) 
                                 if (className != QLatin1String("QWidget")) return nullptr;
                                 const QVariant frame = widget->property(kWindowFrameProperty);
                                 if (!frame.isValid()) return nullptr;
+                                if (widget->property(kWindowAlertProperty).toBool()) {
+                                    return new WindowAccessible(widget, QAccessible::AlertMessage);
+                                }
                                 return new WindowAccessible(widget, WindowRole(static_cast<Window::Frame>(frame.toInt())));
                             });
 }

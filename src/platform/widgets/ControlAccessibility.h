@@ -49,6 +49,10 @@ inline constexpr const char* kTextFieldProperty = "fwTextField";
 // (Window::Frame, as a number), set as the window makes the widget.
 inline constexpr const char* kWindowFrameProperty = "fwWindowFrame";
 
+// The property of a window's top-level widget that makes it an alert to
+// assistive technology (Window::setAccessibleAlert).
+inline constexpr const char* kWindowAlertProperty = "fwWindowAlert";
+
 // Installs the factory of these interfaces (once per process; the controls'
 // constructors call it).
 void InstallControlAccessibility();

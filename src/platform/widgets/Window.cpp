@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -31,6 +33,7 @@
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/Menu.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/core/Errors.h"
 #include "platform/core/WindowFrame.h"
 #include "platform/core/ZarvoEvent.h"
 
@@ -52,6 +55,39 @@ std::shared_ptr<Window> OpenTrueWindowAround(const QWidget* target) {
     if (top == nullptr || top->IsClosed()) return nullptr;
     return top;
 }
+
+// Runs `action` once, as soon as the window system has framed `top` (its
+// frame is known once it shows, or later, when the window manager has
+// reparented it), then goes.
+class WhenFramed final : public QObject {
+public:
+    WhenFramed(QWidget* top, std::function<void()> action) : QObject(top), top_(top), action_(std::move(action)) {
+        top->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ActivationChange:
+                if (watched == top_ && action_ && top_->isVisible() && top_->frameGeometry() != top_->geometry()) {
+                    const auto action = std::move(action_);
+                    action_ = nullptr;
+                    deleteLater();
+                    action();
+                }
+                break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* top_;
+    std::function<void()> action_;
+};
 
 }  // namespace
 
@@ -533,6 +569,73 @@ void Window::KeepFrameOnScreen() {
         dy = std::max(available.top() - frame.top(), available.bottom() - frame.bottom());
     }
     if (dx != 0 || dy != 0) top_->move(top_->pos() + QPoint(dx, dy));
+}
+
+void Window::setAccessibleAlert(const std::string& message) {
+    if (top_ == nullptr) return;
+    top_->setProperty(detail::kWindowAlertProperty, true);
+    top_->setAccessibleDescription(ToQString(message));
+}
+
+void Window::FitToScreen() {
+    if (closed_ || top_ == nullptr) return;
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return;
+    const QRect content(static_cast<int>(Left()), static_cast<int>(Top()), static_cast<int>(Width()),
+                        static_cast<int>(Height()));
+    // The screen that shows the most of it; the primary screen, where the
+    // window will be placed as it first shows, while it has no place yet.
+    const QScreen* shown = nullptr;
+    std::int64_t most = 0;
+    if (!placedOnce_) shown = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : placedOnce_ ? screens : QList<QScreen*>()) {
+        const QRect part = screen->availableGeometry().intersected(content);
+        const std::int64_t size = static_cast<std::int64_t>(part.width()) * part.height();
+        if (size > most) {
+            most = size;
+            shown = screen;
+        }
+    }
+    if (shown == nullptr) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect area = (primary != nullptr ? primary : screens.front())->availableGeometry();
+        setLeft(area.left() + std::max(0, (area.width() - content.width()) / 2));
+        setTop(area.top() + std::max(0, (area.height() - content.height()) / 2));
+        return;
+    }
+    // The whole frame on that screen's available area: a frame stored under
+    // another scale or another desktop may reach under a panel or past an
+    // edge, or be larger than the area (at twice the scale the area is half
+    // as many points): it is made as small as the area first, as far as the
+    // window's least size lets it. The title bar counts until the window
+    // system has told its height.
+    const QRect area = shown->availableGeometry();
+    const std::int64_t titleBar = top_->isVisible() ? 0 : TitleBarHeight();
+    {
+        const Rect bounds = Bounds();
+        const std::int64_t border = bounds.Width - Width();
+        const std::int64_t chrome = bounds.Height + titleBar - Height();
+        if (bounds.Width > area.width()) setWidth(std::max(MinWidth(), area.width() - border));
+        if (bounds.Height + titleBar > area.height()) setHeight(std::max(MinHeight(), area.height() - chrome));
+    }
+    // Its first showing places it inside the area (PlaceOnFirstShow).
+    if (!placedOnce_) return;
+    const Rect bounds = Bounds();
+    const QRect frame(static_cast<int>(bounds.Left), static_cast<int>(bounds.Top - titleBar),
+                      static_cast<int>(bounds.Width), static_cast<int>(bounds.Height + titleBar));
+    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left()) setLeft(Left() + (left - frame.left()));
+    if (top != frame.top()) setTop(Top() + (top - frame.top()));
+}
+
+void Window::FitToScreenOnceFramed() {
+    FitToScreen();
+    const std::weak_ptr<Window> weak = weak_from_this();
+    new WhenFramed(top_, [weak] {
+        const auto window = weak.lock();
+        if (window != nullptr && !window->IsClosed()) Guard("Window.FitToScreen", [&] { window->FitToScreen(); });
+    });
 }
 
 void Window::setLeft(std::int64_t left) {

@@ -137,6 +137,10 @@ public:
 
     const std::string& Title() const noexcept { return title_; }
     void setTitle(std::string title);
+    // Makes the window an alert to assistive technology, as a message box
+    // is: its role is an alert and `message` its description, which a
+    // screen reader speaks as the window shows. Set before it first shows.
+    void setAccessibleAlert(const std::string& message);
     bool ContentsChanged() const noexcept { return contentsChanged_; }
     void setContentsChanged(bool changed);
 
@@ -174,6 +178,16 @@ public:
     void setFitsText(bool on) noexcept { fitsText_ = on; }
     // The scale that fitting applies now: 1 and 1 when every text fits.
     QSizeF TextFitScale() const;
+    // Puts the whole frame on the available area (panels left out) of the
+    // screen that shows the most of it, or centres it on the primary screen
+    // when none shows any: a frame larger than that area (stored under
+    // another scale or desktop; at twice the scale the area is half as many
+    // points) is made as small as the area first, as far as the least size
+    // lets it. The title bar counts before the window system has framed the
+    // window too; FitToScreenOnceFramed fits now and once more as soon as
+    // the frame is known (after the window manager has reparented it).
+    void FitToScreen();
+    void FitToScreenOnceFramed();
     // Whether the windows that FitsText fit as they open (true); the tests
     // of a layout's own frames turn it off while they run.
     static bool& TextFitting();

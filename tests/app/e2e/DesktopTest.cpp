@@ -841,7 +841,9 @@ protected:
     // bus, Qt's bridge holds a copy of each key until the bus's registry has
     // seen it and loses the copy when the key's window closed meanwhile
     // (Escape, Ctrl+W) or the application ends (Ctrl+Q).
-    std::unique_ptr<Marquell> StartReadable(std::string& window, bool leakCheck = true) {
+    // `offerTelnet`: the preferences leave the offer to install telnet on,
+    // and it is left open (where telnet is missing).
+    std::unique_ptr<Marquell> StartReadable(std::string& window, bool leakCheck = true, bool offerTelnet = false) {
         auto session = [](const char* label, const char* group) {
             return fw::Variant(Rec({{"SessionLabel", label},
                                     {"Protocol", "SSH"},
@@ -853,7 +855,7 @@ protected:
              {"ShortcutListWindowY", kWindowY},
              {"ShortcutListWindowW", kWindowW},
              {"ShortcutListWindowH", kWindowH},
-             {"nowarn", true},
+             {"nowarn", !offerTelnet},
              {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))},
                                          {"1", fw::Variant(Rec({{"Label", "Lab"}, {"Tabbed", "1"}}))}}))},
              {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
@@ -1148,6 +1150,11 @@ TEST_F(DesktopTest, BothProgramsShowTheApplicationsIconAndTheStartIsCompleted) {
         10000))
         << "the application did not complete its start (" << heard.size() << " startup messages heard)";
     EXPECT_EQ(IconDifference(window), "") << "the sessions window";
+    // The first window carries the start's id, by which the window manager
+    // knows it was asked for.
+    const Output startupId =
+        RunProgram("xprop", {"-id", QString::fromStdString(window), "_NET_STARTUP_ID"}, desktop().Environment());
+    EXPECT_TRUE(Shows(startupId.out, "_NET_STARTUP_ID(UTF8_STRING) = \"" + id + "\"")) << startupId.out;
     EXPECT_EQ(WindowClass(desktop(), window), DesktopEntryValue("org.marquell.Marquell.desktop", "StartupWMClass"));
 
     Step("the session launched: the Terminal's window");
@@ -1313,6 +1320,53 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
     Shot(x, "17-popups-read.png");
     read = combos("Editing web*");
     EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+    EXPECT_TRUE(app->Quit());
+}
+
+// Over the AT-SPI bus (tests/app/e2e/atspi_names.py reads each object's
+// role, name, description and label as Orca speaks them) the offer to install
+// telnet is an alert whose description is its question, as a message box's
+// is; in the session editor the "Password:" check box's label says what it
+// does ("Use Keychain") and "Set" what it sets.
+TEST_F(DesktopTest, TheTelnetOfferAndTheEditorsPasswordRowSayWhatTheyAsk) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI reading is not tried";
+    std::string window;
+    auto app = StartReadable(window, true, !Installed("telnet"));
+    ASSERT_FALSE(window.empty());
+    const auto names = [&](const char* title) {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_names.py", "Marquell", title, "20"},
+                          desktop().Environment(), {}, 60000);
+    };
+    if (!Installed("telnet")) {
+        Step("the offer to install telnet read over the AT-SPI bus");
+        ASSERT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Install Telnet?").has_value(); }, 15000))
+            << "the offer to install telnet did not show";
+        const Output offer = names("Install Telnet?");
+        EXPECT_EQ(offer.code, 0) << offer.out;
+        EXPECT_TRUE(Shows(offer.out, "window alert: Install Telnet? [It looks like you don't have telnet installed. "
+                                     "Would you like to install now using apt-get?]\n"))
+            << offer.out;
+        EXPECT_TRUE(Shows(offer.out, "push button: Not Now\n")) << offer.out;
+        Drawn();
+        Shot(x, "18-telnet-offer-read.png");
+        const auto shown = WindowNamed(desktop(), "Install Telnet?");
+        ASSERT_TRUE(shown && Activate(desktop(), *shown));
+        Keys(desktop(), {"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Install Telnet?").has_value(); }, 10000))
+            << "the offer did not close";
+    }
+    Step("the editor of \"web\" read over the AT-SPI bus");
+    ASSERT_TRUE(Activate(desktop(), window));
+    Keys(desktop(), {"Home", "Down", "Down", "Down", "Down", "Tab", "Tab", "space"});  // "web", Launch, Edit
+    ASSERT_TRUE(WaitFor([&] { return WindowNamed(desktop(), "Editing web").has_value(); }, 20000))
+        << "the editor of \"web\" did not open";
+    Drawn();
+    const Output editor = names("Editing web");
+    EXPECT_EQ(editor.code, 0) << editor.out;
+    // Each labelled by its box's title too, after its own label.
+    EXPECT_TRUE(Shows(editor.out, "check box: Use Keychain (label: Password: Use Keychain, Connection)\n")) << editor.out;
+    EXPECT_TRUE(Shows(editor.out, "push button: Set Password (label: Connection)\n")) << editor.out;
     EXPECT_TRUE(app->Quit());
 }
 

@@ -80,8 +80,9 @@ TEST_F(ViewAccessibilityTest, AFlatGridIsATableOfItsHeadingsAndCells) {
 
     std::vector<std::string> texts;
     for (int i = 0; i < grid->childCount(); ++i) texts.push_back(Text(grid->child(i)));
-    EXPECT_EQ(texts, (std::vector<std::string>{"Name", "On", "Secret", "alpha", "", "", "beta", "", "", "gamma", "", "",
-                                               "delta", "", ""}));
+    // The check boxes named with their rows' names; the passwords nothing.
+    EXPECT_EQ(texts, (std::vector<std::string>{"Name", "On", "Secret", "alpha", "alpha", "", "beta", "beta", "", "gamma",
+                                               "gamma", "", "delta", "delta", ""}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(grid->child(i)->role(), QAccessible::ColumnHeader) << i;
     QAccessibleInterface* cell = grid->child(3);
     EXPECT_EQ(cell->role(), QAccessible::Cell);
@@ -149,6 +150,9 @@ TEST_F(ViewAccessibilityTest, CheckBoxCellsAreCheckableWithTheirStateAndPassword
         EXPECT_EQ(bool(s.checked), c.checked) << c.row;
         EXPECT_EQ(bool(s.checkStateMixed), c.mixed) << c.row;
     }
+    // Each box named with its row's name, the password cell's text never.
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), "alpha");
+    EXPECT_EQ(table->cellAt(3, 1)->text(QAccessible::Name), "delta");
     QAccessibleInterface* secret = table->cellAt(0, 2);
     EXPECT_TRUE(secret->state().passwordEdit);
     EXPECT_EQ(secret->text(QAccessible::Name), "");

@@ -124,6 +124,33 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
     }
 }
 
+// Page Down and Page Up move the focused row a page, selecting it and
+// bringing it into view, as Qt's item views do: a page is the rows the view
+// shows less one; at the list's ends they stop on its first or last row.
+TEST_F(ViewKeysTest, PageDownAndPageUpMoveTheFocusedRowAPage) {
+    input_testing::Grid(*view, {"60", "60", "60", "60"}, 100, false);
+    const auto rowHeight = static_cast<std::int64_t>(ViewState(*view).iDefaultRowHeight());
+    ASSERT_GT(rowHeight, 0);
+    const std::int64_t page = (view->Height() - view->iHeadingHeight()) / rowHeight - 1;
+    ASSERT_GT(page, 1);
+    const std::int64_t last = store().Count() - 1;
+    ASSERT_LT(2 * page, last);
+    view->setFocusedCell(GridCell{0, 1});
+    const std::vector<std::pair<char, std::int64_t>> steps = {{fw::KeyCode::PageDown, page},
+                                                                {fw::KeyCode::PageDown, 2 * page},
+                                                                {fw::KeyCode::PageUp, page},
+                                                                {fw::KeyCode::PageUp, 0},
+                                                                {fw::KeyCode::PageUp, 0}};
+    for (const auto& [key, row] : steps) {
+        EXPECT_TRUE(Press(key));
+        EXPECT_EQ(Focus(), P(row, 1)) << int(key);
+        EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({row})) << int(key);
+    }
+    view->setFocusedCell(GridCell{last - 1, 1});
+    EXPECT_TRUE(Press(fw::KeyCode::PageDown));
+    EXPECT_EQ(Focus(), P(last, 1)) << "Page Down stops on the last row";
+}
+
 TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     ViewState(*view).settings.mSelectionType = 1;
     Press(fw::KeyCode::Down);

@@ -87,21 +87,28 @@ private:
 const std::vector<int> kWindowSides(fw::kWindowIconSides.begin(), fw::kWindowIconSides.end());
 
 // Built-in pictures at the window sides, each a square of opacity 255 with a
-// clear top row.
+// clear top row, its last row wholly the glyph's colour and the row above
+// it half.
 struct Pictures {
     Pictures() {
         for (const int side : kWindowSides) {
             opacities.emplace_back(static_cast<std::size_t>(side * side), 255);
             std::fill_n(opacities.back().begin(), side, 0);
+            glyphs.emplace_back(static_cast<std::size_t>(side * side), 0);
+            std::fill_n(glyphs.back().end() - side, side, 255);
+            std::fill_n(glyphs.back().end() - 2 * side, side, 128);
         }
-        for (std::size_t i = 0; i < kWindowSides.size(); ++i) pictures.push_back({kWindowSides[i], opacities[i].data()});
+        for (std::size_t i = 0; i < kWindowSides.size(); ++i) {
+            pictures.push_back({kWindowSides[i], opacities[i].data(), glyphs[i].data()});
+        }
     }
-    fw::BuiltInIcon Icon() const { return {QColor(40, 44, 52), pictures}; }
+    fw::BuiltInIcon Icon() const { return {QColor(40, 44, 52), QColor(230, 233, 238), pictures}; }
     std::vector<std::vector<unsigned char>> opacities;
+    std::vector<std::vector<unsigned char>> glyphs;
     std::vector<fw::IconPicture> pictures;
 };
 
-TEST_F(ApplicationIconTest, TheBuiltInPicturesAreTheIconsColourByTheirOpacity) {
+TEST_F(ApplicationIconTest, TheBuiltInPicturesAreTheIconsColoursByTheirOpacityAndGlyph) {
     const Pictures pictures;
     const QIcon icon = fw::IconOf(pictures.Icon());
     EXPECT_EQ(Sides(icon), kWindowSides);
@@ -110,6 +117,9 @@ TEST_F(ApplicationIconTest, TheBuiltInPicturesAreTheIconsColourByTheirOpacity) {
         ASSERT_EQ(image.size(), QSize(side, side));
         EXPECT_EQ(image.pixel(side / 2, 0), 0u) << side;
         EXPECT_EQ(image.pixel(side / 2, side / 2), qRgba(40, 44, 52, 255)) << side;
+        // The glyph opaque, in its colour, and mixed with the body's at its edge.
+        EXPECT_EQ(image.pixel(side / 2, side - 1), qRgba(230, 233, 238, 255)) << side;
+        EXPECT_EQ(image.pixel(side / 2, side - 2), qRgba(135, 139, 145, 255)) << side;
     }
 }
 

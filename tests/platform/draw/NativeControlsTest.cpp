@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <map>
 #include <string>
+
+#include "common/DesktopLook.h"
 
 #include "platform/draw/Graphics.h"
 #include "platform/draw/NativeControls.h"
@@ -55,6 +59,41 @@ TEST(NativeControls, ImagesAreInDevicePixelsAtTheirResolution) {
     auto target = fw::Picture::Create(20, 20, 2.0);
     target->Graphics()->DrawPicture(box, 0, 0);
     EXPECT_EQ(target->Pixel(39, 39).Alpha(), 255);
+}
+
+// The box of ink inside a check box picture, in pixels.
+QRect BoxInk(const PictureRef& picture) {
+    const QImage image = picture->ToQImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// A check box follows the desktop's font and the scale: at 9 and 13 points
+// the style's box in its 18-point square, at 16 points as much larger as
+// the font is, at twice the scale twice as many pixels.
+TEST(NativeControls, CheckBoxesGrowWithTheDesktopsFontAndTheScale) {
+    std::map<int, QRect> ink;
+    for (const int size : testing_support::kDesktopFontSizes) {
+        const testing_support::DesktopLook desktop(size);
+        const auto box = native::CheckBox(1, true);
+        ink[size] = BoxInk(box);
+        const int side = static_cast<int>(18 * std::max(1.0, size / 13.0));
+        EXPECT_EQ(box->PixelWidth(), side) << size;
+        EXPECT_EQ(box->DrawWidth(), side) << size;
+        native::Look twice;
+        twice.scale = 2;
+        const auto large = native::CheckBox(1, true, twice);
+        EXPECT_EQ(large->PixelWidth(), static_cast<int>(2 * 18 * std::max(1.0, size / 13.0))) << size;
+        EXPECT_GE(BoxInk(large).height(), 2 * ink[size].height() - 2) << size;
+    }
+    EXPECT_EQ(ink[9].size(), ink[13].size());
+    EXPECT_GE(ink[16].height(), ink[13].height() * 16 / 13 - 1) << "the box keeps its size beside a larger font";
+    EXPECT_GE(ink[16].width(), ink[13].width() * 16 / 13 - 1);
 }
 
 TEST(NativeControls, PopupArrowAndDisclosureTriangles) {

@@ -147,6 +147,9 @@ TEST_F(TerminalAccessibility, AScreenReaderReadsTheTabsTextCaretAndOutput) {
     EXPECT_TRUE(path->startsWith(QStringLiteral("application ") + "\"" + QGuiApplication::applicationDisplayName() +
                                  "\" > frame \"" + view->DisplayTitle() + "\""))
         << "the window is a frame named as its tab: " << path->toStdString();
+    // Between the frame and the terminal only what a reader passes over
+    // (the tab widget's stack is no layered pane).
+    EXPECT_FALSE(path->contains(QStringLiteral("layered pane"))) << path->toStdString();
 
     // The lines shown, the caret after the prompt.
     const QString text = FromJson(*reader.WaitForLine(QStringLiteral("TEXT ")));

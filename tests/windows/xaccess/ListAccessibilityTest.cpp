@@ -272,11 +272,13 @@ TEST_F(GroupEditorAccessibilityTest, TheGroupsListShowsEachGroupWithItsTabbedBox
     QAccessibleInterface* table = Of(grid);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->role(), QAccessible::Table);
-    EXPECT_EQ(Walk(table), (std::vector<std::string>{"[x]Tabbed", "Servers", "[ ]Tabbed", "Lab"}));
+    // Each box named with its group's name, which a reader moving down the
+    // Tabbed column says.
+    EXPECT_EQ(Walk(table), (std::vector<std::string>{"[x]Servers Tabbed", "Servers", "[ ]Lab Tabbed", "Lab"}));
     QAccessibleInterface* lab = table->tableInterface()->cellAt(1, 0);
     Events().clear();
     lab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    const Heard toggled{QAccessible::StateChanged, -1, "Tabbed"};
+    const Heard toggled{QAccessible::StateChanged, -1, "Lab Tabbed"};
     const auto told = [&] {
         const std::vector<Heard> states = HeardOf({QAccessible::StateChanged});
         return std::count(states.begin(), states.end(), toggled);
