@@ -17,7 +17,9 @@ inline constexpr std::int64_t kFirstSessionKey = 1000;
 // start). While every key handed out is stored in the table before the next
 // is asked for, each one is the smallest free key from `first` at that
 // moment (SmallestFreeKey in Globals.h), and a run of n records looks at each
-// integer once rather than scanning from `first` for every record. The table
+// integer once rather than scanning from `first` for every record (the
+// session table's keys are followed as runs of taken keys, so its free keys
+// cost what is handed out, however many keys lie between them). The table
 // must outlive the object and gain no other keys below the last one handed
 // out meanwhile.
 class FreeKeys {

@@ -225,9 +225,10 @@ std::int64_t SmallestFreeInteger(const fw::Dictionary& table, std::int64_t first
 }  // namespace
 
 std::string FreeKeys::Next() {
-    if (!started_) {
-        // The first key as SmallestFreeKey finds it (from the keys followed,
-        // for the session table); the next ones, each above the last, by
+    if (!started_ || (sessions != nullptr && &table_ == sessions.get())) {
+        // The first key as SmallestFreeKey finds it, and every key of the
+        // session table from the keys followed (past a run of taken keys at
+        // once); the next ones of another table, each above the last, by
         // looking at the integers in turn.
         started_ = true;
         candidate_ = SmallestFreeInteger(table_, candidate_);

@@ -138,13 +138,15 @@ bool StoredTable::Unchanged(const fw::Dictionary& record, const Known& known) {
 StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value, const ChangedRecords* changed) const {
     fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
+        // An adopted record is new: none of the known ones (an import's many are looked up once).
+        if (const auto found = adopted_.find(record); found != adopted_.end()) {
+            if (Unchanged(*record, found->second)) return found->second;
+            return Convert(value);
+        }
         if (const auto found = known_.find(record); found != known_.end()) {
             if (changed != nullptr ? changed->count(record) == 0 : Unchanged(*record, found->second)) {
                 return found->second;
             }
-        }
-        if (const auto found = adopted_.find(record); found != adopted_.end()) {
-            if (Unchanged(*record, found->second)) return found->second;
         }
     }
     return Convert(value);

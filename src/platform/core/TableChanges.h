@@ -15,12 +15,17 @@
 // a whole, nor one whose changes the journal lost: then the reader says it
 // cannot tell (until it is Reset), and its owner reads the whole table.
 //
-// Changes read one by one cost more than a reader's own pass over the whole
-// table once they are many against it (an import of many records into it):
-// when more of them wait unread than a quarter of the table's entries (and
-// more than kFewChanges; nested copies handed out, which reading makes, are
-// no changes), they are not read; every reader is told it cannot
-// tell, as for a table replaced, and reads the whole table (ManyChanges).
+// Keys stored into the table are read one by one however many they are (an
+// import of many records into it costs each reader an entry a record, not a
+// pass over the table): a record new to the table under a key new to it is
+// listed without being looked up while every change a reader is told since
+// its last look is such an addition. Other changes read one by one cost more
+// than a reader's own pass over the whole table once they are many against
+// it: when more of them wait unread than a quarter of the table's entries
+// (and more than kFewChanges; nested copies handed out, which reading makes,
+// are no changes, nor are keys stored), they are not read; every reader is
+// told it cannot tell, as for a table replaced, and reads the whole table
+// (ManyChanges).
 //
 // The readers of one table share what is known of its records (the key of
 // each record, the records each nested dictionary belongs to), which is kept
