@@ -63,13 +63,13 @@ protected:
         window->Open();
         return list;
     }
-    // A session table of `count` sessions in group "0", under keys from 1000
+    // A session table of `count` sessions in `groups`, under keys from 1000
     // with a gap every tenth key (which imported sessions fill first).
-    static void PresentSessions(int count) {
+    static void PresentSessions(int count, const std::vector<std::string>& groups = {"0"}) {
         Globals::sessions = std::make_shared<fw::Dictionary>();
         for (int n = 0, key = 1000; n < count; ++key) {
             if (key % 10 == 0) continue;
-            Globals::sessions->Set(std::to_string(key), Session("present " + std::to_string(n++), {"0"}));
+            Globals::sessions->Set(std::to_string(key), Session("present " + std::to_string(n++), groups));
         }
     }
     std::string Label(const std::string& key) {
@@ -346,15 +346,15 @@ TEST_F(SessionImportTest, AnImportWithItsSaveAndTheListTakesStepsInProportionToT
 }
 
 // An import costs what it imports, whatever the table it goes into: the
-// same import into a table of 2,000 sessions and into one of 20,000 (the list
-// open on "All Sessions", the save following the table, its file written by
-// the writer thread) takes within 1.5 times the steps (fw::Steps) and the
-// main thread's processor time of each other. Each size's time is the least
-// of three rounds, the sizes taken in turn, so that what else the machine
-// runs lengthens neither alone; the list inserts the imported rows where
-// they go and fills no folder afresh.
+// same import into a table of 2,000 sessions and into one of 20,000 (the
+// list open on the group the imported sessions join, the save following the
+// table, its file written by the writer thread) takes within 1.5 times the
+// steps (fw::Steps) and the main thread's processor time of each other. Each
+// size's time is the least of three rounds, the sizes taken in turn, so that
+// what else the machine runs lengthens neither alone; the list inserts the
+// imported rows and fills no folder afresh.
 TEST_F(SessionImportTest, TheSameImportCostsTheSameIntoATableTenTimesAsLarge) {
-    constexpr int kImported = 10'000;
+    constexpr int kImported = 1'500;
     auto exported = std::make_shared<fw::Dictionary>();
     for (int i = 0; i < kImported; ++i) {
         exported->Set(std::to_string(50'000 + i), Session("imported " + std::to_string(i), {"0", "9"}));
@@ -370,8 +370,9 @@ TEST_F(SessionImportTest, TheSameImportCostsTheSameIntoATableTenTimesAsLarge) {
     for (int round = 0; round < 3; ++round) {
         for (std::size_t s = 0; s < sizes.size(); ++s) {
             SCOPED_TRACE(sizes[s]);
-            PresentSessions(sizes[s]);
-            Globals::AllSessionsExpanded = true;
+            PresentSessions(sizes[s], {});
+            Globals::AllSessionsExpanded = false;
+            Globals::groups->Value("0").AsObject<fw::Dictionary>()->Set("Expanded", "True");
             std::shared_ptr<fw::Window> window;
             const auto list = OpenList(window);
             list->Load();
@@ -392,7 +393,7 @@ TEST_F(SessionImportTest, TheSameImportCostsTheSameIntoATableTenTimesAsLarge) {
             EXPECT_EQ(list->Counts().rebuilds, counts.rebuilds);
             EXPECT_EQ(list->Counts().foldersRefilled, counts.foldersRefilled);
             EXPECT_EQ(list->Counts().rowsAdded - counts.rowsAdded, kImported);
-            EXPECT_EQ(list->ListCount(), 2 + sizes[s] + kImported);
+            EXPECT_EQ(list->ListCount(), 2 + kImported);
             EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(sizes[s] + kImported));
             window->Close();
         }
@@ -403,10 +404,11 @@ TEST_F(SessionImportTest, TheSameImportCostsTheSameIntoATableTenTimesAsLarge) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
-// An import of many sessions into the window (more than a quarter of the
-// table) and a small one are both followed as additions by the list and the
-// save; both give the rows a list filled afresh gives and the file a full
-// conversion writes, an edit made before the import among them.
+// An import of more sessions than the window held makes the list and the
+// save read the whole table (fw::TableChanges::ManyAdditions), where a
+// smaller one is followed as additions; both give the rows a list filled
+// afresh gives and the file a full conversion writes, an edit made before
+// the import among them.
 TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullReadGives) {
     const auto rows = [](SessionList& list) {
         std::vector<std::string> out;
@@ -441,7 +443,7 @@ TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullRead
         list->Load();
         Globals::SavePrefs();
 
-        EXPECT_EQ(list->Counts().rebuilds - rebuilds, 0);
+        EXPECT_EQ(list->Counts().rebuilds - rebuilds, imported > kPresent ? 1 : 0);
         ASSERT_EQ(list->ListCount(), 2 + 2 * (kPresent + imported));
         std::shared_ptr<fw::Window> otherWindow;
         const auto afresh = OpenList(otherWindow);

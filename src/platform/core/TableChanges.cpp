@@ -121,19 +121,24 @@ public:
         if (!mapped) return;
         Steps::Count(entries.size());
         // Keys stored into the table (an import's additions) cost each reader
-        // an entry, however many; other changes, many against the table, are
-        // not read one by one.
+        // an entry while they are at most half the table; other changes, many
+        // against the table, are not read one by one.
         const auto other = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
             return e.change != DictionaryJournal::Change::HandedOut &&
                    (e.dictionary != &table || e.change != DictionaryJournal::Change::Stored);
         }));
-        if (ManyChanges(other, static_cast<std::size_t>(table.Count()))) {
+        const auto handed = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
+            return e.change == DictionaryJournal::Change::HandedOut;
+        }));
+        const std::size_t stored = entries.size() - other - handed;
+        if (ManyChanges(other, static_cast<std::size_t>(table.Count())) ||
+            ManyAdditions(stored, static_cast<std::size_t>(table.Count()))) {
             CannotTell();
             return;
         }
         // Room for many keys stored, so that the maps grow once (a few grow
         // them as insertions do, by doubling).
-        if (const std::size_t stored = entries.size() - other; stored > kFewChanges) {
+        if (stored > kFewChanges) {
             recordOfKey.reserve(recordOfKey.size() + stored);
             keyOfRecord.reserve(keyOfRecord.size() + stored);
         }

@@ -305,8 +305,9 @@ TEST(TableChanges, ReadersOfOneTableEachGetEveryChange) {
 // more than kFewChanges) are not read one by one: every reader is told it
 // cannot tell, reads the table whole and, once Reset, follows it again;
 // fewer changes, however many against a small table, are told one by one,
-// and so are records added under new keys, however many (an import), each
-// key and record once, also when other changes follow them.
+// and so are records added under new keys up to as many as the table held
+// (an import into a large table), each key and record once, also when other
+// changes follow them.
 TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
     struct Case {
         const char* name;
@@ -318,14 +319,18 @@ TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
     const Case cases[] = {
         {"a few added to a large table", 8000, 1500, 0, true},
         {"as many added as the table held", 2000, 2000, 0, true},
-        {"ten times as many added as the table held", 100, 1025, 0, true},
-        {"many added, then changes of one record", 10, 1500, 3, true},
+        {"more added than the table held, from few", 100, 1025, 0, false},
+        {"more added than the table held", 2000, 2100, 0, false},
+        {"many added, then changes of one record", 3000, 1500, 3, true},
         {"many changes of one record in a small table", 10, 0, 1000, true},
         {"more changes of one record than kFewChanges", 10, 0, 1100, false},
     };
     EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges, 0));
     EXPECT_TRUE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges));
     EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges + 4));
+    EXPECT_FALSE(TableChanges::ManyAdditions(TableChanges::kFewChanges, 0));
+    EXPECT_TRUE(TableChanges::ManyAdditions(TableChanges::kFewChanges + 1, 2 * TableChanges::kFewChanges));
+    EXPECT_FALSE(TableChanges::ManyAdditions(TableChanges::kFewChanges + 1, 2 * TableChanges::kFewChanges + 2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto table = std::make_shared<Dictionary>();
