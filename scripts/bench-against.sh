@@ -9,7 +9,10 @@
 #     100 ms at the most);
 #   - bench_session_import: File > Import of 100,000 sessions into a table of
 #     1,000 with the save of the preferences file it asks for (wall time;
-#     goal: under 1 s);
+#     goal: under 1 s); and into the sessions window's list ("All Sessions"
+#     open) with 5,000 and 200,000 sessions, the save handed to the writer
+#     thread (the main thread's CPU time; goals: under 500 ms into 5,000, and
+#     into 200,000 within 1.2 times of into 5,000, the ratio given per round);
 #   - bench_tables_save: what a background save holds the main thread after an
 #     edit of one session at 200,000 sessions (wall time per save; goal: 2 ms
 #     at the most);
@@ -98,7 +101,7 @@ run() {
     echo "load-before $(load)"
     MARQUELL_BENCH_SESSIONS=50000,200000 bench "$side" bench_session_actions --benchmark_filter='/desktop:2/'
     echo "load-between $(load)"
-    bench "$side" bench_session_import --benchmark_filter='^BM_ImportFromFile_100000_WithSave'
+    bench "$side" bench_session_import --benchmark_filter='^BM_ImportFromFile_100000_With(Save/present:1000|ListAndSave)/'
     echo "load-between $(load)"
     # (bench_tables_save runs it in each of its processes; the table takes the last line, the program's own.)
     bench "$side" bench_tables_save --benchmark_filter='^BM_SaveTablesInBackground/200000/1/'
@@ -151,10 +154,13 @@ import os, re, statistics, sys
 
 runs, rounds, rev, busy_load = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 action = re.compile(r"^(\w+)/(\d+)/desktop:2/terminal:running/iterations:\d+/manual_time\s+([\d.]+) ms")
-imported = re.compile(r"^BM_ImportFromFile_100000_WithSave/iterations:\d+\s+([\d.]+) ms")
+imported = re.compile(r"^BM_ImportFromFile_100000_WithSave/present:1000/iterations:\d+\s+([\d.]+) ms")
+listed = re.compile(r"^BM_ImportFromFile_100000_WithListAndSave/present:(\d+)/iterations:\d+/manual_time\s+([\d.]+) ms")
 saved = re.compile(r"^BM_SaveTablesInBackground/200000/1/iterations:\d+/manual_time\s+([\d.]+) ms")
 trip = re.compile(r"^BM_StoreXMLFileRoundTrip/1000000/iterations:\d+/real_time\s+([\d.]+) ms")
 IMPORT, SAVE, TRIP = "Import of 100,000 with its save", "Save's main thread, 1 edit at 200,000", "XML round trip"
+INTO = {"5000": "Import of 100,000 into the list at 5,000, main thread", "200000": "Import of 100,000 into the list at 200,000, main thread"}
+RATIO = "Import into 200,000 / into 5,000"
 LOADED = "XML round trip at load %s" % busy_load
 figures = {}  # (name, side) -> [per round]
 loads = {}    # (side, round) -> ["label value", ...]
@@ -169,6 +175,9 @@ for side in ("before", "this"):
                 m = action.match(line)
                 if m:
                     seen["%s at %s" % (m.group(1), format(int(m.group(2)), ","))] = float(m.group(3))
+                m = listed.match(line)
+                if m and m.group(1) in INTO:
+                    seen[INTO[m.group(1)]] = float(m.group(2))
                 for pattern, name in ((imported, IMPORT), (saved, SAVE), (trip, trip_name)):
                     m = pattern.match(line)
                     if m:
@@ -176,9 +185,11 @@ for side in ("before", "this"):
                 if line.startswith("load-") or line.startswith("busy "):
                     label, value = line.split()[:2]
                     loads.setdefault((side, r), []).append("%s %s" % (label.replace("load-", ""), value))
+        if INTO["5000"] in seen and INTO["200000"] in seen and seen[INTO["5000"]] > 0:
+            seen[RATIO] = seen[INTO["200000"]] / seen[INTO["5000"]]
         for name, value in seen.items():
             figures.setdefault((name, side), [None] * rounds)[r - 1] = value
-later = [IMPORT, SAVE, TRIP, LOADED]
+later = [IMPORT, INTO["5000"], INTO["200000"], RATIO, SAVE, TRIP, LOADED]
 def order(n):
     if n in later:
         return (1, later.index(n), 0, n)
@@ -189,6 +200,12 @@ def goal(name):  # (limit, whether the figure must stay under it rather than rea
         return 2000.0, True
     if name == IMPORT:
         return 1000.0, True
+    if name == INTO["5000"]:
+        return 500.0, True
+    if name == INTO["200000"]:
+        return float("inf"), True
+    if name == RATIO:
+        return 1.2, False
     if name == SAVE:
         return 2.0, False
     return 100.0, False
@@ -206,7 +223,9 @@ print()
 print("Goals' figures, this checkout beside %s, %d alternating rounds (ms; round by round, then the median)." % (rev, rounds))
 print("Actions: bench_session_actions on Xvfb with openbox and xfce4-panel's tray, the main thread's CPU time until")
 print("idle, each the mean of its round's iterations; goal <= 100 ms. Import: bench_session_import, File > Import of")
-print("100,000 sessions into 1,000 with the save it asks for, wall time; goal < 1,000 ms. Save: bench_tables_save, the")
+print("100,000 sessions into 1,000 with the save it asks for, wall time; goal < 1,000 ms; into the list at 5,000 and")
+print("200,000 (the save handed to the writer), the main thread's CPU time; goals < 500 ms into 5,000, and into 200,000")
+print("within 1.2 times of into 5,000 (the ratio is each round's own). Save: bench_tables_save, the")
 print("main thread's part of a background save after one session's edit at 200,000 sessions, wall time; goal <= 2 ms.")
 print("XML round trip: 1,000,000 rows through a file, wall time; goal < 2,000 ms%s." %
       ("" if not busy_load else "; at load %s: with busy processes making up a load of about %s" % (busy_load, busy_load)))

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
     fw::StartupId::MarkFirstWindow();
     CommandLine::Read(app);
     Startup::CreateApplication();
-    // The application's icon on every window (task lists, window switchers).
-    fw::ShowApplicationIconOnWindows(fw::ProgramIcon());
+    // The application's icon on every window (task lists, window switchers):
+    // the built-in pictures, so that no theme lookup runs after the start.
+    fw::ShowBuiltInIconOnWindows(fw::ProgramIcon());
     // Ended from outside (logout, kill): quit as the Quit item does, saving the tables.
     fw::QuitOnTerminationSignals([] { fw::App::Quit(); });
     return Startup::Run();

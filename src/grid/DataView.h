@@ -244,6 +244,10 @@ public:
     // in one insertion and one layout (DataSource::InsertChildRows; the
     // block's tags are moved into the store).
     void InsertChildRows(std::int64_t parent, std::int64_t row, Internal::ChildRows rows);
+    // Rows as children of `parent`, row k at display index at[k] once all
+    // are in, among the rows already there, in one insertion and one layout
+    // (DataSource::InsertChildRowsAt).
+    void InsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, Internal::ChildRows rows);
     void RemoveRow(std::int64_t row);
     void DeleteAllRows();
     // Collapses a folder row (the event of that name is CollapseRow).

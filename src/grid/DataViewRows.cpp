@@ -44,6 +44,9 @@ void DataView::InsertFolder(std::int64_t row, const std::string& text, std::int6
 void DataView::InsertChildRows(std::int64_t parent, std::int64_t row, Internal::ChildRows rows) {
     d_->iInsertChildRows(parent, row, std::move(rows));
 }
+void DataView::InsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, Internal::ChildRows rows) {
+    d_->iInsertChildRowsAt(parent, at, std::move(rows));
+}
 void DataView::RemoveRow(std::int64_t row) { iRemoveRow(row); }
 void DataView::DeleteAllRows() { iDeleteAllRows(); }
 void DataView::Collapse(std::int64_t row) { iCollapseRow(row); }

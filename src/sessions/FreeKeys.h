@@ -17,9 +17,12 @@ inline constexpr std::int64_t kFirstSessionKey = 1000;
 // start). While every key handed out is stored in the table before the next
 // is asked for, each one is the smallest free key from `first` at that
 // moment (SmallestFreeKey in Globals.h), and a run of n records looks at each
-// integer once rather than scanning from `first` for every record. The table
-// must outlive the object and gain no other keys below the last one handed
-// out meanwhile.
+// integer once rather than scanning from `first` for every record (the
+// session table's taken keys are skipped run by run, as its keys were
+// followed when the first was handed out, so its free keys cost what is
+// handed out however many keys lie between them). The table must outlive
+// the object, gain no other keys below the last one handed out and lose
+// none above it meanwhile.
 class FreeKeys {
 public:
     FreeKeys(const fw::Dictionary& table, std::int64_t first) : table_(table), candidate_(first) {}

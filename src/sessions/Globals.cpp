@@ -132,6 +132,17 @@ public:
         return run->second > first ? run->second : first;
     }
 
+    // The same as of the keys last followed, from `first` upward, without
+    // following the table: for keys handed out one after another, each
+    // stored before the next is asked for (FreeKeys), which lie below
+    // `first` then.
+    std::int64_t SmallestKnownFreeFrom(std::int64_t first) const {
+        auto run = runs_.upper_bound(first);
+        if (run == runs_.begin()) return first;
+        --run;
+        return run->second > first ? run->second : first;
+    }
+
 private:
     void Rebuild(const fw::DictionaryRef& table) {
         runs_.clear();
@@ -232,6 +243,14 @@ std::string FreeKeys::Next() {
         started_ = true;
         candidate_ = SmallestFreeInteger(table_, candidate_);
         return std::to_string(candidate_);
+    }
+    if (sessions != nullptr && &table_ == sessions.get()) {
+        // Past each run of the keys followed at once; the key just handed out
+        // is stored by now.
+        fw::Steps::Count();
+        candidate_ = SessionKeys().SmallestKnownFreeFrom(candidate_ + 1);
+        std::string key = std::to_string(candidate_);
+        if (!table_.HasKey(fw::Variant(key))) return key;
     }
     std::string key = std::to_string(candidate_);
     fw::Steps::Count();

@@ -144,7 +144,8 @@ bool StoredTable::Unchanged(const fw::Dictionary& record, const Known& known) {
 StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
     fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
-        for (const KnownRecords* kept : {&known_, &adopted_}) {
+        // An adopted record is new: none of the known ones (an import's many are looked up once).
+        for (const KnownRecords* kept : {&adopted_, &known_}) {
             if (const auto found = kept->find(record); found != kept->end() && Unchanged(*record, found->second)) {
                 return found->second;
             }

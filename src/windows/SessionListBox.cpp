@@ -114,8 +114,8 @@ struct SessionEntry {
     std::string key;
     std::string label;
     std::string folded;
-    std::int64_t place = 0;
-    std::uint64_t pass = 0;  // the last Load that found it in the table
+    std::int64_t place = 0;  // the table's order: a later entry has a higher place
+    bool gone = false;       // no longer in the table (kept until its rows are gone)
 };
 
 // The list's order of a folder's sessions (the list places its rows itself;
@@ -170,12 +170,6 @@ std::vector<FolderEntry> WantedFolders() {
     return folders;
 }
 
-// Whether a cell's `text` is the text of `value` (without making the text
-// of a text value).
-bool ShowsText(const std::string& text, const fw::Variant& value) {
-    return value.IsString() ? text == value.TextView() : text == value.ToString();
-}
-
 }  // namespace
 
 // The sessions of the table as of the last Load, the folders the list
@@ -205,11 +199,12 @@ public:
         order_.clear();
         loose_ = false;
         changes_.Reset(Globals::sessions);
+        nextPlace_ = 0;
         if (Globals::sessions == nullptr) return;
-        std::int64_t place = 0;
         fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
+        order_.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
         for (const auto& entry : *Globals::sessions) {
-            auto made = Make(entry, place++);
+            auto made = Make(entry.key.ToString(), RecordOf(entry.value), nextPlace_++);
             SessionEntry* key = made.get();
             if (made->record == nullptr || entries_.count(ObjectOf(made->record)) != 0) {
                 // A value that is no record, or a record listed twice: the
@@ -227,90 +222,153 @@ public:
 
     // The sessions that changed since the last Load, the entries left as
     // they were; null when the table cannot be read that way (Reset it).
+    // Only what the table's changes name is looked at: the records now
+    // under the keys stored, the records gone and those changed inside.
     std::optional<std::vector<Change>> Changes() {
-        if (loose_) return std::nullopt;
-        ++pass_;
-        // The records changed inside, as the table's changes tell them (and
-        // the record now under each key they name); when they cannot tell,
-        // the list is read afresh (Reset).
+        if (loose_ || Globals::sessions == nullptr) return std::nullopt;
         const std::optional<fw::TableChanges::Changes> told = changes_.Take(Globals::sessions);
         if (!told) return std::nullopt;
-        std::unordered_set<const fw::Object*> changedRecords(told->changed.begin(), told->changed.end());
-        for (const fw::Variant& key : told->keys) {
-            if (const fw::Variant* value = Globals::sessions->Find(key)) changedRecords.insert(value->RawObject());
-        }
-        const auto changedInside = [&](const SessionEntry& known) {
-            return changedRecords.count(ObjectOf(known.record)) != 0;
-        };
+        fw::Steps::Count(told->changes.size() + told->gone.size() + told->changed.size());
         std::vector<Change> changes;
-        std::vector<SessionEntry*> order;
-        std::size_t knownSeen = 0;
-        if (Globals::sessions != nullptr) {
-            order.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
-            fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
-            std::unordered_map<const fw::Dictionary*, bool> added;  // the records the list did not know
-            std::int64_t place = 0;
-            // The next session of the last Load's order, where the table
-            // has not changed, else the one its record names.
-            std::size_t next = 0;
-            for (const auto& entry : *Globals::sessions) {
-                const fw::Object* object = entry.value.RawObject();
-                SessionEntry* known = nullptr;
-                if (next < order_.size() && ObjectOf(order_[next]->record) == object) {
-                    known = order_[next];
-                } else if (const auto found = entries_.find(object); found != entries_.end()) {
-                    known = found->second.get();
-                } else {
-                    const auto* record = dynamic_cast<const fw::Dictionary*>(object);
-                    if (record == nullptr || !added.emplace(record, true).second) return std::nullopt;
-                    auto made = Make(entry, place++);
-                    order.push_back(made.get());
-                    changes.push_back(Change{nullptr, std::move(made), true});
-                    continue;
+        // The entries looked at, each once: those of the records gone, then
+        // those of the records under the keys named (moved or changed).
+        std::unordered_set<const SessionEntry*> seen;
+        // The places the keys named held at the last Load, by the entries
+        // that held them: a key that held a record then is held by an entry
+        // among those (its record gone, or under a key named now).
+        std::unordered_map<fw::Variant, std::int64_t, fw::VariantKeyHash, fw::VariantKeyEqual> placeOfKey;
+        const auto look = [&](SessionEntry* known) {
+            if (!seen.insert(known).second) return false;
+            placeOfKey.emplace(fw::Variant(known->key), known->place);
+            return true;
+        };
+        std::unordered_set<const fw::Object*> goneRecords;
+        for (const fw::Dictionary* record : told->gone) {
+            const auto found = entries_.find(ObjectOf(record));
+            if (found == entries_.end()) continue;
+            goneRecords.insert(ObjectOf(record));
+            if (look(found->second.get())) changes.push_back(Change{found->second.get(), nullptr, false});
+        }
+        // The records under the keys named, and the entries that know them.
+        struct Named {
+            const fw::Variant* key;
+            fw::DictionaryRef record;
+            SessionEntry* known;
+        };
+        std::vector<Named> named;
+        named.reserve(told->keys.size());
+        for (const fw::Variant& key : told->keys) {
+            const fw::Variant* value = Globals::sessions->Find(key);
+            if (value == nullptr) continue;  // removed: its record is gone, or under another key named
+            fw::DictionaryRef record = RecordOf(*value);
+            if (record == nullptr) return std::nullopt;  // a value that is no record: read afresh
+            // (A record under two keys is a change the table's changes do not tell.)
+            const auto found = entries_.find(ObjectOf(record));
+            SessionEntry* known = found != entries_.end() ? found->second.get() : nullptr;
+            if (known != nullptr) look(known);
+            named.push_back(Named{&key, std::move(record), known});
+        }
+        const bool removals = std::any_of(told->changes.begin(), told->changes.end(), [](const auto& change) {
+            return change.kind == fw::TableChanges::Kind::Removed;
+        });
+        if (placeOfKey.empty() && !removals) {
+            // Only keys new to the table, each stored as named: in that order
+            // after the others, spelt as named.
+            for (const Named& one : named) {
+                changes.push_back(Change{nullptr, Make(one.key->ToString(), one.record, nextPlace_++), true});
+            }
+        } else {
+            // Each key's place: a key the table held keeps it; a key new to
+            // the table, or stored again after its removal, goes last (the
+            // table's order). Replayed in the order of the changes.
+            auto placeNow = placeOfKey;
+            for (const fw::TableChanges::Change& change : told->changes) {
+                if (change.kind == fw::TableChanges::Kind::Removed) {
+                    placeNow.erase(change.key);
+                } else if (change.kind == fw::TableChanges::Kind::Stored) {
+                    if (placeNow.try_emplace(change.key, nextPlace_).second) ++nextPlace_;
                 }
-                next = static_cast<std::size_t>(known->place) + 1;
-                if (known->pass == pass_) return std::nullopt;  // listed twice
-                known->pass = pass_;
-                ++knownSeen;
-                if (changedInside(*known) || !ShowsText(known->key, entry.key)) {
-                    changes.push_back(Change{known, Make(entry, place), false});
-                }
-                ++place;
-                order.push_back(known);
+            }
+            for (const Named& one : named) {
+                const std::int64_t place = placeNow.at(*one.key);
+                auto now = Make(Globals::sessions->StoredKey(*one.key).ToString(), one.record, place);
+                changes.push_back(Change{one.known, std::move(now), one.known == nullptr});
             }
         }
-        if (knownSeen != entries_.size()) {
-            for (auto& item : entries_) {
-                if (item.second->pass != pass_) changes.push_back(Change{item.second.get(), nullptr, false});
-            }
+        // The records changed inside under keys no change named.
+        for (const fw::Dictionary* record : told->changed) {
+            const auto found = entries_.find(ObjectOf(record));
+            if (found == entries_.end() || goneRecords.count(ObjectOf(record)) != 0) continue;
+            SessionEntry* known = found->second.get();
+            if (!seen.insert(known).second) continue;
+            changes.push_back(Change{known, Make(known->key, known->record, known->place), false});
         }
-        nextOrder_ = std::move(order);
         return changes;
     }
 
     // Takes the changes in: the entries of the sessions gone are dropped,
-    // the others take their state now, the new ones are kept, and every
-    // entry its place in the table now.
+    // the others take their state now and the new ones are kept.
     void Apply(std::vector<Change>& changes) {
+        if (changes.size() > fw::TableChanges::kFewChanges) {
+            entries_.reserve(entries_.size() + changes.size());  // grown once for many added
+        }
+        bool gone = false;
         for (Change& change : changes) {
             if (change.added) {
                 SessionEntry* entry = change.now.get();
                 entries_.emplace(ObjectOf(entry->record), std::move(change.now));
+                order_.push_back(entry);
                 change.entry = entry;
             } else if (change.now != nullptr) {
-                change.now->pass = change.entry->pass;
                 *change.entry = std::move(*change.now);
                 change.now.reset();
             } else {
-                gone_.push_back(std::move(entries_.at(ObjectOf(change.entry->record))));
-                entries_.erase(ObjectOf(change.entry->record));
+                const auto found = entries_.find(ObjectOf(change.entry->record));
+                found->second->gone = true;
+                gone_.push_back(std::move(found->second));
+                entries_.erase(found);
                 change.entry = nullptr;
+                gone = true;
             }
         }
-        order_ = std::move(nextOrder_);
-        std::int64_t place = 0;
-        for (SessionEntry* entry : order_) entry->place = place++;
+        if (gone) std::erase_if(order_, [](const SessionEntry* entry) { return entry->gone; });
     }
+    // The entries of `changes` (as Apply left them; the sessions gone left
+    // out) that belong in each of `folders`, by the folder's place: every
+    // one in a folder that lists every session, each in the folders of the
+    // groups its memberships name.
+    std::vector<std::vector<SessionEntry*>> ByFolder(const std::vector<Change>& changes) const {
+        std::vector<std::vector<SessionEntry*>> out(folders.size());
+        std::vector<std::size_t> everySession;
+        std::unordered_map<fw::Variant, std::vector<std::size_t>, fw::VariantKeyHash, fw::VariantKeyEqual> ofGroup;
+        for (std::size_t f = 0; f < folders.size(); ++f) {
+            if (folders[f].everySession) {
+                everySession.push_back(f);
+            } else {
+                ofGroup[fw::Variant(folders[f].key)].push_back(f);
+            }
+        }
+        const fw::Variant groupsKey(Globals::Keys::Groups);
+        fw::Steps::Count(changes.size());
+        for (const Change& change : changes) {
+            SessionEntry* entry = change.entry;
+            if (entry == nullptr) continue;
+            for (const std::size_t f : everySession) out[f].push_back(entry);
+            if (ofGroup.empty() || entry->record == nullptr) continue;
+            // Read where they are kept: no copy of a loaded record's memberships is made to read them.
+            const fw::Variant* groups = entry->record->Peek(groupsKey);
+            const auto* memberships =
+                groups != nullptr && groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
+            if (memberships == nullptr) continue;
+            for (const auto& membership : *memberships) {
+                const auto found = ofGroup.find(membership.key);
+                if (found == ofGroup.end()) continue;
+                for (const std::size_t f : found->second) out[f].push_back(entry);
+            }
+        }
+        return out;
+    }
+
     // Forgets the entries of the sessions gone (once no row is left to read them).
     void DropGone() { gone_.clear(); }
 
@@ -362,16 +420,32 @@ public:
         }
         rows.resize(kept);
     }
+    // Sessions coming into a folder that are put in one by one, not merged.
+    static constexpr std::size_t kFewComing = 16;
     // Puts `coming` (sessions not among `members`) into `members` at their
     // sorted places, in one pass; `coming` is left sorted and `places`
     // holds the place each of them took.
     static void MergeInto(Members& members, std::vector<SessionEntry*>& coming, std::vector<std::int64_t>& places) {
         std::stable_sort(coming.begin(), coming.end(), ShownBefore);
         std::vector<SessionEntry*>& rows = members.rows;
+        places.clear();
+        if (coming.size() <= kFewComing) {
+            // A few (a New, a Clone): each moved in where it goes, the
+            // sessions after it moved up in one copy, nothing made anew.
+            fw::Steps::Count(coming.size());
+            std::size_t from = 0;
+            for (SessionEntry* entry : coming) {
+                const auto at = std::upper_bound(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(), entry, ShownBefore);
+                const auto place = at - rows.begin();
+                rows.insert(at, entry);
+                places.push_back(place);
+                from = static_cast<std::size_t>(place) + 1;
+            }
+            return;
+        }
         fw::Steps::Count(rows.size() + coming.size());
         std::vector<SessionEntry*> merged;
         merged.reserve(rows.size() + coming.size());
-        places.clear();
         auto next = rows.begin();
         for (SessionEntry* entry : coming) {
             const auto until = std::upper_bound(next, rows.end(), entry, ShownBefore);
@@ -397,10 +471,10 @@ public:
     bool shown = false;
 
 private:
-    static std::unique_ptr<SessionEntry> Make(const fw::Dictionary::Entry& entry, std::int64_t place) {
+    static std::unique_ptr<SessionEntry> Make(std::string key, fw::DictionaryRef record, std::int64_t place) {
         auto made = std::make_unique<SessionEntry>();
-        made->record = RecordOf(entry.value);
-        made->key = entry.key.ToString();
+        made->record = std::move(record);
+        made->key = std::move(key);
         made->label = Globals::ReadText(made->record, Globals::Keys::SessionLabel);
         made->folded = fw::Fold(made->label);
         made->place = place;
@@ -409,15 +483,15 @@ private:
 
     // The entries by their records (as objects, the form the table's values hand out).
     static const fw::Object* ObjectOf(const fw::DictionaryRef& record) { return record.get(); }
+    static const fw::Object* ObjectOf(const fw::Dictionary* record) { return record; }
     std::unordered_map<const fw::Object*, std::unique_ptr<SessionEntry>> entries_;
     std::vector<std::unique_ptr<SessionEntry>> looseEntries_;
     std::vector<std::unique_ptr<SessionEntry>> gone_;
     bool loose_ = false;
-    std::uint64_t pass_ = 0;
-    // Every entry in the table's order (of the last Load; the next one while
-    // changes are taken in).
+    // Every entry: in the table's order from the last Reset, those added since after them.
     std::vector<SessionEntry*> order_;
-    std::vector<SessionEntry*> nextOrder_;
+    // The place the next key new to the table takes.
+    std::int64_t nextPlace_ = 0;
     std::unordered_map<std::string, Members> members_;
     // The session table's changes since the last Load.
     fw::TableChanges changes_;
@@ -584,7 +658,8 @@ void SessionList::Update() {
     // not move the folders still to be looked at. First the rows of the
     // sessions that changed or went, by their place of the last Load: taken
     // out of the folder's sessions in one pass, and their rows removed from
-    // the last up (so that each place is still the row's).
+    // the last up (so that each place is still the row's); a folder most of
+    // whose rows go is filled afresh instead.
     const std::size_t folders = index.folders.size();
     std::vector<bool> refill(folders, false);
     std::vector<std::int64_t> places;
@@ -593,8 +668,6 @@ void SessionList::Update() {
         Index::Members* members = index.KeptMembers(folder.key);
         if (members == nullptr) continue;
         const bool rowsShown = keep && folder.open;
-        refill[f] = rowsShown && static_cast<std::int64_t>(changes->size()) >
-                                     std::max<std::int64_t>(static_cast<std::int64_t>(members->rows.size()) / 4, 64);
         places.clear();
         for (const Index::Change& change : *changes) {
             if (change.added) continue;
@@ -609,6 +682,8 @@ void SessionList::Update() {
             places.push_back(place);
         }
         if (places.empty()) continue;
+        refill[f] = rowsShown && static_cast<std::int64_t>(places.size()) >
+                                     std::max<std::int64_t>(static_cast<std::int64_t>(members->rows.size()) / 4, 64);
         std::sort(places.begin(), places.end(), std::greater<>());
         places.erase(std::unique(places.begin(), places.end()), places.end());
         Index::RemoveFrom(*members, places);
@@ -620,9 +695,11 @@ void SessionList::Update() {
         }
     }
     index.Apply(*changes);
-    // Then the rows of the sessions added or changed: merged into the
-    // folder's sessions in one pass, each row inserted at its sorted place
-    // from the first down (so that the rows above it are there already).
+    // Then the rows of the sessions added or changed: each session's folders
+    // found once from its memberships, merged into each folder's sessions in
+    // one pass and their rows inserted at their sorted places in one
+    // insertion (the rows above each are there already).
+    const std::vector<std::vector<SessionEntry*>> comingTo = index.ByFolder(*changes);
     std::vector<SessionEntry*> coming;
     for (std::size_t f = folders; f-- > 0;) {
         FolderEntry& folder = index.folders[f];
@@ -630,9 +707,7 @@ void SessionList::Update() {
         if (members == nullptr) continue;
         const bool rowsShown = keep && folder.open;
         coming.clear();
-        for (const Index::Change& change : *changes) {
-            SessionEntry* entry = change.entry;
-            if (entry == nullptr || !(members->everySession || BelongsTo(entry->record, folder.key))) continue;
+        for (SessionEntry* entry : comingTo[f]) {
             if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
                 // Only the letters' case of its label may differ.
                 const std::int64_t row = FolderRow(f) + 1 + kept;
@@ -645,11 +720,14 @@ void SessionList::Update() {
             Index::MergeInto(*members, coming, places);
             if (rowsShown && !refill[f]) {
                 const std::int64_t at = FolderRow(f);
+                ZarvoDataView::Internal::ChildRows rows = SessionRows();
+                rows.texts.reserve(2 * coming.size());
+                rows.cellTags.reserve(coming.size());
                 for (std::size_t i = 0; i < coming.size(); ++i) {
-                    ZarvoDataView::Internal::ChildRows row = SessionRows();
-                    AddSessionRow(row, *coming[i]);
-                    InsertChildRows(at, at + 1 + places[i], std::move(row));
+                    AddSessionRow(rows, *coming[i]);
+                    places[i] += at + 1;
                 }
+                InsertChildRowsAt(at, places, std::move(rows));
                 folder.shownRows += static_cast<std::int64_t>(coming.size());
                 counts_.rowsAdded += static_cast<std::int64_t>(coming.size());
             }

@@ -2,7 +2,9 @@
 // menu's "Import Sessions" in the sessions window.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/App.h"
+#include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
 #include "sessions/Launcher.h"
 #include "sessions/Preferences.h"
@@ -50,6 +53,25 @@ protected:
         Globals::sessions->Set("1001", Session("db"));
     }
     void TearDown() override { FrameworkTest::TearDown(); }
+    // The sessions list in a new window of its own, open, not yet filled.
+    static std::shared_ptr<SessionList> OpenList(std::shared_ptr<fw::Window>& window) {
+        window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
+        auto list = std::make_shared<SessionList>();
+        list->setColumnCount(2);
+        list->setHierarchical(true);
+        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        window->Open();
+        return list;
+    }
+    // A session table of `count` sessions in `groups`, under keys from 1000
+    // with a gap every tenth key (which imported sessions fill first).
+    static void PresentSessions(int count, const std::vector<std::string>& groups = {"0"}) {
+        Globals::sessions = std::make_shared<fw::Dictionary>();
+        for (int n = 0, key = 1000; n < count; ++key) {
+            if (key % 10 == 0) continue;
+            Globals::sessions->Set(std::to_string(key), Session("present " + std::to_string(n++), groups));
+        }
+    }
     std::string Label(const std::string& key) {
         return Globals::ReadText(Globals::sessions->Value(fw::Variant(key)).AsObject<fw::Dictionary>(),
                                  Globals::Keys::SessionLabel);
@@ -298,21 +320,13 @@ TEST_F(SessionImportTest, AnImportWithItsSaveAndTheListTakesStepsInProportionToT
     std::vector<double> steps;
     for (const int count : {2'000, 20'000}) {
         SCOPED_TRACE(count);
-        Globals::sessions = std::make_shared<fw::Dictionary>();
-        for (int n = 0, key = 1000; n < count; ++key) {
-            if (key % 10 == 0) continue;  // gaps, which the imported sessions fill first
-            Globals::sessions->Set(std::to_string(key), Session("present " + std::to_string(n++), {"0"}));
-        }
+        PresentSessions(count);
         auto exported = std::make_shared<fw::Dictionary>();
         for (int i = 0; i < count; ++i) exported->Set(std::to_string(50'000 + i), Session("imported " + std::to_string(i), {"0", "9"}));
         ASSERT_TRUE(SessionExport::WriteExportFile(exported, file));
         Globals::AllSessionsExpanded = true;
-        std::shared_ptr<fw::Window> window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
-        auto list = std::make_shared<SessionList>();
-        list->setColumnCount(2);
-        list->setHierarchical(true);
-        list->Place(window, "SessionListBox", {0, 0, 300, 357});
-        window->Open();
+        std::shared_ptr<fw::Window> window;
+        const auto list = OpenList(window);
         list->Load();
         Globals::SavePrefs();
         ASSERT_EQ(list->ListCount(), 2 + count);
@@ -331,11 +345,70 @@ TEST_F(SessionImportTest, AnImportWithItsSaveAndTheListTakesStepsInProportionToT
     EXPECT_TRUE(sink.reports.empty());
 }
 
-// An import of many sessions into the window (more than a quarter of the
-// table: fw::TableChanges::ManyChanges) makes the list and the save read the
-// whole table, where a small one follows its changes; both give the rows a
-// list filled afresh gives and the file a full conversion writes, an edit
-// made before the import among them.
+// An import costs what it imports, whatever the table it goes into: the
+// same import into a table of 2,000 sessions and into one of 20,000 (the
+// list open on the group the imported sessions join, the save following the
+// table, its file written by the writer thread) takes within 1.5 times the
+// steps (fw::Steps) and the main thread's processor time of each other. Each
+// size's time is the least of three rounds, the sizes taken in turn, so that
+// what else the machine runs lengthens neither alone; the list inserts the
+// imported rows and fills no folder afresh.
+TEST_F(SessionImportTest, TheSameImportCostsTheSameIntoATableTenTimesAsLarge) {
+    constexpr int kImported = 1'500;
+    auto exported = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < kImported; ++i) {
+        exported->Set(std::to_string(50'000 + i), Session("imported " + std::to_string(i), {"0", "9"}));
+    }
+    ASSERT_TRUE(SessionExport::WriteExportFile(exported, file));
+    const auto threadMs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    const std::vector<int> sizes{2'000, 20'000};
+    std::vector<double> steps(sizes.size(), 0), leastMs(sizes.size(), 1e300);
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            SCOPED_TRACE(sizes[s]);
+            PresentSessions(sizes[s], {});
+            Globals::AllSessionsExpanded = false;
+            Globals::groups->Value("0").AsObject<fw::Dictionary>()->Set("Expanded", "True");
+            std::shared_ptr<fw::Window> window;
+            const auto list = OpenList(window);
+            list->Load();
+            Globals::SavePrefs();
+            // The table's keys known, as after a first New or Clone.
+            Globals::SmallestFreeKey(*Globals::sessions, Globals::kFirstSessionKey);
+            const SessionList::ChangeCounts counts = list->Counts();
+
+            const std::uint64_t before = fw::Steps::Total();
+            const double startMs = threadMs();
+            EXPECT_EQ(SessionImport::ReadExportFile(file), kImported);
+            list->Load();
+            Globals::SavePrefsInBackground();
+            leastMs[s] = std::min(leastMs[s], threadMs() - startMs);
+            steps[s] = static_cast<double>(fw::Steps::Total() - before);
+            Preferences::MyPref->WaitForBackgroundSaves();
+
+            EXPECT_EQ(list->Counts().rebuilds, counts.rebuilds);
+            EXPECT_EQ(list->Counts().foldersRefilled, counts.foldersRefilled);
+            EXPECT_EQ(list->Counts().rowsAdded - counts.rowsAdded, kImported);
+            EXPECT_EQ(list->ListCount(), 2 + kImported);
+            EXPECT_EQ(prefs.KeysOnDisk("Sessions").size(), static_cast<std::size_t>(sizes[s] + kImported));
+            window->Close();
+        }
+    }
+    EXPECT_LT(steps[1], 1.5 * steps[0]) << steps[0] << " steps into 2,000, " << steps[1] << " into 20,000";
+    EXPECT_LT(leastMs[1], 1.5 * leastMs[0]) << leastMs[0] << " ms into 2,000, " << leastMs[1] << " into 20,000";
+    EXPECT_LT(leastMs[0], 1.5 * leastMs[1]) << leastMs[0] << " ms into 2,000, " << leastMs[1] << " into 20,000";
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// An import of more sessions than the window held makes the list and the
+// save read the whole table (fw::TableChanges::ManyAdditions), where a
+// smaller one is followed as additions; both give the rows a list filled
+// afresh gives and the file a full conversion writes, an edit made before
+// the import among them.
 TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullReadGives) {
     const auto rows = [](SessionList& list) {
         std::vector<std::string> out;
@@ -344,15 +417,6 @@ TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullRead
                           (list.IsFolderRow(r) && list.Expanded(r) ? " open" : ""));
         }
         return out;
-    };
-    const auto newList = [](std::shared_ptr<fw::Window>& window) {
-        window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
-        auto list = std::make_shared<SessionList>();
-        list->setColumnCount(2);
-        list->setHierarchical(true);
-        list->Place(window, "SessionListBox", {0, 0, 300, 357});
-        window->Open();
-        return list;
     };
     constexpr int kPresent = 2000;
     for (const int imported : {10, 3000}) {
@@ -369,7 +433,7 @@ TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullRead
         Globals::AllSessionsExpanded = true;
         Globals::groups->Value("0").AsObject<fw::Dictionary>()->Set("Expanded", "True");
         std::shared_ptr<fw::Window> window;
-        const auto list = newList(window);
+        const auto list = OpenList(window);
         list->Load();
         Globals::SavePrefs();
         const std::int64_t rebuilds = list->Counts().rebuilds;
@@ -379,10 +443,10 @@ TEST_F(SessionImportTest, ALargeImportAndASmallOneGiveTheListAndTheFileAFullRead
         list->Load();
         Globals::SavePrefs();
 
-        EXPECT_EQ(list->Counts().rebuilds - rebuilds, imported > kPresent / 4 ? 1 : 0);
+        EXPECT_EQ(list->Counts().rebuilds - rebuilds, imported > kPresent ? 1 : 0);
         ASSERT_EQ(list->ListCount(), 2 + 2 * (kPresent + imported));
         std::shared_ptr<fw::Window> otherWindow;
-        const auto afresh = newList(otherWindow);
+        const auto afresh = OpenList(otherWindow);
         afresh->Load();
         EXPECT_EQ(rows(*list), rows(*afresh));
         EXPECT_EQ(list->Cell(1, 0), "aaa edited");

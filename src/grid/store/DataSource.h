@@ -229,6 +229,14 @@ public:
     // such place, texts that are not `columns` a row, or tags of another
     // count than the rows. The block's tags are moved into the store.
     std::vector<std::uint32_t> InsertChildRows(std::int64_t parentRow, std::int64_t index, ChildRows rows);
+    // The rows of `rows` as children of `parentRow`, row k standing at
+    // display index at[k] once all are in (ascending; each at[k] - k a place
+    // among the parent's children before the insertion, as InsertChildRows
+    // takes it): rows going in among others at many places, in one pass
+    // over the row list. Throws as InsertChildRows, and for places of
+    // another count than the rows or not ascending, before anything changes.
+    std::vector<std::uint32_t> InsertChildRowsAt(std::int64_t parentRow, const std::vector<std::int64_t>& at,
+                                                 ChildRows rows);
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;
@@ -542,6 +550,18 @@ private:
     void Link(std::uint32_t childSlot, std::uint32_t parentSlot);
     // Links rows just made (IDs given, no parent, no descendants) under one parent.
     void LinkNewRows(const std::vector<std::uint32_t>& childSlots, std::uint32_t parentSlot);
+    // The parts of InsertChildRows and InsertChildRowsAt: the checks of a
+    // block and of a place, the IDs of a set row count, the IDs of the rows
+    // from `index` on, each row's slot with its values (its ID into `ids`),
+    // and the new rows linked under the parent (hidden or checked as it asks;
+    // rowOf(k): the display index of row k).
+    void CheckChildRows(std::int64_t parentRow, const ChildRows& rows) const;
+    void CheckChildPlace(std::int64_t parentRow, std::int64_t index) const;
+    std::vector<std::uint32_t> CountedChildRows(std::int64_t index, std::size_t n);
+    void EnsureIDsFrom(std::size_t index);
+    std::vector<std::uint32_t> StoreChildRows(ChildRows& rows, std::vector<std::uint32_t>& ids);
+    void LinkChildRows(std::int64_t parentRow, std::uint32_t parentSlot, const std::vector<std::uint32_t>& newSlots,
+                       const std::function<std::int64_t(std::size_t)>& rowOf);
     void Unlink(std::uint32_t childSlot, bool dropDepth);
     void AddToAncestors(std::uint32_t slot, std::int64_t delta);
     void SetFolderFlag(std::uint32_t slot, bool folder);

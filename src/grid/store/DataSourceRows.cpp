@@ -247,10 +247,56 @@ std::vector<std::uint32_t> DataSource::InsertRows(std::int64_t index, const std:
 
 std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, std::int64_t index, ChildRows rows) {
     if (!InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
-    const std::int64_t end = parentRow + DeepChildCount(parentRow) + 1;
-    if (index <= parentRow || index > end || (index < end && RowParent(index) != parentRow)) {
-        throw fw::OutOfBoundsException("Row index is not a place among the parent's children");
+    CheckChildPlace(parentRow, index);
+    CheckChildRows(parentRow, rows);
+    const std::size_t n = rows.Count();
+    if (d_->mcount != -1) return CountedChildRows(index, n);
+    const std::uint32_t parentSlot = SlotAt(parentRow);
+    EnsureID(parentSlot);
+    EnsureIDsFrom(static_cast<std::size_t>(index));
+    std::vector<std::uint32_t> ids;
+    const std::vector<std::uint32_t> newSlots = StoreChildRows(rows, ids);
+    d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
+    InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
     }
+    LinkChildRows(parentRow, parentSlot, newSlots, [&](std::size_t k) { return index + static_cast<std::int64_t>(k); });
+    LastIndex = index + static_cast<std::int64_t>(n) - 1;
+    return ids;
+}
+
+std::vector<std::uint32_t> DataSource::InsertChildRowsAt(std::int64_t parentRow, const std::vector<std::int64_t>& at,
+                                                         ChildRows rows) {
+    CheckChildRows(parentRow, rows);
+    const std::size_t n = rows.Count();
+    if (at.size() != n) throw fw::OutOfBoundsException("Places of another count than the rows");
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && at[k] <= at[k - 1]) throw fw::OutOfBoundsException("Places that are not in ascending order");
+        // Its place among the rows as they are before the insertion.
+        CheckChildPlace(parentRow, at[k] - static_cast<std::int64_t>(k));
+    }
+    if (n == 0) return {};
+    if (d_->mcount != -1) return CountedChildRows(at.back() - static_cast<std::int64_t>(n) + 1, n);
+    const std::uint32_t parentSlot = SlotAt(parentRow);
+    EnsureID(parentSlot);
+    EnsureIDsFrom(static_cast<std::size_t>(at.front()));
+    std::vector<std::uint32_t> ids;
+    const std::vector<std::uint32_t> newSlots = StoreChildRows(rows, ids);
+    // From the first place down: each insertion moves the row list's gap
+    // only as far as the next place, one pass over the rows in all.
+    for (std::size_t k = 0; k < n; ++k) {
+        d_->rows_.insert(static_cast<std::size_t>(at[k]), newSlots[k]);
+        d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(at[k]);
+    }
+    InvalidatePositionsFrom(static_cast<std::size_t>(at.front()), n);
+    LinkChildRows(parentRow, parentSlot, newSlots, [&](std::size_t k) { return at[k]; });
+    LastIndex = at.back();
+    return ids;
+}
+
+void DataSource::CheckChildRows(std::int64_t parentRow, const ChildRows& rows) const {
+    if (!InRowRange(parentRow)) throw fw::OutOfBoundsException("Parent row index out of bounds");
     if (rows.columns == 0 || rows.texts.size() % rows.columns != 0) {
         throw fw::OutOfBoundsException("Texts that are not a whole number of rows");
     }
@@ -261,20 +307,33 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
     if (!rows.cellTags.empty() && !InColumnRange(rows.cellTagColumn)) {
         throw fw::OutOfBoundsException("Column index out of bounds");
     }
-    std::vector<std::uint32_t> ids(n, 0);
-    if (d_->mcount != -1) {
-        // A set row count: IDs are handed out, nothing is stored.
-        for (std::size_t k = 0; k < n; ++k) GetUniqueRowID();
-        LastIndex = index + static_cast<std::int64_t>(n) - 1;
-        return ids;
+}
+
+void DataSource::CheckChildPlace(std::int64_t parentRow, std::int64_t index) const {
+    const std::int64_t end = parentRow + DeepChildCount(parentRow) + 1;
+    if (index <= parentRow || index > end || (index < end && RowParent(index) != parentRow)) {
+        throw fw::OutOfBoundsException("Row index is not a place among the parent's children");
     }
-    const std::uint32_t parentSlot = SlotAt(parentRow);
-    EnsureID(parentSlot);
+}
+
+std::vector<std::uint32_t> DataSource::CountedChildRows(std::int64_t index, std::size_t n) {
+    // A set row count: IDs are handed out, nothing is stored.
+    for (std::size_t k = 0; k < n; ++k) GetUniqueRowID();
+    LastIndex = index + static_cast<std::int64_t>(n) - 1;
+    return std::vector<std::uint32_t>(n, 0);
+}
+
+void DataSource::EnsureIDsFrom(std::size_t index) {
     // The rows from the index on move down; those without an ID get one as
     // they move, the last row first (as InsertRows hands them out).
     if (d_->idlessRows_ > 0) {
-        for (std::size_t j = d_->rows_.size(); j-- > static_cast<std::size_t>(index);) EnsureID(d_->rows_[j]);
+        for (std::size_t j = d_->rows_.size(); j-- > index;) EnsureID(d_->rows_[j]);
     }
+}
+
+std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vector<std::uint32_t>& ids) {
+    const std::size_t n = rows.Count();
+    ids.assign(n, 0);
     std::vector<std::uint32_t> newSlots;
     newSlots.reserve(n);
     const std::uint32_t tagColumnID =
@@ -329,23 +388,21 @@ std::vector<std::uint32_t> DataSource::InsertChildRows(std::int64_t parentRow, s
             cellTags->Set(slot, std::move(rows.cellTags[k]));
         }
     }
-    d_->rows_.insert(static_cast<std::size_t>(index), newSlots.data(), newSlots.size());
-    InvalidatePositionsFrom(static_cast<std::size_t>(index), newSlots.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        d_->slots_[newSlots[k]].position = static_cast<std::uint32_t>(static_cast<std::size_t>(index) + k);
-    }
+    return newSlots;
+}
+
+void DataSource::LinkChildRows(std::int64_t parentRow, std::uint32_t parentSlot, const std::vector<std::uint32_t>& newSlots,
+                               const std::function<std::int64_t(std::size_t)>& rowOf) {
     LinkNewRows(newSlots, parentSlot);
     const bool hidden = ChildrenPersist && !RowExpanded(parentRow);
     const bool inheritsChecks = ColumnCount() > 0 && IsCellType(d_->columns_->Columns[0]->Type, CellType::CheckBox);
     if (inheritsChecks || hidden) {
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::int64_t row = index + static_cast<std::int64_t>(k);
+        for (std::size_t k = 0; k < newSlots.size(); ++k) {
+            const std::int64_t row = rowOf(k);
             if (inheritsChecks) InheritCheckState(parentRow, row);
             if (hidden) setRowHidden(row, true);
         }
     }
-    LastIndex = index + static_cast<std::int64_t>(n) - 1;
-    return ids;
 }
 
 // ---- Removing rows ----------------------------------------------------------------

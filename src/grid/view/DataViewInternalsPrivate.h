@@ -713,6 +713,8 @@ struct DataViewInternalsPrivate {
     // The store's InsertChildRows, laid out once: row tops forgotten and
     // row pictures dropped from `row` on, the row-complete pass armed.
     void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
+    // The store's InsertChildRowsAt, laid out once from the first place on.
+    void iInsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, ChildRows rows);
     void setiListCount(std::int64_t n);
     std::int64_t iLastIndex() const;
     bool iHasCellHeights() const;

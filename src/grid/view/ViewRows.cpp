@@ -155,6 +155,15 @@ void DataViewInternalsPrivate::iInsertChildRows(std::int64_t parent, std::int64_
     Clear_CachedRowsAfter(row);
 }
 
+void DataViewInternalsPrivate::iInsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at,
+                                                  ChildRows rows) {
+    MutableStore().InsertChildRowsAt(parent, at, std::move(rows));
+    if (at.empty()) return;
+    AddRowCompleteTimer->setMode(1);
+    reset_rowtops(at.front());
+    Clear_CachedRowsAfter(at.front());
+}
+
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
     iInsertRow(row, std::vector<std::string>{text}, depth);
     DataSource& store = MutableStore();

@@ -55,9 +55,13 @@ QIcon ThemeIcon() {
     return icon;
 }
 
-void ShowApplicationIconOnWindows(const BuiltInIcon& builtIn) {
+void ShowBuiltInIconOnWindows(const BuiltInIcon& builtIn) {
     const QIcon icon = IconOf(builtIn);
     if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
+}
+
+void ShowApplicationIconOnWindows(const BuiltInIcon& builtIn) {
+    ShowBuiltInIconOnWindows(builtIn);
     QTimer::singleShot(kThemeIconDelay, QCoreApplication::instance(), [] {
         const QIcon theme = ThemeIcon();
         if (!theme.isNull()) QGuiApplication::setWindowIcon(theme);

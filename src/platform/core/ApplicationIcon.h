@@ -61,6 +61,10 @@ QIcon ThemeIcon();
 // application's window icon, which windows without one of their own show),
 // and the icon theme's kThemeIconDelay later where a theme holds one.
 void ShowApplicationIconOnWindows(const BuiltInIcon& builtIn);
+// Gives every window of the program the built-in icon now and asks no icon
+// theme: nothing is left to do after the start (the icon the package puts
+// into the icon theme is the same drawing).
+void ShowBuiltInIconOnWindows(const BuiltInIcon& builtIn);
 // The same once `window`, the program's first, has drawn itself for the
 // first time (or kFirstDrawingWait after this call when it has not, or once
 // it is gone): the icon's pictures converted for the X server and sent with

@@ -22,11 +22,26 @@ class TableChanges::Private {
 public:
     explicit Private(Follow follow) : follow(follow) {}
 
+    // A key new to the table stored with a record new to it: while every
+    // change told since the last look was such an addition, neither can be
+    // among those told (each would have had to leave the table, which is
+    // another change), so they are listed without looking them up.
+    void Added(const Variant& key, const Dictionary* record) {
+        if (follow == Follow::Keys || !exact) {
+            Tell(key, Kind::Stored);
+            Changed(record);
+            return;
+        }
+        pending.changes.push_back(Change{key, Kind::Stored});
+        pending.keys.push_back(key);
+        pending.changed.push_back(record);
+    }
     void Tell(const Variant& key, Kind kind) {
         if (follow == Follow::Keys) {
             if (kind != Kind::Changed) pending.changes.push_back(Change{key, kind});
             return;
         }
+        Inexact();
         if (kind == Kind::Changed && !pending.changes.empty() && pending.changes.back().kind == Kind::Changed &&
             VariantKeyEqual()(pending.changes.back().key, key)) {
             return;
@@ -35,16 +50,31 @@ public:
         if (named.insert(key).second) pending.keys.push_back(key);
     }
     void Changed(const Dictionary* record) {
-        if (follow == Follow::Records && changed.insert(record).second) pending.changed.push_back(record);
+        if (follow != Follow::Records) return;
+        Inexact();
+        if (changed.insert(record).second) pending.changed.push_back(record);
     }
     void Gone(const Dictionary* record) {
-        if (follow == Follow::Records && gone.insert(record).second) pending.gone.push_back(record);
+        if (follow != Follow::Records) return;
+        Inexact();
+        if (gone.insert(record).second) pending.gone.push_back(record);
     }
     void Clear() {
         pending = Changes();
         named.clear();
         changed.clear();
         gone.clear();
+        exact = true;
+    }
+
+    // From a change other than an addition on, the keys and records told
+    // are looked up in the sets before they are listed.
+    void Inexact() {
+        if (!exact) return;
+        exact = false;
+        named.insert(pending.keys.begin(), pending.keys.end());
+        changed.insert(pending.changed.begin(), pending.changed.end());
+        gone.insert(pending.gone.begin(), pending.gone.end());
     }
 
     const Follow follow;
@@ -52,6 +82,7 @@ public:
     Shared* shared = nullptr;  // kept with the table's journal
     bool lost = false;         // cannot tell until Reset
     Changes pending;
+    bool exact = true;  // every change in `pending` an addition: the sets below are empty
     std::unordered_set<Variant, VariantKeyHash, VariantKeyEqual> named;
     std::unordered_set<const Dictionary*> changed;
     std::unordered_set<const Dictionary*> gone;
@@ -83,17 +114,34 @@ public:
     // Reads what the journal holds, telling every reader that can still tell;
     // too many changes to read one by one are not read, and no reader can tell.
     void Read() {
-        if (mapped && ManyChanges(reader.UnreadChanges(), static_cast<std::size_t>(table.Count()))) {
-            reader.Skip();
-            CannotTell();
-            return;
-        }
         if (!reader.Read(entries)) {
             CannotTell();
             return;
         }
         if (!mapped) return;
         Steps::Count(entries.size());
+        // Keys stored into the table (an import's additions) cost each reader
+        // an entry while they are at most half the table; other changes, many
+        // against the table, are not read one by one.
+        const auto other = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) {
+            return e.change != DictionaryJournal::Change::HandedOut &&
+                   (e.dictionary != &table || e.change != DictionaryJournal::Change::Stored);
+        }));
+        const auto handed = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
+            return e.change == DictionaryJournal::Change::HandedOut;
+        }));
+        const std::size_t stored = entries.size() - other - handed;
+        if (ManyChanges(other, static_cast<std::size_t>(table.Count())) ||
+            ManyAdditions(stored, static_cast<std::size_t>(table.Count()))) {
+            CannotTell();
+            return;
+        }
+        // Room for many keys stored, so that the maps grow once (a few grow
+        // them as insertions do, by doubling).
+        if (stored > kFewChanges) {
+            recordOfKey.reserve(recordOfKey.size() + stored);
+            keyOfRecord.reserve(keyOfRecord.size() + stored);
+        }
         for (const DictionaryJournal::Entry& entry : entries) {
             if (!Take(entry)) {
                 CannotTell();
@@ -170,11 +218,16 @@ private:
     bool Take(const DictionaryJournal::Entry& entry) {
         if (entry.dictionary == &table) {
             switch (entry.change) {
-                case DictionaryJournal::Change::Stored:
-                    Unmap(entry.key);
-                    if (!MapKey(entry.key)) return false;
-                    ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Stored); });
+                case DictionaryJournal::Change::Stored: {
+                    const Dictionary* added = nullptr;
+                    if (!StoreKey(entry.key, added)) return false;
+                    if (added != nullptr) {
+                        ForEachReader([&](Private& r) { r.Added(entry.key, added); });
+                    } else {
+                        ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Stored); });
+                    }
                     return true;
+                }
                 case DictionaryJournal::Change::Removed:
                     Unmap(entry.key);
                     ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Removed); });
@@ -259,6 +312,34 @@ private:
             }
         }
         nestedOfRecord.erase(found);
+    }
+
+    // Takes in a key stored: as Unmap and MapKey, looking the key and its
+    // record up once when both are new to the table (an addition, given in
+    // `added`); false as MapKey.
+    bool StoreKey(const Variant& key, const Dictionary*& added) {
+        auto [slot, fresh] = recordOfKey.try_emplace(key);
+        if (!fresh) {
+            Unmap(key);
+            return MapKey(key);
+        }
+        const Variant* value = table.Find(key);
+        if (value == nullptr) {  // removed again since; its removal follows
+            recordOfKey.erase(slot);
+            return true;
+        }
+        DictionaryRef held = value->AsObject<Dictionary>();
+        const Dictionary* record = held.get();
+        if (record == nullptr || (!outside.empty() && outside.count(record) != 0) ||
+            !keyOfRecord.try_emplace(record, key).second) {
+            // Not a record new to the table: as any key stored.
+            recordOfKey.erase(slot);
+            return MapKey(key);
+        }
+        slot->second = std::move(held);
+        MapNested(record);
+        added = record;
+        return true;
     }
 
     // Forgets what was under `key`; its record is out of the table until it

@@ -15,12 +15,18 @@
 // a whole, nor one whose changes the journal lost: then the reader says it
 // cannot tell (until it is Reset), and its owner reads the whole table.
 //
-// Changes read one by one cost more than a reader's own pass over the whole
-// table once they are many against it (an import of many records into it):
-// when more of them wait unread than a quarter of the table's entries (and
-// more than kFewChanges; nested copies handed out, which reading makes, are
-// no changes), they are not read; every reader is told it cannot
-// tell, as for a table replaced, and reads the whole table (ManyChanges).
+// Keys stored into the table are read one by one while they are at most half
+// of its entries (an import of many records into a large table costs each
+// reader an entry a record, not a pass over the table): a record new to the
+// table under a key new to it is listed without being looked up while every
+// change a reader is told since its last look is such an addition; more of
+// them than that (ManyAdditions) cost more read so than a pass. Other changes
+// read one by one cost more than a reader's own pass over the whole table
+// once they are many against it: when more of them wait unread than a
+// quarter of the table's entries (and more than kFewChanges; nested copies
+// handed out, which reading makes, are no changes, nor are keys stored), they
+// are not read (ManyChanges). Either way every reader is told it cannot
+// tell, as for a table replaced, and reads the whole table.
 //
 // The readers of one table share what is known of its records (the key of
 // each record, the records each nested dictionary belongs to), which is kept
@@ -81,6 +87,13 @@ public:
     // and the save).
     static constexpr bool ManyChanges(std::size_t changes, std::size_t entries) noexcept {
         return changes > kFewChanges && changes > entries / 4;
+    }
+    // Whether `stored` keys stored unread into a table of `entries` entries
+    // (as it is now) are too many to read one by one: more than kFewChanges
+    // and more than half the entries (an import of more records than the
+    // table held, which a reader's pass over the table takes in for less).
+    static constexpr bool ManyAdditions(std::size_t stored, std::size_t entries) noexcept {
+        return stored > kFewChanges && stored > entries / 2;
     }
 
     explicit TableChanges(Follow follow = Follow::Records);

@@ -380,6 +380,27 @@ TEST(DataSourceAddTest, InsertRowAndInsertRows) {
     EXPECT_THROW(s.InsertRows(s.Count() + 1, {"x"}), fw::OutOfBoundsException);
 }
 
+// A block of two-column child rows, one per name: the texts name and
+// name + "!", the row tag "tag name", the cell tag of column 1 "cell name".
+// The texts it reads stay alive until the next block is made.
+ZarvoDataView::Internal::ChildRows NamedChildRows(const std::vector<std::string>& names) {
+    ZarvoDataView::Internal::ChildRows rows;
+    static std::vector<std::string> texts;
+    texts.clear();
+    for (const std::string& name : names) {
+        texts.push_back(name);
+        texts.push_back(name + "!");
+    }
+    rows.columns = 2;
+    for (const std::string& text : texts) rows.texts.push_back(text);
+    rows.cellTagColumn = 1;
+    for (const std::string& name : names) {
+        rows.tags.emplace_back("tag " + name);
+        rows.cellTags.emplace_back("cell " + name);
+    }
+    return rows;
+}
+
 // A block of rows inserted among a folder's children stands where it is put:
 // before one of the children, or after the last descendant, each row a child
 // of the folder with its texts, its tag and its cell's tag; a place inside a
@@ -395,23 +416,7 @@ TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
     s.AddChildRow(0, std::vector<std::string>{"c1"});
     s.AddRow("g");
     ASSERT_EQ(Texts(s), (std::vector<std::string>{"f", "c0", "c0a", "c1", "g"}));
-    const auto block = [](const std::vector<std::string>& names) {
-        ZarvoDataView::Internal::ChildRows rows;
-        static std::vector<std::string> texts;  // the texts the block reads, alive until the next block
-        texts.clear();
-        for (const std::string& name : names) {
-            texts.push_back(name);
-            texts.push_back(name + "!");
-        }
-        rows.columns = 2;
-        for (const std::string& text : texts) rows.texts.push_back(text);
-        rows.cellTagColumn = 1;
-        for (const std::string& name : names) {
-            rows.tags.emplace_back("tag " + name);
-            rows.cellTags.emplace_back("cell " + name);
-        }
-        return rows;
-    };
+    const auto block = NamedChildRows;
     const std::uint32_t lastID = s.LastRowID();
     for (const std::int64_t place : {std::int64_t{0}, std::int64_t{2}, std::int64_t{5}}) {
         EXPECT_THROW(s.InsertChildRows(0, place, block({"x"})), fw::OutOfBoundsException) << place;
@@ -449,6 +454,84 @@ TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
     EXPECT_EQ(s.RowParent(8), -1);
     EXPECT_EQ(s.TotalRowsHeight(), 9 * s.DefaultRowHeight());
     // Removing the folder removes the rows of the block with it.
+    s.RemoveRow(0);
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
+}
+
+// Rows inserted at many places among a folder's children stand where each
+// is put once all are in, as inserting them one by one in order puts them:
+// between the children, after a child's subtree, after the last descendant;
+// places not ascending, not among the children, or of another count than
+// the rows change nothing.
+TEST(DataSourceAddTest, InsertChildRowsAtPutsEachRowAtItsPlaceAmongAFoldersChildren) {
+    const auto make = [](DataSource& s) {
+        Fill(s, 2, 0);
+        s.iHierarchical = true;
+        s.AddRow("f");
+        s.AddChildRow(0, std::vector<std::string>{"c0"});
+        s.AddChildRow(1, std::vector<std::string>{"c0a"});
+        s.AddChildRow(0, std::vector<std::string>{"c1"});
+        s.AddChildRow(0, std::vector<std::string>{"c2"});
+        s.AddRow("g");
+    };
+    const auto block = [](const std::vector<std::string>& names) {
+        ZarvoDataView::Internal::ChildRows rows = NamedChildRows(names);
+        rows.tags.clear();
+        rows.rowTag = "row";
+        return rows;
+    };
+    struct Bad {
+        const char* name;
+        std::vector<std::int64_t> at;
+    };
+    const Bad bad[] = {
+        {"the folder's own row", {0}},
+        {"inside a child's subtree", {2}},
+        {"past the folder's descendants", {6}},
+        {"not ascending", {3, 3}},
+        {"of another count than the rows", {1}},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.name);
+        DataSource s;
+        make(s);
+        const std::uint32_t lastID = s.LastRowID();
+        const std::vector<std::string> names = c.at.size() == 2 || std::string(c.name).starts_with("of another")
+                                                   ? std::vector<std::string>{"x", "y"}
+                                                   : std::vector<std::string>{"x"};
+        EXPECT_THROW(s.InsertChildRowsAt(0, c.at, block(names)), fw::OutOfBoundsException);
+        EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "c0", "c0a", "c1", "c2", "g"}));
+        EXPECT_EQ(s.LastRowID(), lastID);
+    }
+    DataSource s;
+    make(s);
+    DataSource oneByOne;
+    make(oneByOne);
+    const std::vector<std::string> names{"a", "b", "c", "d", "e"};
+    // Before c0, after c0's subtree (twice), after c2, after the last descendant.
+    const std::vector<std::int64_t> at{1, 4, 5, 7, 9};
+    const std::vector<std::uint32_t> ids = s.InsertChildRowsAt(0, at, block(names));
+    for (std::size_t k = 0; k < names.size(); ++k) oneByOne.InsertChildRows(0, at[k], block({names[k]}));
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "a", "c0", "c0a", "b", "c", "c1", "d", "c2", "e", "g"}));
+    EXPECT_EQ(Texts(s), Texts(oneByOne));
+    EXPECT_EQ(Texts(s, 1), Texts(oneByOne, 1));
+    ASSERT_EQ(ids.size(), names.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const std::int64_t row = s.RowByID(ids[k]);
+        EXPECT_EQ(row, at[k]);
+        EXPECT_EQ(s.RowParent(row), 0);
+        EXPECT_EQ(s.RowDepth(row), 1);
+        EXPECT_EQ(s.RowTag(row).ToString(), "row");
+        EXPECT_EQ(s.CellTag(row, 1).ToString(), "cell " + names[k]);
+    }
+    EXPECT_EQ(s.LastIndex, 9);
+    EXPECT_EQ(s.DeepChildCount(0), oneByOne.DeepChildCount(0));
+    EXPECT_EQ(s.ChildCount(0), 8);
+    EXPECT_EQ(s.RowParent(3), 2);
+    EXPECT_EQ(s.RowParent(10), -1);
+    EXPECT_EQ(s.TotalRowsHeight(), 11 * s.DefaultRowHeight());
+    EXPECT_TRUE(s.InsertChildRowsAt(0, {}, block({})).empty());
     s.RemoveRow(0);
     EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
 }

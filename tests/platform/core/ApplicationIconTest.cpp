@@ -166,6 +166,23 @@ TEST_F(ApplicationIconTest, WindowsShowTheBuiltInIconAtOnceAndTheThemesOnceItIsL
     QGuiApplication::setWindowIcon(before);
 }
 
+// The built-in icon alone: shown at once and kept, no theme asked later, even
+// where a theme holds one (nothing runs after the start for it).
+TEST_F(ApplicationIconTest, TheBuiltInIconAloneAsksNoThemeLater) {
+    const QIcon before = QGuiApplication::windowIcon();
+    const Pictures pictures;
+    const fs::path themes = fs::path(folder_.Path()) / "icons";
+    WriteTheme(themes, kWindowSides, Qt::red);
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.string())});
+    ASSERT_FALSE(fw::ThemeIcon().isNull());
+    fw::ShowBuiltInIconOnWindows(pictures.Icon());
+    EXPECT_EQ(Colour(QGuiApplication::windowIcon(), 32), QColor(40, 44, 52));
+    EXPECT_FALSE(testing_support::WaitFor([] { return Colour(QGuiApplication::windowIcon(), 32) != QColor(40, 44, 52); },
+                                          fw::kThemeIconDelay + std::chrono::milliseconds(300)))
+        << "the built-in icon was replaced";
+    QGuiApplication::setWindowIcon(before);
+}
+
 // The icon given once the first window has drawn itself: not before its
 // first drawing, and soon after it; a window that never draws itself gets it
 // after the wait.

@@ -305,7 +305,10 @@ TEST(TableChanges, ReadersOfOneTableEachGetEveryChange) {
 // Changes many against the table (more than a quarter of its entries, and
 // more than kFewChanges) are not read one by one: every reader is told it
 // cannot tell, reads the table whole and, once Reset, follows it again;
-// fewer changes, however many against a small table, are told one by one.
+// fewer changes, however many against a small table, are told one by one,
+// and so are records added under new keys up to as many as the table held
+// (an import into a large table), each key and record once, also when other
+// changes follow them.
 TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
     struct Case {
         const char* name;
@@ -316,14 +319,19 @@ TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
     };
     const Case cases[] = {
         {"a few added to a large table", 8000, 1500, 0, true},
-        {"as many added as the table held", 2000, 2000, 0, false},
-        {"a quarter of the table and one more, from few", 100, 1025, 0, false},
+        {"as many added as the table held", 2000, 2000, 0, true},
+        {"more added than the table held, from few", 100, 1025, 0, false},
+        {"more added than the table held", 2000, 2100, 0, false},
+        {"many added, then changes of one record", 3000, 1500, 3, true},
         {"many changes of one record in a small table", 10, 0, 1000, true},
         {"more changes of one record than kFewChanges", 10, 0, 1100, false},
     };
     EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges, 0));
     EXPECT_TRUE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges));
     EXPECT_FALSE(TableChanges::ManyChanges(TableChanges::kFewChanges + 1, 4 * TableChanges::kFewChanges + 4));
+    EXPECT_FALSE(TableChanges::ManyAdditions(TableChanges::kFewChanges, 0));
+    EXPECT_TRUE(TableChanges::ManyAdditions(TableChanges::kFewChanges + 1, 2 * TableChanges::kFewChanges));
+    EXPECT_FALSE(TableChanges::ManyAdditions(TableChanges::kFewChanges + 1, 2 * TableChanges::kFewChanges + 2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto table = std::make_shared<Dictionary>();
@@ -341,7 +349,12 @@ TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
         EXPECT_EQ(second.Take(table).has_value(), c.told);
         EXPECT_EQ(keys.Take(table).has_value(), c.told);
         if (told) {
-            EXPECT_EQ(told->keys.size(), static_cast<std::size_t>(c.added + (c.relabels > 0 ? 1 : 0)));
+            const auto named = static_cast<std::size_t>(c.added + (c.relabels > 0 ? 1 : 0));
+            EXPECT_EQ(told->keys.size(), named);
+            EXPECT_EQ(told->changed.size(), named);
+            std::set<std::string> distinct;
+            for (const Variant& key : told->keys) distinct.insert(key.ToString());
+            EXPECT_EQ(distinct.size(), named);
         }
         // Followed again after Reset, one by one.
         first.Reset(table);
