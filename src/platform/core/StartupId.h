@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's startup notification, as its specification asks of a
-// program a launcher started: the id the launcher gave it
+// The desktop's startup notification, as freedesktop.org's protocol asks of
+// a program a launcher started: the id the launcher gave it
 // (DESKTOP_STARTUP_ID) is set as _NET_STARTUP_ID on its first window before
 // that window is mapped, by which window managers tell a window the user
 // asked for from one that steals the focus, and the id leaves the
