@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"NarrowingWrapsAndBlankRowsBelowTheCursorGoFirst", 6, 10, "0123456789\r\nxy", true,
                    {{3, 4, "", 1, "0123456789\nxy", 2}}},
         // The repeat after a resize writes the glyph written last, also when
-        // the resize cut it away or freed its row.
+        // the resize wrapped it to another row or freed its row.
         ResizeCase{"RepeatAfterAResizeWritesTheGlyphWrittenLast", 1, 10, "0123456789", true,
-                   {{1, 5, "\x1b[2b", 0, "0123499", -1}}},
+                   {{1, 5, "\x1b[2b", 0, "012345678999", -1}}},
         ResizeCase{"RepeatAfterResizesThatFreedTheGlyphsRow", 2, 1, "b\xbc\xa0", true,
                    {{4, 3, "", 0, "b\xef\xbf\xbd\xef\xbf\xbd", -1},
                     {1, 5, "\x1b[b", 0, "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", -1}}}),

@@ -53,13 +53,13 @@ using testing_support::WaitForStillScreen;
 TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
     Home home;
-    home.WritePreferences(100, 120, 300, 400);
+    home.WritePreferences(100, 120, 340, 400);
     xtest::XPointer x;
     ASSERT_TRUE(x.ok());
     {
         Marquell app(home);
         ASSERT_TRUE(app.Started());
-        ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 300, 400); }, 20000))
+        ASSERT_TRUE(WaitFor([&] { return SomethingShownAt(x, 100, 120, 340, 400); }, 20000))
             << "the sessions window did not show";
         EXPECT_TRUE(WaitForStillScreen(x)) << "the first paint never settled";
         SaveScreen(x, "application-sessions-window.png");
@@ -67,7 +67,7 @@ TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
         // The first row, "All Sessions" (its one session below it), then Return
         // once the row is drawn selected; the window's menu bar is above its
         // content.
-        const QRect row(100, 120 + 43, 300, 16);
+        const QRect row(100, 120 + 43, 340, 16);
         const QImage unselected = ScreenPicture(x).copy(row);
         x.MoveTo(160, 120 + 43 + 8);
         x.Button(true);
@@ -116,7 +116,7 @@ TEST(Application, LaunchesASessionFromTheListAndKeepsItsBounds) {
     const auto stored = home.ReadPreferences();
     EXPECT_EQ(stored->Value("ShortcutListWindowX").AsInt64(), 100);
     EXPECT_EQ(stored->Value("ShortcutListWindowY").AsInt64(), 120);
-    EXPECT_EQ(stored->Value("ShortcutListWindowW").AsInt64(), 300);
+    EXPECT_EQ(stored->Value("ShortcutListWindowW").AsInt64(), 340);
     EXPECT_EQ(stored->Value("ShortcutListWindowH").AsInt64(), 400);
     EXPECT_TRUE(stored->Value("Sessions").AsObject<fw::Dictionary>()->HasKey("1000"));
 }

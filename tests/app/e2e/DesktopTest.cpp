@@ -1803,8 +1803,8 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
                   "start text: Shortcut name:", "Tab combo box: Groups:", "Tab combo box: Terminal Settings:",
                   "Tab combo box: Session Type:", "Tab check box: Bring Terminal to Front", "Tab text: X:",
                   "Tab text: Y:", "Tab text: W:", "Tab text: H:", "Tab push button: Select", "Tab text: Login name:",
-                  "Tab text: Server Address:", "Tab text: Port:", "Tab check box: Password:", "Tab push button: Set",
-                  "Tab table: Port Forwarding", "Tab push button: Add Port Forwarding",
+                  "Tab text: Server Address:", "Tab text: Port:", "Tab check box: Password: Use Keychain",
+                  "Tab push button: Set Password", "Tab table: Port Forwarding", "Tab push button: Add Port Forwarding",
                   "Tab push button: Remove Port Forwarding", "Tab push button: Cancel", "Tab push button: Save",
                   "Tab text: Shortcut name:"}));
     Keys(desktop(), {"Escape"});

@@ -59,14 +59,14 @@ bool Settled(const fw::Window& window) {
 }
 
 // Empty tables and the sessions window's stored content bounds: 300, 369,
-// 240 × 330.
+// 340 × 330.
 void StoreSessionsWindowBounds() {
     Preferences::initprefs();
     Globals::sessions = std::make_shared<fw::Dictionary>();
     Globals::groups = std::make_shared<fw::Dictionary>();
     Preferences::prefaddvalue("ShortcutListWindowX", 300);
     Preferences::prefaddvalue("ShortcutListWindowY", 369);
-    Preferences::prefaddvalue("ShortcutListWindowW", 240);
+    Preferences::prefaddvalue("ShortcutListWindowW", 340);
     Preferences::prefaddvalue("ShortcutListWindowH", 330);
 }
 
@@ -95,7 +95,7 @@ TEST(WindowFrameRoundTrip, TheSessionsWindowComesBackWhereItWasAfterEachRestart)
         EXPECT_EQ(ContentOnScreen(*window), QPoint(300, 369)) << "where the X server shows the content";
         EXPECT_EQ(window->Left(), 300);
         EXPECT_EQ(window->Top(), 369);
-        EXPECT_EQ(window->Width(), 240);
+        EXPECT_EQ(window->Width(), 340);
         EXPECT_EQ(window->Height(), 330);
         window->Close();
         EXPECT_EQ(Preferences::prefgetvalue("ShortcutListWindowX").AsInt64(), 300);
