@@ -45,7 +45,7 @@ int HexValue(std::string_view digits) {
     return value;
 }
 
-// The colour of the spec `spec` as the X library reads it, shown in eight
+// The colour `spec` names, as the X library reads it, shown in eight
 // bits a component: rgb:R/G/B, each scaled from its digits to sixteen bits,
 // or #RGB to #RRRRGGGGBBBB, each the high bits.
 std::optional<CellColor> ParseSpec(std::string_view spec) {

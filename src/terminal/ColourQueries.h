@@ -2,7 +2,7 @@
 // The colours a program sets and asks for in operating system commands, as
 // xterm takes them:
 // - OSC 4 ; index ; spec ... sets palette entries (any number of pairs) and,
-//   with "?" for the spec, asks for them;
+//   with "?" in place of a colour, asks for them;
 // - OSC 10, 11, 12, 17 and 19 ; spec ... the default foreground, background,
 //   the cursor's colour and the selection's background and foreground (each
 //   further spec the next number's: OSC 10 ; ? ; ? asks for the foreground
