@@ -32,6 +32,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "SessionListSetup.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/PreferencesStore.h"
 #include "platform/widgets/Window.h"
@@ -162,13 +163,7 @@ struct ListWindow {
     ListWindow() {
         Globals::AllSessionsExpanded = true;
         window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
-        list = std::make_shared<SessionList>();
-        list->setColumnCount(2);
-        list->setColumnWidths("100%,0");
-        list->setHierarchical(true);
-        list->setHasHeading(false);
-        list->setChildrenPersist(false);
-        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        list = PlaceSessionList(window);
         window->Open();
         list->Load();
     }

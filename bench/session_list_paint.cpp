@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "SessionListSetup.h"
 #include "platform/core/Dictionary.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -39,13 +40,7 @@ struct OneSessionList {
         record->Set(std::string(Globals::Keys::Address), label + ".example.org");
         Globals::sessions->Set("1000", record);
         window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 330, 400);
-        list = std::make_shared<SessionList>();
-        list->setColumnCount(2);
-        list->setColumnWidths("100%,0");
-        list->setHierarchical(true);
-        list->setHasHeading(false);
-        list->setChildrenPersist(false);
-        list->Place(window, "SessionListBox", {0, 0, 300, 357});
+        list = PlaceSessionList(window);
         list->Load();
     }
     ~OneSessionList() {
