@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
@@ -214,7 +215,7 @@ void BM_View_SelectionAsText_1000000Rows(benchmark::State& state) {
     OpenedView& v = View();
     v.view->iSelectAll();
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = ViewState(*v.view).SelectionAsText().size();
+    for (auto _ : state) bytes = Editing(*v.view).SelectionAsText().size();
     state.counters["text_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_View_SelectionAsText_1000000Rows)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -103,7 +104,7 @@ void DataView::NavigateToNextCell(std::int64_t columnStep, std::int64_t rowStep,
 }
 void DataView::EditCell(std::int64_t row, std::int64_t column) { iEditCell(row, column); }
 void DataView::ShowPopupMenu(std::int64_t row, std::int64_t column) { iShowPopupMenu(row, column); }
-void DataView::ShowDatePicker(std::int64_t row, std::int64_t column) { d_->iShowDatePicker(row, column); }
+void DataView::ShowDatePicker(std::int64_t row, std::int64_t column) { d_->editing_->ShowDatePicker(row, column); }
 void DataView::Copy() { iCopy(); }
 void DataView::Cut() { iCut(); }
 void DataView::Paste() { iPaste(); }

@@ -2,6 +2,7 @@
 // its members (those kept in one view field are in DataView.h).
 
 #include "grid/DataView.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -141,7 +142,7 @@ std::int64_t DataView::TextSize() { return ZarvoGeometry::TruncToInteger(iTextSi
 void DataView::setTextSize(std::int64_t size) { setiTextSize(static_cast<double>(size)); }
 
 std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
-    auto editor = d_->iActiveCell();
+    auto editor = d_->editing_->TextControl();
     if (!editor) throw fw::NilObjectException("The grid has no cell editor before it opens.");
     return editor;
 }

@@ -11,6 +11,7 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -507,7 +508,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              [](TestGrid& g) {
                  g.setiListIndex(1);
                  g.Copy();
-                 return S(ViewState(g).SelectionAsText() == "r1c0\tr1c1\tr1c2");
+                 return S(Editing(g).SelectionAsText() == "r1c0\tr1c1\tr1c2");
              },
              "true"},
             {"Mojave", [](TestGrid& g) { return S(g.Mojave() == g.isMojave); }, "true"},

@@ -11,6 +11,7 @@
 #include "common/Testing.h"
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
@@ -32,11 +33,11 @@ protected:
 
     // The rows of values the clipboard's text holds, as a paste cuts them.
     static std::vector<std::vector<std::string>> ClipboardRows() {
-        const std::string text = ZarvoDataView::Internal::DataViewInternalsPrivate::NormalizePastedLineEnds(fw::Clipboard::Text());
+        const std::string text = ZarvoDataView::Internal::CellEditing::NormalizePastedLineEnds(fw::Clipboard::Text());
         std::vector<std::vector<std::string>> rows;
-        for (std::string_view line : ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt(text, '\n')) {
+        for (std::string_view line : ZarvoDataView::Internal::CutAt(text, '\n')) {
             std::vector<std::string> values;
-            for (std::string_view value : ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt(line, '\t')) values.emplace_back(value);
+            for (std::string_view value : ZarvoDataView::Internal::CutAt(line, '\t')) values.emplace_back(value);
             rows.push_back(std::move(values));
         }
         return rows;

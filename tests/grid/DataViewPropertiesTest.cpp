@@ -8,6 +8,7 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
@@ -49,7 +50,7 @@ TEST(DataViewProperties, ANewControlReportsItsDefaults) {
         {"FocusedCell", [](DataView& g) { return S(g.FocusedCell().has_value()); }, "false"},
         {"TabToEditableCellsOnly", [](DataView& g) { return S(g.TabToEditableCellsOnly()); }, "false"},
         {"EditDelay", [](DataView& g) { return S(g.EditDelay()); }, S(0.0)},
-        {"AutoExpandCellEditor", [](DataView& g) { return S(ViewState(g).AutoExpandCellEditor()); }, "false"},
+        {"AutoExpandCellEditor", [](DataView& g) { return S(Editing(g).AutoExpands()); }, "false"},
         // dragging and animation
         {"EnableDrag", [](DataView& g) { return S(g.EnableDrag()); }, "false"},
         {"EnableDragReorder", [](DataView& g) { return S(g.EnableDragReorder()); }, "false"},

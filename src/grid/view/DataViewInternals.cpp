@@ -4,6 +4,8 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
+#include "grid/view/CellEditing.h"
+
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
@@ -15,19 +17,25 @@
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
+#include <functional>
 #include <utility>
 
 namespace ZarvoDataView::Internal {
 
 namespace {
 
-template <class Owner>
-std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::*handler)(TimerKRM&)) {
+// A timer of the view, stopped, that runs `action` when it fires.
+std::shared_ptr<TimerKRM> MakeTimer(double periodMs, std::function<void(TimerKRM&)> action) {
     auto t = TimerKRM::Create();
     t->setPeriod(periodMs);
     t->setMode(0);
-    t->Action = [owner, handler](TimerKRM& timer) { (owner->*handler)(timer); };
+    t->Action = std::move(action);
     return t;
+}
+
+template <class Owner>
+std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::*handler)(TimerKRM&)) {
+    return MakeTimer(periodMs, [owner, handler](TimerKRM& timer) { (owner->*handler)(timer); });
 }
 
 }  // namespace
@@ -37,7 +45,8 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       hosts_(std::make_unique<Hosts>(view)),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
-      input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
+      input_(std::make_unique<InputController>(*hosts_, iDataSource)),
+      editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 
@@ -80,7 +89,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
     d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
-    d_->HoveringTimer = MakeTimer(1000, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoveringMouse);
+    d_->HoveringTimer = MakeTimer(1000, [editing = d_->editing_.get()](TimerKRM&) { editing->HoverElapsed(); });
 
     d_->renderer_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
@@ -125,15 +134,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->AlignmentVertical = 1;
 
     // The in-place editor, hidden until an edit starts.
-    Edit = CellEdit::Create();
-    Edit->HandlePaste = [this](CellEdit& e) { return HandleEditCell_Paste(e); };
-    Edit->setVisible(false);
-    Edit->mKeyDown = [this](CellEdit& e, const std::string& key) { return HandleEditCell_KeyDown(e, key); };
-    Edit->mlostfocus = [this](CellEdit& e) { HandleEditCell_LostFocus(e); };
-    Edit->mGotFocus = [this](CellEdit& e) { HandleEditCell_GotFocus(e); };
-    Edit->mTextChange = [this](CellEdit& e) { HandleEditCell_TextChanged(e); };
-    Edit->EmbedWithin(std::static_pointer_cast<fw::Control>(q->shared_from_this()), fw::Rect(0, 0, 100, 20));
-    Edit->setVisible(false);  // embedding shows a container; the editor waits hidden
+    editing_->OpenEditor();
 
     q->setInterpolation(false);
     q->setrenderMode(1);
@@ -171,7 +172,7 @@ void DataViewInternalsPrivate::ViewOpen() {
 }
 
 void DataViewInternalsPrivate::ViewClose() {
-    seteditingCell(std::nullopt);
+    editing_->Edit(std::nullopt);
     ZarvoRaise(q->CloseEvent);
 
     for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
@@ -184,7 +185,7 @@ void DataViewInternalsPrivate::ViewClose() {
 
     CellContainerClones.clear();
     CellContainerKinds.clear();
-    Edit.reset();
+    editing_->CloseEditor();
 
     if (iDataSource) iDataSource->removeHost(q);
     renderer_->ReleaseCurrentRowCache();
@@ -211,12 +212,12 @@ void DataViewInternalsPrivate::ViewGotFocus() {
 }
 
 void DataViewInternalsPrivate::ViewLostFocus() {
-    if (editDrag.dateChooserCell) {
+    if (editing_->DateChoiceCell()) {
         // The date chooser of a cell is open: the focus stays here.
         q->SetFocus();
         return;
     }
-    if (!FocusIsChild()) {
+    if (!editing_->FocusInView()) {
         AdjustContainers(-1000, -1000, false, false);
         ZarvoRaise(q->LostFocus);
         q->Invalidate();

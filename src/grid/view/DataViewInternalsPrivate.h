@@ -61,12 +61,12 @@
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
-class CellEdit;
 class QObject;
 class QWidget;
 
 namespace ZarvoDataView::Internal {
 
+class CellEditing;
 class GridRenderer;
 class HeadingStrip;
 class InputController;
@@ -82,16 +82,6 @@ struct DataViewInternalsPrivate {
         fw::Color b = fw::Color::NoColor();
         std::vector<fw::Color> all;
     };
-    // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
-    // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
-    using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
-                                                          std::int64_t checked, fw::Point at, std::int64_t minWidth)>;
-    // Opens the date picker (the arguments of ZarvoDatePicker::SelectDate).
-    using DatePickerPresenter = std::function<void(
-        const std::shared_ptr<fw::Date>& date,
-        std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> callback,
-        const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
-        const std::shared_ptr<fw::Date>& earliest, const std::shared_ptr<fw::Date>& latest, bool flag)>;
     // Dropped "rows" and "cels" data larger than this are refused.
     static constexpr std::size_t kMaxDropDataBytes = std::size_t{64} << 20;
 
@@ -113,7 +103,7 @@ struct DataViewInternalsPrivate {
     ColumnSizing sizing;
     // The folder, cell-height and drag-gap animations (ViewAnimations.h).
     ViewAnimations animations;
-    // The edited cell, the drag's parent row and drop point, container guards (EditDragState.h).
+    // The drag's parent row and drop point, container guards (EditDragState.h).
     EditDragState editDrag;
     // A check-state change spreading through the check boxes (CheckCascade.h).
     CheckCascade cascade;
@@ -168,8 +158,6 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<QObject> hitHook_;
     QPointer<QWidget> hitHookGrab_;
     bool hitHookForwarding_ = false;
-    // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
-    bool mAutoExpandCellEditor = false;
     bool iAllowColumnReorder = false;
     // The store's selection count the last row drag-selection step left (another: check every selected row).
     std::int64_t DragSelectionCount = -1;
@@ -224,8 +212,10 @@ struct DataViewInternalsPrivate {
         return it->second;
     }
     std::map<ContainerRef, ContainerRef> CellContainerClones;
-    // ---- the cell editor, theme changes and live resizing ----
-    std::shared_ptr<CellEdit> Edit;
+    // ---- the cell editor (CellEditing.h): the editor with the edited cell,
+    // the date choice, the Edit menu's commands and the clipboard's text ----
+    std::unique_ptr<CellEditing> editing_;
+    // ---- theme changes and live resizing ----
     bool inThemeChanged = false;
     bool mIsLiveResizing = false;
     // Keeps the store's weak reference to this view alive exactly as long
@@ -349,7 +339,6 @@ struct DataViewInternalsPrivate {
     void LoadInitialValue();
 
     static std::string NormalizeLineEnds(const std::string& text);
-    static std::vector<std::string_view> CutAt(std::string_view text, char separator);
     // ---- ViewCellContainers.cpp ----
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
@@ -376,13 +365,6 @@ struct DataViewInternalsPrivate {
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
-    // ---- ViewClipboard.cpp ----
-    std::string ClipboardField(std::int64_t row, DisplayColumn column, bool cellMode);
-    bool PasteValue(std::int64_t row, DisplayColumn column, const std::string& value);
-
-    std::string SelectionAsText();
-    static std::string NormalizePastedLineEnds(std::string_view text);
-
     // ---- ViewColumnDrag.cpp ----
     // ---- ViewColumns.cpp ----
     void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
@@ -440,37 +422,10 @@ struct DataViewInternalsPrivate {
 
     static double Calculate_EaseInOutShort(double elapsed, double duration);
     // ---- ViewEditServices.cpp ----
-    void RefreshEditor();
-
-    // The cell being edited (row, display column).
-    OptionalCell editingCell() const;
-    void seteditingCell(OptionalCell cell);
-    bool FocusIsChild();
-    // ---- ViewEditing.cpp ----
-    void HandleEditCell_TextChanged(CellEdit& edit);
-    void Handle_DateSelection(const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date);
-    // The cell editor's events, bound at Open; false leaves a paste or a key to the editor.
-    bool HandleEditCell_Paste(CellEdit& edit);
-    bool HandleEditCell_KeyDown(CellEdit& edit, const std::string& key);
-    void HandleEditCell_LostFocus(CellEdit& edit);
-    void HandleEditCell_GotFocus(CellEdit& edit);
-    void HandleTimer_HoveringMouse(TimerKRM& t);
-    void Adjust_EditCell();
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
-    // Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or another cell edited, 3 Escape.
-    bool HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
-                                   fw::Variant& value, std::int64_t reason);
-    bool isChild(const std::shared_ptr<fw::Control>& control) const;
-
-    static PopupMenuPresenter& PopupMenuShower();
-    static DatePickerPresenter& DatePickerShower();
-    bool AutoExpandCellEditor() const;
-    // The editor's current text control; null before the view has opened.
-    std::shared_ptr<fw::TextEdit> iActiveCell();
-    void iShowDatePicker(std::int64_t row, OwnerColumn column);
     // ---- ViewGeometry.cpp ----
     // The area in which the content scrolls: right of the locked columns,
     // below the heading.
@@ -549,10 +504,6 @@ struct DataViewInternalsPrivate {
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
     // ---- ViewMenus.cpp ----
-    bool EditCopy_Action();
-    bool EditCut_Action();
-    bool EditPaste_Action();
-    bool EditSelectAll_Action();
     bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
     bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 

@@ -1,6 +1,7 @@
 // Binding a store, the initial value and XML of the grid view.
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -16,7 +17,7 @@ namespace {
 // The parts of `text` between separators; an empty text has none.
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> parts;
-    for (std::string_view piece : DataViewInternalsPrivate::CutAt(text, separator)) parts.emplace_back(piece);
+    for (std::string_view piece : CutAt(text, separator)) parts.emplace_back(piece);
     return parts;
 }
 
@@ -37,7 +38,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
     if (previous && previous != d_->iDataSource) {
         // What the view kept of the old store's rows and cells is positional
         // and means nothing for the new one.
-        d_->seteditingCell(std::nullopt);
+        d_->editing_->Edit(std::nullopt);
         d_->gesture_.LastClickedCell.reset();
         d_->rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
         d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
@@ -33,7 +34,7 @@ bool DataViewInternals::Hosts::HeadingRaise(HeadingEvent event, DisplayColumn co
     return false;
 }
 void DataViewInternals::Hosts::HeadingPressBegins() { view.d_->AdjustContainers(-1000, -1000, false, false); }
-void DataViewInternals::Hosts::HeadingColumnPressed() { view.d_->seteditingCell(std::nullopt); }
+void DataViewInternals::Hosts::HeadingColumnPressed() { view.d_->editing_->Edit(std::nullopt); }
 void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
     DataSource& store = view.MutableStore();
     const OwnerColumn c = view.mapColumnGet(column);

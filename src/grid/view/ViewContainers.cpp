@@ -10,6 +10,7 @@
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
@@ -263,7 +264,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
     if (selected) {
         const QWidget* own = q->NativeWidget();
         const bool active = own != nullptr && own->isActiveWindow();
-        container->BackColor = FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
+        container->BackColor = editing_->FocusInView() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
         container->setSelected(true);
     } else {
         container->BackColor = placing ? iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -193,7 +194,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     } else {
         item->setPrivateRawData("rows", DragRowsData(carried));
     }
-    item->setText(SelectionAsText());
+    item->setText(editing_->SelectionAsText());
     gesture_.CurrentDragItem = item;
 
     bool started = false;

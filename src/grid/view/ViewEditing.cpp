@@ -1,32 +1,21 @@
-// In-place editing of cell text, moving the focused cell, and the choices
-// of pop-up and date cells.
-//
-// The editor (Edit) is one CellEdit embedded in the view; editingCell opens
-// and closes it (ViewEditServices.cpp) and the handlers below answer its
-// events. Every path that ends an edit with a result runs
-// HandleEditCell_EndEditing first and then clears editingCell.
-//
-// Pop-up menus and the date picker are shown through replaceable presenters
-// (PopupMenuShower, DatePickerShower), so their choices can be driven without
-// a user.
+// The view's editing operations over its cell editing (CellEditing.h):
+// editing a cell, moving the focused cell, activating a cell's container,
+// the option menu of a pop-up cell, and the answers the editing asks of the
+// view (the adapter's CellEditingHost, ViewHosts.h).
 
 #include "grid/view/DataViewInternalsPrivate.h"
-
-#include <QMenu>
-#include <QWidget>
+#include "grid/view/ViewHosts.h"
 
 #include <cmath>
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
-#include "platform/widgets/Keyboard.h"
-#include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
-#include "support/DatePicker.h"
-#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -34,54 +23,7 @@ namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-int KeyCode(const std::string& key) { return key.empty() ? -1 : static_cast<unsigned char>(key.front()); }
-
-// A menu title shown as the text it is: "&" would mark a mnemonic and a tab
-// would start a shortcut column.
-QString PlainMenuTitle(const std::string& text) {
-    QString title = QString::fromStdString(text);
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    title.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    title.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return title;
-}
-
-std::int64_t ShowQtMenu(DataViewInternals& view, const std::vector<std::string>& titles, std::int64_t checked,
-                        fw::Point at, std::int64_t minWidth) {
-    QWidget* widget = view.NativeWidget();
-    QMenu menu(widget);
-    menu.setMinimumWidth(static_cast<int>(std::max<std::int64_t>(minWidth, 0)));
-    QAction* positioning = nullptr;
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        QAction* action = menu.addAction(PlainMenuTitle(titles[i]));
-        action->setCheckable(true);
-        action->setChecked(static_cast<std::int64_t>(i) == checked);
-        action->setData(static_cast<qlonglong>(i));
-        if (static_cast<std::int64_t>(i) == checked) positioning = action;
-    }
-    const QPoint local(static_cast<int>(at.X), static_cast<int>(at.Y));
-    const QPoint global = widget != nullptr ? widget->mapToGlobal(local) : local;
-    QAction* chosen = menu.exec(global, positioning);
-    return chosen != nullptr ? chosen->data().toLongLong() : -1;
-}
-
 }  // namespace
-
-DataViewInternalsPrivate::PopupMenuPresenter& DataViewInternalsPrivate::PopupMenuShower() {
-    static PopupMenuPresenter shower = ShowQtMenu;
-    return shower;
-}
-
-DataViewInternalsPrivate::DatePickerPresenter& DataViewInternalsPrivate::DatePickerShower() {
-    static DatePickerPresenter shower = [](const std::shared_ptr<fw::Date>& date, auto callback,
-                                           const std::shared_ptr<fw::Control>& parent, std::int64_t x, std::int64_t y,
-                                           std::int64_t w, std::int64_t h, const std::shared_ptr<fw::Date>& earliest,
-                                           const std::shared_ptr<fw::Date>& latest, bool flag) {
-        ZarvoDatePicker::SelectDate(date, std::move(callback), parent, x, y, w, h, earliest, latest, flag);
-    };
-    return shower;
-}
 
 // ---------------------------------------------------------------- editing
 
@@ -91,151 +33,24 @@ DataViewInternalsPrivate::DatePickerPresenter& DataViewInternalsPrivate::DatePic
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
     const DisplayColumn storeColumn = d_->mapColumn(column);
-    if (d_->editDrag.meditingCell && d_->Edit) {
+    CellEditing& editing = *d_->editing_;
+    if (const OptionalCell open = editing.EditedCell(); open && editing.Editor()) {
+        const std::shared_ptr<CellEdit> editor = editing.Editor();
         d_->renderer_->DropCachedRow(row);
-        fw::Variant value = d_->Edit->Value();
-        std::string text = d_->Edit->Editor()->Text();
+        fw::Variant value = editor->Value();
+        std::string text = editor->Editor()->Text();
         fw::SecretGuard wipeText(text);
-        const GridCell edited = *d_->editDrag.meditingCell;
-        if (!d_->HandleEditCell_EndEditing(edited.row, mapColumnGet(DisplayColumn(edited.column)).value, text, value, 2)) {
-            d_->Edit->Editor()->SetFocus();
+        const GridCell edited = *open;
+        if (!editing.End(edited.row, mapColumnGet(DisplayColumn(edited.column)), text, value, EditEnd::Leave)) {
+            editor->Editor()->SetFocus();
             return;
         }
-        d_->seteditingCell(std::nullopt);
+        editing.Edit(std::nullopt);
     }
-    d_->seteditingCell(GridCell{row, storeColumn.value});
+    editing.Edit(GridCell{row, storeColumn.value});
     // A cell outside the grid opened nothing: the keyboard stays with the
     // grid.
-    if (!d_->editDrag.meditingCell) SetFocus();
-}
-
-std::shared_ptr<fw::TextEdit> DataViewInternalsPrivate::iActiveCell() { return Edit ? Edit->Editor() : nullptr; }
-
-// The one step that ends an edit (`column` the owner's): CellDidEdit,
-// then, unless the owner handled it or the edit was cancelled (reason 3),
-// the value stored and CellTextChange, CellAction. Answers whether the
-// edit may close. Reasons: 0 Return or Enter, 1 Tab, 2 focus lost or
-// another cell edited, 3 Escape.
-bool DataViewInternalsPrivate::HandleEditCell_EndEditing(std::int64_t row, std::int64_t column, const std::string& text,
-                                                  fw::Variant& value, std::int64_t reason) {
-    const DisplayColumn storeColumn = mapColumn(OwnerColumn(column));
-    bool accept = true;
-    const fw::Variant onEntry = value;
-    const bool handled = ZarvoRaise(q->CellDidEdit, false, row, column, reason, text, value, accept);
-    if (handled) {
-        if (!(value == onEntry) && Edit) Edit->Editor()->setText(value.ToString());
-        return accept;
-    }
-    if (reason == 3) return accept;
-    // A cell that is not in the grid keeps nothing.
-    const DataSource* store = iDataSource.get();
-    if (store && row >= 0 && row < store->Count() && storeColumn.value >= 0 &&
-        storeColumn.value < store->ColumnCount()) {
-        iDataSource->setCellValue(row, storeColumn.value, value);
-        ZarvoRaise(q->CellTextChange, row, column);
-        ZarvoRaise(q->CellAction, row, column);
-    }
-    return accept;
-}
-
-void DataViewInternalsPrivate::HandleEditCell_GotFocus(CellEdit&) {
-    if (!editDrag.meditingCell) return;
-    ZarvoRaise(q->CellGotFocus, editDrag.meditingCell->row, q->mapColumnGet(DisplayColumn(editDrag.meditingCell->column)).value);
-}
-
-void DataViewInternalsPrivate::HandleEditCell_TextChanged(CellEdit&) {
-    if (editDrag.meditingCell) Adjust_EditCell();
-}
-
-bool DataViewInternalsPrivate::HandleEditCell_Paste(CellEdit&) { return ZarvoRaise(q->EditCellPaste, false); }
-
-void DataViewInternalsPrivate::HandleEditCell_LostFocus(CellEdit& edit) {
-    if (!editDrag.meditingCell) return;
-    const GridCell cell = *editDrag.meditingCell;
-    fw::Variant value = edit.Value();
-    std::string text = edit.Editor()->Text();
-    fw::SecretGuard wipeText(text);
-    if (HandleEditCell_EndEditing(cell.row, q->mapColumnGet(DisplayColumn(cell.column)).value, text, value, 2))
-        seteditingCell(std::nullopt);
-    else
-        edit.Editor()->SetFocus();
-}
-
-bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std::string& key) {
-    if (!editDrag.meditingCell) return true;
-    {
-        const GridCell cell = *editDrag.meditingCell;
-        if (ZarvoRaise(q->CellKeyDown, false, cell.row, q->mapColumnGet(DisplayColumn(cell.column)).value, key,
-                       edit.Editor()))
-            return true;
-    }
-    const int code = KeyCode(key);
-    const bool ending = code == 13 || code == 10 || code == 3 || code == 27 || code == 9;
-    if (!ending) return false;
-    if (!editDrag.meditingCell) return true;
-    const GridCell cell = *editDrag.meditingCell;
-    const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(cell.column)).value;
-    fw::Variant value = edit.Value();
-    std::string text = edit.Editor()->Text();
-    fw::SecretGuard wipeText(text);
-
-    if (code == 13 || code == 10 || code == 3) {
-        renderer_->DropCachedRow(cell.row);
-        if (HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 0)) {
-            seteditingCell(std::nullopt);
-            q->SetFocus();
-        } else {
-            edit.Editor()->SetFocus();
-        }
-        return true;
-    }
-    if (code == 27) {
-        renderer_->DropCachedRow(cell.row);
-        HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 3);
-        seteditingCell(std::nullopt);
-        q->SetFocus();
-        return true;
-    }
-    // Tab and Shift-Tab.
-    if (!HandleEditCell_EndEditing(cell.row, ownerColumn, text, value, 1)) {
-        edit.Editor()->SetFocus();
-        return true;
-    }
-    q->iClearSelections();
-    const GridCell next = find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
-    q->setFocusedCell(next);
-    gesture_.LastClickedCell = q->FocusedCell();
-    const OptionalCell focused = q->FocusedCell();
-    if (!focused) {
-        seteditingCell(std::nullopt);
-        q->SetFocus();
-        return true;
-    }
-    const CellType type = EffectiveCellType(focused->row, DisplayColumn(focused->column));
-    if (type == CellType::TextField || type == CellType::Password) {
-        seteditingCell(*focused);
-    } else {
-        seteditingCell(std::nullopt);
-        q->SetFocus();
-    }
-    const OwnerColumn focusedOwner = q->mapColumnGet(DisplayColumn(focused->column));
-    if (mCellSelectionMode)
-        q->setiSelected(focused->row, focusedOwner, true);
-    else
-        q->setiSelected(focused->row, true);
-    q->iScrollCellIntoView(focused->row, focusedOwner, -1);
-    return true;
-}
-
-// The hover timer's action.
-void DataViewInternalsPrivate::HandleTimer_HoveringMouse(TimerKRM&) {
-    if (!iDataSource) return;
-    const OptionalCell cell = Find_CellFromXY(q->MousePositionX(), q->MousePositionY(), false, false);
-    if (!cell || cell->row < 0 || !gesture_.LastClickedCell || !(*gesture_.LastClickedCell == *cell)) return;
-    // An edit already open on the cell keeps what has been typed.
-    if (editDrag.meditingCell && *editDrag.meditingCell == *cell) return;
-    const CellType type = EffectiveCellType(cell->row, DisplayColumn(cell->column));
-    if (type == CellType::TextField || type == CellType::Password) seteditingCell(*cell);
+    if (!editing.EditedCell()) SetFocus();
 }
 
 // ---------------------------------------------------------------- focus
@@ -258,27 +73,6 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
 DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t row, OwnerColumn column,
                                                                  bool keepFocus) {
     return ContainerActivateCell(row, d_->mapColumn(column), keepFocus);
-}
-
-// True when the view is an ancestor of the control (not the control
-// itself).
-bool DataViewInternalsPrivate::isChild(const std::shared_ptr<fw::Control>& control) const {
-    if (!control) return false;
-    // Up the parent chain; a control inside an embedded container (the cell
-    // editor) continues with the control the container is embedded in.
-    auto up = [](const std::shared_ptr<fw::Control>& c) -> std::shared_ptr<fw::Control> {
-        if (std::shared_ptr<fw::Control> parent = c->Parent()) return parent;
-        auto container = std::dynamic_pointer_cast<fw::ContainerControl>(c->Window());
-        if (!container) return nullptr;
-        std::shared_ptr<fw::Control> around = container->Parent();
-        return around ? around : std::static_pointer_cast<fw::Control>(container->EmbeddingControl());
-    };
-    std::shared_ptr<fw::Control> parent = up(control);
-    for (int depth = 0; parent && depth < 4096; ++depth) {
-        if (parent.get() == q) return true;
-        parent = up(parent);
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------- pop-up and date cells
@@ -313,7 +107,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     // the rows and columns may have changed meanwhile.
     const std::shared_ptr<fw::Control> keepAlive = shared_from_this();
     const std::int64_t chosen =
-        d_->PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
+        CellEditing::PopupMenuShower()(*this, titles, list->Index, fw::Point(Trunc(x), Trunc(y)), minWidth);
     if (chosen < 0 || chosen >= count || !d_->iDataSource) return;
     if (row >= d_->iDataSource->Count() || c.value >= d_->iDataSource->ColumnCount()) return;
 
@@ -327,75 +121,140 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     ZarvoRaise(CellAction, row, column.value);
 }
 
-// Opens the date picker under the cell (an owner's column) and returns;
-// the answer arrives through Handle_DateSelection.
-void DataViewInternalsPrivate::iShowDatePicker(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn c = mapColumn(column);
-    const DataSource& store = Store();
-    const GridCell cell{row, c.value};
-    const double z = q->Zoom();
-    fw::Rect r = Calculate_RectFromCell(row, c, false, false);
-    if (row < iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + q->ScrollPositionY() / z);
-    const fw::Rect v = q->TranslateRectToView(r);
-    gesture_.LastClickedCell = cell;
-    editDrag.dateChooserCell = cell;
-    renderer_->SetPopupOpen(true);
-    q->InvalidateRowImmediatly(row);
-    q->RefreshRectScrollingLayer(v.Left, v.Top, v.Width, v.Height);
-
-    std::shared_ptr<fw::Date> earliest, latest;
-    bool flag = false;
-    ZarvoRaise(q->prepareDatePicker, row, column.value, earliest, latest, flag);
-
-    std::shared_ptr<fw::Date> start;
-    const fw::Variant stored = (row >= 0 && row < store.Count() && c.value >= 0 && c.value < store.ColumnCount())
-                                   ? store.CellValue(row, c.value, fw::Variant())
-                                   : fw::Variant();
-    if (stored.Type() == fw::VarType::Date)
-        start = std::make_shared<fw::Date>(stored.AsDate());
-    else if (!stored.IsNil())
-        start = std::make_shared<fw::Date>(fw::Date::FromTotalSeconds(stored.AsDouble()));
-    else
-        start = std::make_shared<fw::Date>(fw::Date::Now());
-
-    std::weak_ptr<fw::Control> weak = std::static_pointer_cast<fw::Control>(q->shared_from_this());
-    auto callback = [weak](const std::shared_ptr<fw::Control>& parent, const std::shared_ptr<fw::Date>& date) {
-        if (auto self = std::dynamic_pointer_cast<DataViewInternals>(weak.lock()))
-            self->d_->Handle_DateSelection(parent, date);
-    };
-    DatePickerShower()(start, callback, std::static_pointer_cast<fw::Control>(q->shared_from_this()),
-                       Trunc(static_cast<double>(v.Left + v.Width) - 23 * z),
-                       Trunc(static_cast<double>(v.Top) + 0.7 * static_cast<double>(v.Height)), 1, v.Height, earliest,
-                       latest, flag);
-}
-
-// The date picker's answer: a date stores it in the picker's cell, none
-// only closes.
-void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Control>&,
-                                             const std::shared_ptr<fw::Date>& date) {
-    if (!iDataSource) return;
-    renderer_->SetPopupOpen(false);
-    if (!editDrag.dateChooserCell) return;
-    if (date) {
-        const GridCell cell = *editDrag.dateChooserCell;
-        // The row may have gone while the picker was open.
-        if (cell.row >= 0 && cell.row < iDataSource->Count() && cell.column >= 0 &&
-            cell.column < iDataSource->ColumnCount()) {
-            iDataSource->setCellValue(cell.row, cell.column, fw::Variant(*date));
-            const OwnerColumn column = q->mapColumnGet(DisplayColumn(cell.column));
-            q->iInvalidateCell(cell.row, column);
-            ZarvoRaise(q->CellAction, cell.row, column.value);
-            ZarvoRaise(q->CellTextChange, cell.row, column.value);
-            doRaiseChangeEvent();
-        }
-        editDrag.dateChooserCell.reset();
-        gesture_.LastClickedPopup.reset();
-    }
-    editDrag.dateChooserCell.reset();
-}
-
 double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
-bool DataViewInternalsPrivate::AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
-void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
+void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->editing_->SetAutoExpand(on); }
+
+// ---------------------------------------------------------------- CellEditingHost
+
+const fw::Control& DataViewInternals::Hosts::EditView() const { return view; }
+std::shared_ptr<fw::Control> DataViewInternals::Hosts::EditViewShared() {
+    return std::static_pointer_cast<fw::Control>(view.shared_from_this());
+}
+bool DataViewInternals::Hosts::EditViewOpen() const { return view.isOpen; }
+OwnerColumn DataViewInternals::Hosts::EditOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
+DisplayColumn DataViewInternals::Hosts::EditDisplayColumn(OwnerColumn column) const { return view.d_->mapColumn(column); }
+
+void DataViewInternals::Hosts::EditRaise(EditEvent event, std::int64_t row, OwnerColumn column) {
+    switch (event) {
+    case EditEvent::GotFocus: ZarvoRaise(view.CellGotFocus, row, column.value); return;
+    case EditEvent::LostFocus: ZarvoRaise(view.CellLostFocus, row, column.value); return;
+    case EditEvent::TextChange: ZarvoRaise(view.CellTextChange, row, column.value); return;
+    case EditEvent::Action: ZarvoRaise(view.CellAction, row, column.value); return;
+    }
+}
+bool DataViewInternals::Hosts::EditRaiseWillEdit(std::int64_t row, OwnerColumn column, fw::Variant& value,
+                                                 std::string& text) {
+    return ZarvoRaise(view.CellWillEdit, false, row, column.value, value, text);
+}
+bool DataViewInternals::Hosts::EditRaiseDidEdit(std::int64_t row, OwnerColumn column, EditEnd end,
+                                                const std::string& text, fw::Variant& value, bool& accept) {
+    return ZarvoRaise(view.CellDidEdit, false, row, column.value, EditEndCode(end), text, value, accept);
+}
+bool DataViewInternals::Hosts::EditRaiseKeyDown(std::int64_t row, OwnerColumn column, const std::string& key,
+                                                const std::shared_ptr<fw::TextEdit>& editor) {
+    return ZarvoRaise(view.CellKeyDown, false, row, column.value, key, editor);
+}
+bool DataViewInternals::Hosts::EditRaisePaste() { return ZarvoRaise(view.EditCellPaste, false); }
+void DataViewInternals::Hosts::EditRaisePrepareDatePicker(std::int64_t row, OwnerColumn column,
+                                                          std::shared_ptr<fw::Date>& earliest,
+                                                          std::shared_ptr<fw::Date>& latest, bool& flag) {
+    ZarvoRaise(view.prepareDatePicker, row, column.value, earliest, latest, flag);
+}
+bool DataViewInternals::Hosts::EditRaiseCommand(EditCommand command) {
+    switch (command) {
+    case EditCommand::Copy: return ZarvoRaise(view.EditCopyHandler, false);
+    case EditCommand::Cut: return ZarvoRaise(view.EditCutHandler, false);
+    case EditCommand::Paste: return ZarvoRaise(view.EditPasteHandler, false);
+    case EditCommand::SelectAll: return false;
+    }
+    return false;
+}
+void DataViewInternals::Hosts::EditRaiseChange() { view.d_->doRaiseChangeEvent(); }
+
+CellType DataViewInternals::Hosts::EditCellType(std::int64_t row, DisplayColumn column) const {
+    return view.d_->EffectiveCellType(row, column);
+}
+bool DataViewInternals::Hosts::EditCellWraps(std::int64_t row, DisplayColumn column) const {
+    return view.get_cellWrap(row, column) > 0;
+}
+std::int64_t DataViewInternals::Hosts::EditCellAlignment(std::int64_t row, DisplayColumn column) const {
+    return view.d_->iCellAlignment(row, view.mapColumnGet(column));
+}
+EditorFont DataViewInternals::Hosts::EditFont() const {
+    const ViewSettings& settings = view.d_->settings;
+    return {settings.mTextFont, view.iTextFont(), settings.mTextSize, view.mZoom};
+}
+std::optional<EditorFrame> DataViewInternals::Hosts::EditFrame(std::int64_t row, DisplayColumn column) {
+    if (!view.mbounds) return std::nullopt;
+    EditorFrame frame;
+    frame.cell = view.d_->Calculate_RectFromCell(row, column);
+    frame.zoom = view.lZoom;
+    frame.contentLeft = view.mbounds->left();
+    frame.contentTop = view.mbounds->top();
+    frame.viewLeft = view.Left();
+    frame.viewTop = view.Top();
+    frame.viewHeight = view.Height();
+    frame.headingSpace = view.Calculate_HeadingSpace(true);
+    frame.hierarchical = view.iHierarchical();
+    return frame;
+}
+fw::Rect DataViewInternals::Hosts::EditCellViewRect(std::int64_t row, DisplayColumn column) {
+    const double z = view.Zoom();
+    fw::Rect r = view.d_->Calculate_RectFromCell(row, column, false, false);
+    if (row < view.d_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + view.ScrollPositionY() / z);
+    return view.TranslateRectToView(r);
+}
+double DataViewInternals::Hosts::EditZoom() const { return view.Zoom(); }
+OptionalCell DataViewInternals::Hosts::EditCellUnderPointer() {
+    return view.d_->Find_CellFromXY(view.MousePositionX(), view.MousePositionY(), false, false);
+}
+bool DataViewInternals::Hosts::EditCellSelection() const { return view.d_->mCellSelectionMode; }
+OptionListRef DataViewInternals::Hosts::EditCellOptionList(std::int64_t row, DisplayColumn column) const {
+    return view.iCellOptionList(row, view.mapColumnGet(column));
+}
+void DataViewInternals::Hosts::EditStorePasted(std::int64_t row, DisplayColumn column, const fw::Variant& value,
+                                               std::optional<std::int64_t> state) {
+    const OwnerColumn owner = view.mapColumnGet(column);
+    view.setiCell(row, owner, true, value);
+    if (state) view.setiCellState(row, owner, true, *state);
+}
+
+OptionalCell DataViewInternals::Hosts::EditFocusedCell() const { return InputFocusedCell(); }
+void DataViewInternals::Hosts::EditSetFocusedCell(OptionalCell cell) { InputSetFocusedCell(cell); }
+OptionalCell DataViewInternals::Hosts::EditClickedCell() const { return view.d_->gesture_.LastClickedCell; }
+void DataViewInternals::Hosts::EditSetClickedCell(OptionalCell cell) { view.d_->gesture_.LastClickedCell = cell; }
+void DataViewInternals::Hosts::EditForgetClickedPopup() { view.d_->gesture_.LastClickedPopup.reset(); }
+GridCell DataViewInternals::Hosts::EditNextCell(const GridCell& start, std::int64_t columnStep) {
+    return InputNextCell(start, columnStep, 0, true);
+}
+void DataViewInternals::Hosts::EditClearSelections() { InputClearSelections(); }
+void DataViewInternals::Hosts::EditSelect(const GridCell& cell) { InputSelect(cell); }
+void DataViewInternals::Hosts::EditScrollIntoView(std::int64_t row, DisplayColumn column) {
+    InputScrollCellIntoView(row, column);
+}
+void DataViewInternals::Hosts::EditFocusView() { view.SetFocus(); }
+
+void DataViewInternals::Hosts::EditSortAfter(DisplayColumn column) {
+    if (column.value == view.d_->heading_->SortIndicator()) view.d_->doSort();
+}
+void DataViewInternals::Hosts::EditDropRowPicture(std::int64_t row) { view.d_->renderer_->DropCachedRow(row); }
+void DataViewInternals::Hosts::EditInvalidateCell(std::int64_t row, DisplayColumn column) {
+    view.iInvalidateCell(row, view.mapColumnGet(column));
+}
+void DataViewInternals::Hosts::EditInvalidate() { view.Invalidate(); }
+void DataViewInternals::Hosts::EditChoiceOpened(std::int64_t row, const fw::Rect& viewRect) {
+    view.d_->renderer_->SetPopupOpen(true);
+    view.InvalidateRowImmediatly(row);
+    view.RefreshRectScrollingLayer(viewRect.Left, viewRect.Top, viewRect.Width, viewRect.Height);
+}
+void DataViewInternals::Hosts::EditChoiceClosed() { view.d_->renderer_->SetPopupOpen(false); }
+void DataViewInternals::Hosts::EditGridCommand(EditCommand command) {
+    switch (command) {
+    case EditCommand::Copy: view.iCopy(); return;
+    case EditCommand::Cut: view.iCut(); return;
+    case EditCommand::Paste: view.iPaste(); return;
+    case EditCommand::SelectAll: view.iSelectAll(); return;
+    }
+}
 
 }  // namespace ZarvoDataView::Internal

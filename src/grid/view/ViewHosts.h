@@ -2,15 +2,15 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip (and its press), InputController and
-// GridRenderer; each answer forwards to the view's own members, and an
+// CellCoverage, HeadingStrip (and its press), InputController, CellEditing
+// and GridRenderer; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
-// ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer).
+// ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard), ViewEditing.cpp
+// (the cell editing), ViewRenderer.cpp (the renderer).
 //
 // Main thread only.
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRendererHost.h"
@@ -32,6 +33,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
+                                        CellEditingHost,
                                         GridRendererView,
                                         GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
@@ -109,6 +111,53 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputSelectionChanged(std::int64_t top, std::int64_t bottom) override;
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
+
+    // ---- CellEditingHost (ViewEditing.cpp) ----
+    const fw::Control& EditView() const override;
+    std::shared_ptr<fw::Control> EditViewShared() override;
+    bool EditViewOpen() const override;
+    OwnerColumn EditOwnerColumn(DisplayColumn column) const override;
+    DisplayColumn EditDisplayColumn(OwnerColumn column) const override;
+    void EditRaise(EditEvent event, std::int64_t row, OwnerColumn column) override;
+    bool EditRaiseWillEdit(std::int64_t row, OwnerColumn column, fw::Variant& value, std::string& text) override;
+    bool EditRaiseDidEdit(std::int64_t row, OwnerColumn column, EditEnd end, const std::string& text,
+                          fw::Variant& value, bool& accept) override;
+    bool EditRaiseKeyDown(std::int64_t row, OwnerColumn column, const std::string& key,
+                          const std::shared_ptr<fw::TextEdit>& editor) override;
+    bool EditRaisePaste() override;
+    void EditRaisePrepareDatePicker(std::int64_t row, OwnerColumn column, std::shared_ptr<fw::Date>& earliest,
+                                    std::shared_ptr<fw::Date>& latest, bool& flag) override;
+    bool EditRaiseCommand(EditCommand command) override;
+    void EditRaiseChange() override;
+    CellType EditCellType(std::int64_t row, DisplayColumn column) const override;
+    bool EditCellWraps(std::int64_t row, DisplayColumn column) const override;
+    std::int64_t EditCellAlignment(std::int64_t row, DisplayColumn column) const override;
+    EditorFont EditFont() const override;
+    std::optional<EditorFrame> EditFrame(std::int64_t row, DisplayColumn column) override;
+    fw::Rect EditCellViewRect(std::int64_t row, DisplayColumn column) override;
+    double EditZoom() const override;
+    OptionalCell EditCellUnderPointer() override;
+    bool EditCellSelection() const override;
+    OptionListRef EditCellOptionList(std::int64_t row, DisplayColumn column) const override;
+    void EditStorePasted(std::int64_t row, DisplayColumn column, const fw::Variant& value,
+                         std::optional<std::int64_t> state) override;
+    OptionalCell EditFocusedCell() const override;
+    void EditSetFocusedCell(OptionalCell cell) override;
+    OptionalCell EditClickedCell() const override;
+    void EditSetClickedCell(OptionalCell cell) override;
+    void EditForgetClickedPopup() override;
+    GridCell EditNextCell(const GridCell& start, std::int64_t columnStep) override;
+    void EditClearSelections() override;
+    void EditSelect(const GridCell& cell) override;
+    void EditScrollIntoView(std::int64_t row, DisplayColumn column) override;
+    void EditFocusView() override;
+    void EditSortAfter(DisplayColumn column) override;
+    void EditDropRowPicture(std::int64_t row) override;
+    void EditInvalidateCell(std::int64_t row, DisplayColumn column) override;
+    void EditInvalidate() override;
+    void EditChoiceOpened(std::int64_t row, const fw::Rect& viewRect) override;
+    void EditChoiceClosed() override;
+    void EditGridCommand(EditCommand command) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

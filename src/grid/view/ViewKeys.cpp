@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
@@ -32,10 +33,10 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
     q->ZarvoScrollingCanvas::ContextualMenuActionScrollingLayer = [this](const std::shared_ptr<fw::MenuItem>& item) {
         return ViewContextualMenuActionScrollingLayer(item);
     };
-    q->AddMenuHandler("EditCopy", [this] { return EditCopy_Action(); });
-    q->AddMenuHandler("EditCut", [this] { return EditCut_Action(); });
-    q->AddMenuHandler("EditPaste", [this] { return EditPaste_Action(); });
-    q->AddMenuHandler("EditSelectAll", [this] { return EditSelectAll_Action(); });
+    q->AddMenuHandler("EditCopy", [this] { return editing_->Command(EditCommand::Copy); });
+    q->AddMenuHandler("EditCut", [this] { return editing_->Command(EditCommand::Cut); });
+    q->AddMenuHandler("EditPaste", [this] { return editing_->Command(EditCommand::Paste); });
+    q->AddMenuHandler("EditSelectAll", [this] { return editing_->Command(EditCommand::SelectAll); });
 }
 
 // ---- InputControllerHost ----
@@ -50,7 +51,7 @@ void DataViewInternals::Hosts::InputRaiseCellAction(std::int64_t row, DisplayCol
     ZarvoRaise(view.CellAction, row, view.mapColumnGet(column).value);
 }
 InputFocus DataViewInternals::Hosts::InputFocusState() {
-    const bool inChild = view.d_->FocusIsChild();
+    const bool inChild = view.d_->editing_->FocusInView();
     const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
     return {inChild, focus.get() == &view};
@@ -67,30 +68,31 @@ void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, DisplayColumn
     view.iActivateCell(row, view.mapColumnGet(column), true);
 }
 bool DataViewInternals::Hosts::InputEditorKey(const std::string& key) {
-    if (!view.d_->Edit) return false;
+    const CellEditing& editing = *view.d_->editing_;
+    if (!editing.Editor()) return false;
     const std::shared_ptr<fw::Window> window = view.TrueWindow();
     const std::shared_ptr<fw::Control> focus = window ? window->Focus() : nullptr;
-    const std::shared_ptr<fw::TextEdit> editor = view.d_->Edit->Editor();
+    const std::shared_ptr<fw::TextEdit> editor = editing.TextControl();
     if (!focus || !editor || focus != editor->AsControl()) return false;
-    const GridCell cell = view.d_->editDrag.meditingCell.value_or(GridCell{-1, -1});
+    const GridCell cell = editing.EditedCell().value_or(GridCell{-1, -1});
     ZarvoRaise(view.CellKeyDown, false, cell.row, view.mapColumnGet(DisplayColumn(cell.column)).value, key, editor);
     return true;
 }
-void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.d_->seteditingCell(cell); }
+void DataViewInternals::Hosts::InputSetEditingCell(OptionalCell cell) { view.d_->editing_->Edit(cell); }
 InputDateChoice DataViewInternals::Hosts::InputDateChoiceState() const {
-    if (!view.d_->editDrag.dateChooserCell) return InputDateChoice::Closed;
+    if (!view.d_->editing_->DateChoiceCell()) return InputDateChoice::Closed;
     return view.d_->renderer_->PopupOpen() ? InputDateChoice::PickerUp : InputDateChoice::Open;
 }
 void DataViewInternals::Hosts::InputCloseDateChoice() {
     ZarvoDatePicker::Cancel();
-    view.d_->editDrag.dateChooserCell.reset();
+    view.d_->editing_->ForgetDateChoice();
     view.d_->renderer_->SetPopupOpen(false);
 }
 void DataViewInternals::Hosts::InputShowChoice(std::int64_t row, DisplayColumn column, InputChoice choice) {
     if (choice == InputChoice::PopupMenu)
         view.iShowPopupMenu(row, view.mapColumnGet(column));
     else
-        view.d_->iShowDatePicker(row, view.mapColumnGet(column));
+        view.d_->editing_->ShowDatePicker(row, view.mapColumnGet(column));
 }
 bool DataViewInternals::Hosts::InputCancelRowPickup() {
     if (view.d_->renderer_->DragRows().empty()) return false;

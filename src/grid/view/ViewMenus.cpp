@@ -1,5 +1,5 @@
-// The Edit menu's commands over the grid (Copy, Cut, Paste, Select All) and
-// the contextual menu of the scrolling level: the heading or cell under the
+// The contextual menu of the scrolling level (the Edit menu's commands are
+// the cell editing's, CellEditing.h): the heading or cell under the
 // point is recorded when the menu is built and named again when the user
 // chooses an item. A menu asked for from the keyboard is for the focused
 // row (KeyboardArea).
@@ -11,8 +11,6 @@
 #include <string>
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "platform/widgets/Clipboard.h"
-#include "support/CellEdit.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -20,73 +18,7 @@ namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-// A text for a single-line cell: each line end (CR LF, CR or LF) and each
-// tab becomes one space.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
-    }
-    return out;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Edit menu
-// ---------------------------------------------------------------------------
-
-// The handlers of EditCopy, EditCut, EditPaste and EditSelectAll; true
-// when the command was handled (Paste: only when the text went into the
-// cell editor).
-bool DataViewInternalsPrivate::EditCopy_Action() {
-    if (ZarvoRaise(q->EditCopyHandler, false)) return true;
-    // While a cell is edited the grid copies nothing (the editor's own
-    // text control answers Copy when it has the focus).
-    if (!editDrag.meditingCell) q->iCopy();
-    return true;
-}
-
-bool DataViewInternalsPrivate::EditCut_Action() {
-    if (ZarvoRaise(q->EditCutHandler, false)) return true;
-    // Cut acts on the grid's selection even while a cell is edited.
-    q->iCut();
-    return true;
-}
-
-bool DataViewInternalsPrivate::EditPaste_Action() {
-    if (ZarvoRaise(q->EditPasteHandler, false)) return false;
-    const bool hasText = fw::Clipboard::TextAvailable();
-    if (Edit && editDrag.meditingCell && hasText) {
-        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
-            std::string text = fw::Clipboard::Text();
-            if (!Edit->Multiline()) text = OneLine(text);
-            const std::size_t held = editor->Text().size();
-            const std::size_t kept = held - std::min(held, editor->SelText().size());
-            if (PastedTextFitsCell(kept + text.size())) editor->setSelText(text);
-            return true;
-        }
-    }
-    // Otherwise the clipboard's text goes into the grid at the selection.
-    q->iPaste();
-    return false;
-}
-
-bool DataViewInternalsPrivate::EditSelectAll_Action() {
-    if (Edit && Edit->Visible()) {
-        if (const std::shared_ptr<fw::TextEdit> editor = Edit->Editor()) {
-            editor->setSelStart(0);
-            editor->setSelLength(static_cast<std::int64_t>(QString::fromStdString(editor->Text()).size()));
-        }
-        if (editDrag.meditingCell) q->iInvalidateCell(editDrag.meditingCell->row, q->mapColumnGet(DisplayColumn(editDrag.meditingCell->column)));
-        return true;
-    }
-    q->iSelectAll();
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Contextual menus

@@ -9,6 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -92,13 +93,13 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     // A pending pop-up or date choice closes; a press on its own cell then
     // acts as a plain press and does not open it again.
     OptionalCell closedChoice;
-    if (editDrag.dateChooserCell || gesture_.LastClickedPopup) {
-        closedChoice = gesture_.LastClickedPopup ? gesture_.LastClickedPopup : editDrag.dateChooserCell;
+    if (editing_->DateChoiceCell() || gesture_.LastClickedPopup) {
+        closedChoice = gesture_.LastClickedPopup ? gesture_.LastClickedPopup : editing_->DateChoiceCell();
         ZarvoDatePicker::Cancel();
         gesture_.LastClickedCell.reset();
         gesture_.LastClickedPopup.reset();
         renderer_->SetPopupOpen(false);
-        editDrag.dateChooserCell.reset();
+        editing_->ForgetDateChoice();
     }
 
     // Locked rows do not scroll: a press over them is measured from the
@@ -145,9 +146,9 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
 
     // A press on the edited cell keeps the edit: the editor takes the focus.
-    if (Edit && editDrag.meditingCell && cell && *cell == *editDrag.meditingCell) {
+    if (editing_->Editor() && editing_->EditedCell() && cell && *cell == *editing_->EditedCell()) {
         q->iScrollCellIntoView(cell->row, q->mapColumnGet(DisplayColumn(cell->column)), -1);
-        if (auto editor = Edit->Editor()) editor->SetFocus();
+        if (auto editor = editing_->TextControl()) editor->SetFocus();
         return false;
     }
 
@@ -162,12 +163,12 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     // ---- the cell area ----
-    if (editDrag.meditingCell) return false;  // the editor kept its edit
+    if (editing_->EditedCell()) return false;  // the editor kept its edit
 
     DataSource& store = q->MutableStore();
     if (!cell || cell->row < 0 || cell->column < 0) {
         if (!multiple || shift || command) return false;
-        seteditingCell(std::nullopt);
+        editing_->Edit(std::nullopt);
         gesture_.LastClickedCell.reset();
         if (!settings.IRequiresSelection) q->iClearSelections();
         doRaiseChangeEvent();
@@ -185,7 +186,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     input_->ShiftKeyDownCell.reset();
-    editDrag.dateChooserCell.reset();
+    editing_->ForgetDateChoice();
     gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
     // Cell widgets act on the release.
@@ -281,7 +282,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     // A plain cell press: the pressed cell's container becomes the live one.
     AdjustContainers(viewX, viewY, true, false);
     renderer_->ClearDragRows();
-    seteditingCell(std::nullopt);
+    editing_->Edit(std::nullopt);
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
     const bool rowsDrag = SelectionTypeOf(settings.mSelectionType) == SelectionType::Multiple;
@@ -362,7 +363,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         }
         if (cell->row >= 0 && gesture_.LastClickedCell && *gesture_.LastClickedCell == *cell) {
             gesture_.DidClickInSelection = false;
-            if (!(editDrag.meditingCell && *editDrag.meditingCell == *cell) && (type == CellType::TextField || type == CellType::Password)) seteditingCell(cell);
+            if (!(editing_->EditedCell() && *editing_->EditedCell() == *cell) && (type == CellType::TextField || type == CellType::Password)) editing_->Edit(cell);
         }
         return;
     }
@@ -471,18 +472,18 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             q->RefreshRectScrollingLayer(rect.Left, rect.Top, rect.Width, rect.Height);
             return;
         }
-        if (type == CellType::Date && !editDrag.dateChooserCell) {
+        if (type == CellType::Date && !editing_->DateChoiceCell()) {
             // The cell's date picker opens under the cell; its answer comes
             // back through the picker's callback.
             gesture_.LastClickedCell.reset();
-            iShowDatePicker(cell->row, q->mapColumnGet(DisplayColumn(cell->column)));
+            editing_->ShowDatePicker(cell->row, q->mapColumnGet(DisplayColumn(cell->column)));
             return;
         }
     }
 
     // A plain click: the cell takes the focus; a text or password cell
     // opens its editor when the pointer rests on it for the edit delay.
-    editDrag.dateChooserCell.reset();
+    editing_->ForgetDateChoice();
     q->setFocusedCell(cell);
     if (cell && (type == CellType::TextField || type == CellType::Password)) {
         HoveringTimer->setMode(0);

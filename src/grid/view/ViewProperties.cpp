@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -103,12 +104,12 @@ double DataViewInternals::iTextSize() const {
 void DataViewInternals::setiTextSize(double size) {
     d_->settings.mTextSize = size;
     d_->iRerender();
-    if (d_->Edit) {
+    if (d_->editing_->Editor()) {
         // The editor's field takes a single-precision size: only a size it
         // can hold passes on, anything else as 0 (the system size).
         const bool fits = std::isfinite(size) && std::fabs(size) <= std::numeric_limits<float>::max();
         const float single = fits ? static_cast<float>(size) : 0.0f;
-        if (auto editor = d_->Edit->Editor()) editor->setTextSize(static_cast<double>(single));
+        if (auto editor = d_->editing_->TextControl()) editor->setTextSize(static_cast<double>(single));
     }
 }
 

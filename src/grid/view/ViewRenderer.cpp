@@ -15,6 +15,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -92,12 +93,12 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
     const DataViewInternalsPrivate& d = *view.d_;
     RendererCells cells;
     if (d.iDataSource) cells.focused = view.FocusedCell();
-    cells.edited = view.d_->editingCell();
+    cells.edited = view.d_->editing_->EditedCell();
     cells.liveContainer = d.ActiveContainerCell;
     cells.hovered = d.gesture_.LastMousingCell;
     cells.dropParent = d.editDrag.mParentForDrag;
     cells.dropAfterRow = d.editDrag.DropInsertionAfterRow;
-    if (const std::shared_ptr<CellEdit>& editor = d.Edit) {
+    if (const std::shared_ptr<CellEdit>& editor = d.editing_->Editor()) {
         cells.editorShown = editor->Visible();
         cells.editorWidth = editor->Width();
         cells.editorWidget = editor->NativeWidget();
@@ -175,7 +176,7 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
         frame.controlPalette = widget->palette();
     }
     frame.focus = WindowFocusOf(view.FocusState());
-    frame.focusInGrid = view.d_->FocusIsChild();
+    frame.focusInGrid = view.d_->editing_->FocusInView();
     frame.activeWindow = widget != nullptr && widget->isActiveWindow();
     frame.cells = FrameCells();
     frame.motion = FrameMotion();
@@ -245,7 +246,7 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     return attributes;
 }
 
-std::string DataViewInternals::Hosts::RendererSelectionText() const { return view.d_->SelectionAsText(); }
+std::string DataViewInternals::Hosts::RendererSelectionText() const { return view.d_->editing_->SelectionAsText(); }
 
 // ---- GridRendererHost: what the renderer asks and hands back ----
 

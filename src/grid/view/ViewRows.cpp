@@ -1,6 +1,7 @@
 // Adding, inserting and removing rows, folders, expanding, sorting and row attributes of the grid view.
 
 #include "grid/view/CellRules.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->AdjustContainers(-1000, -1000, false, false);
     DataSource& store = MutableStore();
     store.DeleteAllRows();
-    d_->seteditingCell(std::nullopt);
+    d_->editing_->Edit(std::nullopt);
     InvalidateAllCells();
     d_->gesture_.LastClickedCell.reset();
     setFocusedCell(std::nullopt);
@@ -307,7 +308,7 @@ void DataViewInternalsPrivate::doExpandRow(std::int64_t row) {
     coverage_.gridLineRects.clear();
     animations.ChildRowsImage.reset();
     q->InvalidateAllCells();
-    seteditingCell(std::nullopt);
+    editing_->Edit(std::nullopt);
     HandleTimer_AddRowComplete(*AddRowCompleteTimer);
 }
 
@@ -405,12 +406,13 @@ void DataViewInternalsPrivate::doSort(TimerKRM*) {
     FindAllSpannedCells();
     q->InvalidateAllCells();
 
-    if (editDrag.LastEditingRow > 0 && editDrag.LastEditingRow < DataSource::kMarkerRowID && gesture_.LastClickedCell) {
-        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(editDrag.LastEditingRow));
+    if (const std::int64_t edited = editing_->EditedRowID();
+        edited > 0 && edited < DataSource::kMarkerRowID && gesture_.LastClickedCell) {
+        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(edited));
         if (n >= 0) {
             q->iScrollCellIntoView(n, q->mapColumnGet(DisplayColumn(gesture_.LastClickedCell->column)), -1);
             const GridCell moved{n, gesture_.LastClickedCell->column};
-            if (editingCell()) seteditingCell(moved);
+            if (editing_->EditedCell()) editing_->Edit(moved);
             gesture_.LastClickedCell = moved;
             if (q->FocusedCell()) q->setFocusedCell(moved);
         }
@@ -520,7 +522,7 @@ void DataViewInternals::setiRowExpanded(std::int64_t row, bool expanded) {
         d_->doExpandRow(row);
     else
         iCollapseRow(row);
-    d_->seteditingCell(std::nullopt);
+    d_->editing_->Edit(std::nullopt);
     InvalidateAllCells();
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -73,7 +74,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
     AdjustContainers(-1000, -1000, false, false);
-    Adjust_EditCell();
+    editing_->PlaceEditor();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
     }

@@ -59,7 +59,6 @@ std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return View
 bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
 
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
-std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
 bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }

@@ -162,7 +162,6 @@ bool PopulatingContainer(const DataViewInternals& v);
 // The rows queued for a repaint.
 std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
 // The in-place cell editor (made at Open).
-std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
 // The column layout's cached widths and its column edges (backing pixels).
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v);
 std::vector<double>& ColumnEdges(DataViewInternals& v);

@@ -11,6 +11,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -134,9 +135,9 @@ TEST_F(ViewActivationTest, TabOntoATextCellLeavesItsEditorWithTheKeyboard) {
     view->store().setCellType(5, 2, 3);
     view->setFocusedCell(GridCell{5, 1});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
-    ASSERT_EQ(ViewState(*view).editingCell(), (OptionalCell{GridCell{5, 2}}));
-    ASSERT_NE(ViewState(*view).Edit, nullptr);
-    EXPECT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
+    ASSERT_EQ(Editing(*view).EditedCell(), (OptionalCell{GridCell{5, 2}}));
+    ASSERT_NE(Editing(*view).Editor(), nullptr);
+    EXPECT_EQ(view->TrueWindow()->Focus(), Editing(*view).TextControl()->AsControl());
 }
 
 TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {

@@ -10,6 +10,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -69,7 +70,7 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     ViewState(*view).RowTop(80);
     ASSERT_GT(ViewState(*view).rowLayout_.RowTops.size(), 1u);
     ViewState(*view).gesture_.LastClickedCell = GridCell{40, 1};
-    ViewState(*view).seteditingCell(GridCell{40, 1});
+    Editing(*view).Edit(GridCell{40, 1});
     ViewState(*view).coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
     ViewState(*view).coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
     ViewState(*view).coverage_.OverlappedRows.emplace(4, 3);
@@ -84,7 +85,7 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     Rows(*next, 1, {"x"});
     view->iSetDataSource(next);
 
-    EXPECT_FALSE(ViewState(*view).editingCell());
+    EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
     EXPECT_EQ(ViewState(*view).rowLayout_.RowTops.size(), 1u);
     EXPECT_TRUE(ViewState(*view).coverage_.SpannedCells.empty());

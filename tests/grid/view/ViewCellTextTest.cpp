@@ -13,6 +13,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
@@ -455,12 +456,12 @@ TEST(ViewCellText, CellPicturesScaleDownAndNeedRoomForThePadding) {
 TEST(ViewCellText, CellEditedShowsNoTextAndHeadingStyleColumnsMoveTheHierarchy) {
     Fixture f(2);
     f.store().setCellValue(1, 1, "Edited");
-    ViewState(*f.v).seteditingCell(ZarvoDataView::Internal::GridCell{1, 1});
+    Editing(*f.v).Edit(ZarvoDataView::Internal::GridCell{1, 1});
     fw::RecordingGraphics g(600, 80);
     f.v->Paint(g, 1, 1);
     EXPECT_TRUE(f.v->strings.empty());
     EXPECT_EQ(f.v->depth, 0);
-    ViewState(*f.v).seteditingCell(std::nullopt);
+    Editing(*f.v).Edit(std::nullopt);
 
     f.store().Column(0)->Type = 7;
     f.store().setisFolder(1, true);

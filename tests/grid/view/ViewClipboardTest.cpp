@@ -10,6 +10,7 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -52,7 +53,7 @@ TEST_F(ViewClipboardTest, RowSelectionGivesTheSelectedRowsInOrderJoinedByCrLf) {
     auto v = Grid(2, {{"a0", "b0"}, {"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}});
     v->store().setSelected(3, true);
     v->store().setSelected(1, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), "a1\tb1\r\na3\tb3");
+    EXPECT_EQ(Editing(*v).SelectionAsText(), "a1\tb1\r\na3\tb3");
     v->iCopy();
     EXPECT_EQ(fw::Clipboard::Text(), "a1\tb1\r\na3\tb3");
 }
@@ -71,14 +72,14 @@ TEST_F(ViewClipboardTest, AManyRowSelectionGivesEveryRowWhateverTheLengthOfTheFi
     }
     auto v = Grid(2, rows);
     for (std::int64_t r = 0; r < 3000; r += 3) v->store().setSelected(r, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), expected);
+    EXPECT_EQ(Editing(*v).SelectionAsText(), expected);
 }
 
 TEST_F(ViewClipboardTest, CellSelectionGivesTheBoxWithEmptyFieldsForUnselectedCells) {
     auto v = Grid(2, {{"a", "b"}, {"c", "d"}, {"e", "z"}}, true);
     v->store().setSelected(0, 0, true);
     v->store().setSelected(2, 1, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), "a\t\r\n\t\r\n\tz");
+    EXPECT_EQ(Editing(*v).SelectionAsText(), "a\t\r\n\t\r\n\tz");
 }
 
 TEST_F(ViewClipboardTest, FieldsFollowTheCellTypeAndTheSelectionMode) {
@@ -112,11 +113,11 @@ TEST_F(ViewClipboardTest, FieldsFollowTheCellTypeAndTheSelectionMode) {
         s.setCellState(0, 0, c.state);
         ViewState(*v).mCellSelectionMode = true;
         s.setSelected(0, 0, true);
-        EXPECT_EQ(ViewState(*v).SelectionAsText(), c.cellMode);
+        EXPECT_EQ(Editing(*v).SelectionAsText(), c.cellMode);
         s.ClearSelections();
         ViewState(*v).mCellSelectionMode = false;
         s.setSelected(0, true);
-        EXPECT_EQ(ViewState(*v).SelectionAsText(), c.rowMode);
+        EXPECT_EQ(Editing(*v).SelectionAsText(), c.rowMode);
         s.ClearSelections();
     }
 }
@@ -127,11 +128,11 @@ TEST_F(ViewClipboardTest, NumbersCopyTheirValueInRowSelectionAndTheirShownTextIn
     s.setColumnFormatString(0, "#,##0.00");
     s.setCellValue(0, 0, fw::Variant(1234.5));
     s.setSelected(0, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), "1234.5");
+    EXPECT_EQ(Editing(*v).SelectionAsText(), "1234.5");
     s.ClearSelections();
     ViewState(*v).mCellSelectionMode = true;
     s.setSelected(0, 0, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), s.CellText(0, 0));
+    EXPECT_EQ(Editing(*v).SelectionAsText(), s.CellText(0, 0));
 }
 
 TEST_F(ViewClipboardTest, ASelectedFolderCopiesOnlyItsOwnLine) {
@@ -139,7 +140,7 @@ TEST_F(ViewClipboardTest, ASelectedFolderCopiesOnlyItsOwnLine) {
     v->iAddFolder({"folder"});
     v->iAddChildRow(0, std::vector<std::string>{"child"});
     v->store().setSelected(0, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), "folder");
+    EXPECT_EQ(Editing(*v).SelectionAsText(), "folder");
 }
 
 TEST_F(ViewClipboardTest, NothingSelectedCopiesTheEmptyTextAndCutsNothing) {
@@ -215,21 +216,21 @@ TEST_F(ViewClipboardTest, CutLeavesPasswordCellsAsTheyWere) {
 TEST_F(ViewClipboardTest, CutMovesTheFocusEditAndAnchorWithTheirRowsAndRaisesChange) {
     auto v = Grid(1, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
     v->setFocusedCell(GridCell{4, 0});
-    ViewState(*v).editDrag.meditingCell = GridCell{3, 0};
+    Editing(*v).Edit(GridCell{3, 0});
     ViewState(*v).gesture_.LastClickedCell = GridCell{2, 0};
     v->store().setSelected(0, true);
     v->store().setSelected(1, true);
     v->iCut();
     EXPECT_EQ(Column(*v, 0), (std::vector<std::string>{"c", "d", "e"}));
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{2, 0}}));
-    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{1, 0}}));
+    EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{1, 0}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{0, 0}}));
     clock.AdvanceMs(50);
     EXPECT_EQ(v->changes, 1);
     // The edited row itself cut: the edit ends.
     v->store().setSelected(1, true);
     v->iCut();
-    EXPECT_EQ(ViewState(*v).editingCell(), std::nullopt);
+    EXPECT_EQ(Editing(*v).EditedCell(), std::nullopt);
 }
 
 TEST_F(ViewClipboardTest, CutRecomputesTheCheckStateOfTheRemovedRowsParent) {
@@ -255,9 +256,9 @@ TEST_F(ViewClipboardTest, LineEndsAndCuttingFollowTheClipboardRules) {
     };
     for (const auto& [text, lines] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt(ZarvoDataView::Internal::DataViewInternalsPrivate::NormalizePastedLineEnds(text), '\n').size(), lines);
+        EXPECT_EQ(ZarvoDataView::Internal::CutAt(ZarvoDataView::Internal::CellEditing::NormalizePastedLineEnds(text), '\n').size(), lines);
     }
-    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::CutAt("a\t\tb\t", '\t'),
+    EXPECT_EQ(ZarvoDataView::Internal::CutAt("a\t\tb\t", '\t'),
               (std::vector<std::string_view>{"a", "", "b", ""}));
 }
 
@@ -292,7 +293,7 @@ TEST_F(ViewClipboardTest, CopiedRowsPasteBackCellForCell) {
     EXPECT_EQ(v->iSelectedRows(), (std::vector<std::int64_t>{1}));
     s.ClearSelections();
     s.setSelected(1, true);
-    EXPECT_EQ(ViewState(*v).SelectionAsText(), copied);
+    EXPECT_EQ(Editing(*v).SelectionAsText(), copied);
 }
 
 TEST_F(ViewClipboardTest, PlacementFollowsTheSelection) {

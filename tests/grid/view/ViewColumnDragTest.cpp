@@ -10,6 +10,7 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
@@ -240,19 +241,19 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     fw::ScopedVirtualScheduler clock;
     Heading h;
     h.v->store().setCellValue(1, 1, "text");
-    ViewState(*h.v).seteditingCell(input_testing::GridCell{1, 1});
-    ASSERT_TRUE(ViewState(*h.v).editingCell());
+    Editing(*h.v).Edit(input_testing::GridCell{1, 1});
+    ASSERT_TRUE(Editing(*h.v).EditedCell());
     // Grabbing an edge keeps the edit.
     EXPECT_TRUE(h.PressAt(200));
-    EXPECT_TRUE(ViewState(*h.v).editingCell());
+    EXPECT_TRUE(Editing(*h.v).EditedCell());
     h.ReleaseAt(200);
-    ASSERT_TRUE(ViewState(*h.v).editingCell());
+    ASSERT_TRUE(Editing(*h.v).EditedCell());
     ViewState(*h.v).gesture_.LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
     EXPECT_EQ(HeadingState(*h.v).PressedColumn, 2);
     EXPECT_EQ(HeadingState(*h.v).ColumnDraggingOffset, 37);
     EXPECT_FALSE(ViewState(*h.v).gesture_.LastClickedCell);
-    EXPECT_FALSE(ViewState(*h.v).editingCell());
+    EXPECT_FALSE(Editing(*h.v).EditedCell());
     // Past the last column: taken, but no column is pressed.
     h.ReleaseAt(237);
     h.events.clear();

@@ -19,6 +19,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -427,15 +428,15 @@ TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeadi
     Rows(view->store(), 2, {"a", "b", "c", "d"});
     view->setiHasHeading(true);
     view->setiHeadingHeight(20);
-    ASSERT_TRUE(ViewState(*view).Edit);
+    ASSERT_TRUE(Editing(*view).Editor());
     for (std::int64_t row : {0, 3}) {
-        ViewState(*view).seteditingCell(GridCell{row, 0});
-        ViewState(*view).Edit->setVisible(true);
+        Editing(*view).Edit(GridCell{row, 0});
+        Editing(*view).Editor()->setVisible(true);
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         EXPECT_EQ(g.Lines("PaintNative").size(), row == 0 ? 1u : 0u) << row;
     }
-    ViewState(*view).seteditingCell(std::nullopt);
+    Editing(*view).Edit(std::nullopt);
 }
 
 TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {

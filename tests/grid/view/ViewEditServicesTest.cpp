@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
@@ -66,49 +67,49 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
     clock.AdvanceMs(100);
-    std::shared_ptr<CellEdit>& editor = grid_fixture::CellEditor(*view);
-    editor = CellEdit::Create();
+    const std::shared_ptr<CellEdit> editor = CellEdit::Create();
+    Editing(*view).UseEditor(editor);
     editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
-    ViewState(*view).seteditingCell(GridCell{1, 2});
-    EXPECT_EQ(ViewState(*view).editingCell(), (OptionalCell{GridCell{1, 2}}));
+    Editing(*view).Edit(GridCell{1, 2});
+    EXPECT_EQ(Editing(*view).EditedCell(), (OptionalCell{GridCell{1, 2}}));
     const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(1, DisplayColumn(2));
     EXPECT_EQ(editor->Left(), cell.Left - 3);
     EXPECT_EQ(editor->Top(), cell.Top - 3);
     EXPECT_EQ(editor->Width(), cell.Width + 6);
     EXPECT_EQ(editor->Height(), cell.Height + 6);
     EXPECT_TRUE(editor->Visible());
-    ViewState(*view).seteditingCell(std::nullopt);
-    EXPECT_FALSE(ViewState(*view).editingCell());
+    Editing(*view).Edit(std::nullopt);
+    EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(editor->Visible());
     EXPECT_FALSE(ViewState(*view).AdjustContainers(-1000, -1000, false, false));
 }
 
 TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {
     GridView unplaced;
-    EXPECT_FALSE(ViewState(unplaced).FocusIsChild());
+    EXPECT_FALSE(Editing(unplaced).FocusInView());
 
     auto view = OpenView();
     clock.AdvanceMs(100);
     std::shared_ptr<fw::Window> window = view->TrueWindow();
     ASSERT_TRUE(window);
     auto other = fw::Add<fw::TextField>(window, "Other", {0, 250, 100, 22});
-    std::shared_ptr<CellEdit>& editor = grid_fixture::CellEditor(*view);
-    editor = CellEdit::Create();
+    const std::shared_ptr<CellEdit> editor = CellEdit::Create();
+    Editing(*view).UseEditor(editor);
     editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
 
     window->ClearFocus();
     if (!window->Focus()) {
-        EXPECT_TRUE(ViewState(*view).FocusIsChild()) << "no focused control";
+        EXPECT_TRUE(Editing(*view).FocusInView()) << "no focused control";
     }
     other->SetFocus();
     ASSERT_EQ(window->Focus(), other);
-    EXPECT_FALSE(ViewState(*view).FocusIsChild());
+    EXPECT_FALSE(Editing(*view).FocusInView());
     view->SetFocus();
     ASSERT_EQ(window->Focus().get(), view.get());
-    EXPECT_TRUE(ViewState(*view).FocusIsChild());
+    EXPECT_TRUE(Editing(*view).FocusInView());
     editor->TextField1()->SetFocus();
     ASSERT_EQ(window->Focus(), editor->TextField1());
-    EXPECT_TRUE(ViewState(*view).FocusIsChild());
+    EXPECT_TRUE(Editing(*view).FocusInView());
 }
 
 }  // namespace

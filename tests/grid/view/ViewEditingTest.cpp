@@ -14,6 +14,7 @@
 #include "ViewInputTesting.h"
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -30,6 +31,7 @@ using input_testing::GridView;
 using input_testing::OpenInputView;
 using input_testing::OptionalCell;
 using ZarvoDataView::Internal::DataViewInternals;
+using ZarvoDataView::Internal::EditEnd;
 using ZarvoDataView::Internal::OwnerColumn;
 
 namespace {
@@ -50,7 +52,7 @@ protected:
         for (std::int64_t r = 0; r < 4; ++r)
             for (std::int64_t c = 0; c < 3; ++c)
                 v->store().setCellValue(r, c, fw::Variant("r" + std::to_string(r) + "c" + std::to_string(c)));
-        ASSERT_TRUE(ViewState(*v).Edit);
+        ASSERT_TRUE(Editing(*v).Editor());
     }
     void TearDown() override {
         v.reset();
@@ -81,26 +83,26 @@ protected:
         v->CellTextChange = [this](std::int64_t r, std::int64_t c) { log.push_back(At("text", r, c)); };
         v->CellAction = [this](std::int64_t r, std::int64_t c) { log.push_back(At("action", r, c)); };
     }
-    void Type(const std::string& text) { ViewState(*v).Edit->Editor()->setText(text); }
-    bool Key(const std::string& key) { return ViewState(*v).HandleEditCell_KeyDown(*ViewState(*v).Edit, key); }
+    void Type(const std::string& text) { Editing(*v).TextControl()->setText(text); }
+    bool Key(const std::string& key) { return Editing(*v).EditorKey(key); }
     std::string Stored(std::int64_t r, std::int64_t c) { return v->store().CellValue(r, c).ToString(); }
 };
 
 TEST_F(ViewEditingTest, AnEditOpensWithTheCellTextAndReturnStoresTheTypedText) {
     Record();
     v->iEditCell(1, 2);
-    ASSERT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{1, 2}}));
-    EXPECT_TRUE(ViewState(*v).Edit->Visible());
-    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "r1c2");
-    EXPECT_EQ(ViewState(*v).Edit->Editor()->SelLength(), 4) << "the text is all selected";
+    ASSERT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{1, 2}}));
+    EXPECT_TRUE(Editing(*v).Editor()->Visible());
+    EXPECT_EQ(Editing(*v).TextControl()->Text(), "r1c2");
+    EXPECT_EQ(Editing(*v).TextControl()->SelLength(), 4) << "the text is all selected";
     Type("new");
     EXPECT_TRUE(Key("\r"));
-    EXPECT_FALSE(ViewState(*v).editingCell());
-    EXPECT_FALSE(ViewState(*v).Edit->Visible());
+    EXPECT_FALSE(Editing(*v).EditedCell());
+    EXPECT_FALSE(Editing(*v).Editor()->Visible());
     EXPECT_EQ(Stored(1, 2), "new");
     EXPECT_EQ(log, (std::vector<std::string>{"will 1,2", "key 1,2", "did 1,2 0 new", "text 1,2", "action 1,2",
                                              "lost 1,2"}));
-    EXPECT_EQ(ViewState(*v).iActiveCell()->Text(), "") << "the editor is emptied";
+    EXPECT_EQ(Editing(*v).TextControl()->Text(), "") << "the editor is emptied";
 }
 
 TEST_F(ViewEditingTest, EachEndingKeyHasItsReasonAndEscapeStoresNothing) {
@@ -121,12 +123,12 @@ TEST_F(ViewEditingTest, EachEndingKeyHasItsReasonAndEscapeStoresNothing) {
         EXPECT_TRUE(Key(c.key));
         EXPECT_EQ(reason, c.reason) << int(c.key[0]);
         EXPECT_EQ(Stored(0, 0), c.stored ? "after" : "before") << int(c.key[0]);
-        EXPECT_FALSE(ViewState(*v).editingCell()) << int(c.key[0]);
+        EXPECT_FALSE(Editing(*v).EditedCell()) << int(c.key[0]);
     }
     // Other keys are the editor's own, arrows included.
     v->iEditCell(0, 0);
     for (const char* key : {"a", "\x1c", "\x1d", "\x1e", "\x1f"}) EXPECT_FALSE(Key(key));
-    EXPECT_TRUE(ViewState(*v).editingCell());
+    EXPECT_TRUE(Editing(*v).EditedCell());
 }
 
 TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
@@ -138,10 +140,10 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     v->iEditCell(2, 1);
     Type("x");
     EXPECT_TRUE(Key("\r"));
-    EXPECT_TRUE(ViewState(*v).editingCell());
+    EXPECT_TRUE(Editing(*v).EditedCell());
     EXPECT_EQ(Stored(2, 1), "x") << "stored though the edit stays open";
     EXPECT_TRUE(Key("\x1b"));
-    EXPECT_FALSE(ViewState(*v).editingCell());
+    EXPECT_FALSE(Editing(*v).EditedCell());
 
     // Taken over with a new value: shown, not stored, no further events.
     int further = 0;
@@ -150,17 +152,17 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
     std::string shown;
     v->CellDidEdit = [&](std::int64_t, std::int64_t, std::int64_t, const std::string&, fw::Variant& value, bool&) {
         value = fw::Variant("owner's");
-        shown = ViewState(*v).Edit->Editor()->Text();
+        shown = Editing(*v).TextControl()->Text();
         return true;
     };
-    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = ViewState(*v).Edit->Editor()->Text(); };
+    v->CellLostFocus = [&](std::int64_t, std::int64_t) { shown = Editing(*v).TextControl()->Text(); };
     v->iEditCell(3, 0);
     Type("typed");
     EXPECT_TRUE(Key("\r"));
     EXPECT_EQ(shown, "owner's");
     EXPECT_EQ(Stored(3, 0), "r3c0");
     EXPECT_EQ(further, 0);
-    EXPECT_FALSE(ViewState(*v).editingCell());
+    EXPECT_FALSE(Editing(*v).EditedCell());
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
@@ -168,11 +170,11 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
-    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
+    Editing(*v).EditorGotFocus();
     EXPECT_TRUE(seen.empty()) << "nothing edited";
     v->iEditCell(1, 0);
     seen.clear();
-    ViewState(*v).HandleEditCell_GotFocus(*ViewState(*v).Edit);
+    Editing(*v).EditorGotFocus();
     EXPECT_EQ(seen, (std::vector<std::string>{"got 1,0"}));
 
     // A key the owner consumes does nothing more, Return included.
@@ -180,12 +182,12 @@ TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
         return key == "\r";
     };
     EXPECT_TRUE(Key("\r"));
-    EXPECT_TRUE(ViewState(*v).editingCell());
+    EXPECT_TRUE(Editing(*v).EditedCell());
     v->CellKeyDown = nullptr;
 
-    EXPECT_FALSE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
+    EXPECT_FALSE(Editing(*v).EditorPaste());
     v->EditCellPaste = [] { return true; };
-    EXPECT_TRUE(ViewState(*v).HandleEditCell_Paste(*ViewState(*v).Edit));
+    EXPECT_TRUE(Editing(*v).EditorPaste());
 }
 
 TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
@@ -198,15 +200,15 @@ TEST_F(ViewEditingTest, LosingTheFocusEndsTheEditUnlessTheOwnerRefuses) {
     };
     v->iEditCell(0, 1);
     Type("left");
-    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
+    Editing(*v).EditorLostFocus();
     EXPECT_EQ(reason, 2);
-    EXPECT_TRUE(ViewState(*v).editingCell());
+    EXPECT_TRUE(Editing(*v).EditedCell());
     refuse = false;
-    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
-    EXPECT_FALSE(ViewState(*v).editingCell());
+    Editing(*v).EditorLostFocus();
+    EXPECT_FALSE(Editing(*v).EditedCell());
     EXPECT_EQ(Stored(0, 1), "left");
     reason = -1;
-    ViewState(*v).HandleEditCell_LostFocus(*ViewState(*v).Edit);
+    Editing(*v).EditorLostFocus();
     EXPECT_EQ(reason, -1) << "nothing edited";
 }
 
@@ -232,9 +234,9 @@ TEST_F(ViewEditingTest, WillEditMayCancelOrChangeTheText) {
         return false;
     };
     v->iEditCell(0, 1);
-    EXPECT_FALSE(ViewState(*v).editingCell());
+    EXPECT_FALSE(Editing(*v).EditedCell());
     v->iEditCell(1, 1);
-    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "shown");
+    EXPECT_EQ(Editing(*v).TextControl()->Text(), "shown");
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,1", "lost 0,1", "will 1,1"}));
 }
 
@@ -244,7 +246,7 @@ TEST_F(ViewEditingTest, EditingAnotherCellStoresTheFirstThenMoves) {
     Type("first");
     v->iEditCell(2, 2);
     EXPECT_EQ(Stored(0, 0), "first");
-    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(log, (std::vector<std::string>{"will 0,0", "did 0,0 2 first", "text 0,0", "action 0,0", "lost 0,0",
                                              "will 2,2"}));
 }
@@ -263,8 +265,8 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
         Type("kept");
         stores = 0;
         v->iEditCell(c.row, c.column);
-        EXPECT_FALSE(ViewState(*v).editingCell()) << c.row << "," << c.column;
-        EXPECT_FALSE(ViewState(*v).Edit->Visible());
+        EXPECT_FALSE(Editing(*v).EditedCell()) << c.row << "," << c.column;
+        EXPECT_FALSE(Editing(*v).Editor()->Visible());
         EXPECT_EQ(stores, 1) << "only the open edit is stored";
         EXPECT_EQ(Stored(1, 1), "kept");
         v->store().setCellValue(1, 1, fw::Variant("r1c1"));
@@ -272,8 +274,8 @@ TEST_F(ViewEditingTest, CellsOutsideTheGridOpenNothingAndStoreNothing) {
     // An end for a column outside the grid stores nothing.
     stores = 0;
     fw::Variant value("x");
-    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, -1, "x", value, 0));
-    EXPECT_TRUE(ViewState(*v).HandleEditCell_EndEditing(0, 7, "x", value, 0));
+    EXPECT_TRUE(Editing(*v).End(0, OwnerColumn(-1), "x", value, EditEnd::Return));
+    EXPECT_TRUE(Editing(*v).End(0, OwnerColumn(7), "x", value, EditEnd::Return));
     EXPECT_EQ(Stored(0, 0), "r0c0");
     EXPECT_EQ(stores, 0);
 }
@@ -284,13 +286,13 @@ TEST_F(ViewEditingTest, PasswordCellsAreEditedMaskedOnOneLine) {
     v->store().Column(1)->TextWrapMode = 1;
     v->store().Column(2)->TextWrapMode = 1;
     v->iEditCell(0, 1);
-    EXPECT_FALSE(ViewState(*v).Edit->Multiline());
-    EXPECT_TRUE(ViewState(*v).Edit->Password());
-    EXPECT_EQ(ViewState(*v).Edit->Editor(), std::static_pointer_cast<fw::TextEdit>(ViewState(*v).Edit->TextField1()));
-    EXPECT_EQ(ViewState(*v).Edit->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
+    EXPECT_FALSE(Editing(*v).Editor()->Multiline());
+    EXPECT_TRUE(Editing(*v).Editor()->Password());
+    EXPECT_EQ(Editing(*v).TextControl(), std::static_pointer_cast<fw::TextEdit>(Editing(*v).Editor()->TextField1()));
+    EXPECT_EQ(Editing(*v).Editor()->TextField1()->NativeWidget()->property("echoMode").toInt(), 2) << "QLineEdit::Password";
     v->iEditCell(0, 2);
-    EXPECT_TRUE(ViewState(*v).Edit->Multiline());
-    EXPECT_FALSE(ViewState(*v).Edit->Password());
+    EXPECT_TRUE(Editing(*v).Editor()->Multiline());
+    EXPECT_FALSE(Editing(*v).Editor()->Password());
 }
 
 TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
@@ -300,7 +302,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     Type("t");
     EXPECT_TRUE(Key("\t"));
     EXPECT_EQ(Stored(0, 2), "t");
-    EXPECT_FALSE(ViewState(*v).editingCell()) << "a check box is focused, not edited";
+    EXPECT_FALSE(Editing(*v).EditedCell()) << "a check box is focused, not edited";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
     EXPECT_TRUE(v->iSelected(1));
@@ -309,12 +311,12 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     fw::Keyboard::NoteEvent(Qt::ShiftModifier);
     EXPECT_TRUE(Key("\t"));
     fw::Keyboard::NoteEvent(Qt::NoModifier);
-    EXPECT_FALSE(ViewState(*v).editingCell()) << "Shift-Tab lands on the check box";
+    EXPECT_FALSE(Editing(*v).EditedCell()) << "Shift-Tab lands on the check box";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
 
     v->iEditCell(2, 1);
     EXPECT_TRUE(Key("\t"));
-    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{2, 2}}));
 }
 
@@ -329,7 +331,7 @@ TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
         return false;
     };
     v->iEditCell(1, 0);
-    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{1, 2}}));
+    EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{1, 2}}));
     Type("moved");
     Key("\r");
     EXPECT_EQ(seen, 0);
@@ -351,10 +353,10 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     HeadingState(*v).SortColumn = 0;
     ViewState(*v).doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
-    EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 1}}));
-    EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "half typed");
+    EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{2, 1}}));
+    EXPECT_EQ(Editing(*v).TextControl()->Text(), "half typed");
     EXPECT_EQ(willEdit, 1);
-    EXPECT_EQ(ViewState(*v).Edit->Top(), ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
+    EXPECT_EQ(Editing(*v).Editor()->Top(), ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
     Key("\r");
     EXPECT_EQ(Stored(2, 1), "half typed");
 }
@@ -373,13 +375,13 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         v->lZoom = c.zoom;
         v->iEditCell(1, 0);
         clock.AdvanceMs(2000);  // any scroll into view has ended
-        ViewState(*v).Adjust_EditCell();
+        Editing(*v).PlaceEditor();
         const fw::Rect r = ViewState(*v).Calculate_RectFromCell(1, DisplayColumn(0));
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
         const auto left = static_cast<std::int64_t>(v->mbounds->left() + static_cast<double>(r.Left) * z);
-        EXPECT_EQ(ViewState(*v).Edit->Left(), left + c.indent - 3) << c.zoom << c.group;
-        EXPECT_EQ(ViewState(*v).Edit->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
+        EXPECT_EQ(Editing(*v).Editor()->Left(), left + c.indent - 3) << c.zoom << c.group;
+        EXPECT_EQ(Editing(*v).Editor()->Width(), static_cast<std::int64_t>(static_cast<double>(r.Width) * z) - c.shrink + 6)
             << c.zoom << c.group;
         Key("\x1b");
     }
@@ -391,14 +393,14 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     for (std::int64_t r = 0; r < 40; ++r) v->store().AddRow();
     ViewState(*v).AdjustScrollingLayerSize();
     v->iEditCell(1, 1);
-    const std::int64_t placed = ViewState(*v).Edit->Top();
+    const std::int64_t placed = Editing(*v).Editor()->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
-    ViewState(*v).Adjust_EditCell();
-    EXPECT_EQ(ViewState(*v).Edit->Left(), -500);
-    EXPECT_EQ(ViewState(*v).Edit->Top(), v->Height() + 100);
+    Editing(*v).PlaceEditor();
+    EXPECT_EQ(Editing(*v).Editor()->Left(), -500);
+    EXPECT_EQ(Editing(*v).Editor()->Top(), v->Height() + 100);
     v->mbounds->setTop(0);
-    ViewState(*v).Adjust_EditCell();
-    EXPECT_EQ(ViewState(*v).Edit->Top(), placed);
+    Editing(*v).PlaceEditor();
+    EXPECT_EQ(Editing(*v).Editor()->Top(), placed);
 }
 
 TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
@@ -422,26 +424,26 @@ TEST_F(ViewEditingTest, NavigationMovesTheFocusedCell) {
 }
 
 TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
-    EXPECT_TRUE(ViewState(*v).isChild(ViewState(*v).Edit->TextField1())) << "the editor's field lies in the view";
+    EXPECT_TRUE(Editing(*v).IsInView(Editing(*v).Editor()->TextField1())) << "the editor's field lies in the view";
     auto elsewhere = OpenInputView(100, 100);
-    EXPECT_FALSE(ViewState(*v).isChild(ViewState(*elsewhere).Edit->TextField1())) << "another view's editor";
-    EXPECT_FALSE(ViewState(*v).isChild(v));
-    EXPECT_FALSE(ViewState(*v).isChild(nullptr));
+    EXPECT_FALSE(Editing(*v).IsInView(Editing(*elsewhere).Editor()->TextField1())) << "another view's editor";
+    EXPECT_FALSE(Editing(*v).IsInView(v));
+    EXPECT_FALSE(Editing(*v).IsInView(nullptr));
 }
 
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     const OptionalCell under = ViewState(*v).Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
     ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
-    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_FALSE(ViewState(*v).editingCell()) << "another cell was clicked";
+    Editing(*v).HoverElapsed();
+    EXPECT_FALSE(Editing(*v).EditedCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
     ViewState(*v).gesture_.LastClickedCell = under;
-    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_FALSE(ViewState(*v).editingCell()) << "not a text cell";
+    Editing(*v).HoverElapsed();
+    EXPECT_FALSE(Editing(*v).EditedCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
-    ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);
-    EXPECT_EQ(ViewState(*v).editingCell(), under);
+    Editing(*v).HoverElapsed();
+    EXPECT_EQ(Editing(*v).EditedCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
     EXPECT_DOUBLE_EQ(ViewState(*v).HoveringTimer->Period(), 800);
@@ -460,21 +462,21 @@ class ViewChoiceTest : public ViewEditingTest {
 protected:
     MenuShown shown;
     std::int64_t answer = -1;
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuPresenter savedMenu;
-    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerPresenter savedPicker;
+    ZarvoDataView::Internal::CellEditing::PopupMenuPresenter savedMenu;
+    ZarvoDataView::Internal::CellEditing::DatePickerPresenter savedPicker;
     std::shared_ptr<fw::Date> pickerStart;
     std::function<void(const std::shared_ptr<fw::Control>&, const std::shared_ptr<fw::Date>&)> pickerAnswer;
 
     void SetUp() override {
         ViewEditingTest::SetUp();
-        savedMenu = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
-        savedPicker = ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower();
-        ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>& titles,
+        savedMenu = ZarvoDataView::Internal::CellEditing::PopupMenuShower();
+        savedPicker = ZarvoDataView::Internal::CellEditing::DatePickerShower();
+        ZarvoDataView::Internal::CellEditing::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>& titles,
                                                       std::int64_t checked, fw::Point at, std::int64_t minWidth) {
             shown = {titles, checked, at, minWidth};
             return answer;
         };
-        ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = [this](const std::shared_ptr<fw::Date>& date, auto callback,
+        ZarvoDataView::Internal::CellEditing::DatePickerShower() = [this](const std::shared_ptr<fw::Date>& date, auto callback,
                                                        const std::shared_ptr<fw::Control>&, std::int64_t,
                                                        std::int64_t, std::int64_t, std::int64_t,
                                                        const std::shared_ptr<fw::Date>&,
@@ -488,8 +490,8 @@ protected:
         Record();
     }
     void TearDown() override {
-        ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
-        ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = savedPicker;
+        ZarvoDataView::Internal::CellEditing::PopupMenuShower() = savedMenu;
+        ZarvoDataView::Internal::CellEditing::DatePickerShower() = savedPicker;
         ViewEditingTest::TearDown();
     }
 };
@@ -533,7 +535,7 @@ TEST_F(ViewChoiceTest, ADismissedMenuOrAnOwnerThatTakesTheChoiceStoresNothing) {
 }
 
 TEST_F(ViewChoiceTest, RowsRemovedWhileTheMenuIsUpGetNothing) {
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>&, std::int64_t,
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = [this](DataViewInternals&, const std::vector<std::string>&, std::int64_t,
                                                   fw::Point, std::int64_t) {
         v->store().RemoveRow(3);
         return 1;
@@ -556,7 +558,7 @@ TEST_F(ViewChoiceTest, TheMenuWidthAndPlaceFollowTheCellAndZoom) {
 }
 
 TEST_F(ViewChoiceTest, MenuTitlesAreShownAsPlainText) {
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = savedMenu;
     v->store().setColumnOptionList(
         1, std::make_shared<ZarvoDataView::OptionList>(-1, std::vector<std::string>{"R&D", "-", "a\tb"}));
     QStringList texts;
@@ -579,10 +581,10 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     std::int64_t prepared = -1;
     v->prepareDatePicker = [&](std::int64_t, std::int64_t c, std::shared_ptr<fw::Date>&, std::shared_ptr<fw::Date>&,
                                bool&) { prepared = c; };
-    ViewState(*v).iShowDatePicker(2, 2);
+    Editing(*v).ShowDatePicker(2, 2);
     EXPECT_EQ(prepared, 2);
     EXPECT_TRUE(RendererState(*v).inPopup);
-    EXPECT_EQ(ViewState(*v).editDrag.dateChooserCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(Editing(*v).DateChoiceCell(), (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
     EXPECT_DOUBLE_EQ(pickerStart->TotalSeconds(), 86400.0 * 2);
@@ -593,16 +595,16 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
     EXPECT_FALSE(RendererState(*v).inPopup);
-    EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
+    EXPECT_FALSE(Editing(*v).DateChoiceCell());
     EXPECT_FALSE(ViewState(*v).gesture_.LastClickedPopup);
 
     log.clear();
-    ViewState(*v).iShowDatePicker(3, 2);
+    Editing(*v).ShowDatePicker(3, 2);
     ViewState(*v).gesture_.LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(RendererState(*v).inPopup);
-    EXPECT_FALSE(ViewState(*v).editDrag.dateChooserCell);
+    EXPECT_FALSE(Editing(*v).DateChoiceCell());
     EXPECT_TRUE(ViewState(*v).gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());
 }

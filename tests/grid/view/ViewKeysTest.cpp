@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -223,17 +224,17 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 2));
-    EXPECT_EQ(ViewState(*view).editingCell(), OptionalCell(GridCell{0, 2}));
+    EXPECT_EQ(Editing(*view).EditedCell(), OptionalCell(GridCell{0, 2}));
 
     // Without a focused cell Tab starts from the first cell (the edit
     // closed and the grid holding the keyboard focus again).
-    ViewState(*view).seteditingCell(std::nullopt);
+    Editing(*view).Edit(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
     ViewState(*view).settings.iTabToEditableCellsOnly = false;
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
-    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
+    EXPECT_FALSE(Editing(*view).EditedCell().has_value());
 }
 
 TEST_F(ViewKeysTest, ActionKeysByCellType) {
@@ -243,20 +244,20 @@ TEST_F(ViewKeysTest, ActionKeysByCellType) {
     };
     for (char key : {fw::KeyCode::Return, '\n', fw::KeyCode::Enter, ' '}) {
         for (const Case& c : {Case{0, false}, Case{1, false}, Case{3, true}, Case{8, true}, Case{4, false}}) {
-            ViewState(*view).seteditingCell(std::nullopt);
+            Editing(*view).Edit(std::nullopt);
             view->SetFocus();  // the grid holds the keyboard focus again
             store().setCellType(5, 1, c.type);
             view->setFocusedCell(GridCell{5, 1});
             EXPECT_TRUE(Press(key)) << int(key) << " type " << c.type;
-            EXPECT_EQ(ViewState(*view).editingCell().has_value(), c.edits) << int(key) << " type " << c.type;
+            EXPECT_EQ(Editing(*view).EditedCell().has_value(), c.edits) << int(key) << " type " << c.type;
         }
     }
     // Two selected rows: the key is not used.
-    ViewState(*view).seteditingCell(std::nullopt);
+    Editing(*view).Edit(std::nullopt);
     store().setSelected(1, true);
     store().setSelected(2, true);
     EXPECT_FALSE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
+    EXPECT_FALSE(Editing(*view).EditedCell().has_value());
     // No focused cell: not used.
     store().setSelected(1, false);
     view->setFocusedCell(std::nullopt);
@@ -271,7 +272,7 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
     inside->SetFocus();
     ASSERT_EQ(view->TrueWindow()->Focus(), inside);
     EXPECT_FALSE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
+    EXPECT_FALSE(Editing(*view).EditedCell().has_value());
     // Escape there hands the focus back to the view.
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_EQ(view->TrueWindow()->Focus().get(), view.get());
@@ -290,11 +291,11 @@ TEST_F(ViewKeysTest, ActionKeysAreLeftToAControlInsideTheViewThatHasTheFocus) {
 TEST_F(ViewKeysTest, ReturnCancelsADatePickerThatIsNoLongerUp) {
     store().setCellType(5, 1, 3);
     view->setFocusedCell(GridCell{5, 1});
-    ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
+    Editing(*view).HoldDateChoice(GridCell{4, 1});
     RendererState(*view).inPopup = false;
     EXPECT_TRUE(Press(fw::KeyCode::Return));
-    EXPECT_FALSE(ViewState(*view).editDrag.dateChooserCell.has_value());
-    EXPECT_FALSE(ViewState(*view).editingCell().has_value());
+    EXPECT_FALSE(Editing(*view).DateChoiceCell().has_value());
+    EXPECT_FALSE(Editing(*view).EditedCell().has_value());
 }
 
 TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
@@ -309,7 +310,7 @@ TEST_F(ViewKeysTest, EveryKeyGoesToTheDatePickerWhileItIsUp) {
         },
         view, 10, 10, 60, 20, nullptr, nullptr, false);
     ASSERT_NE(ZarvoDatePicker::CurrentPicker(), nullptr);
-    ViewState(*view).editDrag.dateChooserCell = GridCell{4, 1};
+    Editing(*view).HoldDateChoice(GridCell{4, 1});
     RendererState(*view).inPopup = true;
     view->setFocusedCell(GridCell{4, 1});
     for (char key : {fw::KeyCode::Down, fw::KeyCode::Tab, '5'}) EXPECT_TRUE(Press(key));
@@ -339,19 +340,19 @@ TEST_F(ViewKeysTest, TheOwnerTakesKeysFirstButNeverThePageKeys) {
 }
 
 TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
-    ASSERT_NE(ViewState(*view).Edit, nullptr);
+    ASSERT_NE(Editing(*view).Editor(), nullptr);
     ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
-    ViewState(*view).seteditingCell(GridCell{3, 1});
-    ViewState(*view).Edit->setVisible(true);
-    ViewState(*view).Edit->Editor()->AsControl()->SetFocus();
-    ASSERT_EQ(view->TrueWindow()->Focus(), ViewState(*view).Edit->Editor()->AsControl());
+    Editing(*view).Edit(GridCell{3, 1});
+    Editing(*view).Editor()->setVisible(true);
+    Editing(*view).TextControl()->AsControl()->SetFocus();
+    ASSERT_EQ(view->TrueWindow()->Focus(), Editing(*view).TextControl()->AsControl());
     std::vector<std::string> seen;
     view->CellKeyDown = [&](std::int64_t row, std::int64_t column, const std::string& key,
                             const std::shared_ptr<fw::TextEdit>& editor) {
         seen.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + key);
-        EXPECT_EQ(editor, ViewState(*view).Edit->Editor());
+        EXPECT_EQ(editor, Editing(*view).TextControl());
         return false;
     };
     EXPECT_TRUE(Press('a'));
@@ -429,17 +430,17 @@ TEST_F(ViewKeyChecksTest, ADisabledCheckBoxIsNotToggledByAKey) {
 
 TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     using ZarvoDataView::Internal::DataViewInternals;
-    auto savedMenu = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
-    auto savedPicker = ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower();
+    auto savedMenu = ZarvoDataView::Internal::CellEditing::PopupMenuShower();
+    auto savedPicker = ZarvoDataView::Internal::CellEditing::DatePickerShower();
     int menus = 0;
     int pickers = 0;
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [&](DataViewInternals&, const std::vector<std::string>& titles,
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = [&](DataViewInternals&, const std::vector<std::string>& titles,
                                                std::int64_t, fw::Point, std::int64_t) -> std::int64_t {
         ++menus;
         EXPECT_EQ(titles, (std::vector<std::string>{"one", "two"}));
         return 1;
     };
-    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = [&](const std::shared_ptr<fw::Date>&, auto, const std::shared_ptr<fw::Control>&,
+    ZarvoDataView::Internal::CellEditing::DatePickerShower() = [&](const std::shared_ptr<fw::Date>&, auto, const std::shared_ptr<fw::Control>&,
                                                 std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                                                 const std::shared_ptr<fw::Date>&, const std::shared_ptr<fw::Date>&,
                                                 bool) { ++pickers; };
@@ -456,8 +457,8 @@ TEST_F(ViewKeysTest, ReturnOpensTheChoicesOfPopUpAndDateCells) {
     view->setFocusedCell(GridCell{5, 2});
     EXPECT_TRUE(Press(' '));
     EXPECT_EQ(pickers, 1);
-    EXPECT_EQ(ViewState(*view).editDrag.dateChooserCell, OptionalCell(GridCell{5, 2}));
+    EXPECT_EQ(Editing(*view).DateChoiceCell(), OptionalCell(GridCell{5, 2}));
 
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = savedMenu;
-    ZarvoDataView::Internal::DataViewInternalsPrivate::DatePickerShower() = savedPicker;
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = savedMenu;
+    ZarvoDataView::Internal::CellEditing::DatePickerShower() = savedPicker;
 }

@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -43,7 +44,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_FALSE(v->UseOverlayLayer);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(RendererState(*v).CacheRowCount, 200);
-    EXPECT_EQ(ViewState(*v).Edit, nullptr);
+    EXPECT_EQ(Editing(*v).Editor(), nullptr);
     struct Timer {
         std::shared_ptr<TimerKRM> timer;
         double period;
@@ -68,8 +69,8 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     v->Open = [&] {
         log.push_back("Open");
         // The editor exists, hidden, before the owner is told.
-        EXPECT_NE(ViewState(*v).Edit, nullptr);
-        EXPECT_FALSE(ViewState(*v).Edit->Visible());
+        EXPECT_NE(Editing(*v).Editor(), nullptr);
+        EXPECT_FALSE(Editing(*v).Editor()->Visible());
     };
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
@@ -136,7 +137,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     ViewState(*v).ViewClose();
     EXPECT_TRUE(storeDuringClose);
     EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
-    EXPECT_EQ(ViewState(*v).Edit, nullptr);
+    EXPECT_EQ(Editing(*v).Editor(), nullptr);
     EXPECT_EQ(HeadingState(*v).RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
@@ -163,13 +164,13 @@ TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
     auto v = OpenView(300, 200);
     int lost = 0;
     v->LostFocus = [&] { ++lost; };
-    ViewState(*v).editDrag.dateChooserCell = ZarvoDataView::Internal::GridCell{0, 0};
+    Editing(*v).HoldDateChoice(ZarvoDataView::Internal::GridCell{0, 0});
     ViewState(*v).ViewLostFocus();
     EXPECT_EQ(lost, 0);
-    ViewState(*v).editDrag.dateChooserCell.reset();
+    Editing(*v).DateChoiceCell().reset();
     ViewState(*v).ViewLostFocus();
     // Focus that moved into a control inside the view is not lost.
-    EXPECT_EQ(lost, ViewState(*v).FocusIsChild() ? 0 : 1);
+    EXPECT_EQ(lost, Editing(*v).FocusInView() ? 0 : 1);
 }
 
 TEST(ViewLifecycle, PreRenderAnswersWhetherAnAnimationRuns) {

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
@@ -47,16 +48,16 @@ protected:
 TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
     ViewState(*view).settings.mSelectionType = 1;
     view->store().setSelected(2, true);
-    ViewState(*view).seteditingCell(GridCell{1, 1});
-    ViewState(*view).Edit->setVisible(true);
-    ViewState(*view).Edit->Editor()->setText("héllo");
+    Editing(*view).Edit(GridCell{1, 1});
+    Editing(*view).Editor()->setVisible(true);
+    Editing(*view).TextControl()->setText("héllo");
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
-    EXPECT_EQ(ViewState(*view).Edit->Editor()->SelStart(), 0);
-    EXPECT_EQ(ViewState(*view).Edit->Editor()->SelLength(), 5);
+    EXPECT_EQ(Editing(*view).TextControl()->SelStart(), 0);
+    EXPECT_EQ(Editing(*view).TextControl()->SelLength(), 5);
     EXPECT_EQ(view->store().SelectionCount(), 1);
 
-    ViewState(*view).seteditingCell(std::nullopt);
-    ViewState(*view).Edit->setVisible(false);
+    Editing(*view).Edit(std::nullopt);
+    Editing(*view).Editor()->setVisible(false);
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 5);
 
@@ -68,9 +69,9 @@ TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
 }
 
 TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
-    ViewState(*view).seteditingCell(GridCell{1, 1});
-    ViewState(*view).Edit->setVisible(true);
-    auto editor = ViewState(*view).Edit->Editor();
+    Editing(*view).Edit(GridCell{1, 1});
+    Editing(*view).Editor()->setVisible(true);
+    auto editor = Editing(*view).TextControl();
     editor->setText("abcdef");
     editor->setSelStart(2);
     editor->setSelLength(2);
@@ -83,22 +84,22 @@ TEST_F(ViewMenusTest, PasteGoesIntoTheEditedCellsSelection) {
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
     EXPECT_EQ(editor->Text(), "abXYef");
     // Nothing edited: the grid's paste as well.
-    ViewState(*view).seteditingCell(std::nullopt);
+    Editing(*view).Edit(std::nullopt);
     fw::Clipboard::setText("XY");
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
 }
 
 TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
-    ViewState(*view).seteditingCell(GridCell{1, 1});
-    ViewState(*view).Edit->setVisible(true);
+    Editing(*view).Edit(GridCell{1, 1});
+    Editing(*view).Editor()->setVisible(true);
     struct Case {
         bool multiline;
         std::string clip;
         std::string text;
     };
     for (const Case& c : {Case{false, "a\tb\r\nc\rd\ne", "a b c d e"}, Case{true, "a\tb\nc", "a\tb\rc"}}) {
-        ViewState(*view).Edit->setMultiline(c.multiline);
-        auto editor = ViewState(*view).Edit->Editor();
+        Editing(*view).Editor()->setMultiline(c.multiline);
+        auto editor = Editing(*view).TextControl();
         editor->setText("");
         fw::Clipboard::setText(c.clip);
         EXPECT_TRUE(view->HandleMenuCommand("EditPaste"));
@@ -108,8 +109,8 @@ TEST_F(ViewMenusTest, APasteIntoASingleLineEditorKeepsTheCellOnOneLine) {
 
 TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) {
     testing_support::RecordingErrorSink sink;
-    ViewState(*view).seteditingCell(GridCell{1, 1});
-    ViewState(*view).Edit->setVisible(true);
+    Editing(*view).Edit(GridCell{1, 1});
+    Editing(*view).Editor()->setVisible(true);
     struct Case {
         bool multiline;
         std::size_t clip;  // bytes on the clipboard, replacing "cd" of "abcdef"
@@ -118,8 +119,8 @@ TEST_F(ViewMenusTest, APasteThatWouldOverfillTheEditedCellIsRefusedWithANotice) 
     for (const Case& c : {Case{true, kCellPasteMaxBytes - 4, true}, Case{true, kCellPasteMaxBytes - 3, false},
                           Case{false, kCellPasteMaxBytes, false}}) {
         SCOPED_TRACE(c.clip);
-        ViewState(*view).Edit->setMultiline(c.multiline);
-        auto editor = ViewState(*view).Edit->Editor();
+        Editing(*view).Editor()->setMultiline(c.multiline);
+        auto editor = Editing(*view).TextControl();
         editor->setText("abcdef");
         editor->setSelStart(2);
         editor->setSelLength(2);
@@ -151,15 +152,15 @@ TEST_F(ViewMenusTest, TheOwnersHandlersComeFirst) {
         seen.push_back("paste");
         return true;
     };
-    ViewState(*view).seteditingCell(GridCell{1, 1});
-    ViewState(*view).Edit->setVisible(true);
-    ViewState(*view).Edit->Editor()->setText("abc");
+    Editing(*view).Edit(GridCell{1, 1});
+    Editing(*view).Editor()->setVisible(true);
+    Editing(*view).TextControl()->setText("abc");
     fw::Clipboard::setText("XY");
     EXPECT_TRUE(view->HandleMenuCommand("EditCopy"));
     EXPECT_TRUE(view->HandleMenuCommand("EditCut"));
     EXPECT_FALSE(view->HandleMenuCommand("EditPaste"));
     EXPECT_EQ(seen, (std::vector<std::string>{"copy", "cut", "paste"}));
-    EXPECT_EQ(ViewState(*view).Edit->Editor()->Text(), "abc");
+    EXPECT_EQ(Editing(*view).TextControl()->Text(), "abc");
 
     // Copy while a cell is edited leaves the clipboard alone.
     view->EditCopyHandler = nullptr;
@@ -277,7 +278,7 @@ TEST_F(ViewMenusTest, CopyCutAndPasteOfTheEditMenuGoThroughTheClipboard) {
     fw::Clipboard::setText("before");
     EXPECT_TRUE(view->HandleMenuCommand("EditCopy"));
     const std::string copied = fw::Clipboard::Text();
-    EXPECT_EQ(copied, ViewState(*view).SelectionAsText());
+    EXPECT_EQ(copied, Editing(*view).SelectionAsText());
     EXPECT_NE(copied, "before");
 
     EXPECT_TRUE(view->HandleMenuCommand("EditCut"));

@@ -12,6 +12,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -281,12 +282,12 @@ TEST(ViewMouse, ADoubleClickOnATextCellOpensTheEditorUnlessTheOwnerHandlesIt) {
         m.v->DoubleClick = [handled](std::int64_t, std::int64_t) { return handled; };
         m.Click(1);
         EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 1);  // a single click only arms the edit delay
-        EXPECT_FALSE(ViewState(*m.v).editingCell());
+        EXPECT_FALSE(Editing(*m.v).EditedCell());
         m.Press(1);
         m.v->Event_DoubleClick(Mouse::X(0), Mouse::Y(1));
         EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);
         m.Release(1);
-        EXPECT_EQ(ViewState(*m.v).editingCell().has_value(), !handled);
+        EXPECT_EQ(Editing(*m.v).EditedCell().has_value(), !handled);
     }
 }
 
@@ -447,9 +448,9 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     // A date cell's choice pending: pressing the cell again closes it and
     // the press goes on as a plain one.
     m.v->store().setCellType(3, 0, 6);
-    ViewState(*m.v).editDrag.dateChooserCell = GridCell{3, 0};
+    Editing(*m.v).HoldDateChoice(GridCell{3, 0});
     EXPECT_TRUE(m.Press(3));
-    EXPECT_FALSE(ViewState(*m.v).editDrag.dateChooserCell);
+    EXPECT_FALSE(Editing(*m.v).DateChoiceCell());
     EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
     EXPECT_EQ(m.Rows(), (Rows{3}));
 }
@@ -457,9 +458,9 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
 TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    auto saved = ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower();
+    auto saved = ZarvoDataView::Internal::CellEditing::PopupMenuShower();
     bool inPopupWhileShown = false;
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = [&](ZarvoDataView::Internal::DataViewInternals& view,
                                        const std::vector<std::string>&, std::int64_t, fw::Point,
                                        std::int64_t) -> std::int64_t {
         inPopupWhileShown = RendererState(view).inPopup;
@@ -473,7 +474,7 @@ TEST(ViewMouse, AReleaseOnAPopUpCellShowsItsChoicesAndStoresTheOneTaken) {
     EXPECT_TRUE(inPopupWhileShown);
     EXPECT_FALSE(RendererState(*m.v).inPopup);
     EXPECT_EQ(m.v->store().CellOptionList(2, 0)->Index, 1);
-    ZarvoDataView::Internal::DataViewInternalsPrivate::PopupMenuShower() = saved;
+    ZarvoDataView::Internal::CellEditing::PopupMenuShower() = saved;
 }
 
 TEST(ViewMouse, TheOwnerMayTakeACellPress) {

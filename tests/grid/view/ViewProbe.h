@@ -5,17 +5,18 @@
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
 // and to the benchmarks that prepare it, as the view itself holds it
-// (DataViewInternalsPrivate.h), and with it the state its renderer and its
+// (DataViewInternalsPrivate.h), with it the state its renderer and its
 // heading strip keep to themselves (GridRendererState in GridRenderer.h,
-// HeadingStripState in HeadingStrip.h; a test that reaches either includes
-// that header):
+// HeadingStripState in HeadingStrip.h), and its cell editing by its face
+// (CellEditing.h); a test that reaches one of them includes that header:
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
 //     RendererState(*v).DraggingRows = {1, 2};
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     Editing(*v).Edit(GridCell{1, 2});
 //
-// ViewState, RendererState and HeadingState are found by argument lookup
+// ViewState, RendererState, HeadingState and Editing are found by argument lookup
 // from any view (the fixture's GridView, the public control, a test's own
 // subclass). Like the pointer they stand for, they hand out the state for
 // changing even from a const view.
@@ -43,6 +44,8 @@ public:
     static HeadingStripState& Heading(const DataViewInternals& view) {
         return static_cast<S&>(*view.d_func()->heading_);
     }
+    // The cell editing, by its face (CellEditing.h).
+    static CellEditing& Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
 };
 
 // The view's private state (the probe's State).
@@ -57,5 +60,8 @@ template <class S = HeadingStrip>
 HeadingStripState& HeadingState(const DataViewInternals& view) {
     return ViewProbe::Heading<S>(view);
 }
+// The view's cell editing (the probe's Editing); a test that calls it
+// includes CellEditing.h.
+inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::Editing(view); }
 
 }  // namespace ZarvoDataView::Internal

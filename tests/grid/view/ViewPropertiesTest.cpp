@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewCellTesting.h"
@@ -269,12 +270,12 @@ TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
     ViewFixture f(1, 1);
     f.view->setiTextSize(15);  // no editor yet: only the field
     EXPECT_EQ(f.view->iTextSize(), 15);
-    ViewState(*f.view).Edit = CellEdit::Create();
+    Editing(*f.view).UseEditor(CellEdit::Create());
     f.view->setiTextSize(18.5);
-    EXPECT_DOUBLE_EQ(ViewState(*f.view).Edit->Editor()->TextSize(), 18.5);
+    EXPECT_DOUBLE_EQ(Editing(*f.view).TextControl()->TextSize(), 18.5);
     // A size a single-precision field cannot hold passes on as 0.
     f.view->setiTextSize(1e300);
-    EXPECT_EQ(ViewState(*f.view).Edit->Editor()->TextSize(), 0);
+    EXPECT_EQ(Editing(*f.view).TextControl()->TextSize(), 0);
 }
 
 TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {

@@ -18,6 +18,7 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"
@@ -253,22 +254,22 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     ViewState(*view).heading_->SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    ViewState(*view).editDrag.LastEditingRow = store.Rows(0);  // "4" is edited
     ViewState(*view).gesture_.LastClickedCell = GridCell{0, 1};
-    ViewState(*view).seteditingCell(GridCell{0, 1});
+    Editing(*view).Edit(GridCell{0, 1});  // "4" is edited
+    ASSERT_EQ(Editing(*view).EditedRowID(), store.Rows(0));
     view->setFocusedCell(GridCell{0, 1});
     ViewState(*view).doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
-    EXPECT_EQ(ViewState(*view).editingCell(), (GridCell{3, 1}));
+    EXPECT_EQ(Editing(*view).EditedCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
 
 // No edit open (a new view): the last clicked cell stays where it is, even
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
-    EXPECT_EQ(ViewState(*view).editDrag.LastEditingRow, -1);
+    EXPECT_EQ(Editing(*view).EditedRowID(), -1);
     ViewState(*view).setiListCount(3);
     ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
     ViewState(*view).doSort();
@@ -464,13 +465,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     store.Column(1)->CheckAllCheckBoxState = 1;
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
-    ViewState(*view).seteditingCell(GridCell{0, 0});
+    Editing(*view).Edit(GridCell{0, 0});
     ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
-    EXPECT_FALSE(ViewState(*view).editingCell());
+    EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
