@@ -4,6 +4,7 @@
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
@@ -20,32 +21,32 @@ void DataView::AddColumn(const std::string& widthExpression, const std::string& 
                          const std::string& fieldName) {
     iAddColumn(widthExpression, heading, fieldName);
 }
-void DataView::InsertColumn(std::int64_t column, const std::string& heading) { d_->iInsertColumn(column, heading); }
-void DataView::RemoveColumn(std::int64_t column) { d_->iRemoveColumn(column); }
+void DataView::InsertColumn(std::int64_t column, const std::string& heading) { d_->columns_->Insert(column, heading); }
+void DataView::RemoveColumn(std::int64_t column) { d_->columns_->Remove(column); }
 
 ListColumnRef DataView::Column(std::int64_t column) { return iColumn(column); }
 void DataView::setColumn(std::int64_t column, const ListColumnRef& value) { setiColumn(column, value); }
-std::int64_t DataView::ColumnAlignment(std::int64_t column) { return d_->iColumnAlignment(column); }
+std::int64_t DataView::ColumnAlignment(std::int64_t column) { return d_->columns_->Alignment(column); }
 void DataView::setColumnAlignment(std::int64_t column, std::int64_t value) { setiColumnAlignment(column, value); }
-std::int64_t DataView::ColumnAlignmentOffset(std::int64_t column) { return d_->iColumnAlignmentOffset(column); }
+std::int64_t DataView::ColumnAlignmentOffset(std::int64_t column) { return d_->columns_->AlignmentOffset(column); }
 void DataView::setColumnAlignmentOffset(std::int64_t column, std::int64_t value) {
-    d_->setiColumnAlignmentOffset(column, value);
+    d_->columns_->SetAlignmentOffset(column, value);
 }
-bool DataView::ColumnCheckAll(std::int64_t column) { return d_->iColumnCheckAll(column); }
-void DataView::setColumnCheckAll(std::int64_t column, bool value) { d_->setiColumnCheckAll(column, value); }
-std::vector<fw::Variant> DataView::ColumnData(std::int64_t column) { return d_->iColumnData(column); }
+bool DataView::ColumnCheckAll(std::int64_t column) { return d_->columns_->CheckAll(column); }
+void DataView::setColumnCheckAll(std::int64_t column, bool value) { d_->columns_->SetCheckAll(column, value); }
+std::vector<fw::Variant> DataView::ColumnData(std::int64_t column) { return d_->columns_->Data(column); }
 void DataView::setColumnData(std::int64_t column, const std::vector<fw::Variant>& value) {
-    d_->setiColumnData(column, value);
+    d_->columns_->SetData(column, value);
 }
-std::string DataView::ColumnFormatString(std::int64_t column) { return d_->iColumnFormatString(column); }
+std::string DataView::ColumnFormatString(std::int64_t column) { return d_->columns_->FormatString(column); }
 void DataView::setColumnFormatString(std::int64_t column, const std::string& value) {
-    d_->setiColumnFormatString(column, value);
+    d_->columns_->SetFormatString(column, value);
 }
 bool DataView::ColumnHidden(std::int64_t column) { return iColumnHidden(column); }
 void DataView::setColumnHidden(std::int64_t column, bool value) { setiColumnHidden(column, value); }
-OptionListRef DataView::ColumnOptionList(std::int64_t column) { return d_->iColumnOptionList(column); }
+OptionListRef DataView::ColumnOptionList(std::int64_t column) { return d_->columns_->OptionList(column); }
 void DataView::setColumnOptionList(std::int64_t column, const OptionListRef& value) {
-    d_->setiColumnOptionList(column, value);
+    d_->columns_->SetOptionList(column, value);
 }
 bool DataView::ColumnResizable(std::int64_t column) { return iColumnResizable(column); }
 void DataView::setColumnResizable(std::int64_t column, bool value) { setiColumnResizable(column, value); }
@@ -53,15 +54,15 @@ std::int64_t DataView::ColumnSortDirection(std::int64_t column) { return iColumn
 void DataView::setColumnSortDirection(std::int64_t column, std::int64_t value) {
     setiColumnSortDirection(column, value);
 }
-fw::Variant DataView::ColumnTag(std::int64_t column) { return d_->iColumnTag(column); }
-void DataView::setColumnTag(std::int64_t column, const fw::Variant& value) { d_->setiColumnTag(column, value); }
+fw::Variant DataView::ColumnTag(std::int64_t column) { return d_->columns_->Tag(column); }
+void DataView::setColumnTag(std::int64_t column, const fw::Variant& value) { d_->columns_->SetTag(column, value); }
 std::int64_t DataView::ColumnType(std::int64_t column) { return iColumnType(column); }
 void DataView::setColumnType(std::int64_t column, std::int64_t value) { setiColumnType(column, value); }
 std::string DataView::Heading(std::int64_t column) { return iHeading(column); }
 void DataView::setHeading(std::int64_t column, const std::string& value) { setiHeading(column, value); }
 
-std::int64_t DataView::ColumnByFieldName(const std::string& name) { return d_->iColumnByFieldName(name); }
-std::int64_t DataView::ColumnByTitle(const std::string& title) { return d_->iColumnByTitle(title); }
+std::int64_t DataView::ColumnByFieldName(const std::string& name) { return d_->columns_->ByFieldName(name); }
+std::int64_t DataView::ColumnByTitle(const std::string& title) { return d_->columns_->ByTitle(title); }
 std::int64_t DataView::ColumnCheckAllChecked(std::int64_t column) { return iColumnCheckAllState(column); }
 std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::int64_t>& widths,
                                                          std::int64_t width) {

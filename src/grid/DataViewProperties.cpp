@@ -3,6 +3,7 @@
 
 #include "grid/DataView.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -27,11 +28,11 @@ void DataView::setEditDelay(double value) { iEditDelay(value); }
 double DataView::DragDelay() { return iDragDelay(); }
 void DataView::setDragDelay(double value) { d_->setiDragDelay(value); }
 std::int64_t DataView::ColumnCount() { return iColumnCount(); }
-void DataView::setColumnCount(std::int64_t value) { d_->setiColumnCount(value); }
+void DataView::setColumnCount(std::int64_t value) { d_->columns_->SetCount(value); }
 std::string DataView::ColumnWidths() { return d_->iColumnWidths(); }
 void DataView::setColumnWidths(const std::string& value) { d_->setiColumnWidths(value); }
 ListColumnRef DataView::ColumnDefaults() { return iColumnDefaults(); }
-void DataView::setColumnDefaults(const ListColumnRef& value) { d_->setiColumnDefaults(value); }
+void DataView::setColumnDefaults(const ListColumnRef& value) { d_->sizing.miColumnDefaults = value; }
 std::string DataView::DefaultColumnWidth() { return d_->iDefaultColumnWidth(); }
 void DataView::setDefaultColumnWidth(const std::string& value) { setiDefaultColumnWidth(value); }
 std::string DataView::DefaultMinColumnWidth() { return d_->iDefaultMinColumnWidth(); }

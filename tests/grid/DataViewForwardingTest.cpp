@@ -12,6 +12,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -372,7 +373,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.RemoveColumn(4);
                  std::string r;
                  for (std::int64_t c = 0; c < g.iColumnCount(); ++c) r += g.iHeading(c) + ",";
-                 return r + " " + S(ViewState(g).iColumnByFieldName("port")) + S(g.ColumnByFieldName("port")) + " " +
+                 return r + " " + S(Columns(g).ByFieldName("port")) + S(g.ColumnByFieldName("port")) + " " +
                         S(g.ColumnByTitle("Host")) + S(g.ColumnByTitle("none"));
              },
              "Rec,Ins,C0,C1,Host,Port, 55 4-1"},
@@ -388,9 +389,9 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnTag(1, fw::Variant("tag"));
                  g.setColumnType(1, 3);
                  g.setHeading(1, "Head");
-                 return S(ViewState(g).iColumnAlignment(1)) + S(ViewState(g).iColumnAlignmentOffset(1)) + S(ViewState(g).iColumnCheckAll(1)) +
-                        ViewState(g).iColumnFormatString(1) + S(g.iColumnHidden(1)) + S(g.iColumnResizable(1)) +
-                        S(g.iColumnSortDirection(1)) + S(ViewState(g).iColumnTag(1)) + S(g.iColumnType(1)) + g.iHeading(1) +
+                 return S(Columns(g).Alignment(1)) + S(Columns(g).AlignmentOffset(1)) + S(Columns(g).CheckAll(1)) +
+                        Columns(g).FormatString(1) + S(g.iColumnHidden(1)) + S(g.iColumnResizable(1)) +
+                        S(g.iColumnSortDirection(1)) + S(Columns(g).Tag(1)) + S(g.iColumnType(1)) + g.iHeading(1) +
                         " | " + S(g.ColumnAlignment(1)) + S(g.ColumnAlignmentOffset(1)) + S(g.ColumnCheckAll(1)) +
                         g.ColumnFormatString(1) + S(g.ColumnHidden(1)) + S(g.ColumnResizable(1)) +
                         S(g.ColumnSortDirection(1)) + S(g.ColumnTag(1)) + S(g.ColumnType(1)) + g.Heading(1);
@@ -405,7 +406,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnOptionList(1, list);
                  g.setiCellState(0, 0, false, 1);
                  return g.Column(0)->Heading + " " + g.iColumn(0)->Heading + " " +
-                        S(g.ColumnOptionList(1) == ViewState(g).iColumnOptionList(1)) + " " +
+                        S(g.ColumnOptionList(1) == Columns(g).OptionList(1)) + " " +
                         S(g.ColumnCheckAllChecked(0) == g.iColumnCheckAllState(0));
              },
              "Replaced Replaced true true"},
@@ -415,8 +416,8 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnData(1, values);
                  auto twin = OpenGrid();
                  Fill(*twin, 3, 4);
-                 ViewState(*twin).setiColumnData(1, values);
-                 return S(AllText(g) == AllText(*twin)) + " " + S(g.ColumnData(1) == ViewState(*twin).iColumnData(1));
+                 Columns(*twin).SetData(1, values);
+                 return S(AllText(g) == AllText(*twin)) + " " + S(g.ColumnData(1) == Columns(*twin).Data(1));
              },
              "true true"},
             {"heading type, press, sort as the view does them",

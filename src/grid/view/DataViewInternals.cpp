@@ -5,6 +5,7 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
@@ -46,7 +47,9 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
-      editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {}
+      editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
+    columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
+}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
 

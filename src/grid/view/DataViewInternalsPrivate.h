@@ -67,6 +67,7 @@ class QWidget;
 namespace ZarvoDataView::Internal {
 
 class CellEditing;
+class ColumnRecords;
 class GridRenderer;
 class HeadingStrip;
 class InputController;
@@ -177,6 +178,9 @@ struct DataViewInternalsPrivate {
     // ---- the store and the collaborators ----
     DataSourceRef iDataSource;
     ColumnLayout columnLayout_;
+    // The column records (ColumnRecords.h): their number, insertion and
+    // removal, lookups and attributes.
+    std::unique_ptr<ColumnRecords> columns_;
     RowLayout rowLayout_;
     CellCoverage coverage_;
     // ---- timers (owned by the view; none runs after construction) ----
@@ -366,36 +370,13 @@ struct DataViewInternalsPrivate {
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
     // ---- ViewColumnDrag.cpp ----
-    // ---- ViewColumns.cpp ----
-    void setiColumnCheckAllState(OwnerColumn column, std::int64_t state);
+    // ---- ViewColumns.cpp: the column numbering every collaborator's answers use ----
     // The record to read at a display position: the stored one, or the
     // class-wide default column outside the grid (never to be written).
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-
     // Owner's column -> display position, and back.
     DisplayColumn mapColumn(OwnerColumn column) const;
-    static ListColumnRef CloneColumn(const ListColumnRef& record);
     ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    void setiColumnCount(std::int64_t n);
-    void iInsertColumn(OwnerColumn column, const std::string& heading);
-    void iRemoveColumn(OwnerColumn column);
-    void setiColumnDefaults(const ListColumnRef& record);
-    std::int64_t iColumnByFieldName(const std::string& name) const;
-    std::int64_t iColumnByTitle(const std::string& title) const;
-    // Column attributes: outside the grid getters read the default column, setters do nothing.
-    std::int64_t iColumnAlignment(OwnerColumn column) const;
-    std::int64_t iColumnAlignmentOffset(OwnerColumn column) const;
-    void setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset);
-    bool iColumnCheckAll(OwnerColumn column) const;
-    void setiColumnCheckAll(OwnerColumn column, bool on);
-    std::vector<fw::Variant> iColumnData(OwnerColumn column) const;
-    void setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values);
-    std::string iColumnFormatString(OwnerColumn column) const;
-    void setiColumnFormatString(OwnerColumn column, const std::string& format);
-    OptionListRef iColumnOptionList(OwnerColumn column) const;
-    void setiColumnOptionList(OwnerColumn column, const OptionListRef& list);
-    fw::Variant iColumnTag(OwnerColumn column) const;
-    void setiColumnTag(OwnerColumn column, const fw::Variant& tag);
     // ---- ViewContainers.cpp ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,

@@ -6,6 +6,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
@@ -39,7 +40,7 @@ void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
     DataSource& store = view.MutableStore();
     const OwnerColumn c = view.mapColumnGet(column);
     const std::int64_t state = view.iColumnCheckAllState(c) == 0 ? 1 : 0;
-    view.d_->setiColumnCheckAllState(c, state);
+    view.d_->columns_->SetCheckAllState(c, state);
     const std::int64_t rows = view.iListCount();
     for (std::int64_t r = 0; r < rows; ++r) {
         if (store.CellState(r, column.value) == state) continue;

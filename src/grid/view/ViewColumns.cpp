@@ -1,4 +1,5 @@
-// Column operations and column numbering of the grid view.
+// The view's column operations and column numbering, beside its column
+// records (ColumnRecords.h), with the records' host answers.
 //
 // Every public operation maps the owner's column once (mapColumn) and works
 // with the display position from there on. Records are read through
@@ -9,12 +10,14 @@
 
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -43,23 +46,10 @@ ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn col
     return ColumnRecordForReadingAt(q->Store(), column);
 }
 
-// A new empty heading cache.
-
 // ---- adding, inserting, removing, counting ----
 
 // The store's column count; 0 without a store.
 std::int64_t DataViewInternals::iColumnCount() const { return d_->iDataSource ? d_->iDataSource->ColumnCount() : 0; }
-
-// Appends clones of iColumnDefaults up to n columns, then removes columns
-// from the right down to n.
-void DataViewInternalsPrivate::setiColumnCount(std::int64_t n) {
-    DataSource& store = MutableStore();
-    while (store.ColumnCount() < n) store.AddColumn(CloneColumn(q->iColumnDefaults()), -1);
-    store.setColumnCount(n);
-    columnLayout_.CachedColumnWidths.clear();
-    heading_->RenewCache();
-    q->Invalidate();
-}
 
 // A clone of `record` at `position` (-1 appends).
 void DataViewInternals::iAddColumn(const ListColumnRef& record, std::int64_t position) {
@@ -86,43 +76,11 @@ void DataViewInternals::iAddColumn(const std::string& widthExpression, const std
     MutableStore().Columns().back()->WidthExpression = widthExpression;
 }
 
-// A new column after `column` (first for a negative one, last for one
-// past the end), a clone of iColumnDefaults with that heading.
-void DataViewInternalsPrivate::iInsertColumn(OwnerColumn column, const std::string& heading) {
-    DataSource& store = MutableStore();
-    const DisplayColumn m = mapColumn(column);
-    const std::int64_t count = store.ColumnCount();
-    std::int64_t position = m.value + 1;
-    if (m.value < 0) position = 0;
-    if (m.value > count - 1) position = count;
-    // The headings move along with the new column.
-    heading_->RenewCache();
-    store.AddColumn(q->iColumnDefaults(), position);
-    store.Columns()[static_cast<std::size_t>(position)]->Heading = heading;
-}
-
-// Removes the column; a column outside the grid does nothing.
-void DataViewInternalsPrivate::iRemoveColumn(OwnerColumn column) {
-    DataSource& store = MutableStore();
-    const DisplayColumn m = mapColumn(column);
-    if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
-    heading_->RenewCache();
-    store.RemoveColumn(m.value);
-    AddColumnCompleteTimer->setMode(1);
-}
-
 // The view's template for new columns (made from the class-wide default
-// column on first use); the setter keeps the record itself.
+// column on first use; the public control's setter keeps the record itself).
 ListColumnRef DataViewInternals::iColumnDefaults() {
     if (!d_->sizing.miColumnDefaults) d_->sizing.miColumnDefaults = ListColumn::defaults()->Clone();
     return d_->sizing.miColumnDefaults;
-}
-
-void DataViewInternalsPrivate::setiColumnDefaults(const ListColumnRef& record) { sizing.miColumnDefaults = record; }
-
-ListColumnRef DataViewInternalsPrivate::CloneColumn(const ListColumnRef& record) {
-    if (!record) throw fw::NilObjectException("The column record is nil.");
-    return record->Clone();
 }
 
 // ---- whole records and lookups ----
@@ -149,26 +107,7 @@ void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& reco
     Invalidate();
 }
 
-// The first column with that field name (heading), letter case ignored,
-// as the owner numbers it; -1 when none.
-std::int64_t DataViewInternalsPrivate::iColumnByFieldName(const std::string& name) const {
-    return q->mapColumnGet(DisplayColumn(Store().ColumnByFieldName(name))).value;
-}
-
-std::int64_t DataViewInternalsPrivate::iColumnByTitle(const std::string& title) const {
-    return q->mapColumnGet(DisplayColumn(Store().ColumnByTitle(title))).value;
-}
-
-// ---- attributes ----
-
-// Column attributes. Getters of a column outside the grid answer the
-// class-wide default column's value where the record is read (or what
-// the store answers); setters that write the record never write that
-// shared default: outside the grid they do nothing. The store-backed
-// setters raise the store's fw::OutOfBoundsException.
-std::int64_t DataViewInternalsPrivate::iColumnAlignment(OwnerColumn column) const {
-    return Store().ColumnAlignment(mapColumn(column).value);
-}
+// ---- attributes (the others are the column records') ----
 
 void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t alignment) {
     Store();
@@ -181,59 +120,8 @@ void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t ali
     InvalidateAllCells();
 }
 
-std::int64_t DataViewInternalsPrivate::iColumnAlignmentOffset(OwnerColumn column) const {
-    return Store().ColumnAlignmentOffset(mapColumn(column).value);
-}
-
-void DataViewInternalsPrivate::setiColumnAlignmentOffset(OwnerColumn column, std::int64_t offset) {
-    DataSource& store = MutableStore();
-    if (column.value < 0) return;
-    store.setColumnAlignmentOffset(mapColumn(column).value, offset);
-    heading_->RenewCache();
-    q->InvalidateAllCells();
-}
-
-bool DataViewInternalsPrivate::iColumnCheckAll(OwnerColumn column) const {
-    return ColumnRecordForReading(mapColumn(column))->HasCheckAllCheckBox;
-}
-
-void DataViewInternalsPrivate::setiColumnCheckAll(OwnerColumn column, bool on) {
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
-    if (!record) return;
-    record->HasCheckAllCheckBox = on;
-    heading_->RenewCache();
-    q->Invalidate();
-}
-
 std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
     return d_->ColumnRecordForReading(d_->mapColumn(column))->CheckAllCheckBoxState;
-}
-
-void DataViewInternalsPrivate::setiColumnCheckAllState(OwnerColumn column, std::int64_t state) {
-    const ListColumnRef record = ColumnRecordAt(mapColumn(column));
-    if (!record) return;
-    record->CheckAllCheckBoxState = state;
-    heading_->RenewCache();
-    q->Invalidate();
-}
-
-std::vector<fw::Variant> DataViewInternalsPrivate::iColumnData(OwnerColumn column) const {
-    return Store().ColumnData(mapColumn(column).value);
-}
-
-void DataViewInternalsPrivate::setiColumnData(OwnerColumn column, const std::vector<fw::Variant>& values) {
-    MutableStore().setColumnData(mapColumn(column).value, values);
-}
-
-std::string DataViewInternalsPrivate::iColumnFormatString(OwnerColumn column) const {
-    return Store().ColumnFormatString(mapColumn(column).value);
-}
-
-void DataViewInternalsPrivate::setiColumnFormatString(OwnerColumn column, const std::string& format) {
-    DataSource& store = MutableStore();
-    if (column.value < 0) return;
-    store.setColumnFormatString(mapColumn(column).value, format);
-    q->InvalidateAllCells();
 }
 
 bool DataViewInternals::iColumnHidden(OwnerColumn column) const {
@@ -253,14 +141,6 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
     Invalidate();
 }
 
-OptionListRef DataViewInternalsPrivate::iColumnOptionList(OwnerColumn column) const {
-    return Store().ColumnOptionList(mapColumn(column).value);
-}
-
-void DataViewInternalsPrivate::setiColumnOptionList(OwnerColumn column, const OptionListRef& list) {
-    MutableStore().setColumnOptionList(mapColumn(column).value, list);
-}
-
 bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
     return d_->ColumnRecordForReading(d_->mapColumn(column))->UserResizable;
 }
@@ -278,14 +158,6 @@ void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) 
     Invalidate();
 }
 
-fw::Variant DataViewInternalsPrivate::iColumnTag(OwnerColumn column) const {
-    return Store().ColumnTag(mapColumn(column).value);
-}
-
-void DataViewInternalsPrivate::setiColumnTag(OwnerColumn column, const fw::Variant& tag) {
-    MutableStore().setColumnTag(mapColumn(column).value, tag);
-}
-
 std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
     if (!d_->iDataSource) return 0;
     return d_->iDataSource->ColumnType(d_->mapColumn(column).value);
@@ -295,5 +167,14 @@ void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
     MutableStore().setColumnType(d_->mapColumn(column).value, type);
     InvalidateAllCells();
 }
+
+// ---- ColumnRecordsHost ----
+
+bool DataViewInternals::Hosts::ColumnsByInsertionOrder() const { return view.d_->settings.iAccessColumnsByInsertionOrder; }
+ListColumnRef DataViewInternals::Hosts::ColumnsTemplate() { return view.iColumnDefaults(); }
+void DataViewInternals::Hosts::ColumnsRenewHeading() { view.d_->heading_->RenewCache(); }
+void DataViewInternals::Hosts::ColumnsInvalidate() { view.Invalidate(); }
+void DataViewInternals::Hosts::ColumnsInvalidateCells() { view.InvalidateAllCells(); }
+void DataViewInternals::Hosts::ColumnsArmCompletion() { view.d_->AddColumnCompleteTimer->setMode(1); }
 
 }  // namespace ZarvoDataView::Internal

@@ -2,15 +2,16 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip (and its press), InputController, CellEditing
-// and GridRenderer; each answer forwards to the view's own members, and an
+// CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
+// ColumnRecords and GridRenderer; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard), ViewEditing.cpp
-// (the cell editing), ViewRenderer.cpp (the renderer).
+// (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
+// (the renderer).
 //
 // Main thread only.
 
@@ -21,6 +22,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingStripHost.h"
@@ -34,6 +36,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         HeadingStripHost,
                                         InputControllerHost,
                                         CellEditingHost,
+                                        ColumnRecordsHost,
                                         GridRendererView,
                                         GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
@@ -158,6 +161,14 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void EditChoiceOpened(std::int64_t row, const fw::Rect& viewRect) override;
     void EditChoiceClosed() override;
     void EditGridCommand(EditCommand command) override;
+
+    // ---- ColumnRecordsHost (ViewColumns.cpp) ----
+    bool ColumnsByInsertionOrder() const override;
+    ListColumnRef ColumnsTemplate() override;
+    void ColumnsRenewHeading() override;
+    void ColumnsInvalidate() override;
+    void ColumnsInvalidateCells() override;
+    void ColumnsArmCompletion() override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

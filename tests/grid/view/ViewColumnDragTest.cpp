@@ -11,6 +11,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
@@ -195,7 +196,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
     ViewState(*h.v).settings.miCellPadding = 4;
-    ViewState(*h.v).setiColumnCheckAllState(1, 2);
+    Columns(*h.v).SetCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);
     s.Column(1)->SortDirection = 0;  // a release on it sorts nothing

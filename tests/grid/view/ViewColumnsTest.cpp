@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
@@ -46,8 +47,8 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
     }
     // Owner numbers reach the column the owner means.
     EXPECT_EQ(f.view->iColumn(0)->Heading, "C0");
-    EXPECT_EQ(ViewState(*f.view).iColumnByTitle("c0"), 0);
-    EXPECT_EQ(ViewState(*f.view).iColumnByTitle("nothing"), -1);
+    EXPECT_EQ(Columns(*f.view).ByTitle("c0"), 0);
+    EXPECT_EQ(Columns(*f.view).ByTitle("nothing"), -1);
 }
 
 TEST(ViewColumns, InsertingPlacesTheColumnAfterTheOneNamed) {
@@ -58,7 +59,7 @@ TEST(ViewColumns, InsertingPlacesTheColumnAfterTheOneNamed) {
     for (const Case& c : {Case{-1, {"new", "C0", "C1"}}, Case{0, {"C0", "new", "C1"}},
                           Case{5, {"C0", "C1", "new"}}}) {
         ViewFixture f(2, 1);
-        ViewState(*f.view).iInsertColumn(c.column, "new");
+        Columns(*f.view).Insert(c.column, "new");
         EXPECT_EQ(Headings(f.store()), c.headings) << c.column;
     }
 }
@@ -76,7 +77,7 @@ TEST(ViewColumns, AddingFromTextsUsesTheViewsTemplate) {
     EXPECT_EQ(columns[1]->WidthExpression, "25%");
     EXPECT_EQ(columns[1]->Heading, "Size");
     EXPECT_EQ(columns[1]->FieldName, "size");
-    EXPECT_EQ(ViewState(*f.view).iColumnByFieldName("SIZE"), 1);
+    EXPECT_EQ(Columns(*f.view).ByFieldName("SIZE"), 1);
     // The template itself stays the view's.
     EXPECT_NE(columns[0].get(), f.view->iColumnDefaults().get());
 }
@@ -85,13 +86,13 @@ TEST(ViewColumns, SettingTheCountAppendsTemplatesOrRemovesFromTheRight) {
     ViewFixture f(2, 1);
     f.view->iColumnDefaults()->WidthExpression = "30";
     grid_fixture::CachedColumnWidths(*f.view) = {1, 2};
-    ViewState(*f.view).setiColumnCount(5);
+    Columns(*f.view).SetCount(5);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C1", "", "", ""}));
     EXPECT_EQ(f.store().Columns()[4]->WidthExpression, "30");
     EXPECT_TRUE(grid_fixture::CachedColumnWidths(*f.view).empty());
 
     grid_fixture::CachedColumnWidths(*f.view) = {1, 2};
-    ViewState(*f.view).setiColumnCount(1);
+    Columns(*f.view).SetCount(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0"}));
     EXPECT_TRUE(grid_fixture::CachedColumnWidths(*f.view).empty());
 }
@@ -99,10 +100,10 @@ TEST(ViewColumns, SettingTheCountAppendsTemplatesOrRemovesFromTheRight) {
 TEST(ViewColumns, RemovingArmsTheColumnCompletionAndIgnoresColumnsOutsideTheGrid) {
     ViewFixture f(3, 1);
     f.clock.AdvanceMs(100);  // the completion the added columns armed has run
-    for (std::int64_t outside : {-1, 3}) ViewState(*f.view).iRemoveColumn(outside);
+    for (std::int64_t outside : {-1, 3}) Columns(*f.view).Remove(outside);
     EXPECT_EQ(f.store().ColumnCount(), 3);
     EXPECT_EQ(grid_fixture::ColumnCompletionTimerMode(*f.view), 0);
-    ViewState(*f.view).iRemoveColumn(1);
+    Columns(*f.view).Remove(1);
     EXPECT_EQ(Headings(f.store()), (std::vector<std::string>{"C0", "C2"}));
     EXPECT_EQ(grid_fixture::ColumnCompletionTimerMode(*f.view), 1);
 }
@@ -132,7 +133,7 @@ TEST(ViewColumns, RecordsAreTheStoresOwn) {
 TEST(ViewColumns, AttributeSettersWriteTheRecord) {
     ViewFixture f(3, 1);
     f.view->setiColumnAlignment(0, 3);
-    EXPECT_EQ(ViewState(*f.view).iColumnAlignment(0), 3);
+    EXPECT_EQ(Columns(*f.view).Alignment(0), 3);
     EXPECT_EQ(f.store().Columns()[0]->HeadingAlignment, 3);
     f.view->setiColumnAlignment(-1, 2);
     for (const auto& record : f.store().Columns()) EXPECT_NE(record->Alignment, 2);
@@ -148,9 +149,9 @@ TEST(ViewColumns, AttributeSettersWriteTheRecord) {
     EXPECT_TRUE(f.view->iColumnHidden(2));
 
     const void* heading = f.view->HeadingCacheIdentity();
-    ViewState(*f.view).setiColumnCheckAll(1, true);
-    ViewState(*f.view).setiColumnCheckAllState(1, 2);
-    EXPECT_TRUE(ViewState(*f.view).iColumnCheckAll(1));
+    Columns(*f.view).SetCheckAll(1, true);
+    Columns(*f.view).SetCheckAllState(1, 2);
+    EXPECT_TRUE(Columns(*f.view).CheckAll(1));
     EXPECT_EQ(f.view->iColumnCheckAllState(1), 2);
     EXPECT_NE(f.view->HeadingCacheIdentity(), heading);
 
@@ -158,8 +159,8 @@ TEST(ViewColumns, AttributeSettersWriteTheRecord) {
     EXPECT_EQ(f.view->iColumnType(0), 2);
     EXPECT_EQ(f.view->iColumnType(9), 0);
     EXPECT_THROW(f.view->setiColumnType(9, 2), fw::OutOfBoundsException);
-    EXPECT_THROW(ViewState(*f.view).setiColumnFormatString(9, "0.0"), fw::OutOfBoundsException);
-    ViewState(*f.view).setiColumnFormatString(-1, "0.0");  // ignored
+    EXPECT_THROW(Columns(*f.view).SetFormatString(9, "0.0"), fw::OutOfBoundsException);
+    Columns(*f.view).SetFormatString(-1, "0.0");  // ignored
 }
 
 // A setter aimed at a column outside the grid must not change the class-wide
@@ -170,8 +171,8 @@ TEST(ViewColumns, SettersOutsideTheGridLeaveTheClassWideDefaultColumnAlone) {
         std::function<void(GridView&)> set;
     };
     const std::vector<Case> cases = {
-        {"CheckAll", [](GridView& v) { ViewState(v).setiColumnCheckAll(5, true); }},
-        {"CheckAllState", [](GridView& v) { ViewState(v).setiColumnCheckAllState(5, 2); }},
+        {"CheckAll", [](GridView& v) { Columns(v).SetCheckAll(5, true); }},
+        {"CheckAllState", [](GridView& v) { Columns(v).SetCheckAllState(5, 2); }},
         {"Hidden", [](GridView& v) { v.setiColumnHidden(5, true); }},
         {"Hidden below", [](GridView& v) { v.setiColumnHidden(-3, true); }},
         {"Resizable", [](GridView& v) { v.setiColumnResizable(5, false); }},

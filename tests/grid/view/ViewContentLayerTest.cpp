@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -177,7 +178,7 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
     Rows(view->store(), 3, {"a", "b", "c"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
-            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::ColumnRecords::Clone(view->iColumn(c));
             record->WidthExpression = "200";
             return record;
         }());
@@ -228,7 +229,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     Rows(view->store(), 4, {"group", "b"});
     for (std::int64_t c = 0; c < 4; ++c)
         view->setiColumn(c, [&] {
-            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::ColumnRecords::Clone(view->iColumn(c));
             record->WidthExpression = "200";
             return record;
         }());
@@ -487,7 +488,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     Rows(view->store(), 3, {"a", "b"});
     for (std::int64_t c = 0; c < 3; ++c)
         view->setiColumn(c, [&] {
-            auto record = ZarvoDataView::Internal::DataViewInternalsPrivate::CloneColumn(view->iColumn(c));
+            auto record = ZarvoDataView::Internal::ColumnRecords::Clone(view->iColumn(c));
             record->WidthExpression = "150";
             return record;
         }());

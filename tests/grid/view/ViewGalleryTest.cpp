@@ -42,6 +42,7 @@
 #include "GalleryTesting.h"
 #include "common/Folders.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/PdfInfo.h"
 #include "platform/core/Variant.h"
 
@@ -92,7 +93,7 @@ void FillGallery(GalleryView& v) {
     v.iColumn(kNote)->CueText = "Add a note";
     v.setiColumnType(kProgress, CellTypeCode(CellType::TextArea));  // drawn as a progress bar
     v.setiColumnType(kShell, CellTypeCode(CellType::PopUp));
-    ViewState(v).setiColumnOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
+    Columns(v).SetOptionList(kShell, std::make_shared<OptionList>(0, std::vector<std::string>{"bash", "zsh", "fish"}));
     v.setiColumnType(kLastUsed, CellTypeCode(CellType::Date));
     v.setiColumnType(kSecret, CellTypeCode(CellType::Password));
 

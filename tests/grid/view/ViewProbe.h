@@ -7,16 +7,18 @@
 // and to the benchmarks that prepare it, as the view itself holds it
 // (DataViewInternalsPrivate.h), with it the state its renderer and its
 // heading strip keep to themselves (GridRendererState in GridRenderer.h,
-// HeadingStripState in HeadingStrip.h), and its cell editing by its face
-// (CellEditing.h); a test that reaches one of them includes that header:
+// HeadingStripState in HeadingStrip.h), and its cell editing and column
+// records by their faces (CellEditing.h, ColumnRecords.h); a test that
+// reaches one of them includes that header:
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
 //     RendererState(*v).DraggingRows = {1, 2};
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     Editing(*v).Edit(GridCell{1, 2});
+//     Columns(*v).SetCheckAll(OwnerColumn(1), true);
 //
-// ViewState, RendererState, HeadingState and Editing are found by argument lookup
+// ViewState, RendererState, HeadingState, Editing and Columns are found by argument lookup
 // from any view (the fixture's GridView, the public control, a test's own
 // subclass). Like the pointer they stand for, they hand out the state for
 // changing even from a const view.
@@ -44,8 +46,9 @@ public:
     static HeadingStripState& Heading(const DataViewInternals& view) {
         return static_cast<S&>(*view.d_func()->heading_);
     }
-    // The cell editing, by its face (CellEditing.h).
+    // The cell editing and the column records, by their faces (CellEditing.h, ColumnRecords.h).
     static CellEditing& Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
+    static ColumnRecords& Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
 };
 
 // The view's private state (the probe's State).
@@ -60,8 +63,9 @@ template <class S = HeadingStrip>
 HeadingStripState& HeadingState(const DataViewInternals& view) {
     return ViewProbe::Heading<S>(view);
 }
-// The view's cell editing (the probe's Editing); a test that calls it
-// includes CellEditing.h.
+// The view's cell editing and column records (the probe's Editing and
+// Columns); a test that calls one includes its header.
 inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::Editing(view); }
+inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }
 
 }  // namespace ZarvoDataView::Internal
