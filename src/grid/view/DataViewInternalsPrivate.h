@@ -12,8 +12,8 @@
 // d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
 // through its record, d_->sizing.mAllowsOverflow) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
-// with its press and sort indicator, the input controller, the renderer and
-// the pointer gesture).
+// with its press and sort indicator, the input controller, the cell editing,
+// the column records, the renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
