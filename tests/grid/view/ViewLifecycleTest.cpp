@@ -16,7 +16,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"

@@ -7,8 +7,7 @@
 // and to the benchmarks that prepare it: the view's private class as the view
 // holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
 // (GridRenderer.h, HeadingStrip.h) and the state those two keep to
-// themselves (GridRendererState in GridRenderer.h, HeadingStripState in
-// HeadingStrip.h):
+// themselves (GridRendererState.h, HeadingStripState.h):
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
@@ -19,8 +18,8 @@
 //
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
-// RendererOf and RendererState, HeadingStrip.h for HeadingStripOf and
-// HeadingState), so that a change to one of those rebuilds only the tests
+// RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
+// HeadingStripOf, HeadingStripState.h for HeadingState), so that a change to one of those rebuilds only the tests
 // that reach it. They are defined once, in probe/ViewProbe.cpp (the library
 // marquell_view_probe that the grid's tests and benchmarks link).
 //
