@@ -37,6 +37,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"

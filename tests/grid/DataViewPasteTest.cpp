@@ -12,7 +12,6 @@
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"

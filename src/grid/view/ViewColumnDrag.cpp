@@ -8,7 +8,6 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {

@@ -8,6 +8,7 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"

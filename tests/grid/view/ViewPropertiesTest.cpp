@@ -11,7 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"

@@ -1,0 +1,25 @@
+#include "grid/view/ViewProbe.h"
+
+#include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
+
+namespace ZarvoDataView::Internal {
+
+DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { return *view.d_func(); }
+
+GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+
+GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+
+HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d_func()->heading_; }
+
+HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
+
+CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
+
+ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
+
+}  // namespace ZarvoDataView::Internal
