@@ -35,6 +35,7 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : q(&view),
       hosts_(std::make_unique<Hosts>(view)),
+      properties_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
@@ -150,7 +151,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!mInitialValue().empty()) LoadInitialValue();
+    if (!properties_.Settings().mmInitialValue.empty()) LoadInitialValue();
     q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 

@@ -2,15 +2,15 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip (and its press), InputController and
-// GridRenderer; each answer forwards to the view's own members, and an
+// CellCoverage, HeadingStrip (and its press), InputController,
+// GridRenderer and GridProperties; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer).
+// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties).
 //
 // Main thread only.
 
@@ -21,6 +21,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
@@ -33,9 +34,13 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         HeadingStripHost,
                                         InputControllerHost,
                                         GridRendererView,
-                                        GridRendererHost {
+                                        GridRendererHost,
+                                        GridPropertiesHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
+
+    // ---- GridPropertiesHost (ViewProperties.cpp) ----
+    void PropertiesChanged(PropertiesRefresh refresh) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     ColumnLayoutView LayoutView() const override;

@@ -15,6 +15,8 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
@@ -23,7 +25,6 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
 
 using grid_view_testing::DataSource;
@@ -229,13 +230,13 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
         const fw::Color first = stripes.front();
-        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorASYS,
+        EXPECT_EQ(PropertiesOf(*v).Settings().miListBackgroundColorASYS,
                   fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
                                                         : first);
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListHighlightColor"),
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("ListHighlightColor"),
                   *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"),
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("ListDisabledTextColor"),
                   *fw::SystemColors::Named("disabledControlTextColor", palette));
     }
 }
@@ -366,10 +367,10 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    ViewState(*v).SystemColorsDict.clear();
+    PropertiesOf(*v).SetSystemColors({});
     auto heading = HeadingState(*v).RenderedHeading;
     v->setiUsesSystemHeaders(ViewState(*v).iUsesSystemHeaders());
-    EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
+    EXPECT_FALSE(PropertiesOf(*v).SystemColors().empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 

@@ -5,21 +5,24 @@
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
 // and to the benchmarks that prepare it: the view's private class as the view
-// holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
+// holds it (DataViewInternalsPrivate.h), its properties (GridProperties.h),
+// its renderer and its heading strip
 // (GridRenderer.h, HeadingStrip.h) and the state those two keep to
 // themselves (GridRendererState.h, HeadingStripState.h):
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
-//     ViewState(*v).settings.mSelectionType = 1;
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
 //     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
-// HeadingStripOf, HeadingStripState.h for HeadingState), so that a change to one of those rebuilds only the tests
+// HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
+// PropertiesOf), so that a change to one of those rebuilds only the tests
 // that reach it. They are defined once, in probe/ViewProbe.cpp (the library
 // marquell_view_probe that the grid's tests and benchmarks link).
 //
@@ -34,6 +37,7 @@
 namespace ZarvoDataView::Internal {
 
 struct DataViewInternalsPrivate;
+class GridProperties;
 class GridRenderer;
 struct GridRendererState;
 class HeadingStrip;
@@ -46,6 +50,7 @@ public:
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
+    static GridProperties& Properties(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -56,5 +61,7 @@ inline GridRendererState& RendererState(const DataViewInternals& view) { return 
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
+// The view's properties (GridProperties.h).
+inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -16,4 +16,6 @@ HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d
 
 HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
 
+GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
+
 }  // namespace ZarvoDataView::Internal
