@@ -49,6 +49,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/EditDragState.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
@@ -74,8 +75,6 @@ struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using ContainerRef = DataViewInternals::ContainerRef;
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
-    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
-    static constexpr double LiveResizeQuietMs = 300;
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
@@ -116,9 +115,10 @@ struct DataViewInternalsPrivate {
     // The properties: the settings record, the values in effect, the
     // changes of the look and the system's colours (GridProperties.h).
     GridProperties properties_;
-    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
+    // The palette subscription (made at Open, dropped at Close).
     fw::SystemColors::Subscription themeSubscription_;
-    std::shared_ptr<TimerKRM> LiveResizeTimer;
+    // Whether the user is resizing the view now (LiveResize.h).
+    LiveResize liveResize_;
     // ---- cells and properties: state ----
     // A picture to measure text with (made on first use).
     fw::PictureRef measurePicture_;
@@ -208,7 +208,6 @@ struct DataViewInternalsPrivate {
     // ---- the cell editor, theme changes and live resizing ----
     std::shared_ptr<CellEdit> Edit;
     bool inThemeChanged = false;
-    bool mIsLiveResizing = false;
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
@@ -241,15 +240,9 @@ struct DataViewInternalsPrivate {
     // The canvas's events, as the view handles them.
     void ViewEnableMenuItems();
     // ---- ViewAppearance.cpp ----
-    void setIsLiveResizing(bool on);
-    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
-    void LiveResizeStep(bool buttonDown);
-    void LiveResizeButtonReleased();
-
-    bool IsLiveResizing() const;
     // ---- ViewAppearanceColours.cpp ----
     fw::Color HighlightedTextColor() const;
 

@@ -3,14 +3,14 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController,
-// GridRenderer and GridProperties; each answer forwards to the view's own members, and an
+// GridRenderer, GridProperties and LiveResize; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties).
+// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp (live resizing).
 //
 // Main thread only.
 
@@ -25,6 +25,7 @@
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/RowLayout.h"
 
 namespace ZarvoDataView::Internal {
@@ -35,12 +36,16 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         InputControllerHost,
                                         GridRendererView,
                                         GridRendererHost,
-                                        GridPropertiesHost {
+                                        GridPropertiesHost,
+                                        LiveResizeHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;
+
+    // ---- LiveResizeHost (ViewAppearance.cpp) ----
+    void LiveResizeChanged(bool on) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     ColumnLayoutView LayoutView() const override;

@@ -117,7 +117,7 @@ RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     motion.draggedRows = d.editDrag.DraggingRowsImage;
     FrameColumnGestures(motion);
     motion.columnResizing = view.d_->heading_->ResizingColumn() >= 0;
-    motion.liveResizing = view.d_->IsLiveResizing();
+    motion.liveResizing = view.d_->liveResize_.On();
     return motion;
 }
 

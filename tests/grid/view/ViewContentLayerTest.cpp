@@ -23,6 +23,7 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStripState.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -147,8 +148,8 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
          [](LayerView& v) { HeadingState(v).ColumnDragImage.reset(); }},
         {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; },
          [](LayerView& v) { HeadingState(v).ColumnResizingIndex = -1; }},
-        {"live resize", [](LayerView& v) { ViewState(v).mIsLiveResizing = true; },
-         [](LayerView& v) { ViewState(v).mIsLiveResizing = false; }},
+        {"live resize", [](LayerView& v) { LiveResizeOf(v).Step(true); },
+         [](LayerView& v) { LiveResizeOf(v).ButtonReleased(); }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
     };
     for (const Case& c : cases) {

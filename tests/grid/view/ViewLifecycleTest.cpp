@@ -19,6 +19,7 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStripState.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
@@ -244,26 +245,26 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
 TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    ViewState(*v).LiveResizeStep(false);
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
+    LiveResizeOf(*v).Step(false);
+    EXPECT_FALSE(LiveResizeOf(*v).On());
 
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
-    ViewState(*v).LiveResizeStep(true);
-    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    LiveResizeOf(*v).Step(true);
+    EXPECT_TRUE(LiveResizeOf(*v).On());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
-    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
-    ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
-    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
-    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    clock.AdvanceMs(ZarvoDataView::Internal::LiveResize::QuietMs - 10);
+    LiveResizeOf(*v).Step(false);  // a further resize moves the end
+    clock.AdvanceMs(ZarvoDataView::Internal::LiveResize::QuietMs - 10);
+    EXPECT_TRUE(LiveResizeOf(*v).On());
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
+    EXPECT_FALSE(LiveResizeOf(*v).On());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
 
-    ViewState(*v).LiveResizeStep(true);
-    ViewState(*v).LiveResizeButtonReleased();
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
-    EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
+    LiveResizeOf(*v).Step(true);
+    LiveResizeOf(*v).ButtonReleased();
+    EXPECT_FALSE(LiveResizeOf(*v).On());
+    EXPECT_FALSE(LiveResizeOf(*v).QuietPeriodRunning());
 }
 
 TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {

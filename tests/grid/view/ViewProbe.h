@@ -22,7 +22,7 @@
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
-// PropertiesOf), so that a change to one of those rebuilds only the tests
+// PropertiesOf, LiveResize.h for LiveResizeOf), so that a change to one of those rebuilds only the tests
 // that reach it. They are defined once, in probe/ViewProbe.cpp (the library
 // marquell_view_probe that the grid's tests and benchmarks link).
 //
@@ -38,6 +38,7 @@ namespace ZarvoDataView::Internal {
 
 struct DataViewInternalsPrivate;
 class GridProperties;
+class LiveResize;
 class GridRenderer;
 struct GridRendererState;
 class HeadingStrip;
@@ -51,6 +52,7 @@ public:
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
     static GridProperties& Properties(const DataViewInternals& view);
+    static LiveResize& Resize(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -63,5 +65,7 @@ inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return View
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
 // The view's properties (GridProperties.h).
 inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
+// The view's live resizing (LiveResize.h).
+inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
 
 }  // namespace ZarvoDataView::Internal
