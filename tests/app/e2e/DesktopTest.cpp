@@ -1285,12 +1285,16 @@ TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
 // session's type and its groups, each the selected item of its list, and a
 // new type chosen with the keyboard. Its text fields whole, each line built
 // from the field's runs of text attributes as Orca builds it, and its empty
-// forwarding table's column headers (tests/app/e2e/atspi_fields.py).
+// forwarding table's column headers (tests/app/e2e/atspi_fields.py). Orca
+// itself, where installed, says a type chosen in the open list with Return
+// as the list closes.
 TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderReadsThem) {
     if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
     std::string window;
-    auto app = StartReadable(window);
+    // Orca, a listener for as long as it runs, leaves the bridge's copies of
+    // keys behind (see StartReadable).
+    auto app = StartReadable(window, !Installed("orca"));
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
     Step("the editor of \"web\" read over the AT-SPI bus");
@@ -1320,6 +1324,56 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
     Shot(x, "17-popups-read.png");
     read = combos("Editing web*");
     EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+    if (Installed("orca")) {
+        // Orca itself hears a type chosen in the open list with Return: the
+        // box's label, its role and its new value, as the list closes.
+        Step("Orca hears a type chosen in the open list", 180);
+        const fs::path speech = home().Root() / "config" / "speech-dispatcher";
+        fs::create_directories(speech);
+        std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
+        const fs::path log = home().Root() / "orca-debug.log";
+        auto orca = std::make_unique<Background>(
+            "orca", QStringList{"--replace", "--debug-file=" + QString::fromStdString(log.string())},
+            desktop().Environment());
+        // What Orca said, one utterance a line (its log is written in
+        // blocks, and whole when it ends).
+        const auto said = [&] {
+            std::ifstream in(log);
+            std::string all, line;
+            const std::string mark = "SPEECH OUTPUT: '";
+            while (std::getline(in, line)) {
+                const std::size_t at = line.find(mark);
+                if (at == std::string::npos) continue;
+                // The utterance ends where the voice's settings begin.
+                std::size_t end = line.find("'{", at);
+                if (end == std::string::npos) end = line.find("' {", at);
+                if (end != std::string::npos && end > at + mark.size()) {
+                    all += line.substr(at + mark.size(), end - at - mark.size()) + "\n";
+                }
+            }
+            return all;
+        };
+        ASSERT_TRUE(WaitFor([&] { return Shows(said(), "Screen reader on.\n"); }, 90000))
+            << "Orca did not start: " << orca->Ending();
+        // The list opened, the next row, Return.
+        for (const char* key : {"alt+Down", "Down", "Return"}) {
+            Keys(desktop(), {key});
+            Drawn();
+        }
+        read = combos("Editing web*");
+        EXPECT_TRUE(Shows(read.out, "Session Type: = SFTP (selected item: SFTP)\n")) << read.out;
+        // The row heard in the list, then the box with its new value as the
+        // list closes.
+        const auto heard = [&] {
+            const std::string all = said();
+            const std::size_t list = all.find("List with 6 items.\n");
+            const std::size_t row = all.find("SFTP.\n", list == std::string::npos ? all.size() : list);
+            const std::size_t key = all.find("return", row == std::string::npos ? all.size() : row);
+            return key != std::string::npos && all.find("Session Type: combo box.\nSFTP.\n", key) != std::string::npos;
+        };
+        if (!WaitFor(heard, 10000)) orca.reset();  // its whole log
+        EXPECT_TRUE(heard()) << "Orca said:\n" << said();
+    }
     EXPECT_TRUE(app->Quit());
 }
 
