@@ -1927,6 +1927,169 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
     EXPECT_TRUE(app->Quit());
 }
 
+// The keys of the sessions list, the password window and the session editor
+// through real X input (xdotool), each step read back over the AT-SPI bus
+// (tests/app/e2e/atspi_walk.py, atspi_focus.py) or from the window's title:
+// Page Down and Page Up move the selection a page as they scroll; a Delete of
+// three selected sessions cancelled with Escape leaves the three selected;
+// the password window's Tab goes from the field to its buttons as they stand
+// (Cancel, then Save); the editor of a new session is titled with the name
+// as it is typed.
+TEST_F(DesktopTest, TheKeysOfTheListThePasswordWindowAndTheEditorActThroughRealInput) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the list is not read";
+    fw::DictionaryRef sessions = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 40; ++i) {
+        const std::string label = (i < 10 ? "s0" : "s") + std::to_string(i);
+        sessions->Set(fw::Variant(std::to_string(1000 + i)),
+                      fw::Variant(Rec({{"SessionLabel", label},
+                                       {"Protocol", "SSH"},
+                                       {"Address", label + ".example.org"},
+                                       {"Login", "kb"},
+                                       {"Groups", fw::Variant(Rec({{"0", "1"}}))}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"nowarn", true},
+                       {"AllSessionsExpanded", false},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))}}))},
+                       {"Sessions", fw::Variant(sessions)}}));
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");  // see StartReadable
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    home().desktop.remove("ASAN_OPTIONS");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+
+    const auto walk = [&] {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
+                          desktop().Environment(), {}, 60000)
+            .out;
+    };
+    // The rows of the list whose states hold `state`, by their names.
+    const auto rowsThat = [](const std::string& read, const std::string& state) {
+        std::vector<std::string> rows;
+        for (const std::string& line : Lines(read)) {
+            const std::string cell = "  table cell: ";
+            if (line.rfind(cell, 0) != 0) continue;
+            const std::size_t states = line.find(" [");
+            if (states == std::string::npos || line.find(state, states) == std::string::npos) continue;
+            rows.push_back(line.substr(cell.size(), states - cell.size()));
+        }
+        return rows;
+    };
+    const auto focusAfter = [&](const QStringList& keys) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py", "Marquell"};
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    };
+    const auto titled = [&](const std::string& title) { return WindowNamed(desktop(), title); };
+    std::string pageRow;  // the row Page Down went to
+    struct KeyStep {
+        const char* name;
+        QStringList keys;
+        // Whether the step's outcome holds; what was read, for the message.
+        std::function<bool(std::string&)> holds;
+    };
+    const std::vector<KeyStep> steps = {
+        {"Home selects the first row", {"Home"},
+         [&](std::string& read) { return rowsThat(read = walk(), "selected") == std::vector<std::string>{"All Sessions"}; }},
+        {"Page Down selects the row a page down", {"Page_Down"},
+         [&](std::string& read) {
+             const auto selected = rowsThat(read = walk(), "selected focused");
+             if (selected.size() != 1 || selected.front() == "All Sessions" || selected.front() == "Servers") return false;
+             pageRow = selected.front();
+             return rowsThat(read, "selected") == selected;
+         }},
+        {"Page Up selects the first row again", {"Page_Up"},
+         [&](std::string& read) {
+             return rowsThat(read = walk(), "selected focused") == std::vector<std::string>{"All Sessions"} &&
+                    rowsThat(read, "selected").size() == 1;
+         }},
+        {"three sessions selected", {"Down", "Down", "shift+Down", "shift+Down"},
+         [&](std::string& read) {
+             return rowsThat(read = walk(), "selected") == std::vector<std::string>{"s00", "s01", "s02"};
+         }},
+        {"Ctrl+BackSpace asks to delete them", {"ctrl+BackSpace"},
+         [&](std::string& read) {
+             // The question, a sheet of the sessions window, takes the keyboard.
+             const std::string active = ActiveWindow(desktop());
+             read = "the keyboard is in " + active;
+             return !active.empty() && active != window;
+         }},
+        {"Escape cancels, the three stay selected", {"Escape"},
+         [&](std::string& read) {
+             return ActiveWindow(desktop()) == window &&
+                    rowsThat(read = walk(), "selected") == std::vector<std::string>{"s00", "s01", "s02"};
+         }},
+        {"the editor of s00 opens", {"Home", "Down", "Down", "Tab", "Tab", "space"},  // s00, Launch, Edit
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing s00");
+             read = editor ? "open" : "not open";
+             return editor.has_value() && ActiveWindow(desktop()) == *editor;
+         }},
+        {"Set Password opens the password window", {},
+         [&](std::string& read) {
+             QStringList tabs;
+             for (int i = 0; i < 14; ++i) tabs << "Tab";
+             const auto stops = focusAfter(tabs);
+             read = stops.empty() ? "" : stops.back();
+             if (stops.empty() || stops.back() != "Tab push button: Set Password") return false;
+             Keys(desktop(), {"space"});
+             return WaitFor([&] { return titled("Password").has_value(); }, 10000);
+         }},
+        {"Tab in the password window: the field, Cancel, Save", {},
+         [&](std::string& read) {
+             const auto stops = focusAfter({"Tab", "Tab", "Tab"});
+             for (const auto& stop : stops) read += stop + "\n";
+             return stops.size() == 4 && stops[0].find("Password:") != std::string::npos &&
+                    stops[1] == "Tab push button: Cancel" && stops[2] == "Tab push button: Save" &&
+                    stops[3].find("Password:") != std::string::npos;
+         }},
+        {"Escape closes the password window and the editor", {"Escape", "Escape"},
+         [&](std::string& read) {
+             read = "still open";
+             return WaitFor([&] { return !titled("Password").has_value() &&
+                                         !WindowNamed(desktop(), "Editing s00").has_value(); },
+                            10000);
+         }},
+        {"Ctrl+N opens a new session's editor", {"ctrl+n"},
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing Untitled");
+             read = editor ? "open" : "not open";
+             return editor.has_value() && ActiveWindow(desktop()) == *editor;
+         }},
+        {"the title follows the typed name", {"ctrl+a", "k", "b", "space", "l", "o", "c", "a", "l"},
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing kb local*") ? WindowNamed(desktop(), "Editing kb local*")
+                                                                               : WindowNamed(desktop(), "Editing kb local");
+             read = editor ? "titled" : "not titled";
+             return editor.has_value() && !WindowNamed(desktop(), "Editing Untitled").has_value();
+         }},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const KeyStep& step = steps[i];
+        Step(std::string("the keys: ") + step.name);
+        if (!step.keys.isEmpty()) Keys(desktop(), step.keys);
+        std::string read;
+        const bool held = WaitFor([&] { return step.holds(read); }, 20000);
+        Drawn();
+        Shot(x, "keys-" + std::to_string(i) + ".png");
+        ASSERT_TRUE(held) << step.name << ":\n" << read;
+    }
+    EXPECT_NE(pageRow, "s00") << "Page Down went one row";
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing kb local").has_value() &&
+                                     !WindowNamed(desktop(), "Editing kb local*").has_value(); },
+                        10000));
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
 // Whether most of `area` of `screen` shows a menu's background (the panel's
 // menus are near white, the desktop behind them black).
 bool MenuDrawnIn(const QImage& screen, const QRect& area) {
