@@ -1355,21 +1355,22 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
         };
         ASSERT_TRUE(WaitFor([&] { return Shows(said(), "Screen reader on.\n"); }, 90000))
             << "Orca did not start: " << orca->Ending();
-        // The list opened, the next row, Return.
-        for (const char* key : {"alt+Down", "Down", "Return"}) {
+        // Up on the closed pop-up, then the list opened, the next row, Return.
+        for (const char* key : {"Up", "alt+Down", "Down", "Return"}) {
             Keys(desktop(), {key});
             Drawn();
         }
         read = combos("Editing web*");
-        EXPECT_TRUE(Shows(read.out, "Session Type: = SFTP (selected item: SFTP)\n")) << read.out;
-        // The row heard in the list, then the box with its new value as the
-        // list closes.
+        EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+        // The row chosen on the closed pop-up, the row heard in the list,
+        // then the box with its new value as the list closes.
         const auto heard = [&] {
             const std::string all = said();
-            const std::size_t list = all.find("List with 6 items.\n");
-            const std::size_t row = all.find("SFTP.\n", list == std::string::npos ? all.size() : list);
+            const std::size_t up = all.find("SSH.\n");
+            const std::size_t list = all.find("List with 6 items.\n", up == std::string::npos ? all.size() : up);
+            const std::size_t row = all.find("Telnet.\n", list == std::string::npos ? all.size() : list);
             const std::size_t key = all.find("return", row == std::string::npos ? all.size() : row);
-            return key != std::string::npos && all.find("Session Type: combo box.\nSFTP.\n", key) != std::string::npos;
+            return key != std::string::npos && all.find("Session Type: combo box.\nTelnet.\n", key) != std::string::npos;
         };
         if (!WaitFor(heard, 10000)) orca.reset();  // its whole log
         EXPECT_TRUE(heard()) << "Orca said:\n" << said();
