@@ -371,12 +371,13 @@ private:
 
     void IdsAnswered(const fw::AppleScriptResult& ids) {
         if (!ids.Usable()) {
+            // A Terminal that ended meanwhile: its file; one that runs: the failure.
+            sets_.failure = ids.Error();
+            sets_.ids = ids.TextList();
             AskRunning([](SettingsSetsQuestion& self, bool runs) {
                 if (!runs) return self.Finish(StoredSettingsSets());
                 self.Finish(std::move(self.sets_));
             });
-            sets_.failure = ids.Error();
-            sets_.ids = ids.TextList();
             return;
         }
         sets_.ids = ids.TextList();
