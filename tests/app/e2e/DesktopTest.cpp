@@ -38,7 +38,10 @@
 // answers keys, shows the launch's progress and acts on SIGTERM at once; so
 // it does with the Terminal stopped (SIGSTOP) while the launch is under way,
 // and Escape in it stops the launch. The menu key and Shift+F10 open the
-// list's menu for the row the keyboard is on, wherever the pointer is.
+// list's menu for the row the keyboard is on, wherever the pointer is. Page
+// Down and Page Up, a cancelled Delete, the password window's Tab order and
+// the new session editor's title act through real X input, and Orca says a
+// type chosen in the session editor's pop-up.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
