@@ -4,8 +4,12 @@
 // by key): a lookup or an insertion reads one or two neighbouring slots where
 // a node-based map reads a bucket and a chain of nodes, each allocated on its
 // own, and growing moves the slots once, by the hash each slot keeps, without
-// hashing a key again. The array doubles when it is three quarters full; a
-// removal moves the slots after it back, so no slot is left marked.
+// hashing a key again. Each run of slots is kept in the order of the keys'
+// homes (a key takes the place of one nearer its own home: "Robin Hood"), so
+// that no key lies far from its home and a lookup stops where its key would
+// stand; the array can thus fill to seven eighths before it doubles, about as
+// much memory as a node-based map takes. A removal moves the slots after it
+// back, so no slot is left marked.
 //
 // An insertion may move every slot (the pointers handed out end); a removal
 // may move the slots after the one removed. Not thread-safe.
@@ -47,9 +51,10 @@ public:
     const Slot* find(const Key& key) const {
         if (size_ == 0) return nullptr;
         const std::size_t hash = HashOf(key);
-        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        for (std::size_t at = hash & mask_, distance = 0;; at = (at + 1) & mask_, ++distance) {
             const Slot& slot = slots_[at];
-            if (slot.hash == 0) return nullptr;
+            // Past the place the key would have taken from a slot nearer its home.
+            if (slot.hash == 0 || Distance(slot, at) < distance) return nullptr;
             if (slot.hash == hash && Equal()(slot.first, key)) return &slot;
         }
     }
@@ -60,14 +65,8 @@ public:
     std::pair<Slot*, bool> try_emplace(const Key& key, Value value = Value{}) {
         if (Slot* found = find(key)) return {found, false};
         Grow(size_ + 1);
-        const std::size_t hash = HashOf(key);
-        std::size_t at = hash & mask_;
-        while (slots_[at].hash != 0) at = (at + 1) & mask_;
-        slots_[at].hash = hash;
-        slots_[at].first = key;
-        slots_[at].second = std::move(value);
         ++size_;
-        return {&slots_[at], true};
+        return {Place(Slot{HashOf(key), key, std::move(value)}), true};
     }
     // Stores `value` under `key`, replacing what was there.
     void insert_or_assign(const Key& key, Value value) {
@@ -84,14 +83,11 @@ public:
     // Removes the entry of a slot `find` or `try_emplace` gave.
     void erase(Slot* slot) {
         std::size_t hole = static_cast<std::size_t>(slot - slots_.data());
-        for (std::size_t at = (hole + 1) & mask_; slots_[at].hash != 0; at = (at + 1) & mask_) {
-            // A slot moves back into the hole unless its home lies after the
-            // hole (on the way round from the hole to it).
-            const std::size_t fromHome = (at - slots_[at].hash) & mask_;
-            if (fromHome >= ((at - hole) & mask_)) {
-                slots_[hole] = std::move(slots_[at]);
-                hole = at;
-            }
+        // The slots after it that are away from their homes move one back.
+        for (std::size_t at = (hole + 1) & mask_; slots_[at].hash != 0 && Distance(slots_[at], at) > 0;
+             at = (at + 1) & mask_) {
+            slots_[hole] = std::move(slots_[at]);
+            hole = at;
         }
         slots_[hole] = Slot{};
         --size_;
@@ -108,19 +104,37 @@ private:
     static std::size_t HashOf(const Key& key) {
         return Hash()(key) | (std::size_t{1} << (sizeof(std::size_t) * 8 - 1));
     }
-    // Enough slots for `count` entries at three quarters full at most.
+    // How far the slot at `at` lies from its key's home.
+    std::size_t Distance(const Slot& slot, std::size_t at) const noexcept { return (at - slot.hash) & mask_; }
+    // Puts `entry` (a key not in the map) in: on the way from its home, it
+    // takes the place of the first slot nearer its own home, which goes on
+    // the same way (each run of slots stays in the order of their homes).
+    // Gives the slot `entry` took.
+    Slot* Place(Slot entry) {
+        Slot* placed = nullptr;
+        for (std::size_t at = entry.hash & mask_, distance = 0;; at = (at + 1) & mask_, ++distance) {
+            Slot& slot = slots_[at];
+            if (slot.hash == 0) {
+                slot = std::move(entry);
+                return placed != nullptr ? placed : &slot;
+            }
+            if (const std::size_t theirs = Distance(slot, at); theirs < distance) {
+                std::swap(slot, entry);
+                if (placed == nullptr) placed = &slot;
+                distance = theirs;
+            }
+        }
+    }
+    // Enough slots for `count` entries at seven eighths full at most.
     void Grow(std::size_t count) {
-        if (count * 4 <= slots_.size() * 3) return;
+        if (count * 8 <= slots_.size() * 7) return;
         std::size_t capacity = slots_.empty() ? 16 : slots_.size();
-        while (count * 4 > capacity * 3) capacity *= 2;
+        while (count * 8 > capacity * 7) capacity *= 2;
         std::vector<Slot> old(capacity);
         old.swap(slots_);
         mask_ = capacity - 1;
         for (Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            std::size_t at = slot.hash & mask_;
-            while (slots_[at].hash != 0) at = (at + 1) & mask_;
-            slots_[at] = std::move(slot);
+            if (slot.hash != 0) Place(std::move(slot));
         }
     }
 
