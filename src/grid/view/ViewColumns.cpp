@@ -27,11 +27,11 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternalsPrivate::mapColumn(OwnerColumn column) const {
-    return DisplayColumnOf(Store(), settings.iAccessColumnsByInsertionOrder, column);
+    return DisplayColumnOf(Store(), properties_.Settings().iAccessColumnsByInsertionOrder, column);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    return OwnerColumnAt(Store(), d_->settings.iAccessColumnsByInsertionOrder, column);
+    return OwnerColumnAt(Store(), d_->properties_.Settings().iAccessColumnsByInsertionOrder, column);
 }
 
 // The stored record at a display position; null outside the grid (so a
@@ -170,7 +170,7 @@ void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
 
 // ---- ColumnRecordsHost ----
 
-bool DataViewInternals::Hosts::ColumnsByInsertionOrder() const { return view.d_->settings.iAccessColumnsByInsertionOrder; }
+bool DataViewInternals::Hosts::ColumnsByInsertionOrder() const { return view.d_->properties_.Settings().iAccessColumnsByInsertionOrder; }
 ListColumnRef DataViewInternals::Hosts::ColumnsTemplate() { return view.iColumnDefaults(); }
 void DataViewInternals::Hosts::ColumnsRenewHeading() { view.d_->heading_->RenewCache(); }
 void DataViewInternals::Hosts::ColumnsInvalidate() { view.Invalidate(); }

@@ -121,7 +121,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     ZarvoRaise(CellAction, row, column.value);
 }
 
-double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
+double DataViewInternals::iEditDelay() const { return d_->properties_.Settings().mEditDelay; }
 void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->editing_->SetAutoExpand(on); }
 
 // ---------------------------------------------------------------- CellEditingHost
@@ -181,7 +181,7 @@ std::int64_t DataViewInternals::Hosts::EditCellAlignment(std::int64_t row, Displ
     return view.d_->iCellAlignment(row, view.mapColumnGet(column));
 }
 EditorFont DataViewInternals::Hosts::EditFont() const {
-    const ViewSettings& settings = view.d_->settings;
+    const ViewSettings& settings = view.d_->properties_.Settings();
     return {settings.mTextFont, view.iTextFont(), settings.mTextSize, view.mZoom};
 }
 std::optional<EditorFrame> DataViewInternals::Hosts::EditFrame(std::int64_t row, DisplayColumn column) {

@@ -3,7 +3,7 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
-// ColumnRecords and GridRenderer; each answer forwards to the view's own members, and an
+// ColumnRecords, GridRenderer, GridProperties and LiveResize; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -11,7 +11,8 @@
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard), ViewEditing.cpp
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
-// (the renderer).
+// (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
+// (live resizing).
 //
 // Main thread only.
 
@@ -24,9 +25,11 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/RowLayout.h"
 
 namespace ZarvoDataView::Internal {
@@ -38,9 +41,17 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellEditingHost,
                                         ColumnRecordsHost,
                                         GridRendererView,
-                                        GridRendererHost {
+                                        GridRendererHost,
+                                        GridPropertiesHost,
+                                        LiveResizeHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
+
+    // ---- GridPropertiesHost (ViewProperties.cpp) ----
+    void PropertiesChanged(PropertiesRefresh refresh) override;
+
+    // ---- LiveResizeHost (ViewAppearance.cpp) ----
+    void LiveResizeChanged(bool on) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     ColumnLayoutView LayoutView() const override;
