@@ -12,8 +12,8 @@
 // d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
 // through its record, d_->sizing.mAllowsOverflow) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
-// with its press and sort indicator, the input controller, the renderer and
-// the pointer gesture).
+// with its press and sort indicator, the input controller, the selection
+// with its hit test, the renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -68,13 +68,13 @@ class QWidget;
 namespace ZarvoDataView::Internal {
 
 class GridRenderer;
+class GridSelection;
 class HeadingStrip;
 class InputController;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using ContainerRef = DataViewInternals::ContainerRef;
-    using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
     static constexpr double LiveResizeQuietMs = 300;
     struct SystemStripeColours {
@@ -129,9 +129,6 @@ struct DataViewInternalsPrivate {
     fw::PictureRef measurePicture_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
-    // ---- selection (ViewSelection.cpp) ----
-    // False selects rows, true single cells.
-    bool mCellSelectionMode = false;
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF.
     std::unique_ptr<GridRenderer> renderer_;
@@ -142,9 +139,6 @@ struct DataViewInternalsPrivate {
     // The files that call the renderer or the strip include its header and
     // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStrip> heading_;
-    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
-    std::int64_t GroupHideShowLeft = 0;
-    std::int64_t GroupHideShowWidth = 0;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
     // The container taken into use for each kind (its class key).
@@ -171,8 +165,6 @@ struct DataViewInternalsPrivate {
     // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
     bool mAutoExpandCellEditor = false;
     bool iAllowColumnReorder = false;
-    // The store's selection count the last row drag-selection step left (another: check every selected row).
-    std::int64_t DragSelectionCount = -1;
     // The animation length factor (0: the gap opens at once).
     double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries
@@ -191,6 +183,9 @@ struct DataViewInternalsPrivate {
     ColumnLayout columnLayout_;
     RowLayout rowLayout_;
     CellCoverage coverage_;
+    // The selection mode, the hit test with the painted hit areas, keyboard
+    // moves and drag selection (GridSelection.h).
+    std::unique_ptr<GridSelection> selection_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
@@ -214,7 +209,6 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
     std::set<std::int64_t> InvalidRows;
-    RectCache CheckBoxHitRects, DisclosureHitRects;
     std::unordered_map<std::string, fw::Color> SystemColorsDict;
     // The system colour of that name, if the table read while the view had
     // a window holds it.
@@ -533,19 +527,6 @@ struct DataViewInternalsPrivate {
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
 
     bool HitHookFilter(QObject* watched, QEvent* event);
-    // ---- ViewHitTest.cpp ----
-    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
-    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
-
-    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
-    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
-    static ViewCellKey DisclosureHitKey(std::int64_t row);
-    // Strict containment: left < x < right and top < y < bottom.
-    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
-        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
-    }
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
     // ---- ViewMenus.cpp ----
@@ -565,12 +546,6 @@ struct DataViewInternalsPrivate {
     // ---- ViewMouseDrag.cpp ----
     void ViewMouseDragScrollingLayer(double x, double y);
 
-    // ---- ViewNavigation.cpp ----
-    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
-
-    // The cell a keyboard move from `start` lands on (display columns).
-    GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    bool Find_ColumnIsVisible(DisplayColumn column) const;
     // ---- ViewPaintServices.cpp ----
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
@@ -677,9 +652,6 @@ struct DataViewInternalsPrivate {
     void DragRowsStep(double x, double y);
     void ReleaseRowReorder(double x, double y);
     void HoldingMouse(bool byTimer);
-    OptionalCell DragSelectionCell(double x, double y);
-    void DragSelectCells(double x, double y);
-    void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
@@ -739,8 +711,6 @@ struct DataViewInternalsPrivate {
     // The row at the top of the scrolled rows; setting scrolls it there.
     std::int64_t iScrollPosition();
     void setiScrollPosition(std::int64_t row);
-    // ---- ViewSelection.cpp ----
-    bool RowHasSelection(std::int64_t row) const;
 };
 
 }  // namespace ZarvoDataView::Internal

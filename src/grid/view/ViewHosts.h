@@ -2,14 +2,15 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip (and its press), InputController and
-// GridRenderer; each answer forwards to the view's own members, and an
+// CellCoverage, HeadingStrip (and its press), InputController,
+// GridSelection and GridRenderer; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
+// ViewHitTest.cpp (the selection),
 // ViewRenderer.cpp (the renderer).
 //
 // Main thread only.
@@ -22,6 +23,7 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRendererHost.h"
+#include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/RowLayout.h"
@@ -32,6 +34,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
+                                        GridSelectionHost,
                                         GridRendererView,
                                         GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
@@ -109,6 +112,27 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputSelectionChanged(std::int64_t top, std::int64_t bottom) override;
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
+
+    // ---- GridSelectionHost (ViewHitTest.cpp; GridColumnAt above) ----
+    void SelectionLayOutPendingRows() override;
+    void SelectionLayOutColumnsIfNone() override;
+    std::int64_t SelectionContentWidth() const override;
+    std::int64_t SelectionHeadingSpace() override;
+    std::int64_t SelectionHeadingBelow() const override;
+    std::int64_t SelectionRowAt(std::int64_t y, bool clampToCount) override;
+    std::int64_t SelectionRowTop(std::int64_t row) override;
+    fw::Rect SelectionCellRect(std::int64_t row, DisplayColumn column) override;
+    SelectionViewport SelectionView() const override;
+    std::int64_t SelectionCellPadding() const override;
+    bool SelectionTabToEditableOnly() const override;
+    void SelectionWillNavigate(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+                               GridCell& target) override;
+    void SelectionClearAll() override;
+    void SelectionSetFocusedCell(OptionalCell cell) override;
+    void SelectionRepaintRowNow(std::int64_t row) override;
+    void SelectionRepaintAllRows() override;
+    void SelectionRedrawNow() override;
+    void SelectionChanged() override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

@@ -11,6 +11,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
@@ -41,7 +42,7 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {SelectionTypeOf(view.d_->settings.mSelectionType), view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->settings.mSelectionType), view.d_->selection_->CellMode()};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
@@ -105,7 +106,7 @@ OptionalCell DataViewInternals::Hosts::InputFocusedCell() const { return view.Fo
 void DataViewInternals::Hosts::InputSetFocusedCell(OptionalCell cell) { view.setFocusedCell(cell); }
 GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                                  bool wrap) {
-    return view.d_->find_nextValidCell(start, columnStep, rowStep, wrap);
+    return view.d_->selection_->NextCell(start, columnStep, rowStep, wrap);
 }
 void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, DisplayColumn column) {
     view.iScrollCellIntoView(row, view.mapColumnGet(column), -1);
@@ -125,7 +126,7 @@ std::int64_t DataViewInternals::Hosts::InputPageRows() const {
 }
 void DataViewInternals::Hosts::InputClearSelections() { view.iClearSelections(); }
 void DataViewInternals::Hosts::InputSelect(const GridCell& cell) {
-    if (view.d_->mCellSelectionMode)
+    if (view.d_->selection_->CellMode())
         view.setiSelected(cell.row, view.mapColumnGet(DisplayColumn(cell.column)), true);
     else
         view.setiSelected(cell.row, true);

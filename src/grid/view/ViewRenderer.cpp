@@ -16,6 +16,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
@@ -70,7 +71,7 @@ GridLook DataViewInternals::Hosts::FrameLook() const {
     look.cellPadding = d.settings.miCellPadding;
     look.systemColours = d.settings.mUsesSystemColors;
     look.controlsUseSystemFont = d.settings.mControlCellsUseSystemFont;
-    look.cellSelection = d.mCellSelectionMode;
+    look.cellSelection = d.selection_->CellMode();
     look.drawsFocusFrame = d.settings.iDrawsCellRect;
     look.floatsGroupRows = d.settings.iFloatGroupRows;
     look.paintsEmptyRows = d.settings.mPaintEmptyRows;
@@ -335,19 +336,11 @@ void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.Drag
 
 void DataViewInternals::Hosts::RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
                                                std::optional<fw::Rect> rect) {
-    const bool checkBox = area == CellHitArea::CheckBox;
-    DataViewInternalsPrivate::RectCache& rects = checkBox ? view.d_->CheckBoxHitRects : view.d_->DisclosureHitRects;
-    const ViewCellKey key = checkBox ? DataViewInternalsPrivate::CheckBoxHitKey(row, DisplayColumn(column)) : DataViewInternalsPrivate::DisclosureHitKey(row);
-    if (rect) {
-        rects[key] = *rect;
-    } else {
-        rects.erase(key);
-    }
+    view.d_->selection_->RecordHitArea(area, row, DisplayColumn(column), rect);
 }
 
 void DataViewInternals::Hosts::RendererGroupLink(std::optional<std::int64_t> left, std::int64_t width) {
-    view.d_->GroupHideShowWidth = width;
-    if (left) view.d_->GroupHideShowLeft = *left;
+    view.d_->selection_->RecordGroupLink(left, width);
 }
 
 void DataViewInternals::Hosts::RendererChildRows(fw::PictureRef picture) {

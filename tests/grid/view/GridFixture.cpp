@@ -64,11 +64,9 @@ std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return Vie
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
 bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }
 bool& TabToEditableCellsOnly(DataViewInternals& v) { return ViewState(v).settings.iTabToEditableCellsOnly; }
-OptionalCell& LastDragCell(DataViewInternals& v) { return ViewState(v).gesture_.LastDragCell; }
 bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
-std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return ViewState(v).GroupHideShowWidth; }
 std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return ViewState(v).SystemColorsDict; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
 decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {

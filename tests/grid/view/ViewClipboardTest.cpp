@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -33,7 +34,7 @@ protected:
         view->store().setColumnCount(columns);
         for (const auto& texts : rows) view->store().AddRow(texts);
         ViewState(*view).settings.mSelectionType = selectionType;
-        ViewState(*view).mCellSelectionMode = cellMode;
+        SelectionOf(*view).SetCellMode(cellMode);
         clock.AdvanceMs(100);
         view->changes = 0;
         return view;
@@ -110,11 +111,11 @@ TEST_F(ViewClipboardTest, FieldsFollowTheCellTypeAndTheSelectionMode) {
         s.setCellType(0, 0, c.type);
         if (!c.value.IsNil()) s.setCellValue(0, 0, c.value);
         s.setCellState(0, 0, c.state);
-        ViewState(*v).mCellSelectionMode = true;
+        SelectionOf(*v).SetCellMode(true);
         s.setSelected(0, 0, true);
         EXPECT_EQ(ViewState(*v).SelectionAsText(), c.cellMode);
         s.ClearSelections();
-        ViewState(*v).mCellSelectionMode = false;
+        SelectionOf(*v).SetCellMode(false);
         s.setSelected(0, true);
         EXPECT_EQ(ViewState(*v).SelectionAsText(), c.rowMode);
         s.ClearSelections();
@@ -129,7 +130,7 @@ TEST_F(ViewClipboardTest, NumbersCopyTheirValueInRowSelectionAndTheirShownTextIn
     s.setSelected(0, true);
     EXPECT_EQ(ViewState(*v).SelectionAsText(), "1234.5");
     s.ClearSelections();
-    ViewState(*v).mCellSelectionMode = true;
+    SelectionOf(*v).SetCellMode(true);
     s.setSelected(0, 0, true);
     EXPECT_EQ(ViewState(*v).SelectionAsText(), s.CellText(0, 0));
 }

@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -196,7 +197,7 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
     ViewState(*view).settings.mSelectionType = 1;
-    ViewState(*view).mCellSelectionMode = true;
+    SelectionOf(*view).SetCellMode(true);
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
     Press(fw::KeyCode::Right, Qt::ShiftModifier);

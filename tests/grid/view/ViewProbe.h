@@ -8,14 +8,15 @@
 // (DataViewInternalsPrivate.h), and with it the state its renderer and its
 // heading strip keep to themselves (GridRendererState in GridRenderer.h,
 // HeadingStripState in HeadingStrip.h; a test that reaches either includes
-// that header):
+// that header), and the selection's own face (GridSelection.h):
 //
-//     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
+//     EXPECT_EQ(SelectionOf(*v).DragCell(), std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
 //     RendererState(*v).DraggingRows = {1, 2};
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     SelectionOf(*v).SetCellMode(true);
 //
-// ViewState, RendererState and HeadingState are found by argument lookup
+// ViewState, RendererState, HeadingState and SelectionOf are found by argument lookup
 // from any view (the fixture's GridView, the public control, a test's own
 // subclass). Like the pointer they stand for, they hand out the state for
 // changing even from a const view.
@@ -29,6 +30,7 @@ namespace ZarvoDataView::Internal {
 
 struct GridRendererState;
 struct HeadingStripState;
+class GridSelection;
 
 class ViewProbe {
 public:
@@ -43,6 +45,10 @@ public:
     static HeadingStripState& Heading(const DataViewInternals& view) {
         return static_cast<S&>(*view.d_func()->heading_);
     }
+    template <class S = GridSelection>
+    static S& Selection(const DataViewInternals& view) {
+        return *view.d_func()->selection_;
+    }
 };
 
 // The view's private state (the probe's State).
@@ -56,6 +62,11 @@ GridRendererState& RendererState(const DataViewInternals& view) {
 template <class S = HeadingStrip>
 HeadingStripState& HeadingState(const DataViewInternals& view) {
     return ViewProbe::Heading<S>(view);
+}
+// The view's selection (the probe's Selection), through its face.
+template <class S = GridSelection>
+S& SelectionOf(const DataViewInternals& view) {
+    return ViewProbe::Selection<S>(view);
 }
 
 }  // namespace ZarvoDataView::Internal

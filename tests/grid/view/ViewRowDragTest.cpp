@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -218,7 +219,7 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
 TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    ViewState(*d.v).mCellSelectionMode = true;
+    SelectionOf(*d.v).SetCellMode(true);
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);
