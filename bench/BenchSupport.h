@@ -100,7 +100,7 @@ PageGeometry PageGeometryOf(View& view, Column firstColumn) {
     g.rowHeight = static_cast<int>(ViewState(view).RowTop(1) - ViewState(view).RowTop(0));
     g.headingHeight = static_cast<int>(view.Calculate_HeadingSpace(true));
     for (const auto width : view.ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
-    const std::string family = ViewState(view).CellFontAt(0, firstColumn);
+    const std::string family = CellAttributesOf(view).CellFontAt(0, firstColumn);
     g.font = QApplication::font();
     if (!family.empty() && family != "System" && family != "SmallSystem")
         g.font.setFamily(QString::fromStdString(family));

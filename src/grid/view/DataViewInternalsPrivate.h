@@ -13,7 +13,8 @@
 // through its record, d_->sizing.mAllowsOverflow) and the collaborators that
 // own the rest of its state (the layouts, the coverage, the heading strip
 // with its press and sort indicator, the input controller, the selection
-// with its hit test, the renderer and the pointer gesture).
+// with its hit test, the cell attributes, the renderer and the pointer
+// gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -67,6 +68,7 @@ class QWidget;
 
 namespace ZarvoDataView::Internal {
 
+class GridCellAttributes;
 class GridRenderer;
 class GridSelection;
 class HeadingStrip;
@@ -186,6 +188,8 @@ struct DataViewInternalsPrivate {
     // The selection mode, the hit test with the painted hit areas, keyboard
     // moves and drag selection (GridSelection.h).
     std::unique_ptr<GridSelection> selection_;
+    // The cell attributes' getters and setters (GridCellAttributes.h).
+    std::unique_ptr<GridCellAttributes> cellAttributes_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
         HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
@@ -275,52 +279,9 @@ struct DataViewInternalsPrivate {
     void iCopySystemColors();
     void setiUsesSystemSortIndicators(bool on);
     // ---- ViewAttributes.cpp ----
-    // A cell's attributes at a display position: bold, italic, its own option
-    // list stored, the entry `key` of its format dictionary (nothing when it
-    // has none).
-    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
-    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
-    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
-    // Row stripes: whether the row takes the first stripe colour.
+    // Row stripes: whether the row takes the first stripe colour, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
-
     fw::Color RowBGColor(std::int64_t row);
-    // Getters apply each attribute's fall-back; setters store and queue a repaint.
-    std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
-    void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
-    void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
-    void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
-    std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
-    void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    bool iCellItalic(std::int64_t row, OwnerColumn column) const;
-    void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    // The same at a display position.
-    std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
-    std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderLeft(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderRight(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderTop(std::int64_t row, OwnerColumn column, std::int64_t style);
-    // Border colours read 0 for a cell without one.
-    fw::Color iCellBorderColorBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorBottom(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorLeft(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
     // ---- ViewBatching.cpp ----
     // The row layout pass (AddRowCompleteTimer's action): one firing for a
     // burst of added rows.

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
@@ -267,7 +268,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
         container->BackColor = FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
         container->setSelected(true);
     } else {
-        container->BackColor = placing ? iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
+        container->BackColor = placing ? cellAttributes_->iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
         container->setSelected(false);
     }
 

@@ -3,14 +3,14 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController,
-// GridSelection and GridRenderer; each answer forwards to the view's own members, and an
+// GridSelection, GridCellAttributes and GridRenderer; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewHitTest.cpp (the selection),
+// ViewHitTest.cpp (the selection), ViewAttributes.cpp (the cell attributes),
 // ViewRenderer.cpp (the renderer).
 //
 // Main thread only.
@@ -22,6 +22,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
@@ -35,6 +36,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         HeadingStripHost,
                                         InputControllerHost,
                                         GridSelectionHost,
+                                        GridCellAttributesHost,
                                         GridRendererView,
                                         GridRendererHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
@@ -133,6 +135,13 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void SelectionRepaintAllRows() override;
     void SelectionRedrawNow() override;
     void SelectionChanged() override;
+
+    // ---- GridCellAttributesHost (ViewAttributes.cpp) ----
+    DisplayColumn AttributesDisplayColumn(OwnerColumn column) const override;
+    fw::Color AttributesRowBackground(std::int64_t row) override;
+    std::string AttributesControlFont() const override;
+    fw::Color AttributesControlTextColor() const override;
+    void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

@@ -11,6 +11,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
@@ -62,7 +63,7 @@ void DataViewInternals::Hosts::InputTakeFocusBack() {
 }
 void DataViewInternals::Hosts::InputParkContainers() { view.d_->AdjustContainers(-1000, -1000, false, false); }
 bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, DisplayColumn column) const {
-    return view.d_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
+    return view.d_->cellAttributes_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
 }
 void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, DisplayColumn column) {
     view.iActivateCell(row, view.mapColumnGet(column), true);

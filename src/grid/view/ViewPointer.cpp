@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 
@@ -68,7 +69,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     if (newRow != oldRow) {
         if (q->iRowIsGroup(newRow)) q->iInvalidateRow(newRow);
         if (q->iRowIsGroup(oldRow)) {
-            if (gesture_.MousingCell && iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
+            if (gesture_.MousingCell && cellAttributes_->iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
                 AdjustContainers(-100, -100, false, false);
             q->iInvalidateRow(oldRow);
         }

@@ -16,6 +16,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
@@ -235,13 +236,13 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     PrintedCellLook attributes;
     attributes.background = view.d_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.d_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);
     attributes.textSize = view.iCellTextSize(row, column);
     attributes.bold = view.iCellBold(row, column);
-    attributes.italic = view.d_->iCellItalic(row, column);
+    attributes.italic = view.d_->cellAttributes_->iCellItalic(row, column);
     attributes.textColour = view.iCellTextColor(row, column);
     return attributes;
 }

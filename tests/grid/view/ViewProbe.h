@@ -8,29 +8,32 @@
 // (DataViewInternalsPrivate.h), and with it the state its renderer and its
 // heading strip keep to themselves (GridRendererState in GridRenderer.h,
 // HeadingStripState in HeadingStrip.h; a test that reaches either includes
-// that header), and the selection's own face (GridSelection.h):
+// that header), and the selection's and the cell attributes' own faces
+// (GridSelection.h, GridCellAttributes.h):
 //
 //     EXPECT_EQ(SelectionOf(*v).DragCell(), std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
 //     RendererState(*v).DraggingRows = {1, 2};
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     SelectionOf(*v).SetCellMode(true);
+//     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //
-// ViewState, RendererState, HeadingState and SelectionOf are found by argument lookup
-// from any view (the fixture's GridView, the public control, a test's own
-// subclass). Like the pointer they stand for, they hand out the state for
+// ViewState, RendererState, HeadingState, SelectionOf and CellAttributesOf
+// are found by argument lookup from any view (the fixture's GridView, the
+// public control, a test's own subclass). Like the pointer they stand for, they hand out the state for
 // changing even from a const view.
 //
 // Main thread only.
 
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridSelection.h"
 
 namespace ZarvoDataView::Internal {
 
 struct GridRendererState;
 struct HeadingStripState;
-class GridSelection;
 
 class ViewProbe {
 public:
@@ -45,9 +48,10 @@ public:
     static HeadingStripState& Heading(const DataViewInternals& view) {
         return static_cast<S&>(*view.d_func()->heading_);
     }
-    template <class S = GridSelection>
-    static S& Selection(const DataViewInternals& view) {
-        return *view.d_func()->selection_;
+    // The collaborators with faces of their own, through those faces.
+    static GridSelection& Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
+    static GridCellAttributes& CellAttributes(const DataViewInternals& view) {
+        return *view.d_func()->cellAttributes_;
     }
 };
 
@@ -63,10 +67,9 @@ template <class S = HeadingStrip>
 HeadingStripState& HeadingState(const DataViewInternals& view) {
     return ViewProbe::Heading<S>(view);
 }
-// The view's selection (the probe's Selection), through its face.
-template <class S = GridSelection>
-S& SelectionOf(const DataViewInternals& view) {
-    return ViewProbe::Selection<S>(view);
-}
+// The view's selection and its cell attributes (the probe's Selection and
+// CellAttributes), through their faces.
+inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
+inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }
 
 }  // namespace ZarvoDataView::Internal
