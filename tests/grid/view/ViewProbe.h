@@ -4,71 +4,68 @@
 // The view keeps its state behind a protected pointer (DataViewInternals.h);
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
-// and to the benchmarks that prepare it, as the view itself holds it
-// (DataViewInternalsPrivate.h), and with it the state its renderer and its
-// heading strip keep to themselves (GridRendererState in GridRenderer.h,
-// HeadingStripState in HeadingStrip.h; a test that reaches either includes
-// that header), and the selection's and the cell attributes' own faces
-// (GridSelection.h, GridCellAttributes.h):
+// and to the benchmarks that prepare it: the view's private class as the view
+// holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
+// (GridRenderer.h, HeadingStrip.h), the state those two keep to themselves
+// (GridRendererState.h, HeadingStripState.h), and its selection and cell
+// attributes, each through its own face (GridSelection.h,
+// GridCellAttributes.h):
 //
-//     EXPECT_EQ(SelectionOf(*v).DragCell(), std::nullopt);
+//     EXPECT_EQ(ViewState(*v).gesture_.DragCell, std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
+//     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
+//     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     SelectionOf(*v).SetCellMode(true);
 //     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //
-// ViewState, RendererState, HeadingState, SelectionOf and CellAttributesOf
-// are found by argument lookup from any view (the fixture's GridView, the
-// public control, a test's own subclass). Like the pointer they stand for, they hand out the state for
-// changing even from a const view.
+// This header only declares them: a test includes the header of what it
+// reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
+// RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
+// HeadingStripOf, HeadingStripState.h for HeadingState, GridSelection.h for
+// SelectionOf, GridCellAttributes.h for CellAttributesOf), so that a change to one of those rebuilds only the tests
+// that reach it. They are defined once, in probe/ViewProbe.cpp (the library
+// marquell_view_probe that the grid's tests and benchmarks link).
+//
+// They are found by argument lookup from any view (the fixture's GridView,
+// the public control, a test's own subclass). Like the pointer they stand
+// for, they hand out the state for changing even from a const view.
 //
 // Main thread only.
 
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridCellAttributes.h"
-#include "grid/view/GridSelection.h"
 
 namespace ZarvoDataView::Internal {
 
+struct DataViewInternalsPrivate;
+class GridRenderer;
 struct GridRendererState;
+class HeadingStrip;
 struct HeadingStripState;
+class GridSelection;
+class GridCellAttributes;
 
 class ViewProbe {
 public:
-    static DataViewInternalsPrivate& State(const DataViewInternals& view) { return *view.d_func(); }
-    // The collaborators' state, their private bases: templates, so that only
-    // the tests that reach it read the collaborator's header.
-    template <class R = GridRenderer>
-    static GridRendererState& Renderer(const DataViewInternals& view) {
-        return static_cast<R&>(*view.d_func()->renderer_);
-    }
-    template <class S = HeadingStrip>
-    static HeadingStripState& Heading(const DataViewInternals& view) {
-        return static_cast<S&>(*view.d_func()->heading_);
-    }
-    // The collaborators with faces of their own, through those faces.
-    static GridSelection& Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
-    static GridCellAttributes& CellAttributes(const DataViewInternals& view) {
-        return *view.d_func()->cellAttributes_;
-    }
+    static DataViewInternalsPrivate& State(const DataViewInternals& view);
+    static GridRenderer& Renderer(const DataViewInternals& view);
+    static GridRendererState& RendererFields(const DataViewInternals& view);
+    static HeadingStrip& Heading(const DataViewInternals& view);
+    static HeadingStripState& HeadingFields(const DataViewInternals& view);
+    static GridSelection& Selection(const DataViewInternals& view);
+    static GridCellAttributes& CellAttributes(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
 inline DataViewInternalsPrivate& ViewState(const DataViewInternals& view) { return ViewProbe::State(view); }
-// The renderer's and the heading strip's private state (the probe's
-// Renderer and Heading).
-template <class R = GridRenderer>
-GridRendererState& RendererState(const DataViewInternals& view) {
-    return ViewProbe::Renderer<R>(view);
-}
-template <class S = HeadingStrip>
-HeadingStripState& HeadingState(const DataViewInternals& view) {
-    return ViewProbe::Heading<S>(view);
-}
-// The view's selection and its cell attributes (the probe's Selection and
-// CellAttributes), through their faces.
+// The view's renderer and the state it keeps to itself.
+inline GridRenderer& RendererOf(const DataViewInternals& view) { return ViewProbe::Renderer(view); }
+inline GridRendererState& RendererState(const DataViewInternals& view) { return ViewProbe::RendererFields(view); }
+// The view's heading strip and the state it keeps to itself.
+inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
+inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
+// The view's selection and its cell attributes, through their faces.
 inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
 inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }
 

@@ -89,7 +89,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    ViewState(*a).renderer_->SetDragRows({1});
+    RendererOf(*a).SetDragRows({1});
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
