@@ -29,11 +29,6 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 // drag count as visible.
 bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowHidden(row, true); }
 
-// Above this many rows changed by one drag-selection step the row pictures
-// are dropped at once and the view is painted again (only the visible rows
-// are drawn) instead of repainting row by row.
-constexpr std::int64_t kRowByRowRepaintLimit = 512;
-
 }  // namespace
 
 DataSource& GridSelection::Store() const { return RequiredStore(store_); }

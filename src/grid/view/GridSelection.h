@@ -104,6 +104,10 @@ public:
     bool ColumnShows(DisplayColumn column) const;
 
     // ---- a selection dragged over the grid ----
+    // Above this many rows changed at once (a drag-selection step, a Shift
+    // range) the row pictures are dropped together and the view is painted
+    // again (only the visible rows are drawn) instead of row by row.
+    static constexpr std::int64_t kRowByRowRepaintLimit = 512;
     // One step to a content point from `anchor` (the pressed cell): in cell
     // mode the rectangle from the anchor is selected anew and the focus
     // follows; with rows only the rows whose selection changes are touched

@@ -28,10 +28,6 @@ namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-// Above this many rows a Shift range drops every cached row picture at once
-// instead of queueing each row (only the visible rows are painted again).
-constexpr std::int64_t kRowByRowRepaintLimit = 512;
-
 }  // namespace
 
 // Fills the canvas's press, drag, release, move, enter and contextual
@@ -230,7 +226,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                 const std::int64_t r1 = std::max(row, gesture_.LastClickedCell->row);
                 const std::int64_t c0 = std::min(column.value, gesture_.LastClickedCell->column);
                 const std::int64_t c1 = std::max(column.value, gesture_.LastClickedCell->column);
-                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                const bool rowByRow = r1 - r0 < GridSelection::kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
@@ -258,7 +254,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
             if (shift && gesture_.LastClickedCell) {
                 const std::int64_t r0 = std::min(row, gesture_.LastClickedCell->row);
                 const std::int64_t r1 = std::max(row, gesture_.LastClickedCell->row);
-                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                const bool rowByRow = r1 - r0 < GridSelection::kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     store.setSelected(r, true);
