@@ -37,6 +37,8 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : q(&view),
       hosts_(std::make_unique<Hosts>(view)),
+      properties_(*hosts_),
+      liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
@@ -91,7 +93,6 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 
     d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
-    d_->LiveResizeTimer = MakeTimer(DataViewInternalsPrivate::LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -104,7 +105,7 @@ DataViewInternals::~DataViewInternals() {
     // so none of their firings can reach the view once it is gone.
     d_->ReleaseHostReference();
     for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
-                    &d_->RowInvalidateTimer, &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
+                    &d_->RowInvalidateTimer, &d_->zoomRerenderTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -154,7 +155,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!mInitialValue().empty()) LoadInitialValue();
+    if (!properties_.Settings().mmInitialValue.empty()) LoadInitialValue();
     q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
@@ -179,9 +180,10 @@ void DataViewInternalsPrivate::ViewClose() {
     ZarvoRaise(q->CloseEvent);
 
     for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
-                    &RowInvalidateTimer, &LiveResizeTimer}) {
+                    &RowInvalidateTimer}) {
         if (*t) (*t)->setMode(0);
     }
+    liveResize_.Stop();
     themeSubscription_ = fw::SystemColors::Subscription();
 
     ZarvoDatePicker::Cancel();

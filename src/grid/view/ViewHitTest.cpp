@@ -43,7 +43,7 @@ std::int64_t DataViewInternals::Hosts::SelectionContentWidth() const { return vi
 std::int64_t DataViewInternals::Hosts::SelectionHeadingSpace() { return view.Calculate_HeadingSpace(false); }
 
 std::int64_t DataViewInternals::Hosts::SelectionHeadingBelow() const {
-    return view.iHeadingHeight() + view.d_->settings.miHeaderOffset;
+    return view.iHeadingHeight() + view.d_->properties_.Settings().miHeaderOffset;
 }
 
 std::int64_t DataViewInternals::Hosts::SelectionRowAt(std::int64_t y, bool clampToCount) {
@@ -66,7 +66,7 @@ SelectionViewport DataViewInternals::Hosts::SelectionView() const {
 std::int64_t DataViewInternals::Hosts::SelectionCellPadding() const { return view.iCellPadding(); }
 
 bool DataViewInternals::Hosts::SelectionTabToEditableOnly() const {
-    return view.d_->settings.iTabToEditableCellsOnly;
+    return view.d_->properties_.Settings().iTabToEditableCellsOnly;
 }
 
 // The owner sees and sets its own column numbers.

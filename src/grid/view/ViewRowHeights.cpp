@@ -34,7 +34,7 @@ void DataViewInternalsPrivate::setiRowHeight(std::int64_t row, std::int64_t heig
     if (s.RowHeight(row) == height) return;
     s.setRowHeight(row, height);
     reset_rowtops(row);
-    if (IsLiveResizing()) {
+    if (liveResize_.On()) {
         heading_->DropColumnPictures();
         q->InvalidateRowImmediatly(row);
     } else {

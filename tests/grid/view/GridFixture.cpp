@@ -6,9 +6,12 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace grid_fixture {
 
@@ -53,7 +56,7 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 }
 
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStripOf(v).Cache(); }
-bool HeadingWasSet(const DataViewInternals& v) { return ViewState(v).settings.HeadingWasSet; }
+bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddRowCompleteTimer->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
@@ -62,12 +65,15 @@ std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
-bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }
-bool& TabToEditableCellsOnly(DataViewInternals& v) { return ViewState(v).settings.iTabToEditableCellsOnly; }
+void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
+    PropertiesOf(v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, on);
+}
+void SetTabToEditableCellsOnly(DataViewInternals& v, bool on) {
+    PropertiesOf(v).Set(&ViewSettings::iTabToEditableCellsOnly, on);
+}
 bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
-std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return ViewState(v).SystemColorsDict; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
 decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
     return ViewState(v).animations.CellHeightAnimatingDict;

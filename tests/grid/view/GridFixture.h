@@ -167,14 +167,12 @@ std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v);
 std::vector<double>& ColumnEdges(DataViewInternals& v);
 // Settings without an operation of the view's own.
-bool& AccessColumnsByInsertionOrder(DataViewInternals& v);
-bool& TabToEditableCellsOnly(DataViewInternals& v);
+void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on);
+void SetTabToEditableCellsOnly(DataViewInternals& v, bool on);
 // The cached check box pictures' validity, the unchecked box, the date cell's picture.
 bool& CheckBoxImageValid(DataViewInternals& v);
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v);
 fw::PictureRef& PopupCalImage(DataViewInternals& v);
-// The system colours by name, as last read.
-std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v);
 // The last row a folder animation moves (-1: none runs).
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v);
 // The running cell-height animations and whether their timer runs.

@@ -5,14 +5,14 @@
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
 // and to the benchmarks that prepare it: the view's private class as the view
-// holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
-// (GridRenderer.h, HeadingStrip.h), the state those two keep to themselves
-// (GridRendererState.h, HeadingStripState.h), and its selection and cell
-// attributes, each through its own face (GridSelection.h,
-// GridCellAttributes.h):
+// holds it (DataViewInternalsPrivate.h), its properties (GridProperties.h),
+// its renderer and its heading strip (GridRenderer.h, HeadingStrip.h), the
+// state those two keep to themselves (GridRendererState.h,
+// HeadingStripState.h), and its selection and cell attributes, each through
+// its own face (GridSelection.h, GridCellAttributes.h):
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.DragCell, std::nullopt);
-//     ViewState(*v).settings.mSelectionType = 1;
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
 //     HeadingStripOf(*v).RenewCache();
@@ -23,7 +23,8 @@
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
-// HeadingStripOf, HeadingStripState.h for HeadingState, GridSelection.h for
+// HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
+// PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
 // SelectionOf, GridCellAttributes.h for CellAttributesOf), so that a change to one of those rebuilds only the tests
 // that reach it. They are defined once, in probe/ViewProbe.cpp (the library
 // marquell_view_probe that the grid's tests and benchmarks link).
@@ -39,6 +40,8 @@
 namespace ZarvoDataView::Internal {
 
 struct DataViewInternalsPrivate;
+class GridProperties;
+class LiveResize;
 class GridRenderer;
 struct GridRendererState;
 class HeadingStrip;
@@ -53,6 +56,8 @@ public:
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
+    static GridProperties& Properties(const DataViewInternals& view);
+    static LiveResize& Resize(const DataViewInternals& view);
     static GridSelection& Selection(const DataViewInternals& view);
     static GridCellAttributes& CellAttributes(const DataViewInternals& view);
 };
@@ -65,6 +70,10 @@ inline GridRendererState& RendererState(const DataViewInternals& view) { return 
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
+// The view's properties (GridProperties.h).
+inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
+// The view's live resizing (LiveResize.h).
+inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
 // The view's selection and its cell attributes, through their faces.
 inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
 inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }

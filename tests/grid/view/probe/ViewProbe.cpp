@@ -5,6 +5,7 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/LiveResize.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -17,6 +18,10 @@ GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { re
 HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d_func()->heading_; }
 
 HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
+
+GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
+
+LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
 
 GridSelection& ViewProbe::Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
 
