@@ -3,15 +3,17 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController,
-// GridRenderer, GridProperties, LiveResize, GridSelection and GridCellAttributes; each answer forwards to the view's own members, and an
+// GridRenderer, GridProperties, LiveResize, GridSelection and
+// GridCellAttributes; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp (live resizing),
-// ViewHitTest.cpp (the selection), ViewAttributes.cpp (the cell attributes).
+// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties),
+// ViewAppearance.cpp (live resizing), ViewHitTest.cpp (the selection),
+// ViewAttributes.cpp (the cell attributes).
 //
 // Main thread only.
 

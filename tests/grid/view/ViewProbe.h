@@ -25,9 +25,10 @@
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
 // PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
-// SelectionOf, GridCellAttributes.h for CellAttributesOf), so that a change to one of those rebuilds only the tests
-// that reach it. They are defined once, in probe/ViewProbe.cpp (the library
-// marquell_view_probe that the grid's tests and benchmarks link).
+// SelectionOf, GridCellAttributes.h for CellAttributesOf), so that a change
+// to one of those rebuilds only the tests that reach it. They are defined
+// once, in probe/ViewProbe.cpp (the library marquell_view_probe that the
+// grid's tests and benchmarks link).
 //
 // They are found by argument lookup from any view (the fixture's GridView,
 // the public control, a test's own subclass). Like the pointer they stand
