@@ -210,6 +210,13 @@ private:
     void PrivateCsi(const Control& control);
     void Osc(const Control& control);
     void Vt52Escape(const Control& control);
+    // The character sets as `change` leaves them, and the printer of text
+    // chosen again for them.
+    template <typename Change>
+    void ChangeCharsets(Change&& change) {
+        change(charsets_);
+        placer_.ChoosePrinter();
+    }
     // A control read and not acted on (IgnoredControls).
     void Ignore() { ++ignored_; }
     // Text in the VT52 mode's direct cursor address: its row, then column.
