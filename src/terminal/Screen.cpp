@@ -22,6 +22,27 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 
 Screen::~Screen() = default;
 
+[[gnu::always_inline]] inline void Screen::Dispatch(const Control& control) {
+    if (control.IsPlainCsi() && modes_.Has(Mode::Ansi)) {
+        // What full-screen programs and colouring filters write most first:
+        // the colour changes and cursor positions.
+        switch (control.final) {
+            case 'm':
+                placer_.Forget();
+                writer_.ApplyRendition(control);
+                return;
+            case 'H':
+            case 'f':
+                if (control.HasSubParams()) break;
+                placer_.Forget();
+                MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1);
+                return;
+            default: break;
+        }
+    }
+    DispatchByKind(control);
+}
+
 void Screen::Write(std::string_view bytes) {
     if (bytes.empty()) return;
     if (charset_) [[unlikely]] {
@@ -53,31 +74,14 @@ void Screen::Write(std::string_view bytes) {
     if (damage_.TakeChanged() && onChanged) onChanged();
 }
 
-void Screen::Dispatch(const Control& control) {
+void Screen::DispatchByKind(const Control& control) {
     const bool ansi = modes_.Has(Mode::Ansi);
-    if (ansi && control.IsPlainCsi()) {
-        // What full-screen programs and colouring filters write most first
-        // (the colour changes and cursor positions), and the repeat.
-        switch (control.final) {
-            case 'm':
-                placer_.Forget();
-                writer_.ApplyRendition(control);
-                return;
-            case 'H':
-            case 'f':
-                if (control.HasSubParams()) break;
-                placer_.Forget();
-                MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1);
-                return;
-            case 'b':
-                // The repeat writes the glyph just written again, as text
-                // would (at most a screenful: more would only scroll the
-                // same glyph into the scrollback, at a program's asking for
-                // a few bytes).
-                placer_.Repeat(control.Count(0), rows_ * cols_, cursor_, Layout());
-                return;
-            default: break;
-        }
+    if (ansi && control.IsCsi(0, "", 'b')) {
+        // The repeat writes the glyph just written again, as text would
+        // (at most a screenful: more would only scroll the same glyph into
+        // the scrollback, at a program's asking for a few bytes).
+        placer_.Repeat(control.Count(0), rows_ * cols_, cursor_, Layout());
+        return;
     }
     placer_.Forget();
     switch (control.kind) {

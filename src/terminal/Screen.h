@@ -202,8 +202,10 @@ private:
     // TextRunPlacer::Host.
     TextLayout WrapLine(TextCursor& cursor) override;
 
-    // What the output's controls do (by kind), and the VT52 mode's escapes.
-    void Dispatch(const Control& control);
+    // What the output's controls do: those written most first (Dispatch,
+    // inline in Write), then by kind; and the VT52 mode's escapes.
+    inline void Dispatch(const Control& control);
+    void DispatchByKind(const Control& control);
     void Execute(char control);
     void Escape(const Control& control);
     void Csi(const Control& control);
