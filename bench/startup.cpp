@@ -11,9 +11,10 @@
 // It is watched from outside, as the user sees it: the X server tells when
 // the window manager maps the frame of the sessions window ("Marquell 3", of
 // the started process), and the main thread's CPU time
-// (/proc/PID/task/PID/schedstat, every 2 ms) tells its work: the start is
-// idle once the window has shown and the main thread's CPU time has stood
-// still (less than 1 ms more) for 400 ms; the time is the wall time from the
+// (/proc/PID/task/PID/schedstat, every 2 ms) tells its work (at least 1 ms
+// of CPU time within 100 ms; a timer's tick of a fraction of a millisecond is
+// none): the start is idle once the window has shown and no work has come
+// for 400 ms; the time is the wall time from the
 // exec until that work ended. The watch goes on until 3 s after the window
 // showed, and what the main thread did after the start's work had ended
 // (late_ms, in late_runs stretches of at least 1 ms) is work a user meets
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,8 +65,9 @@ constexpr std::chrono::milliseconds kPoll{2};
 constexpr std::chrono::milliseconds kQuiet{400};
 // The watch after the window showed, for work that comes late.
 constexpr std::chrono::seconds kWatchAfterShown{3};
-// Less than this much more CPU time is standing still.
+// Less than this much more CPU time within kWorkWindow is standing still.
 constexpr long long kWorkCpuNs = 1000000;
+constexpr std::chrono::milliseconds kWorkWindow{100};
 // Work apart by at least this much is two stretches.
 constexpr std::chrono::milliseconds kStretchPause{100};
 constexpr const char* kWindowTitle = "Marquell 3";
@@ -174,45 +177,54 @@ struct Start {
     int lateRuns = 0;
 };
 
-// The main thread's work as the 2 ms polls read it: the last time it grew
-// by kWorkCpuNs (its work's end), and the stretches of work after `Close`.
+// The main thread's work as the 2 ms polls read it. Work is at least
+// kWorkCpuNs of CPU time within kWorkWindow (a timer's tick of a fraction of
+// a millisecond now and then is none, however many add up); it ended at the
+// last poll that found the CPU time grown. After `Close` what follows is late.
 class WorkWatch {
 public:
-    WorkWatch(Clock::time_point start, long long cpu) : markAt_(start), markCpu_(cpu) {}
+    explicit WorkWatch(Clock::time_point start) : markAt_(start) { recent_.push_back({start, 0, 0}); }
 
     void Read(Clock::time_point now, long long cpu, long long queued) {
-        if (cpu - markCpu_ < kWorkCpuNs) return;
-        if (!closed_) markQueued_ = queued;
-        if (closed_ && (lateRuns_ == 0 || now - markAt_ >= kStretchPause)) {
+        const bool grown = cpu > recent_.back().cpu;
+        recent_.push_back({now, cpu, queued});
+        if (grown) risen_ = recent_.back();
+        while (recent_.size() > 2 && now - recent_[1].at >= kWorkWindow) recent_.pop_front();
+        if (cpu - recent_.front().cpu < kWorkCpuNs || risen_.at <= markAt_) return;
+        if (closed_ && (lateRuns_ == 0 || risen_.at - markAt_ >= kStretchPause)) {
             ++lateRuns_;
-            lateStarts_.push_back(now);
+            lateStarts_.push_back(risen_.at);
         }
-        markAt_ = now;
-        markCpu_ = cpu;
+        markAt_ = risen_.at;
+        mark_ = risen_;
     }
     // Whether the work has stood still for kQuiet at `now`.
-    bool Still(Clock::time_point now, long long cpu) const { return now - markAt_ >= kQuiet && cpu - markCpu_ < kWorkCpuNs; }
+    bool Still(Clock::time_point now) const { return now - markAt_ >= kQuiet; }
     // The start's work is over: what follows is late.
     void Close() {
         closed_ = true;
-        endAt_ = markAt_;
-        endCpu_ = markCpu_;
+        end_ = mark_;
     }
-    Clock::time_point EndAt() const { return endAt_; }
-    long long EndCpu() const { return endCpu_; }
+    Clock::time_point EndAt() const { return end_.at; }
+    long long EndCpu() const { return end_.cpu; }
     // The time the main thread waited for a processor until the work's end.
-    long long EndQueued() const { return markQueued_; }
+    long long EndQueued() const { return end_.queued; }
     int LateRuns() const { return lateRuns_; }
     // When each stretch of late work was first seen.
     const std::vector<Clock::time_point>& LateStarts() const { return lateStarts_; }
 
 private:
+    struct Sample {
+        Clock::time_point at;
+        long long cpu = 0;
+        long long queued = 0;
+    };
+    // The polls of the last kWorkWindow, and the one before them.
+    std::deque<Sample> recent_;
+    // The last poll that found the CPU time grown, and the work's end.
+    Sample risen_{}, mark_{}, end_{};
     Clock::time_point markAt_;
-    long long markCpu_;
-    long long markQueued_ = 0;
     bool closed_ = false;
-    Clock::time_point endAt_{};
-    long long endCpu_ = 0;
     int lateRuns_ = 0;
     std::vector<Clock::time_point> lateStarts_;
 };
@@ -239,7 +251,7 @@ Start StartOnce(const std::filesystem::path& folder, const Desktop& desktop) {
     auto program = std::make_unique<Program>(std::vector<std::string>{StartedProgram()}, environment);
     const pid_t pid = program->Pid();
     long long cpu = 0;
-    WorkWatch work(start, 0);
+    WorkWatch work(start);
     bool shown = false;
     Clock::time_point shownAt{};
     for (;;) {
@@ -256,11 +268,11 @@ Start StartOnce(const std::filesystem::path& folder, const Desktop& desktop) {
             shown = true;
             shownAt = now;
         }
-        if (!result.idle && shown && work.Still(now, cpu)) {
+        if (!result.idle && shown && work.Still(now)) {
             result.idle = true;
             work.Close();
         }
-        if (result.idle && now - shownAt >= kWatchAfterShown && work.Still(now, cpu)) break;
+        if (result.idle && now - shownAt >= kWatchAfterShown && work.Still(now)) break;
         if (now - start > kLimit) {
             result.problem = shown ? "the application was not idle within the limit"
                                    : "the sessions window did not show within the limit";
@@ -335,7 +347,8 @@ int main(int argc, char** argv) {
         "startup: %s exec'd for each measurement with a prepared preferences file (SSH sessions over %d groups,\n"
         "\"All Sessions\" and %d groups expanded; telnet %s) on desktop:1 Xvfb with openbox, no tray host, and\n"
         "desktop:2 the same with a private D-Bus session and xfce4-panel's system tray. Time: from the exec until\n"
-        "the main thread's work ended (its CPU time then still for 400 ms, the sessions window mapped); shown_ms:\n"
+        "the main thread's work ended (work: 1 ms of CPU time within 100 ms; none for 400 ms after the sessions\n"
+        "window mapped); shown_ms:\n"
         "until the window manager mapped the sessions window; cpu_ms: the main thread's CPU time until idle;\n"
         "queued_ms: its time waiting for a processor until then;\n"
         "late_ms, late_runs: the main thread's work after that until 3 s after the window showed; load: the load\n"

@@ -269,7 +269,8 @@ print("main thread's part of a background save after one session's edit at 200,0
 print("XML round trip: 1,000,000 rows through a file, wall time; goal < 2,000 ms%s." %
       ("" if not busy_load else "; at load %s: with busy processes making up a load of about %s" % (busy_load, busy_load)))
 print("Start: bench_startup, the installed program exec'd on the desktop with the tray host, the wall time until the")
-print("window manager mapped the sessions window and until the main thread's work ended (its CPU time still for 400 ms);")
+print("window manager mapped the sessions window and until the main thread's work ended (none, 1 ms of CPU time within")
+print("100 ms, for 400 ms);")
 print("goals: idle within 600 ms at 50,000 and 2,000 ms at 200,000; work after idle: the main thread's CPU time after")
 print("that until 3 s after the window showed (a tray host's reading of the item included).")
 print("met: in how many rounds the figure met its goal.")
