@@ -9,7 +9,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/RequiredStore.h"
@@ -48,6 +50,8 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
+      cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);

@@ -1,6 +1,7 @@
 // The next visible row and column and the drop-target row of a drag.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"

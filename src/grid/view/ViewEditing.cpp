@@ -11,7 +11,9 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
@@ -62,7 +64,7 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
                                             double duration) {
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
-    const GridCell next = d_->find_nextValidCell(*focused, columnStep, rowStep, wrap);
+    const GridCell next = d_->selection_->NextCell(*focused, columnStep, rowStep, wrap);
     iScrollCellIntoView(next.row, mapColumnGet(DisplayColumn(next.column)), duration);
     setFocusedCell(next);
 }
@@ -178,7 +180,7 @@ bool DataViewInternals::Hosts::EditCellWraps(std::int64_t row, DisplayColumn col
     return view.get_cellWrap(row, column) > 0;
 }
 std::int64_t DataViewInternals::Hosts::EditCellAlignment(std::int64_t row, DisplayColumn column) const {
-    return view.d_->iCellAlignment(row, view.mapColumnGet(column));
+    return view.d_->cellAttributes_->iCellAlignment(row, view.mapColumnGet(column));
 }
 EditorFont DataViewInternals::Hosts::EditFont() const {
     const ViewSettings& settings = view.d_->properties_.Settings();
@@ -206,9 +208,9 @@ fw::Rect DataViewInternals::Hosts::EditCellViewRect(std::int64_t row, DisplayCol
 }
 double DataViewInternals::Hosts::EditZoom() const { return view.Zoom(); }
 OptionalCell DataViewInternals::Hosts::EditCellUnderPointer() {
-    return view.d_->Find_CellFromXY(view.MousePositionX(), view.MousePositionY(), false, false);
+    return view.d_->selection_->CellAt(view.MousePositionX(), view.MousePositionY(), false, false);
 }
-bool DataViewInternals::Hosts::EditCellSelection() const { return view.d_->mCellSelectionMode; }
+bool DataViewInternals::Hosts::EditCellSelection() const { return view.d_->selection_->CellMode(); }
 OptionListRef DataViewInternals::Hosts::EditCellOptionList(std::int64_t row, DisplayColumn column) const {
     return view.iCellOptionList(row, view.mapColumnGet(column));
 }

@@ -3,7 +3,8 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
-// ColumnRecords, GridRenderer, GridProperties and LiveResize; each answer forwards to the view's own members, and an
+// ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection and
+// GridCellAttributes; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -12,7 +13,8 @@
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard), ViewEditing.cpp
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
-// (live resizing).
+// (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
+// cell attributes).
 //
 // Main thread only.
 
@@ -25,8 +27,10 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
+#include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
@@ -40,6 +44,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         InputControllerHost,
                                         CellEditingHost,
                                         ColumnRecordsHost,
+                                        GridSelectionHost,
+                                        GridCellAttributesHost,
                                         GridRendererView,
                                         GridRendererHost,
                                         GridPropertiesHost,
@@ -180,6 +186,33 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void ColumnsInvalidate() override;
     void ColumnsInvalidateCells() override;
     void ColumnsArmCompletion() override;
+    // ---- GridSelectionHost (ViewHitTest.cpp; GridColumnAt above) ----
+    void SelectionLayOutPendingRows() override;
+    void SelectionLayOutColumnsIfNone() override;
+    std::int64_t SelectionContentWidth() const override;
+    std::int64_t SelectionHeadingSpace() override;
+    std::int64_t SelectionHeadingBelow() const override;
+    std::int64_t SelectionRowAt(std::int64_t y, bool clampToCount) override;
+    std::int64_t SelectionRowTop(std::int64_t row) override;
+    fw::Rect SelectionCellRect(std::int64_t row, DisplayColumn column) override;
+    SelectionViewport SelectionView() const override;
+    std::int64_t SelectionCellPadding() const override;
+    bool SelectionTabToEditableOnly() const override;
+    void SelectionWillNavigate(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+                               GridCell& target) override;
+    void SelectionClearAll() override;
+    void SelectionSetFocusedCell(OptionalCell cell) override;
+    void SelectionRepaintRowNow(std::int64_t row) override;
+    void SelectionRepaintAllRows() override;
+    void SelectionRedrawNow() override;
+    void SelectionChanged() override;
+
+    // ---- GridCellAttributesHost (ViewAttributes.cpp) ----
+    DisplayColumn AttributesDisplayColumn(OwnerColumn column) const override;
+    fw::Color AttributesRowBackground(std::int64_t row) override;
+    std::string AttributesControlFont() const override;
+    fw::Color AttributesControlTextColor() const override;
+    void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -47,7 +48,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
         }
     }
 
-    gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    gesture_.CMCell = selection_->CellAt(x, y, true, false).value_or(GridCell{-1, -1});
     const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);

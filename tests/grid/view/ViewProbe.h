@@ -8,15 +8,18 @@
 // holds it (DataViewInternalsPrivate.h), its properties (GridProperties.h),
 // its renderer and its heading strip (GridRenderer.h, HeadingStrip.h), the
 // state those two keep to themselves (GridRendererState.h,
-// HeadingStripState.h), and its cell editing and column records
-// (CellEditing.h, ColumnRecords.h):
+// HeadingStripState.h), its selection and cell attributes, and its cell
+// editing and column records, each through its own face (GridSelection.h,
+// GridCellAttributes.h, CellEditing.h, ColumnRecords.h):
 //
-//     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
+//     EXPECT_EQ(ViewState(*v).gesture_.DragCell, std::nullopt);
 //     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
 //     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     SelectionOf(*v).SetCellMode(true);
+//     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //     Editing(*v).Edit(GridCell{1, 2});
 //     Columns(*v).SetCheckAll(OwnerColumn(1), true);
 //     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
@@ -25,10 +28,12 @@
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
-// PropertiesOf, LiveResize.h for LiveResizeOf, CellEditing.h for Editing,
-// ColumnRecords.h for Columns), so that a change to one of those rebuilds
-// only the tests that reach it. They are defined once, in probe/ViewProbe.cpp (the library
-// marquell_view_probe that the grid's tests and benchmarks link).
+// PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
+// SelectionOf, GridCellAttributes.h for CellAttributesOf, CellEditing.h for
+// Editing, ColumnRecords.h for Columns), so that a change to one of those
+// rebuilds only the tests that reach it. They are defined once, in
+// probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
+// and benchmarks link).
 //
 // They are found by argument lookup from any view (the fixture's GridView,
 // the public control, a test's own subclass). Like the pointer they stand
@@ -49,6 +54,8 @@ class GridRenderer;
 struct GridRendererState;
 class HeadingStrip;
 struct HeadingStripState;
+class GridSelection;
+class GridCellAttributes;
 
 class ViewProbe {
 public:
@@ -59,6 +66,8 @@ public:
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
     static GridProperties& Properties(const DataViewInternals& view);
     static LiveResize& Resize(const DataViewInternals& view);
+    static GridSelection& Selection(const DataViewInternals& view);
+    static GridCellAttributes& CellAttributes(const DataViewInternals& view);
     static CellEditing& Editing(const DataViewInternals& view);
     static ColumnRecords& Columns(const DataViewInternals& view);
 };
@@ -75,6 +84,9 @@ inline HeadingStripState& HeadingState(const DataViewInternals& view) { return V
 inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
 // The view's live resizing (LiveResize.h).
 inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
+// The view's selection and its cell attributes, through their faces.
+inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
+inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }
 // The view's cell editing and column records, by their faces.
 inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::Editing(view); }
 inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }

@@ -3,7 +3,9 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
 
@@ -22,6 +24,12 @@ HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { ret
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
 
 LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
+
+GridSelection& ViewProbe::Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
+
+GridCellAttributes& ViewProbe::CellAttributes(const DataViewInternals& view) {
+    return *view.d_func()->cellAttributes_;
+}
 
 CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
 
