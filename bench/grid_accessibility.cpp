@@ -109,7 +109,7 @@ void BM_Grid_ReadAScreenAfterAChange(benchmark::State& state) {
         view.setiRowHidden(1, !view.iRowHidden(1));
         // The view lays its rows out again as its next paint does.
         view_bench::CompleteAddedRows(view);
-        benchmark::DoNotOptimize(ViewState(view).RowTop(kRows - 1));
+        benchmark::DoNotOptimize(GridRowsOf(view).RowTop(kRows - 1));
         state.ResumeTiming();
         ReadScreen(grid, kFirstRead * kReadColumns, kReadColumns);
     }

@@ -116,7 +116,7 @@ struct OpenedView {
         Paint();
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(row))); }
     // A press and release in the middle of the first column of the row at
     // the top of the view, with `modifiers` held.
     void ClickTopRow(Qt::KeyboardModifiers modifiers) {

@@ -145,7 +145,7 @@ struct OpenedView {
     void Show(const DataSourceRef& store) {
         view->StopAnimating();
         view->iSetDataSource(store);
-        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        GridRowsOf(*view).LayOutNow();
         view->setScrollPositionY(0);
         Paint();
     }

@@ -132,7 +132,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
         view->iSetDataSource(store);
-        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        GridRowsOf(*view).LayOutNow();
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }
@@ -141,7 +141,7 @@ struct OpenedView {
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
     // The content position that puts `row` at the top.
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(row))); }
     // One page: the view's height below the heading.
     double Page() const {
         return static_cast<double>(kViewHeight - view->Calculate_HeadingSpace(true));
@@ -191,7 +191,7 @@ BENCHMARK(BM_View_FullFrameWarm_Row900000)->Unit(benchmark::kMillisecond);
 void BM_View_ScrollOnePage(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(ViewState(*v.view).RowTop(kRows - 1)) - page;
+    const double end = static_cast<double>(GridRowsOf(*v.view).RowTop(kRows - 1)) - page;
     double y = 0;
     v.ScrollToRow(0);
     v.Paint();
@@ -209,7 +209,7 @@ BENCHMARK(BM_View_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_View_Scroll10000Rows(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(ViewState(*v.view).RowTop(kScrolledRows));
+    const double end = static_cast<double>(GridRowsOf(*v.view).RowTop(kScrolledRows));
     for (auto _ : state) {
         state.PauseTiming();
         v.view->DropCaches();

@@ -9,7 +9,7 @@
 namespace view_bench {
 
 void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
-    ViewState(view).HandleTimer_AddRowComplete(*ViewState(view).AddRowCompleteTimer);
+    GridRowsOf(view).LayOutNow();
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {

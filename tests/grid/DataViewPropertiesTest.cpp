@@ -180,7 +180,7 @@ TEST(DataViewProperties, SomeSettersWaitForTheControlToOpen) {
         auto grid = OpenGrid(300, 200);
         Fill(*grid, 3, 100);
         grid->iAddRow();  // the rows laid out
-        ViewState(*grid).AddRowCompleteTimer->Action(*ViewState(*grid).AddRowCompleteTimer);
+        GridRowsOf(*grid).LayoutTimer()->Action(*GridRowsOf(*grid).LayoutTimer());
         c.set(*grid);
         EXPECT_EQ(c.get(*grid), c.afterOpen);
     }

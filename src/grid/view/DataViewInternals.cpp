@@ -37,6 +37,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       hosts_(std::make_unique<Hosts>(view)),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      rows_(*hosts_, *hosts_, iDataSource),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -76,7 +77,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 
     iSetDataSource(std::make_shared<DataSource>());
 
-    d_->AddRowCompleteTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddRowComplete);
+    d_->rows_.MakeTimers();
     d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
     d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
@@ -85,7 +86,6 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->renderer_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
-    d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
     d_->LiveResizeTimer = MakeTimer(DataViewInternalsPrivate::LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
@@ -99,8 +99,9 @@ DataViewInternals::~DataViewInternals() {
     // The store's reference to this view dies first; timers are owned here,
     // so none of their firings can reach the view once it is gone.
     d_->ReleaseHostReference();
-    for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
-                    &d_->RowInvalidateTimer, &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
+    d_->rows_.DetachTimers();
+    for (auto* t : {&d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
+                    &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -174,8 +175,8 @@ void DataViewInternalsPrivate::ViewClose() {
     seteditingCell(std::nullopt);
     ZarvoRaise(q->CloseEvent);
 
-    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
-                    &RowInvalidateTimer, &LiveResizeTimer}) {
+    rows_.StopTimers();
+    for (auto* t : {&ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer, &LiveResizeTimer}) {
         if (*t) (*t)->setMode(0);
     }
     themeSubscription_ = fw::SystemColors::Subscription();

@@ -73,7 +73,7 @@ void DataViewInternalsPrivate::seteditingCell(OptionalCell cell) {
     const bool opens = cell && store && cell->row >= 0 && cell->row < store->Count() && cell->column >= 0 &&
                        cell->column < store->ColumnCount();
     if (!opens) {
-        if (old && old->column == heading_->SortIndicator() && store) doSort();
+        if (old && old->column == heading_->SortIndicator() && store) rows_.doSort();
         editDrag.LastEditingRow = -1;
         if (old) renderer_->DropCachedRow(old->row);
         q->Invalidate();

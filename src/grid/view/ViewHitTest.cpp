@@ -36,13 +36,13 @@ std::int64_t KeyColumnSigned(ViewCellKey key) {
 OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked,
                                                 bool belowLastIsLastRow) {
     // Rows added a moment ago are laid out first, so the search sees them.
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    rows_.LayOutIfPending();
 
     const DataSource& store = q->Store();
     if (store.ColumnCount() < 1 || x < 0 || x > q->ScrollingLayerWidth()) return std::nullopt;
     if (q->ColumnWidths().empty()) q->Calculate_ColumnWidths();
 
-    std::int64_t row = RowFromY(y - q->Calculate_HeadingSpace(false), belowLastMarked);
+    std::int64_t row = rows_.RowFromY(y - q->Calculate_HeadingSpace(false), belowLastMarked);
     if (row > q->iListCount() - 1) {
         if (!belowLastMarked)
             row = -1;
@@ -66,7 +66,7 @@ OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int6
         if (it == coverage_.OverlappedCells.end()) break;
         const std::int64_t r2 = KeyRowSigned(it->second);
         const std::int64_t c2 = KeyColumnSigned(it->second);
-        if (!store.RowHidden(r2) && y < RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
+        if (!store.RowHidden(r2) && y < rows_.RowTop(r2) + store.CellHeight(r2, c2) + headingBelow) row = r2;
         if (r2 == r) break;
         r = r2;
     }

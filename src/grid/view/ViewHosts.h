@@ -2,15 +2,15 @@
 // What the view's collaborators read and change of it: one adapter that
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
-// CellCoverage, HeadingStrip (and its press), InputController and
-// GridRenderer; each answer forwards to the view's own members, and an
+// CellCoverage, HeadingStrip (and its press), InputController,
+// GridRenderer and GridRows; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer).
+// ViewRenderer.cpp (the renderer), ViewBatching.cpp (the rows).
 //
 // Main thread only.
 
@@ -22,6 +22,7 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRendererHost.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/RowLayout.h"
@@ -33,7 +34,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         HeadingStripHost,
                                         InputControllerHost,
                                         GridRendererView,
-                                        GridRendererHost {
+                                        GridRendererHost,
+                                        GridRowsHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -145,6 +147,30 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererRerender() override;
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
+
+    // ---- GridRowsHost (ViewBatching.cpp) ----
+    void RowsMoved() override;
+    void RowsInvalidateAll() override;
+    void RowsRedraw() override;
+    void RowsInvalidateRow(std::int64_t row) override;
+    void RowsDropPicture(std::int64_t row) override;
+    std::int64_t RowsPictureBudget() const override;
+    std::int64_t RowsSortColumn() const override;
+    bool RowsSortDescending() const override;
+    bool RowsOwnerSorts() override;
+    void RowsOwnerCompare(std::int64_t row1, std::int64_t row2, std::int64_t& result) override;
+    void RowsSorted(bool overlaps) override;
+    void RowsLaidOut() override;
+    void RowsRaiseExpand(std::int64_t row) override;
+    void RowsExpanded(std::int64_t row) override;
+    bool RowsCanRepaint() const override;
+    void RowsRepaint(const std::set<std::int64_t>& rows) override;
+    bool RowsRepaintWhileResizing(std::int64_t row) override;
+    std::int64_t RowsLockedCount() const override;
+    double RowsZoom() const override;
+    fw::Rect RowsFirstCellRect(std::int64_t row) override;
+    double RowsScrollY() const override;
+    double RowsViewHeight() const override;
 
     // The owner's paint events the renderer raises (the view's event slots),
     // handed to it once.

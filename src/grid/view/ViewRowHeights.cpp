@@ -28,21 +28,6 @@ constexpr double kCellHeightAnimationMicros = 200000;
 // it for a group row).
 std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const { return OwnRowHeight(Store(), row); }
 
-// Stores a changed height and forgets the row tops from the row.
-void DataViewInternalsPrivate::setiRowHeight(std::int64_t row, std::int64_t height) {
-    DataSource& s = MutableStore();
-    if (s.RowHeight(row) == height) return;
-    s.setRowHeight(row, height);
-    reset_rowtops(row);
-    if (IsLiveResizing()) {
-        heading_->DropColumnPictures();
-        q->InvalidateRowImmediatly(row);
-    } else {
-        AddRowCompleteTimer->setMode(1);
-        q->iInvalidateRow(row);
-    }
-}
-
 // The height a row is drawn at: its own, at least its tallest cell. With
 // `measure` (printing) the row's texts are measured in the given column
 // widths (every column and the computed widths when the lists are

@@ -14,8 +14,8 @@ namespace grid_fixture {
 
 GridView::GridView() {
     Change = [this] { ++changes; };
-    auto rows = ViewState(*this).AddRowCompleteTimer->Action;
-    ViewState(*this).AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
+    auto rows = GridRowsOf(*this).LayoutTimer()->Action;
+    GridRowsOf(*this).LayoutTimer()->Action = [this, rows](TimerKRM& t) {
         ++rowPasses;
         rows(t);
     };
@@ -54,11 +54,10 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return ViewState(v).heading_->Cache(); }
 bool HeadingWasSet(const DataViewInternals& v) { return ViewState(v).settings.HeadingWasSet; }
-std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddRowCompleteTimer->Mode(); }
+std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
 
-std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }

@@ -159,8 +159,6 @@ std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v);
 // Whether a cell container is being filled for a cell it draws.
 bool PopulatingContainer(const DataViewInternals& v);
 
-// The rows queued for a repaint.
-std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
 // The in-place cell editor (made at Open).
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v);
 // The column layout's cached widths and its column edges (backing pixels).

@@ -349,7 +349,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     v->iEditCell(0, 1);
     Type("half typed");
     HeadingState(*v).SortColumn = 0;
-    ViewState(*v).doSort();
+    GridRowsOf(*v).doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(ViewState(*v).editingCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(ViewState(*v).Edit->Editor()->Text(), "half typed");

@@ -91,7 +91,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
 
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
-    ViewState(*v).reset_rowtops(0);
+    GridRowsOf(*v).reset_rowtops(0);
     ViewState(*v).FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
     EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");
@@ -110,7 +110,7 @@ TEST(ViewHitTest, RowsJustAddedAreFound) {
     Grid(*v, {"*"}, 2, false);
     v->iAddRow("new");
     EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(10, 45, true, false)), "2,0");
-    EXPECT_EQ(ViewState(*v).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*v).LayoutTimer()->Mode(), 0);
 }
 
 TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {

@@ -92,7 +92,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
             ViewState(*view).animations.FolderAnimationpercent = 0.5;
         }
     }
-    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(scrolledRows)));
+    view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(scrolledRows)));
     view->PaintAt(kWidth, kHeight);
     const Counts before = ViewState(*view).renderer_->PaintVisits();
     view->InvalidateAllCells();

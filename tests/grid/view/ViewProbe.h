@@ -14,8 +14,12 @@
 //     ViewState(*v).settings.mSelectionType = 1;
 //     RendererState(*v).DraggingRows = {1, 2};
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     EXPECT_EQ(GridRowsOf(*v).RowTop(3), 54);
 //
-// ViewState, RendererState and HeadingState are found by argument lookup
+// The rows collaborator is handed out whole (GridRowsOf): the tests use its
+// public face, as the view does.
+//
+// ViewState, RendererState, HeadingState and GridRowsOf are found by argument lookup
 // from any view (the fixture's GridView, the public control, a test's own
 // subclass). Like the pointer they stand for, they hand out the state for
 // changing even from a const view.
@@ -43,6 +47,8 @@ public:
     static HeadingStripState& Heading(const DataViewInternals& view) {
         return static_cast<S&>(*view.d_func()->heading_);
     }
+    // The rows collaborator, through its own face (GridRows.h).
+    static GridRows& Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
 };
 
 // The view's private state (the probe's State).
@@ -57,5 +63,7 @@ template <class S = HeadingStrip>
 HeadingStripState& HeadingState(const DataViewInternals& view) {
     return ViewProbe::Heading<S>(view);
 }
+// The view's rows: their layout, batching, sort and folders (the probe's Rows).
+inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::Rows(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -68,12 +68,12 @@ TEST_F(ViewRowHeightsTest, OwnRowHeight) {
     EXPECT_EQ(view->iRowHeight(2), 33);
 
     clock.AdvanceMs(10);
-    ViewState(*view).setiRowHeight(2, 33);  // unchanged: nothing
+    GridRowsOf(*view).setiRowHeight(2, 33);  // unchanged: nothing
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 0);
-    ViewState(*view).RowTop(4);
-    ViewState(*view).setiRowHeight(2, 40);
+    GridRowsOf(*view).RowTop(4);
+    GridRowsOf(*view).setiRowHeight(2, 40);
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 1);
-    EXPECT_EQ(ViewState(*view).RowTop(4), 20 + 20 + 40 + 20);
+    EXPECT_EQ(GridRowsOf(*view).RowTop(4), 20 + 20 + 40 + 20);
 }
 
 TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {

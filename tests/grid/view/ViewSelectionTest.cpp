@@ -28,7 +28,7 @@ protected:
         ViewState(*view).mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;
-        ViewState(*view).InvalidRows.clear();
+        GridRowsOf(*view).ForgetQueuedRows();
         return view;
     }
 };
@@ -39,7 +39,7 @@ TEST_F(ViewSelectionTest, SingleSelectionKeepsOneRowAndRaisesChangeOnceAfterTheB
     clock.AdvanceMs(3);
     view->setiSelected(3, true);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{1, 3}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{1, 3}));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 0}}));
     clock.AdvanceMs(9.5);
     EXPECT_EQ(view->changes, 0);
@@ -66,12 +66,12 @@ TEST_F(ViewSelectionTest, DeselectingInSingleSelection) {
     view->setiSelected(2, true);
     clock.AdvanceMs(20);
     view->changes = 0;
-    ViewState(*view).InvalidRows.clear();
+    GridRowsOf(*view).ForgetQueuedRows();
     ViewState(*view).gesture_.LastClickedCell = GridCell{5, 1};
     view->setiSelected(4, false);  // not selected: nothing at all
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{5, 1}}));
     EXPECT_EQ(view->iSelCount(), 1);
     view->setiSelected(2, false);
@@ -84,10 +84,10 @@ TEST_F(ViewSelectionTest, ARowThatMayNotBeSelectedIsStillRepaintedAndReported) {
     auto view = Grid(1);
     view->setiSelectable(2, false);
     EXPECT_FALSE(view->iSelectable(2));
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
     view->setiSelected(2, true);
     EXPECT_FALSE(view->iSelected(2));
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 0}}));
     clock.AdvanceMs(10);
     EXPECT_EQ(view->changes, 1);
@@ -205,7 +205,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     int invalidates = view->invalidates;
     view->setFocusedCell(std::nullopt);
     EXPECT_EQ(view->invalidates, invalidates + 1);
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
 
     // The same cell twice: repainted and invalidated each time.
     invalidates = view->invalidates;
@@ -213,7 +213,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     clock.AdvanceMs(5);
     view->repainted.clear();
     view->setFocusedCell(GridCell{2, 1});
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_EQ(view->invalidates, invalidates + 2);
     EXPECT_EQ(view->FocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(view->iFocusedCell(), view->FocusedCell());
@@ -221,7 +221,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     // Moving it queues the old and the new row.
     clock.AdvanceMs(5);
     view->setFocusedCell(GridCell{4, 0});
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2, 4}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2, 4}));
 
     // Outside the rows or columns: no focused cell.
     for (GridCell outside : {GridCell{-1, 0}, GridCell{6, 0}, GridCell{1, 3}}) {

@@ -67,7 +67,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         auto& store = v->MutableStore();
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
-        ViewState(*v).reset_rowtops(0);
+        GridRowsOf(*v).reset_rowtops(0);
         ViewState(*v).AdjustScrollingLayerSize();
     }
     ASSERT_TRUE(WaitFor([&] {
