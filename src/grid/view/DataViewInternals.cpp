@@ -227,10 +227,10 @@ void DataViewInternalsPrivate::ViewLostFocus() {
 void DataViewInternalsPrivate::ViewEnableMenuItems() { ZarvoRaise(q->EnableMenuItems); }
 
 bool DataViewInternalsPrivate::ViewPreRender() {
-    if (animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
+    if (rows_.CellHeightsAnimating()) rows_.StepCellHeights();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
     if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
+    return rows_.CellHeightsAnimating() || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 
 void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {

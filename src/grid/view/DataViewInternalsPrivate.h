@@ -653,11 +653,6 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- ViewRowHeights.cpp ----
-    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
-                                    const std::vector<std::int64_t>& widths, std::int64_t width);
-    void HandleTimer_CellHeightAnimation();
-    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
     // ---- ViewRows.cpp ----
     // One frame of the folder animation (the pre-render step calls it while
     // FolderAnimationTimer is set).

@@ -15,6 +15,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/RequiredStore.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Scheduler.h"
 #include "support/ZarvoGeometry.h"
 #include "support/TimerKRM.h"
 
@@ -386,10 +387,10 @@ void GridRows::setiRowTag(std::int64_t row, const fw::Variant& tag) {
 // Whether the row's first cell lies within the vertical extent of the
 // view (both edges inclusive).
 bool GridRows::iRowIsVisible(std::int64_t row) {
-    const fw::Rect cell = host_.RowsFirstCellRect(row);
-    const double scrollY = host_.RowsScrollY();
-    return static_cast<double>(cell.Bottom()) >= scrollY &&
-           static_cast<double>(cell.Top) <= scrollY + host_.RowsViewHeight();
+    const fw::Rect cell = host_.RowsCellRect(row, DisplayColumn(0));
+    const RowsViewArea view = host_.RowsView();
+    return static_cast<double>(cell.Bottom()) >= view.scrollY &&
+           static_cast<double>(cell.Top) <= view.scrollY + static_cast<double>(view.height);
 }
 
 void GridRows::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
@@ -407,6 +408,133 @@ void GridRows::setiRowHeight(std::int64_t row, std::int64_t height) {
     if (host_.RowsRepaintWhileResizing(row)) return;
     ArmLayout();
     host_.RowsInvalidateRow(row);
+}
+
+// ---------------------------------------------------------------- heights
+
+// Progress and pop-up cells count 15 when measured; cells with an embedded
+// container add nothing (containers are measured by the editing code, which
+// places them). Computed widths are always the view's layout.
+std::int64_t GridRows::EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
+                                          const std::vector<std::int64_t>& widths, std::int64_t width) {
+    const DataSource& s = Store();
+    const std::int64_t d = s.DefaultRowHeight();
+    const bool cellHeights = s.hasCellHeights();
+    if (!cellHeights && !s.hasRowHeights() && !measure) return d;
+    const std::int64_t h = OwnRowHeight(s, row);
+    if (!measure) {
+        if (!cellHeights || !s.RowHasCellHeight(row)) return h;
+        std::int64_t tallest = h;
+        const std::int64_t n = s.ColumnCount();
+        for (std::int64_t c = 0; c < n; ++c) tallest = std::max(tallest, s.CellHeight(row, c));
+        return tallest;
+    }
+
+    std::vector<std::int64_t> measured = columns;
+    if (measured.empty())
+        for (std::int64_t c = 0; c < s.ColumnCount(); ++c) measured.push_back(c);
+    if (width == -1) width = host_.RowsView().width;
+    // Widths by position in the column list: the given ones, or the laid-out
+    // width of each listed column.
+    std::vector<std::int64_t> measuredWidths = widths;
+    if (measuredWidths.empty()) {
+        const std::vector<std::int64_t>& laidOut = host_.RowsColumnWidths();
+        for (std::int64_t c : measured)
+            measuredWidths.push_back(c >= 0 && c < static_cast<std::int64_t>(laidOut.size())
+                                         ? laidOut[static_cast<std::size_t>(c)]
+                                         : 0);
+    }
+
+    std::int64_t r = d;
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        const DisplayColumn c(measured[k]);
+        std::int64_t w = k < measuredWidths.size() ? measuredWidths[k] : 0;
+        const std::int64_t span = s.ColumnSpan(row, c.value);
+        for (std::int64_t l = 1; l <= span - 1; ++l)
+            if (k + static_cast<std::size_t>(l) < measuredWidths.size())
+                w += measuredWidths[k + static_cast<std::size_t>(l)];
+        r = std::max(r, host_.RowsMeasureCell(row, c, w));
+    }
+    return r;
+}
+
+namespace {
+
+constexpr double kCellHeightAnimationMicros = 200000;
+
+}  // namespace
+
+void GridRows::setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height) {
+    const DisplayColumn c = host_.RowsDisplayColumn(column);
+    DataSource& s = MutableStore();
+    const std::int64_t current = s.CellHeight(row, c.value);
+    if (current == height) return;
+
+    // The cell's rectangle in zoomed content points, brought to unzoomed ones.
+    const RowsViewArea view = host_.RowsView();
+    const double zoom = view.zoom;
+    const fw::Rect zoomed = host_.RowsCellRect(row, c);
+    using ZarvoGeometry::TruncToInteger;
+    const fw::Rect cell(TruncToInteger(static_cast<double>(zoomed.Left) / zoom),
+                        TruncToInteger(static_cast<double>(zoomed.Top) / zoom),
+                        TruncToInteger(static_cast<double>(zoomed.Width) / zoom),
+                        TruncToInteger(static_cast<double>(zoomed.Height) / zoom));
+    const std::int64_t left = TruncToInteger(view.scrollX / zoom);
+    const std::int64_t top = TruncToInteger(view.scrollY / zoom);
+    const std::int64_t right = TruncToInteger((view.scrollX + static_cast<double>(view.width)) / zoom);
+    const std::int64_t bottom = TruncToInteger((view.scrollY + static_cast<double>(view.height)) / zoom);
+    const bool inView = cell.Width > 0 && cell.Height > 0 && cell.Left < right && cell.Right() > left &&
+                        cell.Top < bottom && cell.Bottom() > top;
+
+    if (animate && inView) {
+        AnimateCellHeight(ViewCellKey::Make(row, c.value), {fw::Microseconds(), current, height});
+        host_.RowsRedraw();
+        return;
+    }
+    s.setCellHeight(row, c.value, height);
+    host_.RowsCellHeightStored(row, c, fw::Rect(cell.Left, cell.Top, cell.Width, std::max(cell.Height, height)));
+}
+
+// ---------------------------------------------------------------- cell-height animations
+
+void GridRows::AnimateCellHeight(ViewCellKey cell, const CellHeightAnimation& animation) {
+    auto it = std::find_if(cellHeights_.begin(), cellHeights_.end(),
+                           [&](const auto& entry) { return entry.first == cell; });
+    if (it != cellHeights_.end())
+        it->second = animation;
+    else
+        cellHeights_.emplace_back(cell, animation);
+    cellHeightsAnimating_ = true;
+}
+
+void GridRows::StepCellHeights() {
+    if (!store_) return;
+    if (cellHeights_.empty()) {
+        cellHeightsAnimating_ = false;
+        return;
+    }
+    DataSource& s = *store_;
+    std::vector<ViewCellKey> keys;
+    keys.reserve(cellHeights_.size());
+    for (const auto& entry : cellHeights_) keys.push_back(entry.first);
+    for (const ViewCellKey key : keys) {
+        auto it = std::find_if(cellHeights_.begin(), cellHeights_.end(),
+                               [&](const auto& entry) { return entry.first == key; });
+        if (it == cellHeights_.end()) continue;
+        const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
+        const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
+        const CellHeightAnimation a = it->second;
+        const double now = fw::Microseconds();
+        if (now - a.StartTime > kCellHeightAnimationMicros) {
+            s.setCellHeight(row, column, a.DestinationHeight);
+            cellHeights_.erase(it);
+            return;
+        }
+        const double e = host_.RowsEase(fw::Microseconds() - a.StartTime, kCellHeightAnimationMicros);
+        s.setCellHeight(row, column,
+                        ZarvoGeometry::TruncToInteger(static_cast<double>(a.StartHeight) +
+                                                      static_cast<double>(a.DestinationHeight - a.StartHeight) * e));
+    }
 }
 
 }  // namespace ZarvoDataView::Internal

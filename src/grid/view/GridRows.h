@@ -3,7 +3,8 @@
 // each row starts (the row layout), the row layout pass a burst of added
 // rows arms once, the rows queued for a repaint, the sort and what the
 // rows looked like after the owner's last sort, folders opened with the
-// owner's help, and the row attributes that change the layout.
+// owner's help, the row attributes that change the layout, the heights
+// rows are drawn at and the cell-height animations.
 //
 // The view holds one (d_->rows_) and hands it the store it shows, the row
 // layout's host and GridRowsHost, through which it asks the view for what
@@ -19,9 +20,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Geometry.h"
@@ -29,6 +32,16 @@
 class TimerKRM;
 
 namespace ZarvoDataView::Internal {
+
+// What the view shows, as GridRowsHost reads it: the applied zoom (0 read
+// as 1), the scroll position (zoomed content points) and the view's size.
+struct RowsViewArea {
+    double zoom = 1;
+    double scrollX = 0;
+    double scrollY = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
 
 class GridRowsHost {
 public:
@@ -75,11 +88,22 @@ public:
     // The locked rows' count and the view's zoom.
     virtual std::int64_t RowsLockedCount() const = 0;
     virtual double RowsZoom() const = 0;
-    // The first cell's rectangle of a row (content points) and the visible
-    // vertical extent (scroll position, view height).
-    virtual fw::Rect RowsFirstCellRect(std::int64_t row) = 0;
-    virtual double RowsScrollY() const = 0;
-    virtual double RowsViewHeight() const = 0;
+    // A cell's rectangle (content points, zoomed as the view lays it out)
+    // and what the view shows: its applied zoom, scroll position and size.
+    virtual fw::Rect RowsCellRect(std::int64_t row, DisplayColumn column) = 0;
+    virtual RowsViewArea RowsView() const = 0;
+    // The owner's column at its display position.
+    virtual DisplayColumn RowsDisplayColumn(OwnerColumn column) const = 0;
+    // A cell's stored height changed: its overlaps found again, its row's
+    // pictures dropped and `area` (content points) refreshed.
+    virtual void RowsCellHeightStored(std::int64_t row, DisplayColumn column, fw::Rect area) = 0;
+    // The view's short ease-in-out curve: progress 0 .. 1 after `elapsed` of `duration`.
+    virtual double RowsEase(double elapsed, double duration) const = 0;
+    // For measuring rows: the laid-out column widths, and the height a cell
+    // needs in `width` (its text's; 15 for a text area or pop-up; 0 for a
+    // cell shown by an embedded container, which the editing code measures).
+    virtual const std::vector<std::int64_t>& RowsColumnWidths() = 0;
+    virtual std::int64_t RowsMeasureCell(std::int64_t row, DisplayColumn column, std::int64_t width) = 0;
 };
 
 class GridRows {
@@ -185,6 +209,38 @@ public:
     // Stores a changed row height and forgets the row tops from the row.
     void setiRowHeight(std::int64_t row, std::int64_t height);
 
+    // ---- heights ----
+    // The height a row is drawn at: its own, at least its tallest cell. With
+    // `measure` (printing) the row's texts are measured in the given column
+    // widths (every column and the laid-out widths when the lists are
+    // empty), starting at the default height. `width` is the total the given
+    // widths were made for (-1 the view's width).
+    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
+                                    const std::vector<std::int64_t>& widths, std::int64_t width);
+    // Changes the cell's height at once, or, with `animate` and the cell in
+    // view, over 200 ms from its present height.
+    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
+
+    // ---- cell-height animations ----
+    // One running animation: when it began (fw::Microseconds()), from and to.
+    struct CellHeightAnimation {
+        double StartTime = 0;
+        std::int64_t StartHeight = 0;
+        std::int64_t DestinationHeight = 0;
+    };
+    using CellHeightAnimations = std::vector<std::pair<ViewCellKey, CellHeightAnimation>>;
+    // Starts (or restarts, keeping its place) the animation of a cell (row,
+    // display column); the pre-render step then calls StepCellHeights.
+    void AnimateCellHeight(ViewCellKey cell, const CellHeightAnimation& animation);
+    // The running animations in the order they started, and whether the
+    // pre-render step is to call StepCellHeights (still set for one frame
+    // after the last one ended).
+    const CellHeightAnimations& RunningCellHeights() const { return cellHeights_; }
+    bool CellHeightsAnimating() const { return cellHeightsAnimating_; }
+    // One frame: each running animation's height is stored; at most one
+    // finished animation ends per frame.
+    void StepCellHeights();
+
 private:
     // The rows as the owner's last sort left them: their IDs in display
     // order, by the sort column and direction then.
@@ -209,6 +265,8 @@ private:
     std::shared_ptr<TimerKRM> layoutTimer_, repaintTimer_;
     std::set<std::int64_t> queuedRows_;
     SortedRows sorted_;
+    CellHeightAnimations cellHeights_;
+    bool cellHeightsAnimating_ = false;
 };
 
 }  // namespace ZarvoDataView::Internal

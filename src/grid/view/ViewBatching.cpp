@@ -254,11 +254,13 @@ bool DataViewInternals::Hosts::RowsRepaintWhileResizing(std::int64_t row) {
 std::int64_t DataViewInternals::Hosts::RowsLockedCount() const { return view.d_->mLockedRowCount; }
 double DataViewInternals::Hosts::RowsZoom() const { return view.mZoom; }
 
-fw::Rect DataViewInternals::Hosts::RowsFirstCellRect(std::int64_t row) {
-    return view.d_->Calculate_RectFromCell(row, DisplayColumn(0));
+fw::Rect DataViewInternals::Hosts::RowsCellRect(std::int64_t row, DisplayColumn column) {
+    return view.d_->Calculate_RectFromCell(row, column);
 }
 
-double DataViewInternals::Hosts::RowsScrollY() const { return view.ScrollPositionY(); }
-double DataViewInternals::Hosts::RowsViewHeight() const { return static_cast<double>(view.Height()); }
+RowsViewArea DataViewInternals::Hosts::RowsView() const {
+    return {view.lZoom > 0 ? view.lZoom : 1, view.ScrollPositionX(), view.ScrollPositionY(), view.Width(),
+            view.Height()};
+}
 
 }  // namespace ZarvoDataView::Internal

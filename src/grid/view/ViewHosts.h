@@ -148,7 +148,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
 
-    // ---- GridRowsHost (ViewBatching.cpp) ----
+    // ---- GridRowsHost (ViewBatching.cpp; the heights' in ViewRowHeights.cpp) ----
     void RowsMoved() override;
     void RowsInvalidateAll() override;
     void RowsRedraw() override;
@@ -168,9 +168,14 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool RowsRepaintWhileResizing(std::int64_t row) override;
     std::int64_t RowsLockedCount() const override;
     double RowsZoom() const override;
-    fw::Rect RowsFirstCellRect(std::int64_t row) override;
-    double RowsScrollY() const override;
-    double RowsViewHeight() const override;
+    fw::Rect RowsCellRect(std::int64_t row, DisplayColumn column) override;
+    RowsViewArea RowsView() const override;
+    // (ViewRowHeights.cpp)
+    DisplayColumn RowsDisplayColumn(OwnerColumn column) const override;
+    void RowsCellHeightStored(std::int64_t row, DisplayColumn column, fw::Rect area) override;
+    double RowsEase(double elapsed, double duration) const override;
+    const std::vector<std::int64_t>& RowsColumnWidths() override;
+    std::int64_t RowsMeasureCell(std::int64_t row, DisplayColumn column, std::int64_t width) override;
 
     // The owner's paint events the renderer raises (the view's event slots),
     // handed to it once.

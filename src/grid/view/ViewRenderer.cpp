@@ -211,7 +211,7 @@ std::int64_t DataViewInternals::Hosts::RendererFittedRowHeight(std::int64_t row,
                                                                const std::vector<std::int64_t>& columns,
                                                                const std::vector<std::int64_t>& widths,
                                                                std::int64_t width) const {
-    return view.d_->EffectiveRowHeight(row, measure, columns, widths, width);
+    return view.d_->rows_.EffectiveRowHeight(row, measure, columns, widths, width);
 }
 
 const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths() const {

@@ -212,7 +212,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     gesture_.lastheightofdrag =
         editDrag.DraggingRowsImage
             ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(rows_.RowHeightBase(line, false)) +
-                    static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
+                    static_cast<double>(rows_.EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 
     // The folder the rows would join.

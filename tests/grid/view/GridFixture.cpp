@@ -70,9 +70,5 @@ fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictur
 std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return ViewState(v).GroupHideShowWidth; }
 std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return ViewState(v).SystemColorsDict; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
-decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
-    return ViewState(v).animations.CellHeightAnimatingDict;
-}
-bool& CellHeightAnimationTimer(DataViewInternals& v) { return ViewState(v).animations.CellHeightAnimationTimer; }
 
 }  // namespace grid_fixture

@@ -179,9 +179,6 @@ std::int64_t& GroupHideShowWidth(DataViewInternals& v);
 std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v);
 // The last row a folder animation moves (-1: none runs).
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v);
-// The running cell-height animations and whether their timer runs.
-decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v);
-bool& CellHeightAnimationTimer(DataViewInternals& v);
 
 // A store with `columns` columns and one row per text (the text in column 0).
 inline void Rows(DataSource& store, std::int64_t columns, const std::vector<std::string>& rows) {

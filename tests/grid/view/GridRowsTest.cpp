@@ -79,9 +79,25 @@ struct RecordingHost final : GridRowsHost, RowLayoutHost {
     bool RowsRepaintWhileResizing(std::int64_t) override { return resizing; }
     std::int64_t RowsLockedCount() const override { return 0; }
     double RowsZoom() const override { return 1; }
-    fw::Rect RowsFirstCellRect(std::int64_t) override { return {}; }
-    double RowsScrollY() const override { return 0; }
-    double RowsViewHeight() const override { return 0; }
+    // Cells are 50 wide in columns side by side; the view shows 100 x 60 points at zoom 2.
+    fw::Rect RowsCellRect(std::int64_t row, ZarvoDataView::Internal::DisplayColumn column) override {
+        return {column.value * 100, rowsTop(row) * 2, 100, store->CellHeight(row, column.value) * 2};
+    }
+    std::function<std::int64_t(std::int64_t)> rowsTop = [](std::int64_t) { return 0; };
+    ZarvoDataView::Internal::RowsViewArea RowsView() const override { return {2, 0, 0, 200, 120}; }
+    ZarvoDataView::Internal::DisplayColumn RowsDisplayColumn(ZarvoDataView::Internal::OwnerColumn c) const override {
+        return ZarvoDataView::Internal::DisplayColumn(c.value);
+    }
+    std::vector<fw::Rect> storedAreas;
+    void RowsCellHeightStored(std::int64_t, ZarvoDataView::Internal::DisplayColumn, fw::Rect area) override {
+        storedAreas.push_back(area);
+    }
+    double RowsEase(double elapsed, double duration) const override { return elapsed / duration; }
+    std::vector<std::int64_t> widths;
+    const std::vector<std::int64_t>& RowsColumnWidths() override { return widths; }
+    std::int64_t RowsMeasureCell(std::int64_t, ZarvoDataView::Internal::DisplayColumn, std::int64_t width) override {
+        return width;  // a text that needs as many points down as it is given across
+    }
 };
 
 class GridRowsTest : public ::testing::Test {
@@ -258,6 +274,53 @@ TEST_F(GridRowsTest, AFolderOpensUnderItsOwnRowAndAFailingOwnerLeavesTheCurrentP
     EXPECT_THROW(rows.doExpandRow(2), std::runtime_error);
     EXPECT_EQ(host.store->CurrentParent, -1);
     EXPECT_EQ(host.expansions, 1);
+}
+
+TEST_F(GridRowsTest, ACellInViewGrowsOverFramesAndOneOutOfViewAtOnce) {
+    AddRows({"a", "b"});
+    host.store->AddColumn("second");
+    host.rowsTop = [&](std::int64_t row) { return row == 0 ? 0 : 100; };  // row 1 below the view
+    const double start = fw::Microseconds();
+    rows.setiCellHeight(0, ZarvoDataView::Internal::OwnerColumn(1), true, 40);
+    EXPECT_EQ(host.store->CellHeight(0, 1), host.store->DefaultRowHeight()) << "not yet";
+    ASSERT_EQ(rows.RunningCellHeights().size(), 1u);
+    EXPECT_EQ(rows.RunningCellHeights()[0].first, ZarvoDataView::Internal::ViewCellKey::Make(0, 1));
+    EXPECT_TRUE(rows.CellHeightsAnimating());
+    EXPECT_EQ(host.redraws, 1);
+
+    const std::int64_t from = host.store->DefaultRowHeight();
+    clock.AdvanceMs(100);
+    rows.StepCellHeights();
+    EXPECT_EQ(host.store->CellHeight(0, 1), from + (40 - from) / 2);
+    clock.AdvanceMs(101);
+    rows.StepCellHeights();
+    EXPECT_EQ(host.store->CellHeight(0, 1), 40);
+    EXPECT_TRUE(rows.RunningCellHeights().empty());
+    rows.StepCellHeights();
+    EXPECT_FALSE(rows.CellHeightsAnimating());
+    EXPECT_GE(fw::Microseconds() - start, 200000);
+
+    rows.setiCellHeight(1, ZarvoDataView::Internal::OwnerColumn(0), true, 70);
+    EXPECT_EQ(host.store->CellHeight(1, 0), 70) << "out of view: at once";
+    ASSERT_EQ(host.storedAreas.size(), 1u);
+    const fw::Rect area = host.storedAreas[0];
+    EXPECT_EQ(area.Top, 100) << "unzoomed";
+    EXPECT_EQ(area.Height, 70);
+    EXPECT_TRUE(rows.RunningCellHeights().empty());
+}
+
+TEST_F(GridRowsTest, AMeasuredRowIsAsTallAsItsTallestCellInItsColumnsWidthsWithSpans) {
+    AddRows({"a"});
+    host.store->AddColumn("b");
+    host.store->AddColumn("c");
+    host.widths = {10, 30, 25};
+    const std::int64_t d = host.store->DefaultRowHeight();
+    EXPECT_EQ(rows.EffectiveRowHeight(0, false, {}, {}, -1), d);
+    EXPECT_EQ(rows.EffectiveRowHeight(0, true, {}, {}, -1), std::max<std::int64_t>(d, 30));
+    EXPECT_EQ(rows.EffectiveRowHeight(0, true, {0, 2}, {}, -1), std::max<std::int64_t>(d, 25));
+    EXPECT_EQ(rows.EffectiveRowHeight(0, true, {0, 1}, {5, 7}, 12), d) << "the given widths";
+    host.store->setColumnSpan(0, 1, 2);
+    EXPECT_EQ(rows.EffectiveRowHeight(0, true, {}, {}, -1), std::max<std::int64_t>(d, 55)) << "a span adds its columns";
 }
 
 TEST_F(GridRowsTest, DroppingThePicturesFromARowCostsNoMoreThanThePicturesKept) {

@@ -54,7 +54,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     ASSERT_GE(width, 400);
     v->setiRowIsGroup(8, true);
     v->setiColumnSpan(3, 0, 2);
-    ViewState(*v).setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
+    GridRowsOf(*v).setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
 
     struct Case {
         std::int64_t x, y;
