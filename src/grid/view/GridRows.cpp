@@ -117,16 +117,10 @@ void GridRows::ForgetLayout() {
 
 void GridRows::ArmLayout() { Arm(layoutTimer_); }
 
-bool GridRows::LayoutPending() const { return layoutTimer_ && layoutTimer_->Mode() > 0; }
-
 void GridRows::LayOutNow() { LayOut(); }
 
 void GridRows::CancelLayout() {
     if (layoutTimer_) layoutTimer_->setMode(0);
-}
-
-void GridRows::LayOutIfPending() {
-    if (LayoutPending()) LayOut();
 }
 
 // The row layout pass: one firing for a burst of added rows; also run

@@ -28,8 +28,7 @@
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/RowLayout.h"
 #include "platform/core/Geometry.h"
-
-class TimerKRM;
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -146,10 +145,13 @@ public:
     // ---- the row layout pass ----
     // Arms the pass: one firing for a burst of changes.
     void ArmLayout();
-    bool LayoutPending() const;
-    // Runs the pass now (a pending firing is cancelled), or only when armed.
+    bool LayoutPending() const { return layoutTimer_ && layoutTimer_->Mode() > 0; }
+    // Runs the pass now (a pending firing is cancelled), or only when armed
+    // (what every cell rectangle asks first: kept inline).
     void LayOutNow();
-    void LayOutIfPending();
+    void LayOutIfPending() {
+        if (LayoutPending()) LayOut();
+    }
     // Cancels a pending pass.
     void CancelLayout();
     // After a row was added: the row tops past it forgotten when it landed
