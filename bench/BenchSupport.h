@@ -93,7 +93,7 @@ struct PageGeometry {
 // The page geometry of an open view showing rows (`firstColumn` names its
 // first display column, whose text font is taken). It reads the view's row
 // tops and cell fonts through the tests' probe, so a benchmark that calls it
-// includes grid/view/ViewProbe.h.
+// includes grid/view/ViewProbe.h and grid/view/DataViewInternalsPrivate.h.
 template <class View, class Column>
 PageGeometry PageGeometryOf(View& view, Column firstColumn) {
     PageGeometry g;

@@ -48,6 +48,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
@@ -74,7 +75,7 @@ public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
         ViewState(*this).DropRowPictures();
-        ViewState(*this).heading_->RenewCache();
+        HeadingStripOf(*this).RenewCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
@@ -158,7 +159,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = ViewState(view).renderer_->SegmentPictureCount();
+    const auto n = RendererOf(view).SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

@@ -16,9 +16,23 @@
 #     the sources);
 #   - how many signals of change the save reads to tell a record unchanged
 #     (read from src/sessions/StoredTable.cpp, see its section below).
+#   - how many operations the view's private class DataViewInternalsPrivate
+#     declares (read from clang's syntax tree of its header: each member
+#     function, static or not, inline or not, each overload once; its
+#     constructor, destructor, the deleted copy operations and the functions
+#     of its nested types not counted), its fields, and its sections (the
+#     header's "// ---- name ----" lines) with the operations each holds;
+#   - how many times the tests and benchmarks (tests/, bench/) name the probe
+#     into that class, ViewState( (and on how many lines, in how many files).
 # The units of marquell_headers_alone, which compile each header by itself to
 # check that it stands alone, are counted apart: each includes one header only.
-# The records are those of the last build, so build first (scripts/build.sh).
+# The records are those of the last build, so build first (scripts/build.sh);
+# a unit not built yet is not counted (the script says how many there are).
+# Every unit that can reach the grid view's headers is built by
+#   BUILD_TARGETS="Marquell test_grid_view test_grid_view_xdrag test_grid
+#     test_grid_store test_windows test_sessions test_app marquell_headers_alone
+#     fuzz_replay_grid_xml bench_grid_render bench_grid_view bench_grid_paint_scale
+#     bench_grid_pdf bench_grid_input bench_grid_accessibility bench_grid_view_layout"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(cd "${1:-$root/build/test}" && pwd)
@@ -86,6 +100,11 @@ ninja -C "$dir" -t deps | awk -v root="$root" -v dir="$dir" '
     printf "units of the headers compile-alone check (one header each), not counted above: %d\n", alone
   }
 '
+# The compiled units the build folder describes that have no record yet (not
+# built since it was configured): their reach is not in the counts above.
+built=$(ninja -C "$dir" -t deps | grep -cE '\.o: #deps' || true)
+declared=$(ninja -C "$dir" -t targets all | grep -cE '\.o: CXX_COMPILER' || true)
+printf "compiled units of this build folder not built yet (not counted above): %d\n" "$((declared - built > 0 ? declared - built : 0))"
 writes=$( (git -C "$root" grep -nE 'd_->(renderer|heading)_->\w+\s*(=[^=]|\+=|-=|\.clear|\.erase|\.insert|\.push|\.reset)' -- src || true) | wc -l)
 printf "writes into the renderer's and the heading strip's fields from the view's files: %d\n" "$writes"
 
@@ -100,12 +119,13 @@ printf "answers of the view's adapter to its collaborators (ViewHosts.h): %d\n" 
 # public sections, the implicit ones not counted), and how many test and
 # benchmark files name the view's state pointer d_ (they reach the state
 # through tests/grid/view/ViewProbe.h).
-# The public members of DataViewInternals as clang's syntax tree of its
-# header gives them, one line each (a kind and a name), read once for the
-# counts below.
-public_list=$(cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
-  -Xclang -ast-dump-filter=DataViewInternals -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
-  -x c++ src/grid/view/DataViewInternals.h | python3 -c '
+# members CLASS HEADER: the members of the class CLASS as clang's syntax tree
+# of HEADER (a path under src/) gives them, one JSON record a line, in the
+# header's order.
+members() {
+  (cd "$root" && clang++ -std=c++20 -fsyntax-only -Wno-pragma-once-outside-header -Xclang -ast-dump=json \
+    -Xclang -ast-dump-filter="$1" -Isrc $(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g') \
+    -x c++ "$2") | python3 -c '
 import json, sys
 text = "\n" + sys.stdin.read()
 decoder = json.JSONDecoder()
@@ -115,10 +135,20 @@ while True:
     if i < 0:
         break
     node, i = decoder.raw_decode(text, i + 1)
-    if node.get("kind") == "CXXRecordDecl" and node.get("name") == "DataViewInternals" and node.get("inner"):
+    if node.get("kind") == "CXXRecordDecl" and node.get("name") == sys.argv[1] and node.get("inner"):
         record = node
-access = "private"
 for member in record["inner"]:
+    print(json.dumps(member))
+' "$1"
+}
+# The public members of DataViewInternals as clang's syntax tree of its
+# header gives them, one line each (a kind and a name), read once for the
+# counts below.
+public_list=$(members DataViewInternals src/grid/view/DataViewInternals.h | python3 -c '
+import json, sys
+access = "private"
+for line in sys.stdin:
+    member = json.loads(line)
     if member.get("kind") == "AccessSpecDecl":
         access = member["access"]
     elif access == "public" and not member.get("isImplicit") and member.get("kind") != "FriendDecl":
@@ -127,6 +157,51 @@ for member in record["inner"]:
 public_members=$(printf '%s\n' "$public_list" | grep -c . || true)
 printf "public members of DataViewInternals: %d\n" "$public_members"
 printf "test and benchmark files that name d_: %d\n" "$(git -C "$root" grep -lw 'd_' -- tests bench | wc -l)"
+
+# ---- the view's private class: its operations and sections ----
+# Read from clang's syntax tree of DataViewInternalsPrivate.h (see the head).
+members DataViewInternalsPrivate src/grid/view/DataViewInternalsPrivate.h | python3 -c '
+import json, re, sys
+header = sys.argv[1]
+source = open(header).read()
+sections = [(m.start(), m.group(1)) for m in re.finditer(r"^\s*// ---- (.+?) ----", source, re.M)]
+before = "(before the first section)"
+counts, operations, fields = {}, 0, 0
+for member in map(json.loads, sys.stdin):
+    kind = member.get("kind")
+    if member.get("isImplicit"):
+        continue
+    if kind in ("FieldDecl", "VarDecl"):
+        fields += 1
+        continue
+    if kind == "FunctionTemplateDecl":
+        member = next((m for m in member.get("inner", []) if m.get("kind") == "CXXMethodDecl"), None)
+        if member is None:
+            continue
+    elif kind != "CXXMethodDecl" or member.get("explicitlyDeleted"):
+        continue
+    operations += 1
+    offset = member["loc"].get("offset", 0)
+    name = before
+    for start, title in sections:
+        if start <= offset:
+            name = title
+    counts[name] = counts.get(name, 0) + 1
+print("operations of DataViewInternalsPrivate (member functions it declares, see the head): %d" % operations)
+print("fields of DataViewInternalsPrivate (data members, static ones too): %d" % fields)
+print("sections of DataViewInternalsPrivate.h (its \"// ---- name ----\" lines) and the operations each declares: %d"
+      % len(sections))
+for start, title in sections:
+    print("  %4d  %s" % (counts.get(title, 0), title))
+if before in counts:
+    print("  %4d  %s" % (counts[before], before))
+' "$root/src/grid/view/DataViewInternalsPrivate.h"
+
+# ---- the tests' and benchmarks' probe into the private class ----
+probes=$( (git -C "$root" grep -o 'ViewState(' -- tests bench || true) | wc -l)
+probe_lines=$( (git -C "$root" grep -c 'ViewState(' -- tests bench || true) | awk -F: '{ s += $NF } END { print s + 0 }')
+probe_files=$( (git -C "$root" grep -l 'ViewState(' -- tests bench || true) | wc -l)
+printf "ViewState( in tests/ and bench/: %d times, on %d lines, in %d files\n" "$probes" "$probe_lines" "$probe_files"
 
 # ---- one face for the view's state ----
 # How the tests and the view's files reach the view's state and its

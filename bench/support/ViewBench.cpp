@@ -3,6 +3,7 @@
 #include "ViewBench.h"
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
 

@@ -12,6 +12,7 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"

@@ -11,7 +11,7 @@
 #include "common/Testing.h"
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/ViewProbe.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"

@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -211,7 +212,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setAutomaticCheckBoxes(true);
     EXPECT_EQ(ViewState(grid).settings.mSelectionType, 1);
     EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
-    EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
+    EXPECT_EQ(RendererOf(grid).FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(ViewState(grid).iDataSource->iHierarchical);

@@ -6,7 +6,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"

@@ -6,6 +6,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
@@ -28,7 +29,7 @@ GridView::GridView() {
 
 DataSource& GridView::store() { return *ViewState(*this).iDataSource; }
 
-const void* GridView::HeadingCacheIdentity() const { return ViewState(*this).heading_->Cache().get(); }
+const void* GridView::HeadingCacheIdentity() const { return HeadingStripOf(*this).Cache().get(); }
 
 void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading) {
     DataSource& s = *ViewState(v).iDataSource;
@@ -52,7 +53,7 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
     v.Calculate_ColumnWidths();
 }
 
-HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return ViewState(v).heading_->Cache(); }
+HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStripOf(v).Cache(); }
 bool HeadingWasSet(const DataViewInternals& v) { return ViewState(v).settings.HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }

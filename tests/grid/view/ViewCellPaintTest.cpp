@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
@@ -50,7 +51,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     };
     for (const Case& c : std::vector<Case>{{0, 0, 1, 1}, {5, 3.3, 2, 2}, {0, 0, 0.5, 1}}) {
         fw::RecordingGraphics g(400, 300);
-        ViewState(*v).renderer_->Draw_CellRect(g, c.offsetX, c.offsetY, 0, c.scale);
+        RendererOf(*v).Draw_CellRect(g, c.offsetX, c.offsetY, 0, c.scale);
         ASSERT_EQ(g.Calls().size(), 1u);
         const auto& call = g.Calls()[0];
         EXPECT_EQ(call.name, "DrawRect");
@@ -81,11 +82,11 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
     };
     fw::RecordingGraphics g(400, 300);
     grid_fixture::FolderAnimationEndRow(*v) = 2;
-    ViewState(*v).renderer_->Draw_CellRect(g, 0, 0, 7.9, 1);
+    RendererOf(*v).Draw_CellRect(g, 0, 0, 7.9, 1);
     EXPECT_TRUE(g.Lines("DrawRect").empty());
     grid_fixture::FolderAnimationEndRow(*v) = 4;  // the focused row lies above the moving rows
     answer = false;
-    ViewState(*v).renderer_->Draw_CellRect(g, 0, 0, 7.9, 1);
+    RendererOf(*v).Draw_CellRect(g, 0, 0, 7.9, 1);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].Top, cell.Top + 7);
     EXPECT_EQ(told[1].Top, cell.Top);

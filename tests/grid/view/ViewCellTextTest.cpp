@@ -566,10 +566,10 @@ TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
     ViewState(*f.v).setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict.clear();
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
+    EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
+    EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
     ViewState(*f.v).SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
-    EXPECT_EQ(ViewState(*f.v).renderer_->FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
+    EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
 }
 
 }  // namespace

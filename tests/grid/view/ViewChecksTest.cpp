@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 

@@ -110,16 +110,16 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
         const auto x = static_cast<std::int64_t>(100 * c.zoom) + c.offset;
         EXPECT_TRUE(h.PressAt(x, 5));
         if (c.edge) {
-            EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), 0);
+            EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), 0);
             EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
             EXPECT_EQ(HeadingState(*h.v).ColumnResizeLastAcceptedX, -1);
         } else {
-            EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+            EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
             EXPECT_EQ(HeadingState(*h.v).PressedColumn, c.offset < 0 ? 0 : 1);
         }
         EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
         h.ReleaseAt(x, 5);
-        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+        EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
         EXPECT_EQ(h.Expressions(), (Texts{"100", "100", "100"}));
     }
 }
@@ -174,7 +174,7 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         ViewState(*h.v).settings.mColumnsResizable = c.resizable;
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
-        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), c.resizing);
+        EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), c.resizing);
         EXPECT_EQ(HeadingState(*h.v).PressedColumn, c.pressed);
         if (c.resizing == -1) {
             EXPECT_EQ(h.Expressions(), before);
@@ -275,14 +275,14 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         SCOPED_TRACE(c.x);
         Heading h;
         EXPECT_TRUE(h.PressAt(250));
-        EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));  // picks the column up
+        EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(251, 10));  // picks the column up
         EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, 2);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 2);
         EXPECT_TRUE(HeadingState(*h.v).ColumnDragImage);
         EXPECT_TRUE(ViewState(*h.v).gesture_.ShouldAutoscroll);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragCurrentPos, HeadingState(*h.v).ColumnDragNewPositions);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
-        EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(c.x, 10));
+        EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(c.x, 10));
         EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, c.place);
         EXPECT_EQ(HeadingState(*h.v).ColDragAnimating, c.place != 2);
         EXPECT_EQ(h.events, c.place == 2 ? Events{} : Events{"drag to 2," + std::to_string(c.place)});
@@ -296,17 +296,17 @@ TEST(ViewColumnDrag, TheOwnerMayRefuseTheDragOrAPlace) {
     h.v->ColumnDrag = [&](std::int64_t) { return refuseDrag; };
     h.v->ColumnDragTo = [&](std::int64_t, std::int64_t to) { return to == 0; };
     EXPECT_TRUE(h.PressAt(250));
-    EXPECT_FALSE(ViewState(*h.v).heading_->DragColumnStep(251, 10));  // the drag goes on as any other
+    EXPECT_FALSE(HeadingStripOf(*h.v).DragColumnStep(251, 10));  // the drag goes on as any other
     EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, -1);
     refuseDrag = false;
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(252, 10));
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(60, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(252, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(60, 10));
     EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 2);
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(160, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(160, 10));
     EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 1);
     // Without a heading press there is nothing to move.
     Heading other;
-    EXPECT_FALSE(ViewState(*other.v).heading_->DragColumnStep(60, 10));
+    EXPECT_FALSE(HeadingStripOf(*other.v).DragColumnStep(60, 10));
 }
 
 TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMove) {
@@ -320,8 +320,8 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
         seen = h.Headings();
     };
     EXPECT_TRUE(h.PressAt(250));
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(60, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(251, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(60, 10));
     h.ReleaseAt(60);
     EXPECT_EQ(h.Headings(), (Texts{"c", "a", "b"}));
     EXPECT_EQ(seen, (Texts{"c", "a", "b"}));
@@ -336,8 +336,8 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     // The sort column stays with its column when another one passes it.
     h.events.clear();
     EXPECT_TRUE(h.PressAt(150));  // "a"
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(151, 10));
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(20, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(151, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(20, 10));
     h.ReleaseAt(20);
     EXPECT_EQ(h.Headings(), (Texts{"a", "c", "b"}));
     EXPECT_EQ(h.events, (Events{"drag to 1,0", "reorder 1,0"}));
@@ -367,14 +367,14 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         const std::int64_t to = c.to ? c.to : edge + 30;
         SCOPED_TRACE(c.widths[0] + "," + c.widths[1] + "," + c.widths[2]);
         EXPECT_TRUE(h.PressAt(edge));
-        ASSERT_EQ(ViewState(*h.v).heading_->ResizingColumn(), 0);
-        EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(static_cast<double>(to), 10));
+        ASSERT_EQ(HeadingStripOf(*h.v).ResizingColumn(), 0);
+        EXPECT_TRUE(HeadingStripOf(*h.v).DragResizeStep(static_cast<double>(to), 10));
         EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
         EXPECT_EQ(HeadingState(*h.v).ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
         h.ReleaseAt(to);
-        EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+        EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
         EXPECT_TRUE(HeadingState(*h.v).DragResizeColumnOrigins.empty());
         const Texts got = h.Expressions();
         for (std::size_t i = 0; i < c.kinds.size(); ++i) {
@@ -401,7 +401,7 @@ TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(140, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragResizeStep(140, 10));
     h.ReleaseAt(140);
     ASSERT_EQ(&h.v->store(), shown);
     EXPECT_EQ(h.Expressions(), (Texts{"140", "60", "*"}));
@@ -411,14 +411,14 @@ TEST(ViewColumnDrag, TheWidthsAtTheReleaseStayWhenTheExpressionsCannotGiveThemBa
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "25%"});
     EXPECT_TRUE(h.PressAt(100));
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragResizeStep(120, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragResizeStep(120, 10));
     const auto shown = h.Widths();
     // While the edge moves the view grows: 25 % is no longer what is shown.
     h.v->PaintAt(800, 300);
     h.ReleaseAt(120);
     EXPECT_EQ(h.Widths(), shown);
     EXPECT_EQ(h.Expressions()[2], std::to_string(shown[2]));
-    EXPECT_EQ(ViewState(*h.v).heading_->ResizingColumn(), -1);
+    EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
 }
 
 TEST(ViewColumnDrag, AMovementAfterAHeadingPressRedrawsTheHeadingAndGoesOn) {
@@ -426,11 +426,11 @@ TEST(ViewColumnDrag, AMovementAfterAHeadingPressRedrawsTheHeadingAndGoesOn) {
     Heading h;
     EXPECT_TRUE(h.PressAt(150));
     auto cache = HeadingState(*h.v).RenderedHeading;
-    EXPECT_FALSE(ViewState(*h.v).heading_->DragResizeStep(160, 10));
+    EXPECT_FALSE(HeadingStripOf(*h.v).DragResizeStep(160, 10));
     EXPECT_NE(HeadingState(*h.v).RenderedHeading, cache);
     Heading idle;
     cache = HeadingState(*idle.v).RenderedHeading;
-    EXPECT_FALSE(ViewState(*idle.v).heading_->DragResizeStep(160, 10));
+    EXPECT_FALSE(HeadingStripOf(*idle.v).DragResizeStep(160, 10));
     EXPECT_EQ(HeadingState(*idle.v).RenderedHeading, cache);
 }
 
@@ -524,9 +524,9 @@ TEST(ViewColumnDrag, TheMovingColumnIsDrawnOverTheGrid) {
     EXPECT_TRUE(h.PressAt(250));
     h.v->FeedPointer(150, 10, true);
     HeadingState(*h.v).dragx = 251;
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(251, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(251, 10));
     HeadingState(*h.v).dragx = 150;
-    EXPECT_TRUE(ViewState(*h.v).heading_->DragColumnStep(150, 10));
+    EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(150, 10));
     const QImage moving = h.v->PaintAt(400, 300)->ToQImage();
     ASSERT_EQ(still.size(), moving.size());
     // Something is drawn differently over the first two columns, where the

@@ -12,7 +12,8 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRendererState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"

@@ -21,7 +21,8 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/GridRows.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -70,7 +71,7 @@ protected:
     // Paints the content layer as the canvas does for the unscrolled view.
     static bool PaintContent(LayerView& view, fw::Graphics& g) {
         const double z = view.lZoom;
-        return ViewState(view).renderer_->Event_PaintScrollingLayer(
+        return RendererOf(view).Event_PaintScrollingLayer(
             g,
             DoubleRect(view.ScrollPositionX() / z, view.ScrollPositionY() / z, static_cast<double>(view.Width()) / z,
                        static_cast<double>(view.Height()) / z),
@@ -124,7 +125,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
     // Below the last row nothing is painted by the rows.
-    EXPECT_EQ(ViewState(*view).renderer_->CurrentRowCache()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
+    EXPECT_EQ(RendererOf(*view).CurrentRowCache()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
 }
 
 TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
@@ -208,7 +209,7 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
     PaintContent(*view, g);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
     EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + GridRowsOf(*view).RowTop(1), H + GridRowsOf(*view).RowTop(0)}));
-    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
+    const auto& cache = *RendererOf(*view).CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(1, 0));
     ASSERT_NE(found, cache.end());
     const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
@@ -241,7 +242,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     ViewState(*view).iRerender();
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *ViewState(*view).renderer_->CurrentRowCache();
+    const auto& cache = *RendererOf(*view).CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
     EXPECT_TRUE(Same(Pixel(found->second, 190, 3), ViewState(*view).RowBGColor(0)));
@@ -500,7 +501,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
 
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
-    const auto& cache = *ViewState(*view).renderer_->CurrentLockedRowCache();
+    const auto& cache = *RendererOf(*view).CurrentLockedRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
     ASSERT_NE(found, cache.end());
     const fw::PictureRef locked = found->second;
@@ -530,16 +531,16 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
 
     // The folder rows are dropped into: every cell in the highlight colour.
     ViewState(*view).setParentForDrag(1);
-    const fw::PictureRef target = ViewState(*view).renderer_->Render_RowSeg({1, 0, 300, 20, 0, 3, 1, true, nullptr});
+    const fw::PictureRef target = RendererOf(*view).Render_RowSeg({1, 0, 300, 20, 0, 3, 1, true, nullptr});
     EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
     EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
     ViewState(*view).setParentForDrag(-1);
 
     // A group row paints only from column 0: a segment without it is blank.
     view->setiRowIsGroup(2, true);
-    const fw::PictureRef blank = ViewState(*view).renderer_->Render_RowSeg({2, 100, 200, 20, 1, 3, 1, true, nullptr});
+    const fw::PictureRef blank = RendererOf(*view).Render_RowSeg({2, 100, 200, 20, 1, 3, 1, true, nullptr});
     EXPECT_EQ(colourAt(blank, 2).alpha(), 0);
-    const fw::PictureRef group = ViewState(*view).renderer_->Render_RowSeg({2, 0, 300, 20, 0, 3, 1, true, nullptr});
+    const fw::PictureRef group = RendererOf(*view).Render_RowSeg({2, 0, 300, 20, 0, 3, 1, true, nullptr});
     EXPECT_TRUE(Same(colourAt(group, 290), ViewState(*view).RowBGColor(2)));
 }
 
@@ -592,7 +593,7 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
-        EXPECT_EQ(ViewState(*view).renderer_->Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
+        EXPECT_EQ(RendererOf(*view).Event_PaintOverlayLayer(g, c.area, 1, 0, 0), c.result) << c.name;
         EXPECT_EQ(ownerPaints, c.owner) << c.name;
         EXPECT_EQ(g.Lines("DrawLine").size(), c.lines) << c.name;
         pictures[c.name] = g.Lines("DrawPicture").size();
@@ -626,7 +627,7 @@ TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
 TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 2, std::vector<std::string>(12, "r"));
-    auto get = [&](std::int64_t row) { return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
+    auto get = [&](std::int64_t row) { return RendererOf(*view).Render_AndCache_RowSeg(row, 0, 150, 20, 0, 2, false); };
     view->state = 0;
     const fw::PictureRef focused = get(1);
     view->state = 2;
@@ -643,7 +644,7 @@ TEST_F(ContentLayerTest, FocusStatesKeepTheirOwnPicturesWithinOneBound) {
         view->state = state;
         for (std::int64_t row = 2; row < 12; ++row) get(row);
     }
-    EXPECT_LE(ViewState(*view).renderer_->SegmentPictureCount(), 5u);
+    EXPECT_LE(RendererOf(*view).SegmentPictureCount(), 5u);
 }
 
 TEST_F(ContentLayerTest, RowAndCellPictures) {
@@ -651,13 +652,13 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     Rows(view->store(), 3, {"a", "b"});
     std::vector<std::int64_t> rendered;
     view->RowWillRender = [&](std::int64_t row) { rendered.push_back(row); };
-    const fw::PictureRef row = ViewState(*view).renderer_->Render_Row(1, 0);
+    const fw::PictureRef row = RendererOf(*view).Render_Row(1, 0);
     EXPECT_EQ(row->Width(), 300);
     EXPECT_EQ(row->Height(), view->store().RowHeight(1));
 
     GridView unopened;
     unopened.RowWillRender = [&](std::int64_t r) { rendered.push_back(r + 100); };
-    const fw::PictureRef none = ViewState(unopened).renderer_->Render_Row(0, 0);
+    const fw::PictureRef none = RendererOf(unopened).Render_Row(0, 0);
     EXPECT_EQ(none->Width(), 1);
     EXPECT_EQ(none->Height(), 1);
     EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
@@ -698,13 +699,13 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     const std::int64_t h = store.RowHeight(1);
 
     ViewState(*view).animations.FolderAnimationMax = 7;
-    ViewState(*view).renderer_->Render_ChildRows(11);
+    RendererOf(*view).Render_ChildRows(11);
     ASSERT_TRUE(ViewState(*view).animations.ChildRowsImage);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Width(), 300);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), 1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 7);
 
-    ViewState(*view).renderer_->Render_ChildRows(0);
+    RendererOf(*view).Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
@@ -715,7 +716,7 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
-    ViewState(*view).renderer_->Render_ChildRows(0);
+    RendererOf(*view).Render_ChildRows(0);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 9 * h);
 }
 

@@ -26,34 +26,34 @@ TEST(ViewControlImages, CheckBoxSlotsFollowStateAndLiveliness) {
 TEST(ViewControlImages, CheckBoxIsCachedUntilDropped) {
     fw::ScopedVirtualScheduler clock;
     auto unopened = std::make_shared<GridView>();
-    EXPECT_EQ(ViewState(*unopened).renderer_->Render_CheckBox(1, true), nullptr);
+    EXPECT_EQ(RendererOf(*unopened).Render_CheckBox(1, true), nullptr);
 
     auto view = OpenView();
-    auto first = ViewState(*view).renderer_->Render_CheckBox(1, true);
+    auto first = RendererOf(*view).Render_CheckBox(1, true);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->PixelWidth(), 18);
     EXPECT_EQ(first->PixelHeight(), 18);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_CheckBox(1, true), first);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_CheckBox(0, false), ViewState(*view).renderer_->Render_CheckBox(0, false));
-    EXPECT_NE(ViewState(*view).renderer_->Render_CheckBox(2, true), nullptr);
+    EXPECT_EQ(RendererOf(*view).Render_CheckBox(1, true), first);
+    EXPECT_EQ(RendererOf(*view).Render_CheckBox(0, false), RendererOf(*view).Render_CheckBox(0, false));
+    EXPECT_NE(RendererOf(*view).Render_CheckBox(2, true), nullptr);
     grid_fixture::CheckBoxImageValid(*view) = false;
-    EXPECT_NE(ViewState(*view).renderer_->Render_CheckBox(1, true), first);
+    EXPECT_NE(RendererOf(*view).Render_CheckBox(1, true), first);
 }
 
 TEST(ViewControlImages, PopupAndDatePicturesAreCached) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    EXPECT_EQ(ViewState(*view).renderer_->Render_PopupMenu(0, 20), nullptr);
-    auto arrows = ViewState(*view).renderer_->Render_PopupMenu(100, 20);
+    EXPECT_EQ(RendererOf(*view).Render_PopupMenu(0, 20), nullptr);
+    auto arrows = RendererOf(*view).Render_PopupMenu(100, 20);
     ASSERT_NE(arrows, nullptr);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_PopupMenu(50, 10), arrows);
+    EXPECT_EQ(RendererOf(*view).Render_PopupMenu(50, 10), arrows);
 
-    EXPECT_EQ(ViewState(*view).renderer_->Render_PopupCalendar(300, 0), nullptr);
-    auto date = ViewState(*view).renderer_->Render_PopupCalendar(300, 24);
+    EXPECT_EQ(RendererOf(*view).Render_PopupCalendar(300, 0), nullptr);
+    auto date = RendererOf(*view).Render_PopupCalendar(300, 24);
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->PixelWidth(), 300);
     EXPECT_EQ(date->PixelHeight(), 24);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_PopupCalendar(300, 24), date);
+    EXPECT_EQ(RendererOf(*view).Render_PopupCalendar(300, 24), date);
     // The icon's red band and white page sit 24 to 14 points left of the edge.
     fw::Color band = date->Pixel(300 - 19, 12 - 5);
     EXPECT_GT(band.Red(), band.Green() + 100);  // red (its outline blends in)
@@ -66,15 +66,15 @@ TEST(ViewControlImages, PopupAndDatePicturesAreCached) {
 TEST(ViewControlImages, ProgressBarIsRedrawnIntoOneBufferOfTheAskedSize) {
     fw::ScopedVirtualScheduler clock;
     auto unopened = std::make_shared<GridView>();
-    auto none = ViewState(*unopened).renderer_->Render_ProgressBar(0.5, 100, 10);
+    auto none = RendererOf(*unopened).Render_ProgressBar(0.5, 100, 10);
     EXPECT_EQ(none->PixelWidth(), 1);
 
     auto view = OpenView();
-    auto a = ViewState(*view).renderer_->Render_ProgressBar(0.5, 100, 10);
+    auto a = RendererOf(*view).Render_ProgressBar(0.5, 100, 10);
     EXPECT_EQ(a->PixelWidth(), 100);
     EXPECT_EQ(a->PixelHeight(), 10);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_ProgressBar(2, 100, 10), a);  // same buffer, redrawn
-    auto b = ViewState(*view).renderer_->Render_ProgressBar(-1, 100, 16);
+    EXPECT_EQ(RendererOf(*view).Render_ProgressBar(2, 100, 10), a);  // same buffer, redrawn
+    auto b = RendererOf(*view).Render_ProgressBar(-1, 100, 16);
     EXPECT_EQ(b->PixelHeight(), 16);
 }
 
@@ -82,35 +82,35 @@ TEST(ViewControlImages, CheckBoxPicturesAreKeptPerStateEnabledAndActivity) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     // A disabled box never serves an enabled one, nor the other way round.
-    auto disabled = ViewState(*view).renderer_->Render_CheckBox(0, false);
-    auto enabled = ViewState(*view).renderer_->Render_CheckBox(0, true);
+    auto disabled = RendererOf(*view).Render_CheckBox(0, false);
+    auto enabled = RendererOf(*view).Render_CheckBox(0, true);
     ASSERT_NE(disabled, nullptr);
     EXPECT_NE(disabled, enabled);
     EXPECT_NE(disabled->ToQImage(), enabled->ToQImage());
-    EXPECT_NE(ViewState(*view).renderer_->Render_CheckBox(1, false), ViewState(*view).renderer_->Render_CheckBox(1, true));
-    EXPECT_NE(ViewState(*view).renderer_->Render_CheckBox(2, false), ViewState(*view).renderer_->Render_CheckBox(2, true));
+    EXPECT_NE(RendererOf(*view).Render_CheckBox(1, false), RendererOf(*view).Render_CheckBox(1, true));
+    EXPECT_NE(RendererOf(*view).Render_CheckBox(2, false), RendererOf(*view).Render_CheckBox(2, true));
     // Each kept until dropped.
-    EXPECT_EQ(ViewState(*view).renderer_->Render_CheckBox(0, false), disabled);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_CheckBox(0, true), enabled);
+    EXPECT_EQ(RendererOf(*view).Render_CheckBox(0, false), disabled);
+    EXPECT_EQ(RendererOf(*view).Render_CheckBox(0, true), enabled);
     // The unchecked enabled box is the one the cell height measure reads.
     EXPECT_EQ(grid_fixture::CheckboxUncheckedPic(*view), enabled);
     // Dropped elsewhere (a change of backing scale): all are made anew.
     grid_fixture::CheckboxUncheckedPic(*view).reset();
-    EXPECT_NE(ViewState(*view).renderer_->Render_CheckBox(0, false), disabled);
+    EXPECT_NE(RendererOf(*view).Render_CheckBox(0, false), disabled);
 }
 
 TEST(ViewControlImages, DatePictureHasTheSizeOfTheCellThatAsks) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    auto wide = ViewState(*view).renderer_->Render_PopupCalendar(300, 24);
-    auto narrow = ViewState(*view).renderer_->Render_PopupCalendar(200, 24);
+    auto wide = RendererOf(*view).Render_PopupCalendar(300, 24);
+    auto narrow = RendererOf(*view).Render_PopupCalendar(200, 24);
     ASSERT_NE(narrow, nullptr);
     EXPECT_EQ(narrow->PixelWidth(), 200);
     EXPECT_EQ(narrow->PixelHeight(), 24);
     // The icon stands 24 to 14 points left of this picture's own right edge.
     EXPECT_EQ(narrow->Pixel(200 - 19, 12 + 2).Green(), 255);
-    EXPECT_EQ(ViewState(*view).renderer_->Render_PopupCalendar(300, 24), wide);
+    EXPECT_EQ(RendererOf(*view).Render_PopupCalendar(300, 24), wide);
     // Dropping the date picture drops every size.
     grid_fixture::PopupCalImage(*view).reset();
-    EXPECT_NE(ViewState(*view).renderer_->Render_PopupCalendar(300, 24), wide);
+    EXPECT_NE(RendererOf(*view).Render_PopupCalendar(300, 24), wide);
 }

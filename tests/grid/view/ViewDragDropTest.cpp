@@ -22,8 +22,9 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"

@@ -60,7 +60,7 @@ protected:
     fw::PictureRef RowsPicture(std::vector<std::int64_t> rows) {
         RendererState(*view).DraggingRows = std::move(rows);
         RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
-        ViewState(*view).renderer_->Render_DraggedRowsImage();
+        RendererOf(*view).Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
@@ -90,7 +90,7 @@ TEST_F(DragImageTest, RowsPictureSizes) {
         EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
 
         RendererState(*view).DraggingRowsImageSpace = 0;
-        ViewState(*view).renderer_->Render_DraggingRows(c.forDragItem);
+        RendererOf(*view).Render_DraggingRows(c.forDragItem);
         ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), c.shadowWidth);
         EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), c.shadowHeight);
@@ -123,7 +123,7 @@ protected:
     QImage DragPicture() {
         RendererState(*view).DraggingRows = {1};
         RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
-        ViewState(*view).renderer_->Render_DraggedRowsImage();
+        RendererOf(*view).Render_DraggedRowsImage();
         return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
@@ -165,14 +165,14 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
     };
     RendererState(*view).DraggingRows = {1, 2};
     RendererState(*view).DraggingRowsImageSpace = 33;
-    ViewState(*view).renderer_->Render_DraggingRows(true);
+    RendererOf(*view).Render_DraggingRows(true);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
-    ViewState(*view).renderer_->Render_DraggingRows(false);
+    RendererOf(*view).Render_DraggingRows(false);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 300);
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
@@ -211,7 +211,7 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     // A content of no width.
     view->mbounds->setWidth(0);
     RendererState(*view).DraggingRows = {0, 1};
-    ViewState(*view).renderer_->Render_DraggedRowsImage();
+    RendererOf(*view).Render_DraggedRowsImage();
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
@@ -224,12 +224,12 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
-    ViewState(*view).renderer_->Render_DraggingRows(false);
+    RendererOf(*view).Render_DraggingRows(false);
     EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
-    ViewState(*view).renderer_->Render_DraggingRows(false);
+    RendererOf(*view).Render_DraggingRows(false);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 250);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 20 + 5 + 10);
@@ -238,7 +238,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
-    ViewState(*view).renderer_->Render_DraggedCellsImage();
+    RendererOf(*view).Render_DraggedCellsImage();
     const fw::PictureRef card = ViewState(*view).editDrag.DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
@@ -246,7 +246,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     const QColor corner = Pixels(card).pixelColor(1, 1);
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
-    ViewState(*view).renderer_->Render_DraggingRows(true);
+    RendererOf(*view).Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
     EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 0);
@@ -255,7 +255,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     // Rows selected without cell selection mode, and nothing dragged.
     ViewState(*view).mCellSelectionMode = false;
     store.setSelected(4, true);
-    ViewState(*view).renderer_->Render_DraggingRows(false);
+    RendererOf(*view).Render_DraggingRows(false);
     EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
 }
 
@@ -285,7 +285,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     view->repainted.clear();
 
     const QImage selected = Pixels(RowsPicture({0, 1, 2}));
-    ViewState(*view).renderer_->Render_DraggingRows(true);
+    RendererOf(*view).Render_DraggingRows(true);
     Settle();
     EXPECT_EQ(view->changes, changes);
     EXPECT_TRUE(view->repainted.empty());
@@ -304,7 +304,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     store.setSelected(1, 0, true);
     Settle();
     const int cellChanges = view->changes;
-    ViewState(*view).renderer_->Render_DraggingRows(false);
+    RendererOf(*view).Render_DraggingRows(false);
     Settle();
     EXPECT_EQ(view->changes, cellChanges);
     EXPECT_TRUE(store.Selected(1, 0));
@@ -327,8 +327,8 @@ TEST_F(DragImageTest, APasswordCellShowsNothing) {
     EXPECT_EQ(withPassword, column(1));  // an empty password cell
     EXPECT_NE(withPassword, column(2));  // the same text, shown
     // On the grid itself the password cell still shows its bullets.
-    const fw::PictureRef shown = ViewState(*view).renderer_->Render_RowSeg({0, 250, 250, 20, 1, 1, 1, true, nullptr});
-    const fw::PictureRef empty = ViewState(*view).renderer_->Render_RowSeg({1, 250, 250, 20, 1, 1, 1, true, nullptr});
+    const fw::PictureRef shown = RendererOf(*view).Render_RowSeg({0, 250, 250, 20, 1, 1, 1, true, nullptr});
+    const fw::PictureRef empty = RendererOf(*view).Render_RowSeg({1, 250, 250, 20, 1, 1, 1, true, nullptr});
     EXPECT_NE(Pixels(shown), Pixels(empty));
 }
 
@@ -381,7 +381,7 @@ TEST(DragImageGallery, RowsAndCardPictures) {
         return shown;
     };
     RendererState(*v).DraggingRows = {1, 2, 3};
-    ViewState(*v).renderer_->Render_DraggingRows(true);
+    RendererOf(*v).Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
@@ -390,7 +390,7 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
-    ViewState(*v).renderer_->Render_DraggingRows(true);
+    RendererOf(*v).Render_DraggingRows(true);
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-cells.png");
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"

@@ -42,7 +42,9 @@
 #include "GalleryTesting.h"
 #include "common/Folders.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/PdfInfo.h"
+#include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -230,7 +231,7 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     EXPECT_EQ(ViewState(*v).iDataSource, shown);
     EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
-    EXPECT_EQ(ViewState(*v).heading_->ResizingColumn(), -1);
+    EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
 }
 
 }  // namespace

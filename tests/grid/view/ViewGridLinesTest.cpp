@@ -64,7 +64,7 @@ protected:
     std::vector<std::string> Pass(const ZarvoDataView::Internal::GridCellRects& cells, double width = 1,
                                   std::int64_t shiftX = 0, std::int64_t eventShiftX = 0, std::int64_t shiftY = 0) {
         fw::RecordingGraphics g(400, 300);
-        ViewState(*v).renderer_->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
+        RendererOf(*v).drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
@@ -228,20 +228,20 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 }
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());  // on by default
+    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());  // on by default
     ViewState(*v).settings.mGridlinePaintEnabled = false;
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
             ViewState(*v).settings.miGridLinesHorizontal = h;
             ViewState(*v).settings.miGridLinesVertical = vert;
-            EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
+            EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
         }
     }
     ViewState(*v).settings.miGridLinesVertical = 2;
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
     ViewState(*v).settings.miGridLinesVertical = 0;
     S().setCellBorderLeft(3, 2, 1);
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
     ViewState(*v).settings.miGridLinesHorizontal = 3;
@@ -249,7 +249,7 @@ TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
     EXPECT_FALSE(S().HasCellBorders());
     EXPECT_EQ(ViewState(*v).settings.miGridLinesHorizontal, 3);
     ViewState(*v).settings.miGridLinesHorizontal = 0;
-    EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
@@ -257,10 +257,10 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     ViewState(*view).settings.mGridlinePaintEnabled = false;
     ViewState(*view).iDataSource = nullptr;
-    EXPECT_FALSE(ViewState(*view).renderer_->GridlinePaintRequired());
+    EXPECT_FALSE(RendererOf(*view).GridlinePaintRequired());
     EXPECT_NO_THROW(ViewState(*view).iClearBorders());
     ViewState(*view).settings.mGridlinePaintEnabled = true;
-    EXPECT_TRUE(ViewState(*view).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererOf(*view).GridlinePaintRequired());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     HeadingState(*v).SortColumn = 1;
     ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
     ViewState(*v).UpdateSystemColors();
-    ViewState(*v).heading_->RenewCache();
+    HeadingStripOf(*v).RenewCache();
     return v;
 }
 
@@ -89,7 +89,7 @@ TEST(ViewHeadingStrip, SystemHeadingShowsTheSortIndicatorOnTheSortedColumn) {
         fw::Graphics& g = *picture->Graphics();
         g.SetForeColor(fw::Color::RGB(255, 0, 255));
         g.FillRect(0, 0, 400, 40);  // magenta shows what the heading leaves out
-        ViewState(*v).heading_->Draw_StaticHeader(g, false);
+        HeadingStripOf(*v).Draw_StaticHeader(g, false);
         const QImage image = picture->ToQImage();
         const QString file = QDir(QStringLiteral(MARQUELL_BINARY_DIR))
                                  .filePath(QStringLiteral("grid-heading-%1.png").arg(QString::fromLatin1(look.name)));
@@ -120,7 +120,7 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView({"300", "300", "300"});
     fw::RecordingGraphics g(400, 200);
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     ASSERT_EQ(Named(g, "DrawPicture").size(), 1u);
     EXPECT_EQ(g.Calls().back().numbers[0], 0);
     const fw::PictureRef first = HeadingState(*v).RenderedHeading->at(0);
@@ -129,13 +129,13 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
 
     // Drawn again: the same picture, nothing rendered anew.
     g.ClearCalls();
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     EXPECT_EQ(HeadingState(*v).RenderedHeading->at(0), first);
 
     // Scrolled by exactly one width: segments 1 and 2, both cached.
     v->setScrollPositionX(400);
     g.ClearCalls();
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     std::vector<double> xs;
     for (const auto& call : g.Calls())
         if (call.name == "DrawPicture") xs.push_back(call.numbers[0]);
@@ -150,9 +150,9 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     v->mBackingScale = 2;
     ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
-    ViewState(*v).heading_->RenewCache();
+    HeadingStripOf(*v).RenewCache();
     g.ClearCalls();
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     const fw::PictureRef sharp = HeadingState(*v).RenderedHeading->at(0);
     EXPECT_EQ(sharp->PixelWidth(), 800);
     EXPECT_EQ(sharp->PixelHeight(), 2 * kHeading);
@@ -165,7 +165,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     auto v = HeadedView();
     HeadingState(*v).ColumnDraggingIndex = 1;
     fw::RecordingGraphics g(400, 200);
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
 
     // A view that has no width yet has no segments to draw.
@@ -174,7 +174,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
-    ViewState(*closed).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*closed).Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
     EXPECT_TRUE(!HeadingState(*closed).RenderedHeading || HeadingState(*closed).RenderedHeading->empty());
 }
@@ -184,12 +184,12 @@ TEST(ViewHeadingStrip, LockedHeadingStaysAtTheLeftWithItsSeparator) {
     auto v = HeadedView({"120", "300", "300"});
     v->setiLockedColumnCount(1);
     fw::RecordingGraphics g(400, 200);
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     EXPECT_TRUE(Named(g, "DrawLine").empty());  // not scrolled: no locked pass
 
     v->setScrollPositionX(50);
     g.ClearCalls();
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     const auto lines = Named(g, "DrawLine");
     ASSERT_EQ(lines.size(), 2u);
     const std::int64_t space = v->Calculate_HeadingSpace(true);
@@ -225,9 +225,9 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     ViewState(*v).settings.miCellPadding = 3;
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
-    ViewState(*v).heading_->Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1);
-    ViewState(*v).heading_->Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1);
-    ViewState(*v).heading_->Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(g, "Host", 1, 100, 100, 44, 2, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(g, "", -1, 200, 100, 44, 2, false, true, -1);
     EXPECT_EQ(backgrounds, (std::vector<std::int64_t>{0, 1, -1}));
     ASSERT_EQ(captions.size(), 3u);
     // Text x and width in points: inset 3, width (100 - 12) / 2, and 10 units
@@ -252,7 +252,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         return true;
     };
     captions.clear();
-    ViewState(*v).heading_->Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(g, "Port", 2, 0, 100, 44, 2, false, true, -1);
     EXPECT_EQ(cellEvents, 1);
     EXPECT_EQ(cellRow, -1);
     EXPECT_TRUE(captions.empty());
@@ -265,7 +265,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // System headings: the style's section plus the border separator and bottom line.
     fw::RecordingGraphics sys(300, 22);
-    ViewState(*v).heading_->StandardHeadingBackgroundPaint(sys, 0, 0, 100, 22);
+    HeadingStripOf(*v).StandardHeadingBackgroundPaint(sys, 0, 0, 100, 22);
     EXPECT_EQ(CountCalls(sys, "DrawPicture"), 1);
     EXPECT_EQ(Named(sys, "DrawLine"), (std::vector<std::string>{"DrawLine 99 3 99 18", "DrawLine 0 21 99 21"}));
 
@@ -274,7 +274,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     ViewState(*v).settings.mUsesSystemSortIndicators = false;
     ViewState(*v).settings.miFlatHeader = true;
     fw::RecordingGraphics flat(300, 22);
-    ViewState(*v).heading_->Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1);
     const auto polygons = Named(flat, "FillPolygon");
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
@@ -287,7 +287,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // The last column paints the filler to the graphics' end first.
     fw::RecordingGraphics filler(300, 22);
-    ViewState(*v).heading_->StandardHeadingBackgroundPaint(filler, last, 100, 100, 22);
+    HeadingStripOf(*v).StandardHeadingBackgroundPaint(filler, last, 100, 100, 22);
     const auto fills = Named(filler, "FillRect");
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0], "FillRect 199 0 102 22");
@@ -296,7 +296,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // A zero-width column that is not the last paints nothing.
     fw::RecordingGraphics empty(300, 22);
-    ViewState(*v).heading_->StandardHeadingBackgroundPaint(empty, 0, 100, 0, 22);
+    HeadingStripOf(*v).StandardHeadingBackgroundPaint(empty, 0, 100, 0, 22);
     EXPECT_TRUE(empty.Calls().empty());
 }
 
@@ -327,7 +327,7 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
         textX = x;
         return true;
     };
-    ViewState(*v).heading_->Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1);
+    HeadingStripOf(*v).Render_HeaderCell(g, "All", 0, 10, 150, 44, 2, false, true, -1);
     // Gap 2 x 2 + 2 x 2 = 8, box 36: drawn at 10 + 8, (44 - 36) / 2.
     EXPECT_EQ(Named(g, "DrawPicture").back(), "DrawPicture 18 4 36 36");
     EXPECT_EQ(textX, (4 + 8 + 36 + 4) / 2);
@@ -349,17 +349,17 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
 
     auto v = HeadedView({"120", "100", "100"});
     // The whole view high (no rows below it), heading on top.
-    auto picture = ViewState(*v).heading_->render_Column(1, false, -1);
+    auto picture = HeadingStripOf(*v).render_Column(1, false, -1);
     EXPECT_EQ(picture->PixelWidth(), ViewState(*v).iDataSource->Columns()[1]->WidthActual);
     EXPECT_EQ(picture->PixelHeight(), 200);
     EXPECT_LT(picture->Pixel(50, 5).Alpha(), 255);
     // No width: one pixel wide, nothing in it.
     ViewState(*v).iDataSource->Columns()[2]->WidthActual = 0;
-    auto none = ViewState(*v).heading_->render_Column(2, false, -1);
+    auto none = HeadingStripOf(*v).render_Column(2, false, -1);
     EXPECT_EQ(none->PixelWidth(), 1);
     EXPECT_EQ(none->Pixel(0, 5).Alpha(), 255);
     // Translucent: opaque pixels keep 204 of 255 of their opacity.
-    auto faded = ViewState(*v).heading_->render_Column(0, true, 120);
+    auto faded = HeadingStripOf(*v).render_Column(0, true, 120);
     const fw::Color c = faded->Pixel(60, 5);
     EXPECT_GE(c.Alpha(), 50);
     EXPECT_LE(c.Alpha(), 52);
@@ -370,7 +370,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     wide->setScrollPositionX(30);
     ASSERT_EQ(wide->ScrollPositionX(), 30);
     fw::RecordingGraphics g(400, 200);
-    ViewState(*wide).heading_->Draw_ResizingCOlumns(g, 30, 0);
+    HeadingStripOf(*wide).Draw_ResizingCOlumns(g, 30, 0);
     const auto lines = Named(g, "DrawLine");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "DrawLine 119 0 119 200");
@@ -378,7 +378,7 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     // Dragging: the other columns slide, the dragged one is drawn from its own picture.
     auto empty = OpenView(400, 200);
     fw::RecordingGraphics nothing(400, 200);
-    ViewState(*empty).heading_->Draw_DraggingColumns(nothing, 0, 0);
+    HeadingStripOf(*empty).Draw_DraggingColumns(nothing, 0, 0);
     EXPECT_TRUE(nothing.Calls().empty());
 }
 
@@ -411,24 +411,24 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     EXPECT_TRUE(HeadingState(*v).iStaticHeader);
     EXPECT_FALSE(HeadingState(*v).hasVibrantHeader);
     EXPECT_EQ(HeadingState(*v).MyVibrantView, nullptr);
-    ViewState(*v).heading_->AdjustVibrantHeader();  // nothing to frame
+    HeadingStripOf(*v).AdjustVibrantHeader();  // nothing to frame
     fw::RecordingGraphics g(400, 200);
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     EXPECT_EQ(CountCalls(g, "DrawPicture"), 1);  // still drawn by the overlay
 
     // A translucent heading is drawn only in header-view mode, at the top,
     // without the control background under it.
     HeadingState(*v).hasVibrantHeader = true;
     g.ClearCalls();
-    ViewState(*v).heading_->Draw_StaticHeader(g, false);
+    HeadingStripOf(*v).Draw_StaticHeader(g, false);
     EXPECT_TRUE(g.Calls().empty());
-    ViewState(*v).heading_->Draw_StaticHeader(g, true);
+    HeadingStripOf(*v).Draw_StaticHeader(g, true);
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
     ViewState(*v).settings.mUsesSystemSortIndicators = false;
     fw::RecordingGraphics cell(200, 22);
-    ViewState(*v).heading_->StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
+    HeadingStripOf(*v).StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());
 }
 
@@ -446,7 +446,7 @@ TEST(ViewHeadingStrip, DraggedColumnsSlideToTheirNewPlaces) {
     std::vector<fw::PictureRef> seen;
     for (int frame = 0; frame < 30; ++frame) {
         fw::RecordingGraphics g(400, 200);
-        ViewState(*v).heading_->Draw_DraggingColumns(g, 0, 0);
+        HeadingStripOf(*v).Draw_DraggingColumns(g, 0, 0);
         const auto& calls = g.Calls();
         ASSERT_EQ(calls.size(), 3u);  // columns 1 and 2, the dragged column on top
         column1.push_back(calls[0].numbers[0]);
@@ -471,11 +471,11 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
         ViewState(*v).AdjustScrollingLayerSize();
         ViewState(*v).setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);
-        ViewState(*v).heading_->Draw_ResizingCOlumns(g, 0, 0);
+        HeadingStripOf(*v).Draw_ResizingCOlumns(g, 0, 0);
         const fw::PictureRef first = HeadingState(*v).DraggingColumnImages.at(0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->PixelWidth(), v->ColumnWidths()[0] + 1);  // one point wider than the column
-        ViewState(*v).heading_->Draw_ResizingCOlumns(g, 0, 0);
+        HeadingStripOf(*v).Draw_ResizingCOlumns(g, 0, 0);
         // At the rows' end the pictures are only view-high and made anew;
         // with rows below the view they are 100 pixels taller and kept.
         EXPECT_EQ(HeadingState(*v).DraggingColumnImages.at(0) == first, rows == 200) << rows;

@@ -8,7 +8,6 @@
 
 #include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewCellTesting.h"
-#include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 

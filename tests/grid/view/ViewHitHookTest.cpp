@@ -14,6 +14,7 @@
 #include "ViewInputTesting.h"
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"

@@ -9,7 +9,8 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -34,7 +35,7 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     auto v = OpenInputView();
     EXPECT_EQ(HeadingState(*v).ColumnDraggingIndex, -1);
     EXPECT_EQ(HeadingState(*v).PressedColumn, -1);
-    EXPECT_EQ(ViewState(*v).heading_->ResizingColumn(), -1);
+    EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
     EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);

@@ -11,6 +11,7 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"

@@ -12,7 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"

@@ -16,7 +16,8 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/GridRows.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
@@ -335,12 +336,12 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         for (std::int64_t row : {3, 4})
             for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(row, seg)] = picture;
     }
-    ViewState(*v).renderer_->DropCachedRow(3);
+    RendererOf(*v).DropCachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
         EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(4, 1)), 1u);
     }
-    ViewState(*v).renderer_->DropCachedRow(7);  // a row without pictures
+    RendererOf(*v).DropCachedRow(7);  // a row without pictures
     EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"

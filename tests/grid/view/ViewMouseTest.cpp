@@ -12,7 +12,8 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"

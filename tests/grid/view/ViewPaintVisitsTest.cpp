@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -77,7 +78,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         view->ExpandRow = [&](std::int64_t) {
             for (std::int64_t r = 0; r < rows; ++r) store.AddRow(text(r));
         };
-        ViewState(*view).renderer_->ForgetPaintVisits();
+        RendererOf(*view).ForgetPaintVisits();
         view->setiRowExpanded(0, true);
         clock.AdvanceMs(50);
         if (layout == Layout::CollapsedFolder || layout == Layout::CollapsingFolder) view->setiRowExpanded(0, false);
@@ -94,11 +95,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
     }
     view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(scrolledRows)));
     view->PaintAt(kWidth, kHeight);
-    const Counts before = ViewState(*view).renderer_->PaintVisits();
+    const Counts before = RendererOf(*view).PaintVisits();
     view->InvalidateAllCells();
-    ViewState(*view).renderer_->ForgetPaintVisits();
+    RendererOf(*view).ForgetPaintVisits();
     view->PaintAt(kWidth, kHeight);
-    return {ViewState(*view).renderer_->PaintVisits(), before};
+    return {RendererOf(*view).PaintVisits(), before};
 }
 
 void ExpectSame(const Counts& few, const Counts& many, const std::string& what) {

@@ -24,6 +24,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellInfo.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"

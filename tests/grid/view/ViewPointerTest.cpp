@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"

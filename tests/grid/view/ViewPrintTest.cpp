@@ -17,6 +17,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"

@@ -4,66 +4,63 @@
 // The view keeps its state behind a protected pointer (DataViewInternals.h);
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
-// and to the benchmarks that prepare it, as the view itself holds it
-// (DataViewInternalsPrivate.h), and with it the state its renderer and its
-// heading strip keep to themselves (GridRendererState in GridRenderer.h,
-// HeadingStripState in HeadingStrip.h; a test that reaches either includes
-// that header):
+// and to the benchmarks that prepare it: the view's private class as the view
+// holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
+// (GridRenderer.h, HeadingStrip.h) and the state those two keep to
+// themselves (GridRendererState.h, HeadingStripState.h):
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
 //     ViewState(*v).settings.mSelectionType = 1;
+//     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
+//     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     EXPECT_EQ(GridRowsOf(*v).RowTop(3), 54);
 //
-// The rows collaborator is handed out whole (GridRowsOf): the tests use its
-// public face, as the view does.
+// This header only declares them: a test includes the header of what it
+// reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
+// RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
+// HeadingStripOf, HeadingStripState.h for HeadingState, GridRows.h for
+// GridRowsOf, the rows collaborator used through its face), so that a change to one of those rebuilds only the tests
+// that reach it. They are defined once, in probe/ViewProbe.cpp (the library
+// marquell_view_probe that the grid's tests and benchmarks link).
 //
-// ViewState, RendererState, HeadingState and GridRowsOf are found by argument lookup
-// from any view (the fixture's GridView, the public control, a test's own
-// subclass). Like the pointer they stand for, they hand out the state for
-// changing even from a const view.
+// They are found by argument lookup from any view (the fixture's GridView,
+// the public control, a test's own subclass). Like the pointer they stand
+// for, they hand out the state for changing even from a const view.
 //
 // Main thread only.
 
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 
 namespace ZarvoDataView::Internal {
 
+struct DataViewInternalsPrivate;
+class GridRenderer;
 struct GridRendererState;
+class GridRows;
+class HeadingStrip;
 struct HeadingStripState;
 
 class ViewProbe {
 public:
-    static DataViewInternalsPrivate& State(const DataViewInternals& view) { return *view.d_func(); }
-    // The collaborators' state, their private bases: templates, so that only
-    // the tests that reach it read the collaborator's header.
-    template <class R = GridRenderer>
-    static GridRendererState& Renderer(const DataViewInternals& view) {
-        return static_cast<R&>(*view.d_func()->renderer_);
-    }
-    template <class S = HeadingStrip>
-    static HeadingStripState& Heading(const DataViewInternals& view) {
-        return static_cast<S&>(*view.d_func()->heading_);
-    }
-    // The rows collaborator, through its own face (GridRows.h).
-    static GridRows& Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
+    static DataViewInternalsPrivate& State(const DataViewInternals& view);
+    static GridRenderer& Renderer(const DataViewInternals& view);
+    static GridRendererState& RendererFields(const DataViewInternals& view);
+    static HeadingStrip& Heading(const DataViewInternals& view);
+    static HeadingStripState& HeadingFields(const DataViewInternals& view);
+    static GridRows& Rows(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
 inline DataViewInternalsPrivate& ViewState(const DataViewInternals& view) { return ViewProbe::State(view); }
-// The renderer's and the heading strip's private state (the probe's
-// Renderer and Heading).
-template <class R = GridRenderer>
-GridRendererState& RendererState(const DataViewInternals& view) {
-    return ViewProbe::Renderer<R>(view);
-}
-template <class S = HeadingStrip>
-HeadingStripState& HeadingState(const DataViewInternals& view) {
-    return ViewProbe::Heading<S>(view);
-}
-// The view's rows: their layout, batching, sort and folders (the probe's Rows).
+// The view's renderer and the state it keeps to itself.
+inline GridRenderer& RendererOf(const DataViewInternals& view) { return ViewProbe::Renderer(view); }
+inline GridRendererState& RendererState(const DataViewInternals& view) { return ViewProbe::RendererFields(view); }
+// The view's heading strip and the state it keeps to itself.
+inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
+inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
+// The view's rows: their layout, batching, sort, folders and heights.
 inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::Rows(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -115,7 +115,7 @@ protected:
         view->RowWillRender = [this](std::int64_t row) { rendered.push_back(row); };
     }
     fw::PictureRef Get(std::int64_t row, std::int64_t segment, bool drag = false) {
-        return ViewState(*view).renderer_->Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
+        return RendererOf(*view).Render_AndCache_RowSeg(row, segment, 150, 20, 0, 2, drag);
     }
 };
 
@@ -188,7 +188,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
         state.RowSegCacheList.assign(1, {1, 0});
         state.CachedLockedColRows.assign(1, 1);
 
-        ViewState(*view).renderer_->DropRowCaches(c.which);
+        RendererOf(*view).DropRowCaches(c.which);
         for (SegmentCacheRef* cache : scrolled) EXPECT_EQ((*cache)->empty(), c.scrolled) << static_cast<int>(c.which);
         for (SegmentCacheRef* cache : locked) EXPECT_EQ((*cache)->empty(), c.locked) << static_cast<int>(c.which);
         EXPECT_EQ(state.RowPictureCache.empty(), c.pictures) << static_cast<int>(c.which);
@@ -202,7 +202,7 @@ TEST(RowCacheDropTest, EachPartDropsItsCachesOnly) {
 TEST(RowDragStateTest, BeginAndEndSetTheDragState) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
-    auto& renderer = *ViewState(*view).renderer_;
+    auto& renderer = RendererOf(*view);
     auto& state = RendererState(*view);
     const auto before = state.rendered_DraggingRows;
     before->emplace(1, nullptr);
@@ -229,7 +229,7 @@ TEST_F(RowSegmentCacheTest, SegmentPicturesAreNeverEmpty) {
     };
     const Case cases[] = {{120, 20, 120, 20}, {0, 20, 1, 20}, {120, 0, 120, 1}, {40000, 20, 32000, 20}};
     for (const Case& c : cases) {
-        const fw::PictureRef picture = ViewState(*view).renderer_->Render_RowSeg({1, 0, c.width, c.height, 0, 2, 1, true, nullptr});
+        const fw::PictureRef picture = RendererOf(*view).Render_RowSeg({1, 0, c.width, c.height, 0, 2, 1, true, nullptr});
         EXPECT_EQ(picture->Width(), c.pictureWidth) << c.width;
         EXPECT_EQ(picture->Height(), c.pictureHeight) << c.height;
     }

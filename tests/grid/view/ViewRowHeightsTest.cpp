@@ -12,6 +12,8 @@
 #include "grid/view/DataViewInternals.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 

@@ -21,6 +21,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "UnopenedViewTest.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -151,7 +152,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
 TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
     store.iHierarchical = true;
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     AddTexts({"10", "20"});
@@ -233,7 +234,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         AddTexts(c.rows);
         const std::vector<std::uint32_t> ids = IDs();
         store.Column(0)->SortDirection = c.direction;
-        ViewState(*view).heading_->SetSortIndicator(0);
+        HeadingStripOf(*view).SetSortIndicator(0);
         int calls = 0;
         CompareByNumber(&calls);
         GridRowsOf(*view).doSort();
@@ -250,7 +251,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
 TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
     ViewState(*view).editDrag.LastEditingRow = store.Rows(0);  // "4" is edited
@@ -280,7 +281,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
     AddTexts({"a", "b", "c", "d"});
     const std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = 1;
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     int calls = 0;
     view->CompareRows = [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t& result) {
         ++calls;
@@ -300,7 +301,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
     AddTexts({"5", "4", "3", "2", "1"});
     std::vector<std::uint32_t> ids = IDs();
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     store.LastIndex = 0;  // "5" moves before the comparison fails
     const std::uint32_t lastID = store.Rows(0);
     int calls = 0;
@@ -323,7 +324,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
 // itself since and neither rows nor cells changed after that sort.
 TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     store.Column(0)->SortDirection = -1;  // ascending by the owner's comparison
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     int calls = 0;
     CompareByNumber(&calls);
     const auto added = [&](const std::vector<std::string>& texts) {
@@ -352,12 +353,12 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         [&] {
             added({"5"});
             ViewState(*view).SortRowsNow();
-            ViewState(*view).heading_->SetSortIndicator(1);
+            HeadingStripOf(*view).SetSortIndicator(1);
         },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
-        ViewState(*view).heading_->SetSortIndicator(0);
+        HeadingStripOf(*view).SetSortIndicator(0);
         changes[i]();
         calls = 0;
         clock.AdvanceMs(5);
@@ -371,7 +372,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
 TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
     AddTexts({"4", "3", "2", "1"});
     store.Column(0)->SortDirection = -1;
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     bool armed = false;
     bool ran = false;
     bool ranDuringSort = false;
@@ -395,7 +396,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     GridRowsOf(*view).doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
@@ -407,7 +408,7 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     AddTexts({"9", "8", "7", "6", "5", "4", "3", "2", "1"});
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
-    ViewState(*view).heading_->SetSortIndicator(0);
+    HeadingStripOf(*view).SetSortIndicator(0);
     GridRowsOf(*view).doSort();  // in order already
     GridRowsOf(*view).RowTop(store.Count() - 1);
     const std::size_t cached = GridRowsOf(*view).CachedRowTops().size();

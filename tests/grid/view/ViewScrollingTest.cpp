@@ -8,8 +8,8 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/GridRendererState.h"
+#include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"

@@ -8,7 +8,6 @@
 
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/ViewProbe.h"
 
 using ZarvoDataView::Internal::DataViewInternals;
 

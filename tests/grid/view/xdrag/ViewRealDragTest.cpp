@@ -29,6 +29,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
@@ -89,7 +90,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    ViewState(*a).renderer_->SetDragRows({1});
+    RendererOf(*a).SetDragRows({1});
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag

@@ -1,0 +1,21 @@
+#include "grid/view/ViewProbe.h"
+
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingStrip.h"
+
+namespace ZarvoDataView::Internal {
+
+DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { return *view.d_func(); }
+
+GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+
+GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+
+HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d_func()->heading_; }
+
+HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
+
+GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
+
+}  // namespace ZarvoDataView::Internal
