@@ -37,7 +37,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       hosts_(std::make_unique<Hosts>(view)),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
-      rows_(*hosts_, *hosts_, iDataSource),
+      rows_(*hosts_, *hosts_, iDataSource, animations),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -229,7 +229,7 @@ void DataViewInternalsPrivate::ViewEnableMenuItems() { ZarvoRaise(q->EnableMenuI
 bool DataViewInternalsPrivate::ViewPreRender() {
     if (rows_.CellHeightsAnimating()) rows_.StepCellHeights();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
+    if (animations.FolderAnimationTimer) rows_.StepFolderAnimation();
     return rows_.CellHeightsAnimating() || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 

@@ -654,9 +654,6 @@ struct DataViewInternalsPrivate {
 
 
     // ---- ViewRows.cpp ----
-    // One frame of the folder animation (the pre-render step calls it while
-    // FolderAnimationTimer is set).
-    void HandleTimer_FolderAnimation();
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     // ---- ViewScrolling.cpp ----

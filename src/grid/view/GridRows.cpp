@@ -50,8 +50,9 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 
 }  // namespace
 
-GridRows::GridRows(GridRowsHost& host, RowLayoutHost& layoutHost, const std::shared_ptr<DataSource>& store)
-    : host_(host), layoutHost_(layoutHost), store_(store) {}
+GridRows::GridRows(GridRowsHost& host, RowLayoutHost& layoutHost, const std::shared_ptr<DataSource>& store,
+                   ViewAnimations& animations)
+    : host_(host), layoutHost_(layoutHost), store_(store), animations_(animations) {}
 
 GridRows::~GridRows() = default;
 
@@ -322,6 +323,35 @@ void GridRows::doExpandRow(std::int64_t row) {
     reset_rowtops(row);
     host_.RowsExpanded(row);
     LayOut();
+}
+
+void GridRows::StepFolderAnimation() {
+    if (!store_) return;
+    ViewAnimations& a = animations_;
+    const double duration = 1000000.0 * a.mFolderAnimationDuration;
+    a.FolderAnimationpercent = host_.RowsFolderEase(fw::Microseconds() - a.FolderAnimationStartTime, duration);
+    const bool finished =
+        fw::Microseconds() - a.FolderAnimationStartTime >= duration || a.FolderAnimationpercent > 0.99;
+    const std::int64_t start = a.FolderAnimationStartRow;
+    if (finished) {
+        a.FolderAnimationpercent = 1;
+        a.FolderAnimationEndRow = -1;
+        host_.RowsInvalidateCell(start);
+        a.FolderAnimationMax = 0;
+        host_.RowsScrollUpTo(static_cast<double>(RowTop(start)));
+        reset_rowtops(start);
+        a.FolderAnimationStartRow = -1;
+        a.ChildRowsImage.reset();
+        a.FolderAnimationStartTime = -1;
+        a.FolderAnimationTimer = false;
+        host_.RowsForgetGridLines();
+        host_.RowsRedraw();
+        return;
+    }
+    const fw::Rect cell = host_.RowsCellRect(start, DisplayColumn(0));
+    const std::int64_t cellTop = ZarvoGeometry::TruncToInteger(static_cast<double>(cell.Top) / host_.RowsView().zoom);
+    host_.RowsScrollUpTo(static_cast<double>(RowTop(start)));
+    host_.RowsRepaintBelow(start, cellTop);
 }
 
 // ---------------------------------------------------------------- rows and their attributes

@@ -3,8 +3,9 @@
 // each row starts (the row layout), the row layout pass a burst of added
 // rows arms once, the rows queued for a repaint, the sort and what the
 // rows looked like after the owner's last sort, folders opened with the
-// owner's help, the row attributes that change the layout, the heights
-// rows are drawn at and the cell-height animations.
+// owner's help with the frames of their animation, the row attributes that
+// change the layout, the heights rows are drawn at and the cell-height
+// animations.
 //
 // The view holds one (d_->rows_) and hands it the store it shows, the row
 // layout's host and GridRowsHost, through which it asks the view for what
@@ -27,6 +28,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/RowLayout.h"
+#include "grid/view/ViewAnimations.h"
 #include "platform/core/Geometry.h"
 #include "support/TimerKRM.h"
 
@@ -77,6 +79,14 @@ public:
     // lines and the edit dropped, everything repainted).
     virtual void RowsRaiseExpand(std::int64_t row) = 0;
     virtual void RowsExpanded(std::int64_t row) = 0;
+    // A frame of the folder animation: the folder's first cell repainted
+    // (queued), the view scrolled up to `top` when it shows rows below it,
+    // the grid lines forgotten, and the folder's row repainted at once with
+    // everything below `top` (content points).
+    virtual void RowsInvalidateCell(std::int64_t row) = 0;
+    virtual void RowsScrollUpTo(double top) = 0;
+    virtual void RowsForgetGridLines() = 0;
+    virtual void RowsRepaintBelow(std::int64_t row, std::int64_t top) = 0;
     // Whether the view can repaint queued rows now (open, with a content
     // size); the queued rows' repaint with everything that follows it.
     virtual bool RowsCanRepaint() const = 0;
@@ -96,8 +106,10 @@ public:
     // A cell's stored height changed: its overlaps found again, its row's
     // pictures dropped and `area` (content points) refreshed.
     virtual void RowsCellHeightStored(std::int64_t row, DisplayColumn column, fw::Rect area) = 0;
-    // The view's short ease-in-out curve: progress 0 .. 1 after `elapsed` of `duration`.
+    // The view's ease-in-out curves, short (cell heights) and the folder's:
+    // progress 0 .. 1 after `elapsed` of `duration`.
     virtual double RowsEase(double elapsed, double duration) const = 0;
+    virtual double RowsFolderEase(double elapsed, double duration) const = 0;
     // For measuring rows: the laid-out column widths, and the height a cell
     // needs in `width` (its text's; 15 for a text area or pop-up; 0 for a
     // cell shown by an embedded container, which the editing code measures).
@@ -107,7 +119,10 @@ public:
 
 class GridRows {
 public:
-    GridRows(GridRowsHost& host, RowLayoutHost& layoutHost, const std::shared_ptr<DataSource>& store);
+    // `animations` is the view's record of its animations: the rows run the
+    // folder's frames on it (the renderer reads it to draw them).
+    GridRows(GridRowsHost& host, RowLayoutHost& layoutHost, const std::shared_ptr<DataSource>& store,
+             ViewAnimations& animations);
     ~GridRows();
     GridRows(const GridRows&) = delete;
     GridRows& operator=(const GridRows&) = delete;
@@ -188,6 +203,10 @@ public:
     // ---- folders ----
     // Expands the folder at `row`, letting the owner add its children.
     void doExpandRow(std::int64_t row);
+    // One frame of the folder animation (the pre-render step calls it while
+    // FolderAnimationTimer is set). Ends after mFolderAnimationDuration or
+    // once the eased progress passes 0.99.
+    void StepFolderAnimation();
 
     // ---- rows and their attributes ----
     std::int64_t RowCount() const;
@@ -263,6 +282,7 @@ private:
     GridRowsHost& host_;
     RowLayoutHost& layoutHost_;
     const std::shared_ptr<DataSource>& store_;
+    ViewAnimations& animations_;
     RowLayout layout_;
     std::shared_ptr<TimerKRM> layoutTimer_, repaintTimer_;
     std::set<std::int64_t> queuedRows_;

@@ -3,9 +3,9 @@
 // the insertion gap of a row drag (cell heights changing are the rows',
 // GridRows.h). The view's private struct holds it as d_->animations, so each
 // field is named through it (d_->animations.FolderAnimationpercent). Plain
-// data; the timers that advance it (ViewRows.cpp, ViewDragDrop.cpp) are the
-// view's, and the renderer's paint reads it through its face
-// (RendererMotion, ViewRenderer.cpp).
+// data; the folder's frames are run by the rows (GridRows::StepFolderAnimation,
+// handed the record), the drag gap's by the view (ViewDragDrop.cpp), and the
+// renderer's paint reads it through its face (RendererMotion, ViewRenderer.cpp).
 //
 // Main thread only.
 

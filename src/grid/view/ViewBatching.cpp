@@ -235,6 +235,19 @@ void DataViewInternals::Hosts::RowsExpanded(std::int64_t row) {
     d.seteditingCell(std::nullopt);
 }
 
+void DataViewInternals::Hosts::RowsInvalidateCell(std::int64_t row) { view.iInvalidateCell(row, 0); }
+
+void DataViewInternals::Hosts::RowsScrollUpTo(double top) {
+    if (view.ScrollPositionY() > top) view.setScrollPositionY(top);
+}
+
+void DataViewInternals::Hosts::RowsForgetGridLines() { view.d_->coverage_.gridLineRects.clear(); }
+
+void DataViewInternals::Hosts::RowsRepaintBelow(std::int64_t row, std::int64_t top) {
+    view.InvalidateRowImmediatly(row);
+    view.RefreshRectScrollingLayer(0, top, view.ScrollingLayerWidth(), view.ScrollingLayerHeight() - top);
+}
+
 bool DataViewInternals::Hosts::RowsCanRepaint() const { return view.mScrollingLayerSize != nullptr; }
 
 void DataViewInternals::Hosts::RowsRepaint(const std::set<std::int64_t>& rows) {

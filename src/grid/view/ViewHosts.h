@@ -163,6 +163,10 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RowsLaidOut() override;
     void RowsRaiseExpand(std::int64_t row) override;
     void RowsExpanded(std::int64_t row) override;
+    void RowsInvalidateCell(std::int64_t row) override;
+    void RowsScrollUpTo(double top) override;
+    void RowsForgetGridLines() override;
+    void RowsRepaintBelow(std::int64_t row, std::int64_t top) override;
     bool RowsCanRepaint() const override;
     void RowsRepaint(const std::set<std::int64_t>& rows) override;
     bool RowsRepaintWhileResizing(std::int64_t row) override;
@@ -174,6 +178,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     DisplayColumn RowsDisplayColumn(OwnerColumn column) const override;
     void RowsCellHeightStored(std::int64_t row, DisplayColumn column, fw::Rect area) override;
     double RowsEase(double elapsed, double duration) const override;
+    double RowsFolderEase(double elapsed, double duration) const override;
     const std::vector<std::int64_t>& RowsColumnWidths() override;
     std::int64_t RowsMeasureCell(std::int64_t row, DisplayColumn column, std::int64_t width) override;
 

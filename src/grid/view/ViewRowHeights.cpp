@@ -48,6 +48,10 @@ double DataViewInternals::Hosts::RowsEase(double elapsed, double duration) const
     return DataViewInternalsPrivate::Calculate_EaseInOutShort(elapsed, duration);
 }
 
+double DataViewInternals::Hosts::RowsFolderEase(double elapsed, double duration) const {
+    return DataViewInternalsPrivate::Calculate_EaseInOut(elapsed, duration);
+}
+
 DisplayColumn DataViewInternals::Hosts::RowsDisplayColumn(OwnerColumn column) const { return view.d_->mapColumn(column); }
 
 }  // namespace ZarvoDataView::Internal

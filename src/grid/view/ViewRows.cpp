@@ -210,42 +210,6 @@ void DataViewInternals::iUnhideAllRows() {
     d_->rows_.reset_rowtops(0);
 }
 
-// ---- Expanding folders ------------------------------------------------------------------
-
-// One frame of the folder animation; the pre-render step calls it while
-// FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
-// once the eased progress passes 0.99.
-void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
-    if (!iDataSource) return;
-    const double duration = 1000000.0 * animations.mFolderAnimationDuration;
-    animations.FolderAnimationpercent = DataViewInternalsPrivate::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
-    const bool finished =
-        fw::Microseconds() - animations.FolderAnimationStartTime >= duration || animations.FolderAnimationpercent > 0.99;
-    const std::int64_t start = animations.FolderAnimationStartRow;
-    if (finished) {
-        animations.FolderAnimationpercent = 1;
-        animations.FolderAnimationEndRow = -1;
-        q->iInvalidateCell(start, 0);
-        animations.FolderAnimationMax = 0;
-        const auto top = static_cast<double>(rows_.RowTop(start));
-        if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
-        rows_.reset_rowtops(start);
-        animations.FolderAnimationStartRow = -1;
-        animations.ChildRowsImage.reset();
-        animations.FolderAnimationStartTime = -1;
-        animations.FolderAnimationTimer = false;
-        coverage_.gridLineRects.clear();
-        q->Invalidate();
-        return;
-    }
-    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
-    const std::int64_t cellTop = q->lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / q->lZoom) : cell.Top;
-    const auto top = static_cast<double>(rows_.RowTop(start));
-    if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
-    q->InvalidateRowImmediatly(start);
-    q->RefreshRectScrollingLayer(0, cellTop, q->ScrollingLayerWidth(), q->ScrollingLayerHeight() - cellTop);
-}
-
 // ---- Loading rows from XML ----------------------------------------------------------------
 
 // Loads rows from the store's XML form: appended when `insertAt` is

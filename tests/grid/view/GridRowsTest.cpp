@@ -17,6 +17,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/ViewAnimations.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
 
@@ -71,6 +72,14 @@ struct RecordingHost final : GridRowsHost, RowLayoutHost {
         if (expand) expand(row);
     }
     void RowsExpanded(std::int64_t) override { ++expansions; }
+    std::vector<std::int64_t> invalidatedCells;
+    std::vector<double> scrolledUpTo;
+    int gridLinesForgotten = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> repaintedBelow;
+    void RowsInvalidateCell(std::int64_t row) override { invalidatedCells.push_back(row); }
+    void RowsScrollUpTo(double top) override { scrolledUpTo.push_back(top); }
+    void RowsForgetGridLines() override { ++gridLinesForgotten; }
+    void RowsRepaintBelow(std::int64_t row, std::int64_t top) override { repaintedBelow.emplace_back(row, top); }
     bool RowsCanRepaint() const override { return canRepaint; }
     void RowsRepaint(const std::set<std::int64_t>& rows) override {
         repaints.push_back(rows);
@@ -93,6 +102,7 @@ struct RecordingHost final : GridRowsHost, RowLayoutHost {
         storedAreas.push_back(area);
     }
     double RowsEase(double elapsed, double duration) const override { return elapsed / duration; }
+    double RowsFolderEase(double elapsed, double duration) const override { return elapsed / duration; }
     std::vector<std::int64_t> widths;
     const std::vector<std::int64_t>& RowsColumnWidths() override { return widths; }
     std::int64_t RowsMeasureCell(std::int64_t, ZarvoDataView::Internal::DisplayColumn, std::int64_t width) override {
@@ -117,7 +127,8 @@ protected:
 
     fw::ScopedVirtualScheduler clock;
     RecordingHost host;
-    GridRows rows{host, host, host.store};
+    ZarvoDataView::Internal::ViewAnimations animations;
+    GridRows rows{host, host, host.store, animations};
 };
 
 TEST_F(GridRowsTest, ABurstOfChangesIsLaidOutOnceAPeriodAfterTheLastAndARunNowCancelsTheFiring) {
@@ -321,6 +332,36 @@ TEST_F(GridRowsTest, AMeasuredRowIsAsTallAsItsTallestCellInItsColumnsWidthsWithS
     EXPECT_EQ(rows.EffectiveRowHeight(0, true, {0, 1}, {5, 7}, 12), d) << "the given widths";
     host.store->setColumnSpan(0, 1, 2);
     EXPECT_EQ(rows.EffectiveRowHeight(0, true, {}, {}, -1), std::max<std::int64_t>(d, 55)) << "a span adds its columns";
+}
+
+TEST_F(GridRowsTest, AFolderAnimationRepaintsBelowTheFolderEachFrameAndEndsOnceItsTimeIsUp) {
+    AddRows({"a", "folder", "child"});
+    const std::int64_t d = host.store->DefaultRowHeight();
+    host.rowsTop = [&](std::int64_t row) { return row * d; };
+    animations.mFolderAnimationDuration = 0.2;
+    animations.FolderAnimationStartTime = fw::Microseconds();
+    animations.FolderAnimationStartRow = 1;
+    animations.FolderAnimationEndRow = 2;
+    animations.FolderAnimationMax = 40;
+    animations.FolderAnimationTimer = true;
+    clock.AdvanceMs(50);
+    rows.StepFolderAnimation();
+    EXPECT_DOUBLE_EQ(animations.FolderAnimationpercent, 0.25);
+    EXPECT_EQ(host.repaintedBelow, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, d}})) << "unzoomed";
+    EXPECT_EQ(host.scrolledUpTo, (std::vector<double>{static_cast<double>(d)}));
+    EXPECT_TRUE(animations.FolderAnimationTimer);
+
+    clock.AdvanceMs(150);
+    rows.StepFolderAnimation();
+    EXPECT_FALSE(animations.FolderAnimationTimer);
+    EXPECT_EQ(animations.FolderAnimationpercent, 1);
+    EXPECT_EQ(animations.FolderAnimationStartRow, -1);
+    EXPECT_EQ(animations.FolderAnimationEndRow, -1);
+    EXPECT_EQ(animations.FolderAnimationMax, 0);
+    EXPECT_EQ(host.invalidatedCells, std::vector<std::int64_t>{1});
+    EXPECT_EQ(host.gridLinesForgotten, 1);
+    EXPECT_EQ(host.redraws, 1);
+    EXPECT_EQ(host.repaintedBelow.size(), 1u) << "the last frame repaints through the redraw";
 }
 
 TEST_F(GridRowsTest, DroppingThePicturesFromARowCostsNoMoreThanThePicturesKept) {

@@ -603,14 +603,14 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     };
     start();
     clock.AdvanceMs(50);
-    ViewState(*view).HandleTimer_FolderAnimation();
+    GridRowsOf(*view).StepFolderAnimation();
     const double eased = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(50000, 200000);
     EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
-    ViewState(*view).HandleTimer_FolderAnimation();
+    GridRowsOf(*view).StepFolderAnimation();
     EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
