@@ -3,9 +3,12 @@
 #include "ViewBench.h"
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace view_bench {
 
@@ -14,7 +17,7 @@ void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {
-    ViewState(view).settings.mSelectionType = type;
+    PropertiesOf(view).Set(&ViewSettings::mSelectionType, type);
 }
 
 }  // namespace view_bench

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/Dialogs.h"
@@ -17,6 +19,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/scripting/AppleScript.h"
+#include "platform/scripting/TerminalConnection.h"
 #include "platform/scripting/TerminalScripting.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Controls.h"
@@ -89,40 +92,100 @@ void CheckForTelnet() {
     window->PushButton1()->SetFocus();
 }
 
-void TypeInNewTerminalWindow(std::string_view command) {
-    try {
+namespace {
+
+// The typing of one command into a new Terminal window: the window, then one
+// key per exchange, each waiting with the event loop running.
+class CommandTyping : public std::enable_shared_from_this<CommandTyping> {
+public:
+    CommandTyping(std::string command, std::function<void()> done)
+        : command_(std::move(command)), done_(std::move(done)) {}
+
+    void Begin() {
         // A Terminal started here opens only the window asked for below.
         fw::TerminalClientOptions options = fw::AppleScript::DefaultClientOptions();
         options.startWithoutWindow = true;
-        fw::TerminalClient client(options);
-        client.Activate();
-        const fw::TerminalTabRef tab = client.DoScript("");
-        // The keys go to the front window: the new one, brought there.
-        fw::TerminalRequest front;
-        front.verb = fw::TerminalVerb::Activate;
-        front.target = fw::TerminalSpecifier::WindowId(tab.windowId);
-        client.Perform(front);
-        std::size_t i = 0;
-        while (i < command.size()) {
-            // One key per character (a UTF-8 sequence).
-            std::size_t length = 1;
-            const auto lead = static_cast<unsigned char>(command[i]);
-            if (lead >= 0xF0) length = 4;
-            else if (lead >= 0xE0) length = 3;
-            else if (lead >= 0xC0) length = 2;
-            const std::string key(command.substr(i, length));
-            i += length;
-            if (client.PressKey(key, 0) == fw::TerminalKeyDelivery::Refused) {
-                fw::ReportNotice("The Terminal did not take the typed command. To install telnet, run: " +
-                                 std::string(command));
-                return;
-            }
-        }
-    } catch (const fw::TerminalUnavailableException&) {
-        fw::ReportNotice("The Terminal could not be reached. To install telnet, run: " + std::string(command));
-    } catch (const fw::TerminalScriptException&) {
-        fw::ReportNotice("The Terminal did not open a window. To install telnet, run: " + std::string(command));
+        connection_ = std::make_unique<fw::TerminalConnection>(options);
+        fw::TerminalRequest activate;
+        activate.verb = fw::TerminalVerb::Activate;
+        fw::TerminalRequest window;
+        window.verb = fw::TerminalVerb::DoScript;
+        Send({activate, window}, [](CommandTyping& self, const std::vector<fw::TerminalReply>& replies) {
+            const fw::TerminalReply& opened = replies.back();
+            if (!opened.ok || opened.value.kind != fw::TerminalValue::Kind::Tab) return self.NoWindow();
+            // The keys go to the front window: the new one, brought there.
+            fw::TerminalRequest front;
+            front.verb = fw::TerminalVerb::Activate;
+            front.target = fw::TerminalSpecifier::WindowId(opened.value.tab.windowId);
+            self.Send({front}, [](CommandTyping& me, const std::vector<fw::TerminalReply>& fronted) {
+                if (!fronted.back().ok) return me.NoWindow();
+                me.NextKey();
+            });
+        });
     }
+
+private:
+    using Step = void (*)(CommandTyping&, const std::vector<fw::TerminalReply>&);
+
+    void Send(std::vector<fw::TerminalRequest> requests, Step next) {
+        connection_->Exchange(std::move(requests), [weak = weak_from_this(), next](fw::TerminalConnection::Outcome outcome) {
+            const auto self = weak.lock();
+            if (self == nullptr) return;
+            fw::Guard("TelnetCheck.TypeInNewTerminalWindow", [&] {
+                if (outcome.failure || outcome.replies.empty()) return self->Tell("The Terminal could not be reached.");
+                next(*self, outcome.replies);
+            });
+        });
+    }
+
+    // One key per character (a UTF-8 sequence).
+    void NextKey() {
+        if (next_ >= command_.size()) return Finish();
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(command_[next_]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        fw::TerminalRequest key;
+        key.verb = fw::TerminalVerb::PressKey;
+        key.text = command_.substr(next_, length);
+        next_ += length;
+        Send({key}, [](CommandTyping& self, const std::vector<fw::TerminalReply>& replies) {
+            const fw::TerminalReply& answer = replies.back();
+            if (!answer.ok) return self.NoWindow();
+            if (answer.value.kind != fw::TerminalValue::Kind::Text || answer.value.text != "delivered") {
+                return self.Tell("The Terminal did not take the typed command.");
+            }
+            self.NextKey();
+        });
+    }
+
+    void NoWindow() { Tell("The Terminal did not open a window."); }
+
+    void Tell(const std::string& what) {
+        fw::ReportNotice(what + " To install telnet, run: " + command_);
+        Finish();
+    }
+
+    void Finish() {
+        if (!done_) return;
+        const std::function<void()> done = std::move(done_);
+        done_ = nullptr;
+        done();
+    }
+
+    std::string command_;
+    std::function<void()> done_;
+    std::unique_ptr<fw::TerminalConnection> connection_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<void> TypeInNewTerminalWindow(std::string_view command, std::function<void()> done) {
+    auto typing = std::make_shared<CommandTyping>(std::string(command), std::move(done));
+    typing->Begin();
+    return typing;
 }
 
 }  // namespace TelnetCheck
@@ -236,7 +299,7 @@ void InstallTelnet::PushButton2_Action() {
     if (type) {
         type(TelnetCheck::kInstallCommand);
     } else {
-        TelnetCheck::TypeInNewTerminalWindow(TelnetCheck::kInstallCommand);
+        typing_ = TelnetCheck::TypeInNewTerminalWindow(TelnetCheck::kInstallCommand);
     }
 }
 

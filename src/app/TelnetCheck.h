@@ -58,8 +58,12 @@ void CheckForTelnet();
 
 // Opens a new Terminal window (starting the Terminal when needed), brings it
 // to the front and types `command` into it key by key, without a Return. A
-// Terminal that cannot be reached or refuses the keys is a notice.
-void TypeInNewTerminalWindow(std::string_view command);
+// Terminal that cannot be reached or refuses the keys is a notice. Each
+// exchange waits with the event loop running (fw::TerminalConnection), so
+// that a Terminal that does not answer holds nothing but the typing; `done`
+// is called from the event loop once the command is typed or the notice
+// given. Destroying what is returned gives the typing up.
+std::shared_ptr<void> TypeInNewTerminalWindow(std::string_view command, std::function<void()> done = {});
 
 }  // namespace TelnetCheck
 
@@ -114,4 +118,6 @@ private:
     std::shared_ptr<fw::PushButton> pushButton1_, pushButton2_;
     std::shared_ptr<fw::CheckBox> checkBox1_;
     std::shared_ptr<fw::Canvas> canvas2_;
+    // The install command's typing under way (given up with the window).
+    std::shared_ptr<void> typing_;
 };

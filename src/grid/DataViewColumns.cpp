@@ -145,7 +145,7 @@ void DataView::fromXML(const pugi::xml_document& document, std::int64_t row) {
     Internal::DataViewInternals::fromXML(document, row);
 }
 void DataView::EnableVibrantHeader() { iEnableVibrantHeader(); }
-void DataView::CopySystemColors() { d_->iCopySystemColors(); }
+void DataView::CopySystemColors() { d_->properties_.CopySystemColors(); }
 bool DataView::Mojave() const { return isMojave; }
 
 }  // namespace ZarvoDataView

@@ -275,11 +275,19 @@ std::string SettingsSetsScript(std::string_view property) {
            " of settings sets" + kLineEnd + "end tell";
 }
 
-fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTerminal) {
+namespace {
+
+fw::TerminalClientOptions SettingsSetsOptions(bool startTerminal) {
     fw::TerminalClientOptions options = AppleScript::DefaultClientOptions();
     options.startWithoutWindow = true;
     options.startIfNotRunning = options.startIfNotRunning && startTerminal;
-    return AppleScript::RunText(SettingsSetsScript(property), options);
+    return options;
+}
+
+}  // namespace
+
+fw::AppleScriptResult QuerySettingsSets(std::string_view property, bool startTerminal) {
+    return AppleScript::RunText(SettingsSetsScript(property), SettingsSetsOptions(startTerminal));
 }
 
 namespace {
@@ -319,6 +327,86 @@ SettingsSets SettingsSetsNow() {
     sets.names = names.TextList();
     if (!names.Usable()) sets.failure = names.Error();
     return sets;
+}
+
+namespace {
+
+// SettingsSetsNow's steps, each waiting with the event loop running: whether
+// a Terminal runs, its ids, its names; the check again when the ids fail.
+class SettingsSetsQuestion : public std::enable_shared_from_this<SettingsSetsQuestion> {
+public:
+    explicit SettingsSetsQuestion(std::function<void(SettingsSets)> done) : done_(std::move(done)) {}
+
+    void Begin() {
+        AskRunning([](SettingsSetsQuestion& self, bool runs) {
+            if (!runs) return self.Finish(StoredSettingsSets());
+            self.Query("id", [](SettingsSetsQuestion& me, const fw::AppleScriptResult& ids) { me.IdsAnswered(ids); });
+        });
+    }
+
+private:
+    using RunningStep = void (*)(SettingsSetsQuestion&, bool);
+    using QueryStep = void (*)(SettingsSetsQuestion&, const fw::AppleScriptResult&);
+
+    void AskRunning(RunningStep next) {
+        question_ = AskWhetherTerminalIsRunning([weak = weak_from_this(), next](bool runs) {
+            const auto self = weak.lock();
+            if (self == nullptr) return;
+            const std::shared_ptr<void> asked = std::move(self->question_);  // dropped when this returns
+            next(*self, runs);
+        });
+    }
+
+    // Asked without starting one (see SettingsSetsNow).
+    void Query(std::string_view property, QueryStep next) {
+        run_ = fw::AppleScriptRun::StartText(
+            SettingsSetsScript(property), SettingsSetsOptions(false),
+            [weak = weak_from_this(), next](fw::AppleScriptResult result) {
+                const auto self = weak.lock();
+                if (self == nullptr) return;
+                const std::shared_ptr<fw::AppleScriptRun> ran = std::move(self->run_);  // dropped when this returns
+                next(*self, result);
+            });
+    }
+
+    void IdsAnswered(const fw::AppleScriptResult& ids) {
+        if (!ids.Usable()) {
+            // A Terminal that ended meanwhile: its file; one that runs: the failure.
+            sets_.failure = ids.Error();
+            sets_.ids = ids.TextList();
+            AskRunning([](SettingsSetsQuestion& self, bool runs) {
+                if (!runs) return self.Finish(StoredSettingsSets());
+                self.Finish(std::move(self.sets_));
+            });
+            return;
+        }
+        sets_.ids = ids.TextList();
+        Query("name", [](SettingsSetsQuestion& self, const fw::AppleScriptResult& names) {
+            self.sets_.names = names.TextList();
+            if (!names.Usable()) self.sets_.failure = names.Error();
+            self.Finish(std::move(self.sets_));
+        });
+    }
+
+    void Finish(SettingsSets sets) {
+        if (!done_) return;
+        const std::function<void(SettingsSets)> done = std::move(done_);
+        done_ = nullptr;
+        done(std::move(sets));
+    }
+
+    std::function<void(SettingsSets)> done_;
+    std::shared_ptr<void> question_;
+    std::shared_ptr<fw::AppleScriptRun> run_;
+    SettingsSets sets_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> AskSettingsSets(std::function<void(SettingsSets)> done) {
+    auto question = std::make_shared<SettingsSetsQuestion>(std::move(done));
+    question->Begin();
+    return question;
 }
 
 std::vector<std::string> GetTerminalSettingsSetsIDs() {

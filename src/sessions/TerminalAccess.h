@@ -185,5 +185,12 @@ struct SettingsSets {
 // uses them, and one notice that names the file and what is wrong. A
 // Terminal that ends between the check and the question: its file.
 SettingsSets SettingsSetsNow();
+// SettingsSetsNow asked with the event loop running, each exchange with the
+// Terminal waiting as those of fw::TerminalConnection do: `done` gets the
+// sets from the event loop, never before this returns, so that a Terminal
+// that is stopped holds nothing but the question (a Terminal that does not
+// answer whether it runs is not running: its file's sets). Destroying what
+// is returned gives the question up.
+std::shared_ptr<void> AskSettingsSets(std::function<void(SettingsSets)> done);
 
 }  // namespace TerminalAccess

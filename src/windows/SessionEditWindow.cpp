@@ -12,8 +12,10 @@
 
 #include "platform/core/DisplayLabel.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "platform/draw/SystemColors.h"
 #include "sessions/TerminalAccess.h"
+#include "undo/Morvane.h"
 #include "windows/MenuBar1.h"
 #include "windows/ShortcutListWindow.h"
 #include "windows/WindowServices.h"
@@ -393,13 +395,10 @@ SessionEditWindow::SettingsSetSource SessionEditWindow::SetSettingsSetSource(Set
     return previous;
 }
 
-std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNames() {
-    if (SettingsSource()) return SettingsSource()();
-    // A running Terminal's answer, else its preferences file: none is
-    // started just to list them. Asked here rather than through the
-    // launcher's query so that a Terminal that cannot be reached, or answers
-    // oddly, leaves the editor usable.
-    TerminalAccess::SettingsSets sets = TerminalAccess::SettingsSetsNow();
+namespace {
+
+// The names the editor lists, or none after a notice saying why.
+std::optional<std::vector<std::string>> ListedNames(TerminalAccess::SettingsSets sets) {
     if (sets.failure) {
         fw::ReportNotice("The Terminal's settings sets could not be read (" + *sets.failure +
                          "); the session editor lists none.");
@@ -413,11 +412,39 @@ std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNa
     return std::move(sets.names);
 }
 
+}  // namespace
+
+std::optional<std::vector<std::string>> SessionEditWindow::TerminalSettingsSetNames() {
+    if (SettingsSource()) return SettingsSource()();
+    // A running Terminal's answer, else its preferences file: none is
+    // started just to list them. Asked here rather than through the
+    // launcher's query so that a Terminal that cannot be reached, or answers
+    // oddly, leaves the editor usable.
+    return ListedNames(TerminalAccess::SettingsSetsNow());
+}
+
 void SessionEditWindow::TerminalSettingsSet_Open() {
     fw::Guard("SessionEditWindow.TerminalSettingsSet.Open", [&] {
-        const std::optional<std::vector<std::string>> names = TerminalSettingsSetNames();
-        if (!names) return;
-        terminalSettingsSet_->AddRow("");
-        for (const std::string& name : *names) terminalSettingsSet_->AddRow(name);
+        if (SettingsSource()) return ListSettingsSets(SettingsSource()());
+        settingsSetsQuestion_ = TerminalAccess::AskSettingsSets([this](TerminalAccess::SettingsSets sets) {
+            const std::shared_ptr<void> asked = std::move(settingsSetsQuestion_);  // dropped when this returns
+            fw::Guard("SessionEditWindow.TerminalSettingsSet.Open",
+                      [&] { ListSettingsSets(ListedNames(std::move(sets))); });
+        });
     });
+}
+
+void SessionEditWindow::ListSettingsSets(const std::optional<std::vector<std::string>>& names) {
+    if (!names) return;
+    terminalSettingsSet_->AddRow("");
+    for (const std::string& name : *names) terminalSettingsSet_->AddRow(name);
+    if (!unlistedSettingsSet_) return;
+    const std::string wanted = std::move(*unlistedSettingsSet_);
+    unlistedSettingsSet_.reset();
+    const bool changed = ContentsChanged();
+    for (std::int64_t row = 0; row < terminalSettingsSet_->ListCount(); ++row) {
+        if (fw::EqualsCI(terminalSettingsSet_->List(row), wanted)) terminalSettingsSet_->setListIndex(row);
+    }
+    // The session's own set, shown as loading shows it: not a change.
+    if (!changed) Morvane::DeleteUndos(Self());
 }

@@ -90,6 +90,11 @@ public:
     using SettingsSetSource = std::function<std::optional<std::vector<std::string>>()>;
     static SettingsSetSource SetSettingsSetSource(SettingsSetSource source);
     static std::optional<std::vector<std::string>> TerminalSettingsSetNames();
+    // Without a source set for tests, the editor asks the Terminal with the
+    // event loop running and lists the sets once they are answered; until
+    // then (and when they could not be read) the pop-up is empty and the
+    // session keeps the set it had. Whether the editor still waits:
+    bool SettingsSetsAsked() const noexcept { return settingsSetsQuestion_ != nullptr; }
 
     // How long the protocol switch animates the height; 0 resizes at once.
     static int& ResizeDurationMs();
@@ -238,7 +243,15 @@ private:
     // IsPortText, or a message naming the field and the port field focused.
     bool PortAccepted(std::string_view text);
 
+    // The Terminal's answer, once it is in: its names listed (none: the user
+    // was told) and the loaded session's set chosen among them.
+    void ListSettingsSets(const std::optional<std::vector<std::string>>& names);
+
     std::int64_t targetHeight_ = kHeight;
+    // The question to the Terminal under way (given up with the editor).
+    std::shared_ptr<void> settingsSetsQuestion_;
+    // The loaded session's settings set while the pop-up lists none.
+    std::optional<std::string> unlistedSettingsSet_;
 
     std::shared_ptr<fw::GroupBox> sessionGroup_, connectionGroup_, commandGroup_, forwardGroup_, fileDropGroup_;
     std::shared_ptr<fw::Label> label1_, staticText51_, staticText511_, staticText11_, label2_, label3_, label4_,

@@ -72,6 +72,10 @@ void SessionEditWindow::EditSession(fw::DictionaryRef& record) {
         if (record == nullptr) record = std::make_shared<fw::Dictionary>();
         inited = true;
         Globals::LoadFromDict(Self(), record);
+        unlistedSettingsSet_.reset();
+        if (terminalSettingsSet_->ListCount() == 0 && record->HasKey(fw::Variant(Globals::Keys::TerminalSettingsSet))) {
+            unlistedSettingsSet_ = Globals::ReadText(record, Globals::Keys::TerminalSettingsSet);
+        }
         msession = record;
         const fw::Variant groups = record->Lookup(fw::Variant(Globals::Keys::Groups));
         fw::DictionaryRef own = groups.IsObject() ? groups.AsObject<fw::Dictionary>() : nullptr;
@@ -111,6 +115,10 @@ void SessionEditWindow::SaveButton_Action() {
         if (WindowServices::HidePositioningWindow) WindowServices::HidePositioningWindow();
         fw::DictionaryRef values = Globals::asDict(Self());
         if (values == nullptr) return;
+        // Sets not listed (yet, or at all) leave the session's own.
+        if (unlistedSettingsSet_ && !unlistedSettingsSet_->empty()) {
+            values->Set(fw::Variant(Globals::Keys::TerminalSettingsSet), fw::Variant(*unlistedSettingsSet_));
+        }
         for (const std::string_view key : kSingleLineKeys) {
             const fw::Variant k(key);
             if (!values->HasKey(k)) continue;

@@ -5,21 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/TelnetCheck.h"
+#include "common/EventLoop.h"
 #include "common/Pictures.h"
 #include "common/FrameworkTesting.h"
 #include "common/RunningTerminal.h"
@@ -275,7 +279,9 @@ TEST_F(TelnetCheckTest, CommandTypedIntoANewTerminalWindowWithoutRunningIt) {
     testing_support::ScopedScriptOptions options(terminal.ClientOptions());
     fw::TerminalClient& client = terminal.Client();
     const std::size_t before = client.Windows().size();
-    TelnetCheck::TypeInNewTerminalWindow("sudo apt-get install telnet");
+    bool typed = false;
+    const auto typing = TelnetCheck::TypeInNewTerminalWindow("sudo apt-get install telnet", [&] { typed = true; });
+    ASSERT_TRUE(testing_support::WaitFor([&] { return typed; }));
     const std::vector<std::int64_t> windows = client.Windows();
     ASSERT_EQ(windows.size(), before + 1);
     const auto tab = fw::TerminalSpecifier::Tab(1, fw::TerminalSpecifier::WindowId(windows.front()));
@@ -295,10 +301,46 @@ TEST_F(TelnetCheckTest, UnreachableTerminalIsANotice) {
     unreachable.socketPath = nowhere.Path() + "/none.sock";
     unreachable.startIfNotRunning = false;
     testing_support::ScopedScriptOptions options(unreachable);
-    TelnetCheck::TypeInNewTerminalWindow("sudo apt-get install telnet");
+    bool told = false;
+    const auto typing = TelnetCheck::TypeInNewTerminalWindow("sudo apt-get install telnet", [&] { told = true; });
+    ASSERT_TRUE(testing_support::WaitFor([&] { return told; }));
     ASSERT_EQ(sink.notices.size(), 1u);
     EXPECT_NE(sink.notices[0].find("sudo apt-get install telnet"), std::string::npos);
     EXPECT_TRUE(sink.reports.empty());
+}
+
+// A Terminal that is stopped (SIGSTOP) holds nothing but the typing: the
+// call returns at once, timers fire meanwhile, and giving the typing up ends
+// it without a word.
+TEST_F(TelnetCheckTest, AStoppedTerminalHoldsNothingButTheTyping) {
+    testing_support::RunningTerminal terminal;
+    ASSERT_TRUE(terminal.Ok());
+    fw::TerminalClientOptions options = terminal.ClientOptions();
+    options.replyTimeout = std::chrono::seconds(30);
+    testing_support::ScopedScriptOptions scoped(options);
+    ASSERT_EQ(::kill(static_cast<pid_t>(terminal.Pid()), SIGSTOP), 0);
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    } continues{static_cast<pid_t>(terminal.Pid())};
+    bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    auto typing = TelnetCheck::TypeInNewTerminalWindow("sudo apt-get install telnet", [&] { done = true; });
+    EXPECT_LT(clock.elapsed(), 100) << "the typing held the event loop";
+    for (int tick = 0; tick < 20; ++tick) {
+        clock.restart();
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        ASSERT_TRUE(testing_support::WaitFor([&] { return fired; }));
+        EXPECT_LT(clock.elapsed(), 100) << "a timer waited behind the typing";
+    }
+    EXPECT_FALSE(done);
+    typing.reset();
+    ASSERT_EQ(::kill(static_cast<pid_t>(terminal.Pid()), SIGCONT), 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(sink.notices.empty());
 }
 
 TEST_F(TelnetCheckTest, Screenshot) {

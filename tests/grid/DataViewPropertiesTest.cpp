@@ -9,6 +9,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
@@ -210,7 +211,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setLockedRowCount(-3);
     grid.setHierarchical(true);
     grid.setAutomaticCheckBoxes(true);
-    EXPECT_EQ(ViewState(grid).settings.mSelectionType, 1);
+    EXPECT_EQ(PropertiesOf(grid).Settings().mSelectionType, 1);
     EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
     EXPECT_EQ(RendererOf(grid).FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);

@@ -6,9 +6,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QVariantAnimation>
 
+#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "sessions/StoredTable.h"
 #include "sessions/TerminalAccess.h"
 #include "undo/Morvane.h"
+#include "sessions/LaunchTesting.h"
 #include "windows/SessionEditWindowTesting.h"
 #include "windows/SessionListBox.h"
 #include "windows/ShortcutListWindow.h"
@@ -281,12 +285,17 @@ TEST_F(SessionEditWindowTest, ATerminalThatCannotBeAskedGivesAnEmptyPopupAndANot
     } restore{previousCheck};
     auto record = Record({{"TerminalSettingsSet", "Pro"}, {"Protocol", "SSH"}});
     auto editor = Open(record);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !editor->SettingsSetsAsked(); }));
     EXPECT_EQ(editor->TerminalSettingsSet()->ListCount(), 0);
     EXPECT_TRUE(sink.reports.empty());
     ASSERT_EQ(sink.notices.size(), 1u);
     EXPECT_NE(sink.notices[0].find("settings sets"), std::string::npos);
     EXPECT_FALSE(editor->IsClosed());
     EXPECT_EQ(editor->Height(), 590);
+    // The sets not listed, the session keeps its own.
+    editor->SaveButton()->Push();
+    EXPECT_TRUE(editor->IsClosed());
+    EXPECT_EQ(Globals::ReadText(record, "TerminalSettingsSet"), "Pro");
 }
 
 TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
@@ -303,6 +312,8 @@ TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
     std::ofstream(file) << "{\"settingsSets\":[{\"id\":\"9\",\"name\":\"Elsewhere\",\"fontSize\":12,"
                            "\"foreground\":\"#000\",\"background\":\"#fff\",\"cursor\":\"#888\",\"selection\":\"#ccc\"}]}";
     auto editor = Open(Record({{"TerminalSettingsSet", names.back()}}));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !editor->SettingsSetsAsked(); }));
+    EXPECT_FALSE(editor->ContentsChanged()) << "the session's own set was taken for a change";
     std::vector<std::string> rows;
     for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
         rows.push_back(editor->TerminalSettingsSet()->List(i));
@@ -312,6 +323,62 @@ TEST_F(SessionEditWindowTest, TheSettingsSetsComeFromTheRunningTerminal) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(editor->TerminalSettingsSet()->Text(), names.back());
     EXPECT_TRUE(sink.notices.empty());
+    EXPECT_TRUE(sink.reports.empty());
+    std::filesystem::remove(file);
+}
+
+// A Terminal that is stopped (SIGSTOP) holds nothing but the question: the
+// editor opens at once and answers while the Terminal is asked, a Save then
+// keeps the session's set, and once the Terminal is found not to answer the
+// sets of its file are listed with the session's own chosen, not taken for a
+// change.
+TEST_F(SessionEditWindowTest, AStoppedTerminalLeavesTheEditorAnsweringWhileItsSettingsSetsAreAsked) {
+    testing_support::RunningTerminal terminal;
+    if (!terminal.Ok()) GTEST_SKIP() << "the Terminal program did not start";
+    SessionEditWindow::SetSettingsSetSource({});
+    fw::TerminalClientOptions options = terminal.ClientOptions();
+    options.replyTimeout = std::chrono::seconds(30);
+    testing_support::ScopedScriptOptions scoped(options);
+    const std::filesystem::path file = terminal::SettingsStore::DefaultPath().toStdString();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"settingsSets\":[{\"id\":\"9\",\"name\":\"Elsewhere\",\"fontSize\":12,"
+                           "\"foreground\":\"#000\",\"background\":\"#fff\",\"cursor\":\"#888\",\"selection\":\"#ccc\"}]}";
+    ASSERT_EQ(::kill(static_cast<pid_t>(terminal.Pid()), SIGSTOP), 0);
+    struct Continues {
+        pid_t pid;
+        ~Continues() { ::kill(pid, SIGCONT); }
+    } continues{static_cast<pid_t>(terminal.Pid())};
+    for (const bool saveAtOnce : {true, false}) {
+        SCOPED_TRACE(saveAtOnce ? "saved while asked" : "answered");
+        auto record = Record({{"SessionLabel", "web"}, {"TerminalSettingsSet", "elsewhere"}});
+        QElapsedTimer clock;
+        clock.start();
+        auto editor = Open(record);
+        EXPECT_LT(clock.elapsed(), 1000) << "the editor waited for the Terminal";
+        EXPECT_TRUE(editor->SettingsSetsAsked());
+        EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+        if (saveAtOnce) {
+            editor->SaveButton()->Push();
+            EXPECT_TRUE(editor->IsClosed());
+            EXPECT_EQ(Globals::ReadText(record, "TerminalSettingsSet"), "elsewhere");
+            continue;
+        }
+        std::chrono::milliseconds worst{0};
+        ASSERT_TRUE(testing_support::WaitFor([&] {
+            worst = std::max(worst, sessions_testing::TimerLatency());
+            return !editor->SettingsSetsAsked();
+        }));
+        EXPECT_LT(worst, std::chrono::milliseconds(100)) << "a timer waited behind the question";
+        std::vector<std::string> rows;
+        for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
+            rows.push_back(editor->TerminalSettingsSet()->List(i));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"", "Elsewhere"}));
+        EXPECT_EQ(editor->TerminalSettingsSet()->Text(), "Elsewhere");
+        EXPECT_FALSE(editor->ContentsChanged());
+        editor->Close();
+    }
+    EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
     EXPECT_TRUE(sink.reports.empty());
     std::filesystem::remove(file);
 }
@@ -330,6 +397,7 @@ TEST_F(SessionEditWindowTest, WithNoTerminalRunningTheSettingsSetsComeFromItsFil
         testing_support::PutSettingsFile(file, c);
         sink.notices.clear();
         auto editor = Open(Record({{"SessionLabel", "Untitled"}}));
+        ASSERT_TRUE(testing_support::WaitFor([&] { return !editor->SettingsSetsAsked(); }));
         std::vector<std::string> rows;
         for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
             rows.push_back(editor->TerminalSettingsSet()->List(i));

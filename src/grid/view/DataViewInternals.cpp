@@ -35,6 +35,8 @@ std::shared_ptr<TimerKRM> MakeTimer(double periodMs, Owner* owner, void (Owner::
 DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
     : q(&view),
       hosts_(std::make_unique<Hosts>(view)),
+      properties_(*hosts_),
+      liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       rows_(*hosts_, *hosts_, iDataSource, animations),
@@ -87,7 +89,6 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->heading_->RenewCache();
 
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
-    d_->LiveResizeTimer = MakeTimer(DataViewInternalsPrivate::LiveResizeQuietMs, d_.get(), &DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet);
 
     setAcceptFocus(true);
     setAcceptTabs(true);
@@ -101,7 +102,7 @@ DataViewInternals::~DataViewInternals() {
     d_->ReleaseHostReference();
     d_->rows_.DetachTimers();
     for (auto* t : {&d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
-                    &d_->zoomRerenderTimer, &d_->LiveResizeTimer}) {
+                    &d_->zoomRerenderTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -151,7 +152,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!mInitialValue().empty()) LoadInitialValue();
+    if (!properties_.Settings().mmInitialValue.empty()) LoadInitialValue();
     q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 
@@ -176,9 +177,10 @@ void DataViewInternalsPrivate::ViewClose() {
     ZarvoRaise(q->CloseEvent);
 
     rows_.StopTimers();
-    for (auto* t : {&ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer, &LiveResizeTimer}) {
+    for (auto* t : {&ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer}) {
         if (*t) (*t)->setMode(0);
     }
+    liveResize_.Stop();
     themeSubscription_ = fw::SystemColors::Subscription();
 
     ZarvoDatePicker::Cancel();

@@ -6,15 +6,14 @@
 // header holds, as Qt's private classes do, the view's other operations
 // (called as d_->RowTop(row) by the view's files and the public control,
 // and as ViewState(view).RowTop(row) by the tests), the fields they work
-// on, the plain-struct
-// records that group them (d_->settings: ViewSettings, d_->sizing:
-// ColumnSizing, d_->animations: ViewAnimations, d_->editDrag: EditDragState,
-// d_->cascade: CheckCascade, d_->pictures: ControlPictures; a field is named
-// through its record, d_->sizing.mAllowsOverflow) and the collaborators that
-// own the rest of its state (the column layout, the rows with their layout
-// and batching (GridRows.h), the coverage, the heading strip
-// with its press and sort indicator, the input controller, the renderer and
-// the pointer gesture).
+// on, the plain-struct records that group them (d_->sizing: ColumnSizing,
+// d_->animations: ViewAnimations, d_->editDrag: EditDragState, d_->cascade:
+// CheckCascade, d_->pictures: ControlPictures; a field is named through its
+// record, d_->sizing.mAllowsOverflow) and the collaborators that own the
+// rest of its state (the properties with the settings record, the column
+// layout, the rows with their layout and batching (GridRows.h), the
+// coverage, the heading strip with its press and sort indicator, the input
+// controller, the renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -50,12 +49,13 @@
 #include "grid/view/ControlPictures.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/EditDragState.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "grid/view/ViewAnimations.h"
-#include "grid/view/ViewSettings.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
 #include "platform/draw/Picture.h"
@@ -77,13 +77,6 @@ struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using ContainerRef = DataViewInternals::ContainerRef;
     using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
-    // Live resizing ends LiveResizeQuietMs ms after the last resize, or at the button's release.
-    static constexpr double LiveResizeQuietMs = 300;
-    struct SystemStripeColours {
-        fw::Color a = fw::Color::NoColor();
-        fw::Color b = fw::Color::NoColor();
-        std::vector<fw::Color> all;
-    };
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
@@ -109,8 +102,6 @@ struct DataViewInternalsPrivate {
     DataViewInternals* const q;
 
     // ---- the plain-data records, each field named through its record ----
-    // The properties' switches, values and colours (ViewSettings.h).
-    ViewSettings settings;
     // How the columns are fitted and resized (ColumnSizing.h).
     ColumnSizing sizing;
     // The folder, cell-height and drag-gap animations (ViewAnimations.h).
@@ -123,9 +114,13 @@ struct DataViewInternalsPrivate {
     ControlPictures pictures;
 
     std::unique_ptr<Hosts> hosts_;
-    // The palette subscription (made at Open, dropped at Close) and the live-resize quiet timer.
+    // The properties: the settings record, the values in effect, the
+    // changes of the look and the system's colours (GridProperties.h).
+    GridProperties properties_;
+    // The palette subscription (made at Open, dropped at Close).
     fw::SystemColors::Subscription themeSubscription_;
-    std::shared_ptr<TimerKRM> LiveResizeTimer;
+    // Whether the user is resizing the view now (LiveResize.h).
+    LiveResize liveResize_;
     // ---- cells and properties: state ----
     // A picture to measure text with (made on first use).
     fw::PictureRef measurePicture_;
@@ -153,12 +148,6 @@ struct DataViewInternalsPrivate {
     std::map<std::string, ContainerRef> CellContainerKinds;
     // ---- fields of text, colours and lines ----
     std::string mSystemFont;
-    // The system's alternating row colours at the last refresh, in order.
-    std::vector<fw::Color> SystemAlternatingRowsColors;
-    // The system's emphasized and unemphasized selection fills and control background at the last refresh.
-    fw::Color MojaveSelectedRowColor = fw::Color::NoColor();
-    fw::Color MojaveSelectedRowColorDisabled = fw::Color::NoColor();
-    fw::Color mojaveControlBackgroundColor = fw::Color::NoColor();
     // ---- input: the state a pointer gesture passes between handlers ----
     // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
@@ -207,19 +196,10 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
     RectCache CheckBoxHitRects, DisclosureHitRects;
-    std::unordered_map<std::string, fw::Color> SystemColorsDict;
-    // The system colour of that name, if the table read while the view had
-    // a window holds it.
-    std::optional<fw::Color> SystemColor(const std::string& name) const {
-        const auto it = SystemColorsDict.find(name);
-        if (it == SystemColorsDict.end()) return std::nullopt;
-        return it->second;
-    }
     std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor, theme changes and live resizing ----
     std::shared_ptr<CellEdit> Edit;
     bool inThemeChanged = false;
-    bool mIsLiveResizing = false;
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
@@ -252,26 +232,15 @@ struct DataViewInternalsPrivate {
     // The canvas's events, as the view handles them.
     void ViewEnableMenuItems();
     // ---- ViewAppearance.cpp ----
-    void setIsLiveResizing(bool on);
-    void HandleTimer_LiveResizeQuiet(TimerKRM& t);
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
-    void LiveResizeStep(bool buttonDown);
-    void LiveResizeButtonReleased();
-
-    bool IsLiveResizing() const;
     // ---- ViewAppearanceColours.cpp ----
     fw::Color HighlightedTextColor() const;
 
     void doRaiseThemechanged();
-    // Colours (ViewAppearanceColours.cpp).
-    static std::vector<std::pair<std::string, fw::Color>> ReadSystemColors(const QPalette& palette);
-    static SystemStripeColours SystemStripes(std::vector<fw::Color> list, bool dark);
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-    void iCopySystemColors();
-    void setiUsesSystemSortIndicators(bool on);
     // ---- ViewAttributes.cpp ----
     // A cell's attributes at a display position: bold, italic, its own option
     // list stored, the entry `key` of its format dictionary (nothing when it
@@ -573,48 +542,7 @@ struct DataViewInternalsPrivate {
     // ---- ViewProperties.cpp ----
     void SortRowsNow();
 
-    bool iColorIzedHeader() const;
-    void setiColorIzedHeader(bool on);
-    bool iFlatHeader() const;
-    void setiFlatHeader(bool on);
-    std::int64_t iGridLinesHorizontal() const;
-    fw::Color iGridLinesHorizontalColor() const;
-    void setiGridLinesHorizontalColor(fw::Color color);
-    std::int64_t iGridLinesVertical() const;
-    fw::Color iGridLinesVerticalColor() const;
-    void setiGridLinesVerticalColor(fw::Color color);
-    std::string iGroupShowText() const;
-    void setiGroupShowText(const std::string& text);
-    std::int64_t iHeaderOffset() const;
-    fw::Color iHeadingBGColor() const;
-    void setiHeadingBGColor(fw::Color color);
-    fw::Color iHeadingDisabledTextColor() const;
-    void setiHeadingDisabledTextColor(fw::Color color);
-    std::string iHeadingFont() const;
-    void setiHeadingFont(const std::string& font);
-    fw::Color iHeadingSelectedBGColor() const;
-    void setiHeadingSelectedBGColor(fw::Color color);
-    fw::Color iHeadingSelectedTextColor() const;
-    void setiHeadingSelectedTextColor(fw::Color color);
-    fw::Color iHeadingTextColor() const;
-    void setiHeadingTextColor(fw::Color color);
-    void setiListBackgroundColorA(fw::Color color);
-    fw::Color iListBackgroundColorB() const;
-    void setiListBackgroundColorB(fw::Color color);
-    void setiListDisabledHighlightColor(fw::Color color);
-    void setiListDisabledTextColor(fw::Color color);
-    void setiListHighlightedTextColor(fw::Color color);
-    bool iPaintEmptyRows() const;
-    void setiPaintEmptyRows(bool on);
-    bool iTextBold() const;
-    void setiTextBold(bool on);
-    bool iTextItalic() const;
-    void setiTextItalic(bool on);
-    bool iUsesAlternatingRowColors() const;
-    std::int64_t iVerticalAlignment() const;
-    void setiVerticalAlignment(std::int64_t alignment);
     bool iAutomaticCheckBoxes() const;
-    const std::string& mInitialValue() const;
     void iSort();
     void setiDragDelay(double seconds) { q->iDragDelay(seconds); }
     // ---- ViewRenderer.cpp ----

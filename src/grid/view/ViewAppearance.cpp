@@ -8,54 +8,32 @@
 // canvas's widget receives wheel and gesture events itself, so no separate
 // hit-tracking view is needed.
 //
-// Live resizing is followed from the canvas's widget: a resize while a mouse
-// button is down starts it, and the button's release or a quiet period of
-// LiveResizeQuietMs without a further resize ends it (window managers move
-// window edges without telling the application of the button, so the quiet
-// period is what ends most live resizes).
+// Live resizing (LiveResize.h) is followed from the canvas's widget: its
+// resizes with the mouse button's state, and the button's release.
 
 #include <QEvent>
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
-#include "support/TimerKRM.h"
+#include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {
 
-void DataViewInternalsPrivate::setIsLiveResizing(bool on) {
-    heading_->DropColumnPictures();
-    mIsLiveResizing = on;
-}
+// ---- LiveResizeHost: a live resize started or ended ----
 
-// Live resizing follows the canvas's widget: a resize while a mouse
-// button is down starts it (or keeps it going); the button's release or
-// LiveResizeQuietMs without a further resize ends it.
-void DataViewInternalsPrivate::LiveResizeStep(bool buttonDown) {
-    if (!mIsLiveResizing) {
-        if (!buttonDown) return;
-        setIsLiveResizing(true);
-    }
-    // Each further resize moves the end of the quiet period.
-    LiveResizeTimer->setMode(1);
+void DataViewInternals::Hosts::LiveResizeChanged(bool on) {
+    view.d_->heading_->DropColumnPictures();
+    if (!on) view.Invalidate();
 }
-
-void DataViewInternalsPrivate::LiveResizeButtonReleased() {
-    if (!mIsLiveResizing) return;
-    LiveResizeTimer->setMode(0);
-    setIsLiveResizing(false);
-    q->Invalidate();
-}
-
-void DataViewInternalsPrivate::HandleTimer_LiveResizeQuiet(TimerKRM&) { LiveResizeButtonReleased(); }
 
 bool DataViewInternals::FilterEvent(QObject* watched, QEvent* event) {
     if (watched == NativeWidget()) {
         switch (event->type()) {
         case QEvent::Resize:
-            if (IsOpen()) d_->LiveResizeStep(PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton);
+            if (IsOpen()) d_->liveResize_.Step(PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton);
             break;
-        case QEvent::MouseButtonRelease: d_->LiveResizeButtonReleased(); break;
+        case QEvent::MouseButtonRelease: d_->liveResize_.ButtonReleased(); break;
         default: break;
         }
     }
@@ -73,6 +51,5 @@ void DataViewInternalsPrivate::ViewThemeChanged() {
     doRaiseThemechanged();
 }
 
-bool DataViewInternalsPrivate::IsLiveResizing() const { return mIsLiveResizing; }
 
 }  // namespace ZarvoDataView::Internal

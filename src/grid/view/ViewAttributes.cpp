@@ -289,7 +289,7 @@ void DataViewInternalsPrivate::setiCellTag(std::int64_t row, OwnerColumn column,
 // shown row's stripe and a group row restarts the alternation
 // (RowBGSequence, filled forward on demand to the row asked for).
 bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
-    if (!settings.miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
+    if (!properties_.Settings().miUsesAlternatingRowColors || !iDataSource || row < 0) return true;
     const DataSource& store = *iDataSource;
     if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
 
@@ -325,7 +325,7 @@ bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
 }
 
 fw::Color DataViewInternalsPrivate::RowBGColor(std::int64_t row) {
-    return RowBGIsOdd(row) ? q->iListBackgroundColorA() : iListBackgroundColorB();
+    return RowBGIsOdd(row) ? q->iListBackgroundColorA() : properties_.ListBackgroundColorB();
 }
 
 }  // namespace ZarvoDataView::Internal

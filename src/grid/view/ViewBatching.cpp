@@ -258,7 +258,7 @@ void DataViewInternals::Hosts::RowsRepaint(const std::set<std::int64_t>& rows) {
 }
 
 bool DataViewInternals::Hosts::RowsRepaintWhileResizing(std::int64_t row) {
-    if (!view.d_->IsLiveResizing()) return false;
+    if (!view.d_->liveResize_.On()) return false;
     view.d_->heading_->DropColumnPictures();
     view.InvalidateRowImmediatly(row);
     return true;

@@ -100,8 +100,8 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (d_->NormalizeLineEnds(text) == d_->NormalizeLineEnds(d_->settings.mmInitialValue)) return;
-    d_->settings.mmInitialValue = text;
+    if (d_->NormalizeLineEnds(text) == d_->NormalizeLineEnds(d_->properties_.Settings().mmInitialValue)) return;
+    d_->properties_.Set(&ViewSettings::mmInitialValue, text);
     if (isOpen) d_->LoadInitialValue();
 }
 
@@ -111,10 +111,10 @@ void DataViewInternals::setmInitialValue(const std::string& text) {
 // included, is appended as a row of tab-separated texts.
 void DataViewInternalsPrivate::LoadInitialValue() {
     DataSource& store = q->MutableStore();
-    settings.mmInitialValue = DataViewInternalsPrivate::NormalizeLineEnds(settings.mmInitialValue);
-    std::vector<std::string> lines = SplitAt(settings.mmInitialValue, '\n');
+    properties_.Set(&ViewSettings::mmInitialValue, DataViewInternalsPrivate::NormalizeLineEnds(properties_.Settings().mmInitialValue));
+    std::vector<std::string> lines = SplitAt(properties_.Settings().mmInitialValue, '\n');
     std::size_t first = 0;
-    if (settings.miHasHeading && !lines.empty() && !settings.HeadingWasSet) {
+    if (properties_.Settings().miHasHeading && !lines.empty() && !properties_.Settings().HeadingWasSet) {
         const std::vector<std::string> headings = SplitAt(lines[0], '\t');
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const auto column = static_cast<std::int64_t>(i);

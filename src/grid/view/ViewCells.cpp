@@ -132,7 +132,7 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
         const std::int64_t ofColumn = d_->ColumnRecordForReading(m)->TextWrapMode;
         if (ofColumn >= 0) return ofColumn;
     }
-    return d_->settings.miTextWrapMode;
+    return d_->properties_.Settings().miTextWrapMode;
 }
 
 void DataViewInternalsPrivate::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
@@ -162,7 +162,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
     constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
     if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->VerticalAlignment;
-    if (alignment == kUnset) alignment = d_->settings.mVerticalAlignment;
+    if (alignment == kUnset) alignment = d_->properties_.Settings().mVerticalAlignment;
     return alignment == kUnset ? VerticalAlignmentCode(VerticalAlignment::Middle) : alignment;
 }
 

@@ -24,11 +24,11 @@ namespace ZarvoDataView::Internal {
 // while iAccessColumnsByInsertionOrder is on), and back (the record's
 // Index). Negative numbers and numbers past the end pass unchanged.
 DisplayColumn DataViewInternalsPrivate::mapColumn(OwnerColumn column) const {
-    return DisplayColumnOf(Store(), settings.iAccessColumnsByInsertionOrder, column);
+    return DisplayColumnOf(Store(), properties_.Settings().iAccessColumnsByInsertionOrder, column);
 }
 
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
-    return OwnerColumnAt(Store(), d_->settings.iAccessColumnsByInsertionOrder, column);
+    return OwnerColumnAt(Store(), d_->properties_.Settings().iAccessColumnsByInsertionOrder, column);
 }
 
 // The stored record at a display position; null outside the grid (so a

@@ -224,11 +224,11 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
         target = q->TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (q->iRowIsGroup(row)) {
-                target.Left = q->Width() - GroupHideShowWidth - ownWidth - 2 * settings.miCellPadding;
+                target.Left = q->Width() - GroupHideShowWidth - ownWidth - 2 * properties_.Settings().miCellPadding;
                 target.Width = ownWidth;
             } else {
                 const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * q->mZoom +
-                                                              static_cast<double>(settings.miCellPadding) * q->mZoom + 15.0);
+                                                              static_cast<double>(properties_.Settings().miCellPadding) * q->mZoom + 15.0);
                 target.Left += indent;
                 target.Width -= indent;
             }

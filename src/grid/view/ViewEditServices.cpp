@@ -111,9 +111,9 @@ void DataViewInternalsPrivate::seteditingCell(OptionalCell cell) {
     editor->SelectAll();
     if (!editDrag.meditingCell) return;
 
-    double size = settings.mTextSize;
+    double size = properties_.Settings().mTextSize;
     if (const fw::DictionaryRef format = store->CellFormat(row, column.value)) {
-        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(settings.mTextFont)).ToString());
+        editor->setTextFont(format->Lookup(fw::Variant(std::string("Font")), fw::Variant(properties_.Settings().mTextFont)).ToString());
         const fw::Variant own = format->Lookup(fw::Variant(std::string("TextSize")));
         if (!own.IsNil()) size = own.AsDouble();
     } else {
@@ -165,7 +165,7 @@ void DataViewInternalsPrivate::Adjust_EditCell() {
         left = -500;
     }
     Edit->Reposition(left, top, width, height, mAutoExpandCellEditor);
-    const std::int64_t size = std::llround(settings.mTextSize * q->mZoom);
+    const std::int64_t size = std::llround(properties_.Settings().mTextSize * q->mZoom);
     if (auto editor = Edit->Editor(); editor && Trunc(editor->TextSize()) != size) Edit->setTextSize(size);
     RefreshEditor();
 }

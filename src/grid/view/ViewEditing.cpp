@@ -394,7 +394,7 @@ void DataViewInternalsPrivate::Handle_DateSelection(const std::shared_ptr<fw::Co
     editDrag.dateChooserCell.reset();
 }
 
-double DataViewInternals::iEditDelay() const { return d_->settings.mEditDelay; }
+double DataViewInternals::iEditDelay() const { return d_->properties_.Settings().mEditDelay; }
 bool DataViewInternalsPrivate::AutoExpandCellEditor() const { return mAutoExpandCellEditor; }
 void DataViewInternals::setAutoExpandCellEditor(bool on) { d_->mAutoExpandCellEditor = on; }
 

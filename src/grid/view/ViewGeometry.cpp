@@ -67,18 +67,18 @@ std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool 
 // ---------------------------------------------------------------- heading, locked rows, content height
 
 std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
-    if (!d_->settings.miHasHeading) return d_->settings.miHeaderOffset;
+    if (!d_->properties_.Settings().miHasHeading) return d_->properties_.Settings().miHeaderOffset;
     if (scaled)
         return static_cast<std::int64_t>(std::floor(static_cast<double>(iHeadingHeight()) * mZoom * LinuxScale +
-                                                    static_cast<double>(d_->settings.miHeaderOffset)));
-    return iHeadingHeight() + d_->settings.miHeaderOffset;
+                                                    static_cast<double>(d_->properties_.Settings().miHeaderOffset)));
+    return iHeadingHeight() + d_->properties_.Settings().miHeaderOffset;
 }
 
 // The content height from the rows, the heading and a dragged-rows image.
 void DataViewInternalsPrivate::AdjustScrollingLayerSize() {
     const DataSource& store = Store();
     double h = static_cast<double>(store.TotalRowsHeight());
-    const double heading = settings.miHasHeading ? static_cast<double>(q->iHeadingHeight() + iHeaderOffset()) : 0.0;
+    const double heading = properties_.Settings().miHasHeading ? static_cast<double>(q->iHeadingHeight() + properties_.HeaderOffset()) : 0.0;
     const double scroller =
         (!q->AutoHideScrollers() && q->HScrollerIsVisible()) ? static_cast<double>(q->ScrollbarSpace()) : 0.0;
     if (editDrag.DraggingRowsImage && q->mBackingScale > 0)
@@ -101,7 +101,7 @@ fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
             left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
     }
     const std::int64_t height = Trunc(static_cast<double>(q->Height()) - static_cast<double>(q->iHeadingHeight()) * z -
-                                      static_cast<double>(settings.miHeaderOffset));
+                                      static_cast<double>(properties_.Settings().miHeaderOffset));
     // Locked columns wider than the view, or a heading taller than it, leave
     // an empty area rather than one of negative size.
     return fw::Rect(left, q->Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
@@ -204,11 +204,11 @@ std::int64_t DataViewInternalsPrivate::Calculate_ColumnFromXY(std::int64_t x, bo
 }
 
 std::string DataViewInternalsPrivate::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), settings.iAccessColumnsByInsertionOrder);
+    return ColumnLayout::ColumnWidthsText(Store(), properties_.Settings().iAccessColumnsByInsertionOrder);
 }
 
 void DataViewInternalsPrivate::setiColumnWidths(const std::string& widths) {
-    columnLayout_.setColumnWidthsText(MutableStore(), widths, settings.iAccessColumnsByInsertionOrder);
+    columnLayout_.setColumnWidthsText(MutableStore(), widths, properties_.Settings().iAccessColumnsByInsertionOrder);
     const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
     if (&laidOut != &columnLayout_.CachedColumnWidths) columnLayout_.CachedColumnWidths = laidOut;
     AdjustScrollingLayerSize();

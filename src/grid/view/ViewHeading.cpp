@@ -84,7 +84,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
     } else {
         store.setColumnHeading(d_->mapColumn(column).value, text);
     }
-    d_->settings.HeadingWasSet = true;
+    d_->properties_.Set(&ViewSettings::HeadingWasSet, true);
     d_->heading_->RenewCache();
     Invalidate();
 }
@@ -227,7 +227,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
                                   : (view.d_->columnLayout_.colx.empty() ? 0.0 : view.d_->columnLayout_.colx.back());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const std::int64_t row = *it;
-        if (!view.d_->iPaintEmptyRows() && row >= view.iListCount()) continue;
+        if (!view.d_->properties_.Settings().mPaintEmptyRows && row >= view.iListCount()) continue;
         std::int64_t c = column;
         if (auto span = view.d_->coverage_.SpannedCells.find(view.d_->Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
@@ -247,7 +247,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
                                                              s))
                    : static_cast<double>(HeadingPlan::Trunc(
                          std::floor(top + static_cast<double>(view.d_->rows_.RowTop(row)) * view.lZoom +
-                                    headingHeight * view.mZoom + static_cast<double>(view.d_->iHeaderOffset())) *
+                                    headingHeight * view.mZoom + static_cast<double>(view.d_->properties_.HeaderOffset())) *
                          s));
         const double h = std::ceil(static_cast<double>(view.d_->rows_.RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)

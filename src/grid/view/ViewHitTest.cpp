@@ -59,7 +59,7 @@ OptionalCell DataViewInternalsPrivate::Find_CellFromXY(std::int64_t x, std::int6
 
     // A cell taller than its row reaches down over the rows below: follow
     // the chain upwards; a hidden taller cell is passed but never answered.
-    const std::int64_t headingBelow = q->iHeadingHeight() + settings.miHeaderOffset;
+    const std::int64_t headingBelow = q->iHeadingHeight() + properties_.Settings().miHeaderOffset;
     std::int64_t r = row;
     for (std::size_t guard = 0; guard <= coverage_.OverlappedCells.size(); ++guard) {
         auto it = coverage_.OverlappedCells.find(Make_cellKey(r, column, false));

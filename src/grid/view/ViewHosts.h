@@ -3,14 +3,15 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController,
-// GridRenderer and GridRows; each answer forwards to the view's own members, and an
+// GridRenderer, GridProperties, LiveResize and GridRows; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer), ViewBatching.cpp (the rows).
+// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp (live resizing),
+// ViewBatching.cpp (the rows).
 //
 // Main thread only.
 
@@ -21,10 +22,12 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/RowLayout.h"
 
 namespace ZarvoDataView::Internal {
@@ -35,9 +38,17 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         InputControllerHost,
                                         GridRendererView,
                                         GridRendererHost,
+                                        GridPropertiesHost,
+                                        LiveResizeHost,
                                         GridRowsHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
+
+    // ---- GridPropertiesHost (ViewProperties.cpp) ----
+    void PropertiesChanged(PropertiesRefresh refresh) override;
+
+    // ---- LiveResizeHost (ViewAppearance.cpp) ----
+    void LiveResizeChanged(bool on) override;
 
     // ---- ColumnLayoutHost (ViewGeometry.cpp) ----
     ColumnLayoutView LayoutView() const override;

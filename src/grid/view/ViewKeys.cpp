@@ -41,7 +41,7 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {SelectionTypeOf(view.d_->settings.mSelectionType), view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->properties_.Settings().mSelectionType), view.d_->mCellSelectionMode};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);

@@ -119,10 +119,10 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
     const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);
-    const bool onHeading = settings.miHasHeading && 0 < x && x < q->ScrollingLayerWidth() + 3 &&
-                           (scrollY + static_cast<double>(settings.miHeaderOffset)) / q->lZoom < dy &&
+    const bool onHeading = properties_.Settings().miHasHeading && 0 < x && x < q->ScrollingLayerWidth() + 3 &&
+                           (scrollY + static_cast<double>(properties_.Settings().miHeaderOffset)) / q->lZoom < dy &&
                            dy < scrollY / q->lZoom + static_cast<double>(q->iHeadingHeight()) +
-                                    static_cast<double>(settings.miHeaderOffset) / q->lZoom;
+                                    static_cast<double>(properties_.Settings().miHeaderOffset) / q->lZoom;
     if (onHeading) {
         gesture_.ContextualMenuInHeader = true;
         return ZarvoRaise(q->HeadingConstructContextualMenu, false, base, ownerColumn, x, y);

@@ -133,7 +133,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
 
     // Command and Shift as of the latest input event; they only count with
     // multiple selection.
-    const bool multiple = SelectionTypeOf(settings.mSelectionType) != SelectionType::Single;
+    const bool multiple = SelectionTypeOf(properties_.Settings().mSelectionType) != SelectionType::Single;
     const bool command = multiple && fw::Keyboard::AsyncCommandKey();
     const bool shift = multiple && fw::Keyboard::AsyncShiftKey();
 
@@ -154,8 +154,8 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     if (const auto window = q->TrueWindowOrNil(); window && window->Focus().get() != q) q->SetFocus();
 
     // The heading strip stays at the top of the view, below the offset.
-    const double t = q->ScrollPositionY() / z + static_cast<double>(iHeaderOffset()) / z;
-    if (settings.miHasHeading && 0 < x && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 && t < y &&
+    const double t = q->ScrollPositionY() / z + static_cast<double>(properties_.HeaderOffset()) / z;
+    if (properties_.Settings().miHasHeading && 0 < x && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 && t < y &&
         y < t + static_cast<double>(q->iHeadingHeight())) {
         // Sorting, resizing and dragging columns, the check-all box.
         return heading_->ViewMouseDownHeading(x, y);
@@ -169,7 +169,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         if (!multiple || shift || command) return false;
         seteditingCell(std::nullopt);
         gesture_.LastClickedCell.reset();
-        if (!settings.IRequiresSelection) q->iClearSelections();
+        if (!properties_.Settings().IRequiresSelection) q->iClearSelections();
         doRaiseChangeEvent();
         return false;
     }
@@ -284,8 +284,8 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     seteditingCell(std::nullopt);
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
-    const bool rowsDrag = SelectionTypeOf(settings.mSelectionType) == SelectionType::Multiple;
-    if (mEnableDragReorder || (settings.mEnableDrag && (mCellSelectionMode || rowsDrag))) {
+    const bool rowsDrag = SelectionTypeOf(properties_.Settings().mSelectionType) == SelectionType::Multiple;
+    if (mEnableDragReorder || (properties_.Settings().mEnableDrag && (mCellSelectionMode || rowsDrag))) {
         HoldingTimer->setMode(0);
         HoldingTimer->setMode(1);
     } else {
@@ -377,7 +377,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     }
     HoldingTimer->setMode(0);
     const double strip = q->ScrollPositionY() / q->lZoom;
-    if (x > 0 && x < static_cast<double>(q->ScrollingLayerWidth()) && y > strip + static_cast<double>(iHeaderOffset()) &&
+    if (x > 0 && x < static_cast<double>(q->ScrollingLayerWidth()) && y > strip + static_cast<double>(properties_.HeaderOffset()) &&
         y < strip + static_cast<double>(q->Calculate_HeadingSpace(false))) {
         heading_->ReleaseOnHeading(x, y);
         return;

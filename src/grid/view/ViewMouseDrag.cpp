@@ -54,7 +54,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     if (iAllowColumnReorder && heading_->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = settings.mEnableDrag || mEnableDragReorder;
+    const bool canDrag = properties_.Settings().mEnableDrag || mEnableDragReorder;
     if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && renderer_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = gesture_.LastClickedCell->row;
@@ -81,7 +81,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     // ---- other drags: the pointer moved before the hold time ----
     HoldingTimer->setMode(0);
     if (heading_->DragResizeStep(x, y)) return;
-    if (!SelectsRanges(SelectionTypeOf(settings.mSelectionType)) || !gesture_.LastClickedCell) return;
+    if (!SelectsRanges(SelectionTypeOf(properties_.Settings().mSelectionType)) || !gesture_.LastClickedCell) return;
     if (mCellSelectionMode)
         DragSelectCells(x, y);
     else

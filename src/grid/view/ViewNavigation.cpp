@@ -20,7 +20,7 @@ bool NavRowHidden(const DataSource& store, std::int64_t row) { return store.RowH
 // True for every cell unless iTabToEditableCellsOnly is set; then only
 // for check-box, text, pop-up, date and password cells.
 bool DataViewInternalsPrivate::Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const {
-    if (!settings.iTabToEditableCellsOnly) return true;
+    if (!properties_.Settings().iTabToEditableCellsOnly) return true;
     switch (static_cast<CellType>(q->Store().CellType(row, column.value))) {
     case CellType::CheckBox:
     case CellType::TextField:

@@ -72,15 +72,15 @@ void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // heading is measured again and the heading renders anew.
     d_->UpdateSystemColors();
     if (on) {
-        d_->setiHeadingFont(d_->SystemFont());
+        d_->properties_.SetHeadingFont(d_->SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
         // The system heading's text is the small system size (11 points for
         // the system size of 13), as its height follows the system font.
         setiHeadingTextSize(ZarvoGeometry::TruncToInteger(fw::SystemFonts::SmallSystemFontSize()));
     }
     // The owner still sees the previous value.
-    if (on != d_->settings.mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
-    d_->settings.mUsesSystemHeaders = on;
+    if (on != d_->properties_.Settings().mUsesSystemHeaders) ZarvoRaise(ThemeChanged);
+    d_->properties_.Set(&ViewSettings::mUsesSystemHeaders, on);
     d_->heading_->RenewCache();
     d_->iRedraw();
 }
@@ -114,6 +114,6 @@ double DataViewInternalsPrivate::Calculate_EaseInOutShort(double elapsed, double
     return result;
 }
 
-bool DataViewInternalsPrivate::iUsesSystemHeaders() const { return settings.mUsesSystemHeaders; }
+bool DataViewInternalsPrivate::iUsesSystemHeaders() const { return properties_.Settings().mUsesSystemHeaders; }
 
 }  // namespace ZarvoDataView::Internal

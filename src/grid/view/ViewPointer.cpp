@@ -85,8 +85,8 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     // The heading strip: the column under the pointer and the resize cursor.
     const double t = q->ScrollPositionY() / z;
     const double headingBottom = t + static_cast<double>(q->Calculate_HeadingSpace(true)) / z;
-    const bool onHeadingBand = settings.mColumnsResizable && x >= 0 && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 &&
-                               t + static_cast<double>(settings.miHeaderOffset) / m < pointerY && pointerY < headingBottom;
+    const bool onHeadingBand = properties_.Settings().mColumnsResizable && x >= 0 && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 &&
+                               t + static_cast<double>(properties_.Settings().miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
         setHeaderHoverColumn(-1);
         q->setMouseCursor(fw::MouseCursor::Standard);
@@ -181,7 +181,7 @@ bool DataViewInternalsPrivate::ViewMouseWheelOverlayLayer(std::int64_t x, std::i
 // part.
 bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY) {
     if (ZarvoRaise(q->MouseWheel, false, Trunc(x), Trunc(y), Trunc(deltaX), Trunc(deltaY))) return true;
-    if (!settings.iSnapToRowTops) return false;
+    if (!properties_.Settings().iSnapToRowTops) return false;
     if (std::abs(deltaY) <= std::abs(deltaX)) {
         deltaY = 0;
         return false;

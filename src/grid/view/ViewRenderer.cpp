@@ -48,7 +48,7 @@ RendererViewport DataViewInternals::Hosts::FrameViewport() const {
     viewport.lockedColumns = d.mLockedColumnCount;
     viewport.hasHeading = view.iHasHeading();
     viewport.headingHeight = view.iHeadingHeight();
-    viewport.headerOffset = d.settings.miHeaderOffset;
+    viewport.headerOffset = d.properties_.Settings().miHeaderOffset;
     viewport.bordered = view.Bordered();
     viewport.borderColour = view.BorderColor;
     return viewport;
@@ -59,32 +59,32 @@ GridLook DataViewInternals::Hosts::FrameLook() const {
     GridLook look;
     look.textFont = view.iTextFont();
     look.textSize = view.iTextSize();
-    look.textBold = view.d_->iTextBold();
-    look.textItalic = view.d_->iTextItalic();
+    look.textBold = view.d_->properties_.Settings().mTextBold;
+    look.textItalic = view.d_->properties_.Settings().mTextItalic;
     look.textColour = view.iTextColor();
     look.highlightColour = view.iListHighlightColor();
     look.disabledHighlightColour = view.iListDisabledHighlightColor();
     look.highlightedTextColour = view.iListHighlightedTextColor();
     look.disabledTextColour = view.iListDisabledTextColor();
-    look.focusColour = d.SystemColor("FocusColor");
-    look.cellPadding = d.settings.miCellPadding;
-    look.systemColours = d.settings.mUsesSystemColors;
-    look.controlsUseSystemFont = d.settings.mControlCellsUseSystemFont;
+    look.focusColour = d.properties_.SystemColor("FocusColor");
+    look.cellPadding = d.properties_.Settings().miCellPadding;
+    look.systemColours = d.properties_.Settings().mUsesSystemColors;
+    look.controlsUseSystemFont = d.properties_.Settings().mControlCellsUseSystemFont;
     look.cellSelection = d.mCellSelectionMode;
-    look.drawsFocusFrame = d.settings.iDrawsCellRect;
-    look.floatsGroupRows = d.settings.iFloatGroupRows;
-    look.paintsEmptyRows = d.settings.mPaintEmptyRows;
+    look.drawsFocusFrame = d.properties_.Settings().iDrawsCellRect;
+    look.floatsGroupRows = d.properties_.Settings().iFloatGroupRows;
+    look.paintsEmptyRows = d.properties_.Settings().mPaintEmptyRows;
     return look;
 }
 
 GridLines DataViewInternals::Hosts::FrameLines() const {
     const DataViewInternalsPrivate& d = *view.d_;
     GridLines lines;
-    lines.horizontal = LineStyleOf(d.settings.miGridLinesHorizontal);
-    lines.vertical = LineStyleOf(d.settings.miGridLinesVertical);
-    lines.horizontalColour = d.settings.miGridLinesHorizontalColor;
-    lines.verticalColour = d.settings.miGridLinesVerticalColor;
-    lines.ownerPaintEnabled = d.settings.mGridlinePaintEnabled;
+    lines.horizontal = LineStyleOf(d.properties_.Settings().miGridLinesHorizontal);
+    lines.vertical = LineStyleOf(d.properties_.Settings().miGridLinesVertical);
+    lines.horizontalColour = d.properties_.Settings().miGridLinesHorizontalColor;
+    lines.verticalColour = d.properties_.Settings().miGridLinesVerticalColor;
+    lines.ownerPaintEnabled = d.properties_.Settings().mGridlinePaintEnabled;
     return lines;
 }
 
@@ -117,7 +117,7 @@ RendererMotion DataViewInternals::Hosts::FrameMotion() const {
     motion.draggedRows = d.editDrag.DraggingRowsImage;
     FrameColumnGestures(motion);
     motion.columnResizing = view.d_->heading_->ResizingColumn() >= 0;
-    motion.liveResizing = view.d_->IsLiveResizing();
+    motion.liveResizing = view.d_->liveResize_.On();
     return motion;
 }
 
@@ -129,31 +129,31 @@ HeadingAppearance DataViewInternals::Hosts::FrameHeading() const {
     look.appliedZoom = view.lZoom;
     look.linuxScale = view.LinuxScale;
     look.headingHeight = view.iHeadingHeight();
-    look.headerOffset = view.d_->iHeaderOffset();
-    look.headerOffsetSetting = view.d_->settings.miHeaderOffset;
+    look.headerOffset = view.d_->properties_.HeaderOffset();
+    look.headerOffsetSetting = view.d_->properties_.Settings().miHeaderOffset;
     look.headingTextSize = view.iHeadingTextSize();
-    look.headingFont = view.d_->iHeadingFont();
+    look.headingFont = view.d_->properties_.HeadingFont();
     look.cellPadding = view.iCellPadding();
-    look.cellPaddingSetting = view.d_->settings.miCellPadding;
-    look.columnsResizable = view.d_->settings.mColumnsResizable;
-    look.systemHeaders = view.d_->settings.mUsesSystemHeaders;
-    look.systemSortIndicators = view.d_->settings.mUsesSystemSortIndicators;
-    look.flatHeader = view.d_->settings.miFlatHeader;
-    look.colorizedHeader = view.d_->settings.mColorIzedHeader;
+    look.cellPaddingSetting = view.d_->properties_.Settings().miCellPadding;
+    look.columnsResizable = view.d_->properties_.Settings().mColumnsResizable;
+    look.systemHeaders = view.d_->properties_.Settings().mUsesSystemHeaders;
+    look.systemSortIndicators = view.d_->properties_.Settings().mUsesSystemSortIndicators;
+    look.flatHeader = view.d_->properties_.Settings().miFlatHeader;
+    look.colorizedHeader = view.d_->properties_.Settings().mColorIzedHeader;
     look.enabled = view.Enabled();
     look.active = WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
     look.mojave = view.isMojave;
     look.darkMode = view.isDarkMode;
     look.bordered = view.Bordered();
-    look.headingBackground = view.d_->settings.miHeadingBGColor;
-    look.headingText = view.d_->settings.miHeadingTextColor;
-    look.headingDisabledText = view.d_->iHeadingDisabledTextColor();
-    look.headingSelectedBackground = view.d_->settings.miHeadingSelectedBGColor;
-    look.headingSelectedText = view.d_->settings.miHeadingSelectedTextColor;
+    look.headingBackground = view.d_->properties_.Settings().miHeadingBGColor;
+    look.headingText = view.d_->properties_.Settings().miHeadingTextColor;
+    look.headingDisabledText = view.d_->properties_.HeadingDisabledTextColor();
+    look.headingSelectedBackground = view.d_->properties_.Settings().miHeadingSelectedBGColor;
+    look.headingSelectedText = view.d_->properties_.Settings().miHeadingSelectedTextColor;
     look.border = view.BorderColor;
-    look.systemHeadingText = view.d_->SystemColor("HeadingTextColor").value_or(view.d_->settings.miHeadingTextColor);
+    look.systemHeadingText = view.d_->properties_.SystemColor("HeadingTextColor").value_or(view.d_->properties_.Settings().miHeadingTextColor);
     look.systemHeadingSelectedText =
-        view.d_->SystemColor("HeadingSelectedTextColor").value_or(view.d_->settings.miHeadingSelectedTextColor);
+        view.d_->properties_.SystemColor("HeadingSelectedTextColor").value_or(view.d_->properties_.Settings().miHeadingSelectedTextColor);
     look.palette = view.NativeHost() ? view.NativeHost()->Palette() : QApplication::palette();
     return look;
 }
@@ -186,12 +186,12 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
         frame.lockedRowSpace = view.d_->rows_.LockedRowSpace(false);
         frame.scaledLockedRowSpace = view.d_->rows_.LockedRowSpace(true);
     }
-    frame.groupShowText = view.d_->iGroupShowText();
+    frame.groupShowText = view.d_->properties_.GroupShowText();
     frame.groupHideText = view.iGroupHideText();
     frame.columnEdges = &d.columnLayout_.colx;
-    frame.columnsByInsertionOrder = d.settings.iAccessColumnsByInsertionOrder;
+    frame.columnsByInsertionOrder = d.properties_.Settings().iAccessColumnsByInsertionOrder;
     frame.textWrapMode = view.iTextWrapMode();
-    frame.verticalAlignment = d.settings.mVerticalAlignment;
+    frame.verticalAlignment = d.properties_.Settings().mVerticalAlignment;
     frame.coverage = &d.coverage_;
     frame.heading = FrameHeading();
     return frame;
@@ -429,8 +429,8 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const TextPaintRequest& 
     d_->renderer_->DrawCellString(g, call);
 }
 
-bool DataViewInternalsPrivate::iUsesSystemColors() const { return settings.mUsesSystemColors; }
-bool DataViewInternalsPrivate::iUsesSystemSortIndicators() const { return settings.mUsesSystemSortIndicators; }
+bool DataViewInternalsPrivate::iUsesSystemColors() const { return properties_.Settings().mUsesSystemColors; }
+bool DataViewInternalsPrivate::iUsesSystemSortIndicators() const { return properties_.Settings().mUsesSystemSortIndicators; }
 const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----

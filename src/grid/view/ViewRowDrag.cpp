@@ -87,7 +87,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
-    if (settings.mEnableDrag && (byTimer || !mEnableDragReorder)) {
+    if (properties_.Settings().mEnableDrag && (byTimer || !mEnableDragReorder)) {
         q->Render_DraggingRows(true);
         doBeginDragItem(false);
         editDrag.DraggingRowsImage.reset();
@@ -178,7 +178,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
         AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
-        if (settings.mEnableDrag && doBeginDragItem(true)) return;
+        if (properties_.Settings().mEnableDrag && doBeginDragItem(true)) return;
     } else {
         if (gesture_.DragIsOut) {
             // Back inside: the line is placed without an animation.

@@ -237,7 +237,7 @@ CellType DataViewInternalsPrivate::EffectiveCellType(std::int64_t row, DisplayCo
 }
 
 std::int64_t DataViewInternalsPrivate::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, settings.mVerticalAlignment);
+    return CellVerticalAlignment(Store(), row, column, properties_.Settings().mVerticalAlignment);
 }
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {

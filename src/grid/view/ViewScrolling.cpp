@@ -61,7 +61,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
     if (!iDataSource) return;
     SetHelpTag("");
     ZarvoRaise(q->Scrolled);
-    if (settings.iSnapToRowTops && q->PointerButtonDown()) {
+    if (properties_.Settings().iSnapToRowTops && q->PointerButtonDown()) {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
         const double z = q->lZoom;

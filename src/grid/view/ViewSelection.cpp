@@ -37,7 +37,7 @@ bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
 void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
     DataSource& store = MutableStore();
     if (store.Selected(row) == selected) return;
-    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();  // a deselection too
+    if (SelectionTypeOf(d_->properties_.Settings().mSelectionType) == SelectionType::Single) iClearSelections();  // a deselection too
     // The store refuses rows that may not be selected, rows outside the list
     // and group rows; the row is repainted and Change raised all the same.
     store.setSelected(row, selected);
@@ -50,7 +50,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
     const DisplayColumn c = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
-    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) iClearSelections();
+    if (SelectionTypeOf(d_->properties_.Settings().mSelectionType) == SelectionType::Single) iClearSelections();
     store.setSelected(row, c.value, selected);
     iInvalidateRow(row);  // the cell is repainted with its row
     d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -79,7 +79,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, boo
 // With multiple selection, selects every selectable row (or cell, in cell
 // selection mode); one Change for the burst.
 void DataViewInternals::iSelectAll() {
-    if (SelectionTypeOf(d_->settings.mSelectionType) == SelectionType::Single) return;
+    if (SelectionTypeOf(d_->properties_.Settings().mSelectionType) == SelectionType::Single) return;
     DataSource& store = MutableStore();
     // Every row changes, so everything is repainted once instead of queuing
     // each row (the queue would hold an entry per row of the list).

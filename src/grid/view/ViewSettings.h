@@ -1,9 +1,8 @@
 #pragma once
 // The grid view's configuration as it holds it: the switches and values its
-// properties set (ViewProperties.cpp, ViewAppearance.cpp) and the colours
-// they fall back to. The view's private struct holds it as d_->settings, so
-// each field is named through it (d_->settings.mTextSize). Plain data; the setters
-// that refresh the view after a change are the view's.
+// properties set and the colours they fall back to. The view's properties
+// (GridProperties.h) hold it, read as d_->properties_.Settings().mTextSize and
+// stored through their Set or their changes of the look. Plain data.
 //
 // Main thread only.
 

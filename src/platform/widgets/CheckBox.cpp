@@ -4,6 +4,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/core/ZarvoEvent.h"
+#include "platform/widgets/IndicatorStyle.h"
 
 namespace fw {
 
@@ -24,6 +25,7 @@ protected:
 CheckBox::CheckBox(std::string caption) : Control(new FrameworkCheckBox), caption_(std::move(caption)) {
     auto* box = static_cast<QCheckBox*>(widget());
     box->setText(ToQString(caption_));
+    detail::GrowIndicatorsWithTheFont(*box);
     QObject::connect(box, &QCheckBox::stateChanged, Context(),
                      [this](int) { RaiseFromQt("Action", [&] { Event_Action(); }); });
 }

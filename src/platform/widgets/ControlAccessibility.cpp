@@ -446,7 +446,7 @@ void InstallControlAccessibility() {
     (void)installed;
 }
 
-void TellPopupChoice(QComboBox& box, const QString& before) {
+void TellPopupChoice(QComboBox& box, const QString& before, bool inList) {
     AccessibleDo("PopupMenu.TellChoice", [&] {
         if (!QAccessible::isActive()) return;
         const QString now = box.currentText();
@@ -454,9 +454,12 @@ void TellPopupChoice(QComboBox& box, const QString& before) {
         QAccessibleTextUpdateEvent update(&box, 0, before, now);
         QAccessible::updateAccessibility(&update);
         // A focused pop-up's new choice is told as its selected row taking
-        // the reader's focus, as a combo box's selection tells it.
+        // the reader's focus, as a combo box's selection tells it. A choice
+        // made in the open list is told by the box taking the focus back as
+        // the list closes: a row's focus after it would take the reader back
+        // into the closed list, and it would say nothing.
         QAbstractItemView* list = box.view();
-        if (!box.hasFocus() || list == nullptr || box.currentIndex() < 0) return;
+        if (inList || !box.hasFocus() || list == nullptr || box.currentIndex() < 0) return;
         QAccessibleEvent focus(list, QAccessible::Focus);
         focus.setChild(box.currentIndex());
         QAccessible::updateAccessibility(&focus);

@@ -59,6 +59,9 @@ void InstallControlAccessibility();
 
 // The chosen row of `box` changed from the text `before`: tells assistive
 // technology the new text (nothing while no assistive technology listens).
-void TellPopupChoice(QComboBox& box, const QString& before);
+// `inList`: the row was chosen in the pop-up's open list, which has closed
+// and given the keyboard back to the box, whose taking the focus tells the
+// choice; otherwise a focused box's new row takes the reader's focus.
+void TellPopupChoice(QComboBox& box, const QString& before, bool inList);
 
 }  // namespace fw::detail

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "platform/core/Variant.h"
 #include "platform/widgets/ControlAccessibility.h"
@@ -16,12 +17,39 @@ namespace fw {
 using namespace controls;
 
 namespace {
+
+// A combo box that knows when its list has just closed: a row chosen in the
+// list is set as the list closes (Return) or just before (a click).
+class ChoosingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    // The list is open, or closed in the event being handled.
+    bool ChoosingInList() const noexcept { return listOpen_ || listJustClosed_; }
+
+    void showPopup() override {
+        listOpen_ = true;
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        listOpen_ = false;
+        listJustClosed_ = true;
+        QTimer::singleShot(0, this, [this] { listJustClosed_ = false; });
+    }
+
+private:
+    bool listOpen_ = false;
+    bool listJustClosed_ = false;
+};
+
 QComboBox* Combo(QWidget* w) { return static_cast<QComboBox*>(w); }
+
 }  // namespace
 
 PopupMenu::PopupMenu() : PopupMenu(false) {}
 
-PopupMenu::PopupMenu(bool editable) : Control(new QComboBox) {
+PopupMenu::PopupMenu(bool editable) : Control(new ChoosingComboBox) {
     detail::InstallControlAccessibility();
     auto* box = Combo(widget());
     if (!editable) box->setProperty(detail::kPopupMenuProperty, true);
@@ -50,7 +78,7 @@ void PopupMenu::ShowChoice() {
     }
     const QString before = toldChoice_;
     toldChoice_ = box->currentText();
-    detail::TellPopupChoice(*box, before);
+    detail::TellPopupChoice(*box, before, static_cast<ChoosingComboBox*>(box)->ChoosingInList());
 }
 
 std::vector<QWidget*> PopupMenu::ExtraEventWidgets() const {

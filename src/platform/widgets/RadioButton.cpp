@@ -4,12 +4,14 @@
 
 #include "platform/core/Text.h"
 #include "platform/core/ZarvoEvent.h"
+#include "platform/widgets/IndicatorStyle.h"
 
 namespace fw {
 
 RadioButton::RadioButton(std::string caption) : Control(new QRadioButton), caption_(std::move(caption)) {
     auto* button = static_cast<QRadioButton*>(widget());
     button->setText(ToQString(caption_));
+    detail::GrowIndicatorsWithTheFont(*button);
     QObject::connect(button, &QRadioButton::toggled, Context(), [this](bool on) {
         if (on) RaiseFromQt("Action", [&] { Event_Action(); });
     });

@@ -38,7 +38,10 @@
 // answers keys, shows the launch's progress and acts on SIGTERM at once; so
 // it does with the Terminal stopped (SIGSTOP) while the launch is under way,
 // and Escape in it stops the launch. The menu key and Shift+F10 open the
-// list's menu for the row the keyboard is on, wherever the pointer is.
+// list's menu for the row the keyboard is on, wherever the pointer is. Page
+// Down and Page Up, a cancelled Delete, the password window's Tab order and
+// the new session editor's title act through real X input, and Orca says a
+// type chosen in the session editor's pop-up.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -1285,12 +1288,16 @@ TEST_F(DesktopTest, WindowsOpenAndCloseWhileAScreenReaderListens) {
 // session's type and its groups, each the selected item of its list, and a
 // new type chosen with the keyboard. Its text fields whole, each line built
 // from the field's runs of text attributes as Orca builds it, and its empty
-// forwarding table's column headers (tests/app/e2e/atspi_fields.py).
+// forwarding table's column headers (tests/app/e2e/atspi_fields.py). Orca
+// itself, where installed, says a type chosen in the open list with Return
+// as the list closes.
 TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderReadsThem) {
     if (!PyatspiInstalled())
         GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI walk is not tried";
     std::string window;
-    auto app = StartReadable(window);
+    // Orca, a listener for as long as it runs, leaves the bridge's copies of
+    // keys behind (see StartReadable).
+    auto app = StartReadable(window, !Installed("orca"));
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
     Step("the editor of \"web\" read over the AT-SPI bus");
@@ -1320,6 +1327,57 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
     Shot(x, "17-popups-read.png");
     read = combos("Editing web*");
     EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+    if (Installed("orca")) {
+        // Orca itself hears a type chosen in the open list with Return: the
+        // box's label, its role and its new value, as the list closes.
+        Step("Orca hears a type chosen in the open list", 180);
+        const fs::path speech = home().Root() / "config" / "speech-dispatcher";
+        fs::create_directories(speech);
+        std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
+        const fs::path log = home().Root() / "orca-debug.log";
+        auto orca = std::make_unique<Background>(
+            "orca", QStringList{"--replace", "--debug-file=" + QString::fromStdString(log.string())},
+            desktop().Environment());
+        // What Orca said, one utterance a line (its log is written in
+        // blocks, and whole when it ends).
+        const auto said = [&] {
+            std::ifstream in(log);
+            std::string all, line;
+            const std::string mark = "SPEECH OUTPUT: '";
+            while (std::getline(in, line)) {
+                const std::size_t at = line.find(mark);
+                if (at == std::string::npos) continue;
+                // The utterance ends where the voice's settings begin.
+                std::size_t end = line.find("'{", at);
+                if (end == std::string::npos) end = line.find("' {", at);
+                if (end != std::string::npos && end > at + mark.size()) {
+                    all += line.substr(at + mark.size(), end - at - mark.size()) + "\n";
+                }
+            }
+            return all;
+        };
+        ASSERT_TRUE(WaitFor([&] { return Shows(said(), "Screen reader on.\n"); }, 90000))
+            << "Orca did not start: " << orca->Ending();
+        // Up on the closed pop-up, then the list opened, the next row, Return.
+        for (const char* key : {"Up", "alt+Down", "Down", "Return"}) {
+            Keys(desktop(), {key});
+            Drawn();
+        }
+        read = combos("Editing web*");
+        EXPECT_TRUE(Shows(read.out, "Session Type: = Telnet (selected item: Telnet)\n")) << read.out;
+        // The row chosen on the closed pop-up, the row heard in the list,
+        // then the box with its new value as the list closes.
+        const auto heard = [&] {
+            const std::string all = said();
+            const std::size_t up = all.find("SSH.\n");
+            const std::size_t list = all.find("List with 6 items.\n", up == std::string::npos ? all.size() : up);
+            const std::size_t row = all.find("Telnet.\n", list == std::string::npos ? all.size() : list);
+            const std::size_t key = all.find("return", row == std::string::npos ? all.size() : row);
+            return key != std::string::npos && all.find("Session Type: combo box.\nTelnet.\n", key) != std::string::npos;
+        };
+        if (!WaitFor(heard, 10000)) orca.reset();  // its whole log
+        EXPECT_TRUE(heard()) << "Orca said:\n" << said();
+    }
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1869,6 +1927,169 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
                                         "Tab push button: Cancel", "Tab push button: OK"}));
     everyStopShowsItsFocus("Preferences", {"Tab", "Tab", "Tab", "Tab", "Tab"}, "kb-24-preferences-stops.png");
     Keys(desktop(), {"Escape"});
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// The keys of the sessions list, the password window and the session editor
+// through real X input (xdotool), each step read back over the AT-SPI bus
+// (tests/app/e2e/atspi_walk.py, atspi_focus.py) or from the window's title:
+// Page Down and Page Up move the selection a page as they scroll; a Delete of
+// three selected sessions cancelled with Escape leaves the three selected;
+// the password window's Tab goes from the field to its buttons as they stand
+// (Cancel, then Save); the editor of a new session is titled with the name
+// as it is typed.
+TEST_F(DesktopTest, TheKeysOfTheListThePasswordWindowAndTheEditorActThroughRealInput) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the list is not read";
+    fw::DictionaryRef sessions = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 40; ++i) {
+        const std::string label = (i < 10 ? "s0" : "s") + std::to_string(i);
+        sessions->Set(fw::Variant(std::to_string(1000 + i)),
+                      fw::Variant(Rec({{"SessionLabel", label},
+                                       {"Protocol", "SSH"},
+                                       {"Address", label + ".example.org"},
+                                       {"Login", "kb"},
+                                       {"Groups", fw::Variant(Rec({{"0", "1"}}))}})));
+    }
+    home().Write(*Rec({{"ShortcutListWindowX", kWindowX},
+                       {"ShortcutListWindowY", kWindowY},
+                       {"ShortcutListWindowW", kWindowW},
+                       {"ShortcutListWindowH", kWindowH},
+                       {"nowarn", true},
+                       {"AllSessionsExpanded", false},
+                       {"Groups", fw::Variant(Rec({{"0", fw::Variant(Rec({{"Label", "Servers"}, {"Expanded", "True"}}))}}))},
+                       {"Sessions", fw::Variant(sessions)}}));
+    home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");  // see StartReadable
+    std::string window;
+    auto app = Start(window, false);
+    home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    home().desktop.remove("ASAN_OPTIONS");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(desktop(), window));
+
+    const auto walk = [&] {
+        return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
+                          desktop().Environment(), {}, 60000)
+            .out;
+    };
+    // The rows of the list whose states hold `state`, by their names.
+    const auto rowsThat = [](const std::string& read, const std::string& state) {
+        std::vector<std::string> rows;
+        for (const std::string& line : Lines(read)) {
+            const std::string cell = "  table cell: ";
+            if (line.rfind(cell, 0) != 0) continue;
+            const std::size_t states = line.find(" [");
+            if (states == std::string::npos || line.find(state, states) == std::string::npos) continue;
+            rows.push_back(line.substr(cell.size(), states - cell.size()));
+        }
+        return rows;
+    };
+    const auto focusAfter = [&](const QStringList& keys) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py", "Marquell"};
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    };
+    const auto titled = [&](const std::string& title) { return WindowNamed(desktop(), title); };
+    std::string pageRow;  // the row Page Down went to
+    struct KeyStep {
+        const char* name;
+        QStringList keys;
+        // Whether the step's outcome holds; what was read, for the message.
+        std::function<bool(std::string&)> holds;
+    };
+    const std::vector<KeyStep> steps = {
+        {"Home selects the first row", {"Home"},
+         [&](std::string& read) { return rowsThat(read = walk(), "selected") == std::vector<std::string>{"All Sessions"}; }},
+        {"Page Down selects the row a page down", {"Page_Down"},
+         [&](std::string& read) {
+             const auto selected = rowsThat(read = walk(), "selected focused");
+             if (selected.size() != 1 || selected.front() == "All Sessions" || selected.front() == "Servers") return false;
+             pageRow = selected.front();
+             return rowsThat(read, "selected") == selected;
+         }},
+        {"Page Up selects the first row again", {"Page_Up"},
+         [&](std::string& read) {
+             return rowsThat(read = walk(), "selected focused") == std::vector<std::string>{"All Sessions"} &&
+                    rowsThat(read, "selected").size() == 1;
+         }},
+        {"three sessions selected", {"Down", "Down", "shift+Down", "shift+Down"},
+         [&](std::string& read) {
+             return rowsThat(read = walk(), "selected") == std::vector<std::string>{"s00", "s01", "s02"};
+         }},
+        {"Ctrl+BackSpace asks to delete them", {"ctrl+BackSpace"},
+         [&](std::string& read) {
+             // The question, a sheet of the sessions window, takes the keyboard.
+             const std::string active = ActiveWindow(desktop());
+             read = "the keyboard is in " + active;
+             return !active.empty() && active != window;
+         }},
+        {"Escape cancels, the three stay selected", {"Escape"},
+         [&](std::string& read) {
+             return ActiveWindow(desktop()) == window &&
+                    rowsThat(read = walk(), "selected") == std::vector<std::string>{"s00", "s01", "s02"};
+         }},
+        {"the editor of s00 opens", {"Home", "Down", "Down", "Tab", "Tab", "space"},  // s00, Launch, Edit
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing s00");
+             read = editor ? "open" : "not open";
+             return editor.has_value() && ActiveWindow(desktop()) == *editor;
+         }},
+        {"Set Password opens the password window", {},
+         [&](std::string& read) {
+             QStringList tabs;
+             for (int i = 0; i < 14; ++i) tabs << "Tab";
+             const auto stops = focusAfter(tabs);
+             read = stops.empty() ? "" : stops.back();
+             if (stops.empty() || stops.back() != "Tab push button: Set Password") return false;
+             Keys(desktop(), {"space"});
+             return WaitFor([&] { return titled("Password").has_value(); }, 10000);
+         }},
+        {"Tab in the password window: the field, Cancel, Save", {},
+         [&](std::string& read) {
+             const auto stops = focusAfter({"Tab", "Tab", "Tab"});
+             for (const auto& stop : stops) read += stop + "\n";
+             return stops.size() == 4 && stops[0].find("Password:") != std::string::npos &&
+                    stops[1] == "Tab push button: Cancel" && stops[2] == "Tab push button: Save" &&
+                    stops[3].find("Password:") != std::string::npos;
+         }},
+        {"Escape closes the password window and the editor", {"Escape", "Escape"},
+         [&](std::string& read) {
+             read = "still open";
+             return WaitFor([&] { return !titled("Password").has_value() &&
+                                         !WindowNamed(desktop(), "Editing s00").has_value(); },
+                            10000);
+         }},
+        {"Ctrl+N opens a new session's editor", {"ctrl+n"},
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing Untitled");
+             read = editor ? "open" : "not open";
+             return editor.has_value() && ActiveWindow(desktop()) == *editor;
+         }},
+        {"the title follows the typed name", {"ctrl+a", "k", "b", "space", "l", "o", "c", "a", "l"},
+         [&](std::string& read) {
+             const auto editor = WindowNamed(desktop(), "Editing kb local*") ? WindowNamed(desktop(), "Editing kb local*")
+                                                                               : WindowNamed(desktop(), "Editing kb local");
+             read = editor ? "titled" : "not titled";
+             return editor.has_value() && !WindowNamed(desktop(), "Editing Untitled").has_value();
+         }},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const KeyStep& step = steps[i];
+        Step(std::string("the keys: ") + step.name);
+        if (!step.keys.isEmpty()) Keys(desktop(), step.keys);
+        std::string read;
+        const bool held = WaitFor([&] { return step.holds(read); }, 20000);
+        Drawn();
+        Shot(x, "keys-" + std::to_string(i) + ".png");
+        ASSERT_TRUE(held) << step.name << ":\n" << read;
+    }
+    EXPECT_NE(pageRow, "s00") << "Page Down went one row";
+    Keys(desktop(), {"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Editing kb local").has_value() &&
+                                     !WindowNamed(desktop(), "Editing kb local*").has_value(); },
+                        10000));
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }

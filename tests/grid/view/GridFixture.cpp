@@ -6,10 +6,13 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace grid_fixture {
 
@@ -54,7 +57,7 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 }
 
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStripOf(v).Cache(); }
-bool HeadingWasSet(const DataViewInternals& v) { return ViewState(v).settings.HeadingWasSet; }
+bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
@@ -62,14 +65,17 @@ bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editD
 std::shared_ptr<CellEdit>& CellEditor(DataViewInternals& v) { return ViewState(v).Edit; }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
-bool& AccessColumnsByInsertionOrder(DataViewInternals& v) { return ViewState(v).settings.iAccessColumnsByInsertionOrder; }
-bool& TabToEditableCellsOnly(DataViewInternals& v) { return ViewState(v).settings.iTabToEditableCellsOnly; }
+void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
+    PropertiesOf(v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, on);
+}
+void SetTabToEditableCellsOnly(DataViewInternals& v, bool on) {
+    PropertiesOf(v).Set(&ViewSettings::iTabToEditableCellsOnly, on);
+}
 OptionalCell& LastDragCell(DataViewInternals& v) { return ViewState(v).gesture_.LastDragCell; }
 bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
 std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return ViewState(v).GroupHideShowWidth; }
-std::unordered_map<std::string, fw::Color>& SystemColorsDict(DataViewInternals& v) { return ViewState(v).SystemColorsDict; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
 
 }  // namespace grid_fixture

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -19,6 +20,8 @@
 #include "platform/widgets/TextField.h"
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace {
 
@@ -142,7 +145,7 @@ TEST_F(ViewActivationTest, TabOntoATextCellLeavesItsEditorWithTheKeyboard) {
 TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
     // The owner numbers the columns by insertion order; the container's
     // column, inserted first as 1, is shown third after the moves.
-    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     view->store().MoveColumn(1, 2);
     ASSERT_EQ(ViewState(*view).mapColumn(OwnerColumn(1)).value, 2);
     const ContainerRef got = view->iActivateCell(3, OwnerColumn(1), true);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/SystemColors.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::OpenView;
@@ -35,7 +38,7 @@ TEST(ViewAppearanceColours, StripesAreTheFirstAndTheLastSystemColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto s = ZarvoDataView::Internal::DataViewInternalsPrivate::SystemStripes(c.list, c.dark);
+        const auto s = ZarvoDataView::Internal::GridProperties::SystemStripes(c.list, c.dark);
         EXPECT_EQ(s.a.Packed(), c.a);
         EXPECT_EQ(s.b.Packed(), c.b);
         EXPECT_EQ(s.all.size(), c.list.size());
@@ -44,7 +47,7 @@ TEST(ViewAppearanceColours, StripesAreTheFirstAndTheLastSystemColour) {
 
 TEST(ViewAppearanceColours, TableFollowsThePaletteInItsOrder) {
     for (const QPalette& palette : {fw::SystemColors::LightPalette(), fw::SystemColors::DarkPalette()}) {
-        const auto table = ZarvoDataView::Internal::DataViewInternalsPrivate::ReadSystemColors(palette);
+        const auto table = ZarvoDataView::Internal::GridProperties::ReadSystemColors(palette);
         std::vector<std::string> keys;
         for (const auto& [k, v] : table) keys.push_back(k);
         EXPECT_EQ(keys, (std::vector<std::string>{
@@ -70,22 +73,22 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
     for (const bool systemOn : {false, true}) {
         SCOPED_TRACE(systemOn);
         auto v = OpenView(200, 100);
-        ViewState(*v).SystemColorsDict = {{"TextColor", C(0x010203)},
-                               {"ListHighlightColor", C(0x040506)},
-                               {"ListHighlightedTextColor", C(0x070809)},
-                               {"ListDisabledHighlightColor", C(0x0A0B0C)}};
-        ViewState(*v).settings.miListBackgroundColorASYS = C(0x111111);
-        ViewState(*v).settings.miListBackgroundColorBSYS = C(0x222222);
-        ViewState(*v).settings.mUsesSystemColors = systemOn;
-        ViewState(*v).iCopySystemColors();
-        EXPECT_EQ(ViewState(*v).settings.mUsesSystemColors, systemOn);
-        ViewState(*v).settings.mUsesSystemColors = false;
+        PropertiesOf(*v).SetSystemColors({{"TextColor", C(0x010203)},
+                                           {"ListHighlightColor", C(0x040506)},
+                                           {"ListHighlightedTextColor", C(0x070809)},
+                                           {"ListDisabledHighlightColor", C(0x0A0B0C)}});
+        PropertiesOf(*v).Set(&ViewSettings::miListBackgroundColorASYS, C(0x111111));
+        PropertiesOf(*v).Set(&ViewSettings::miListBackgroundColorBSYS, C(0x222222));
+        PropertiesOf(*v).Set(&ViewSettings::mUsesSystemColors, systemOn);
+        PropertiesOf(*v).CopySystemColors();
+        EXPECT_EQ(PropertiesOf(*v).Settings().mUsesSystemColors, systemOn);
+        PropertiesOf(*v).Set(&ViewSettings::mUsesSystemColors, false);
         EXPECT_EQ(v->iTextColor().Packed(), 0x010203u);
         EXPECT_EQ(v->iListHighlightColor().Packed(), 0x040506u);
         EXPECT_EQ(v->iListHighlightedTextColor().Packed(), 0x070809u);
         EXPECT_EQ(v->iListDisabledHighlightColor().Packed(), 0x0A0B0Cu);
         EXPECT_EQ(v->iListBackgroundColorA().Packed(), 0x111111u);
-        EXPECT_EQ(ViewState(*v).iListBackgroundColorB().Packed(), 0x222222u);
+        EXPECT_EQ(PropertiesOf(*v).ListBackgroundColorB().Packed(), 0x222222u);
         // No system disabled-text colour exists: the getter's fallback.
         EXPECT_EQ(v->iListDisabledTextColor().Packed(), 0x333333u);
     }
@@ -118,37 +121,37 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
                           Case{"dark", fw::SystemColors::DarkPalette(), true}}) {
         SCOPED_TRACE(c.name);
         auto v = OpenWithPalette(c.palette);
-        ViewState(*v).SystemColorsDict = {{"Stale", C(0x010101)}};
+        PropertiesOf(*v).SetSystemColors({{"Stale", C(0x010101)}});
         ViewState(*v).pictures.CHeckBoxImageValid = true;
         ViewState(*v).UpdateSystemColors();
-        EXPECT_FALSE(ViewState(*v).SystemColorsDict.contains("Stale"));
+        EXPECT_FALSE(PropertiesOf(*v).SystemColors().contains("Stale"));
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
-        for (const auto& [key, colour] : ZarvoDataView::Internal::DataViewInternalsPrivate::ReadSystemColors(c.palette)) {
-            EXPECT_EQ(ViewState(*v).SystemColorsDict.at(key), colour) << key;
+        for (const auto& [key, colour] : ZarvoDataView::Internal::GridProperties::ReadSystemColors(c.palette)) {
+            EXPECT_EQ(PropertiesOf(*v).SystemColors().at(key), colour) << key;
         }
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.size(), 17u);
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("ListDisabledTextColor"), Sys("disabledControlTextColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().size(), 17u);
 
         // Stripes: the first and the last system colour, faint when dark.
         const auto list = fw::SystemColors::NamedList("alternatingContentBackgroundColors", c.palette);
         ASSERT_FALSE(list.empty());
         auto faint = [&](fw::Color x) { return c.dark ? fw::Color::RGB(x.Red(), x.Green(), x.Blue(), 240) : x; };
-        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorASYS, faint(list.front()));
-        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorBSYS, faint(list.back()));
-        EXPECT_EQ(ViewState(*v).SystemAlternatingRowsColors.size(), list.size());
+        EXPECT_EQ(PropertiesOf(*v).Settings().miListBackgroundColorASYS, faint(list.front()));
+        EXPECT_EQ(PropertiesOf(*v).Settings().miListBackgroundColorBSYS, faint(list.back()));
+        EXPECT_EQ(PropertiesOf(*v).SystemAlternatingRowsColors().size(), list.size());
 
         // Scrollers, grid lines, selection fills and the transparent canvas.
         EXPECT_EQ(v->ScrollbarBorderColor(), Sys("controlLightHighlightColor", c.palette));
         EXPECT_EQ(v->ScrollbarColor(), Sys("controlDarkShadowColor", c.palette));
-        EXPECT_EQ(ViewState(*v).iGridLinesHorizontalColor(), Sys("gridColor", c.palette));
-        EXPECT_EQ(ViewState(*v).iGridLinesVerticalColor(), Sys("gridColor", c.palette));
-        EXPECT_EQ(ViewState(*v).MojaveSelectedRowColor, Sys("selectedContentBackgroundColor", c.palette));
-        EXPECT_EQ(ViewState(*v).MojaveSelectedRowColorDisabled, Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
-        EXPECT_EQ(ViewState(*v).mojaveControlBackgroundColor, Sys("controlBackgroundColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).Settings().miGridLinesHorizontalColor, Sys("gridColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).Settings().miGridLinesVerticalColor, Sys("gridColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemSelectedRowColor(), Sys("selectedContentBackgroundColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemSelectedRowColorDisabled(), Sys("unemphasizedSelectedTextBackgroundColor", c.palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemControlBackgroundColor(), Sys("controlBackgroundColor", c.palette));
         EXPECT_EQ(v->BackgroundColor(), fw::Color::NoColor());
 
         // With system colours on, the getters answer the system's.
-        ViewState(*v).settings.mUsesSystemColors = true;
+        PropertiesOf(*v).Set(&ViewSettings::mUsesSystemColors, true);
         EXPECT_EQ(v->iListDisabledTextColor(), Sys("disabledControlTextColor", c.palette));
         EXPECT_EQ(v->iListHighlightColor(), Sys("selectedContentBackgroundColor", c.palette));
     }
@@ -169,13 +172,13 @@ TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
 TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     fw::ScopedVirtualScheduler clock;
     DataViewInternals v;
-    ViewState(v).SystemColorsDict = {{"TextColor", C(0x010203)}};
-    ViewState(v).settings.miListBackgroundColorASYS = C(0x111111);
+    PropertiesOf(v).SetSystemColors({{"TextColor", C(0x010203)}});
+    PropertiesOf(v).Set(&ViewSettings::miListBackgroundColorASYS, C(0x111111));
     ViewState(v).pictures.CHeckBoxImageValid = true;
     ViewState(v).UpdateSystemColors();
-    EXPECT_TRUE(ViewState(v).SystemColorsDict.empty());
+    EXPECT_TRUE(PropertiesOf(v).SystemColors().empty());
     EXPECT_FALSE(ViewState(v).pictures.CHeckBoxImageValid);
-    EXPECT_EQ(ViewState(v).settings.miListBackgroundColorASYS, C(0x111111));
+    EXPECT_EQ(PropertiesOf(v).Settings().miListBackgroundColorASYS, C(0x111111));
 }
 
 TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
@@ -190,7 +193,7 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
     ViewState(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
-    EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
+    EXPECT_FALSE(PropertiesOf(*v).SystemColors().empty());
     ViewState(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
 }
@@ -201,20 +204,20 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     int themes = 0;
     v->ThemeChanged = [&] { ++themes; };
     // The same value: alternating rows on, nothing else.
-    ViewState(*v).settings.miUsesAlternatingRowColors = false;
+    PropertiesOf(*v).Set(&ViewSettings::miUsesAlternatingRowColors, false);
     v->setiUsesSystemColors(true);
-    EXPECT_TRUE(ViewState(*v).settings.miUsesAlternatingRowColors);
+    EXPECT_TRUE(PropertiesOf(*v).Settings().miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 0);
     // A change re-applies the theme; turning off also switches stripes on.
-    ViewState(*v).settings.miUsesAlternatingRowColors = false;
+    PropertiesOf(*v).Set(&ViewSettings::miUsesAlternatingRowColors, false);
     v->setiUsesSystemColors(false);
     EXPECT_FALSE(ViewState(*v).iUsesSystemColors());
-    EXPECT_TRUE(ViewState(*v).settings.miUsesAlternatingRowColors);
+    EXPECT_TRUE(PropertiesOf(*v).Settings().miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
         ViewState(*v).pictures.CHeckBoxImageValid = true;
-        ViewState(*v).setiUsesSystemSortIndicators(on);
+        PropertiesOf(*v).SetUsesSystemSortIndicators(on);
         EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     }
     EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::SystemFontSize(), 13);

@@ -8,12 +8,15 @@
 
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 
@@ -69,11 +72,11 @@ TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
          [](GridView& v, ListColumn&) { ViewState(v).setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
         {"Bold", [](GridView& v) { return Text(v.iCellBold(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextBold = true; }, "False",
-         [](GridView& v, ListColumn&) { ViewState(v).setiTextBold(true); }, "False",
+         [](GridView& v, ListColumn&) { PropertiesOf(v).SetTextBold(true); }, "False",
          [](GridView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
         {"Italic", [](GridView& v) { return Text(ViewState(v).iCellItalic(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextItalic = true; }, "False",
-         [](GridView& v, ListColumn&) { ViewState(v).setiTextItalic(true); }, "False",
+         [](GridView& v, ListColumn&) { PropertiesOf(v).SetTextItalic(true); }, "False",
          [](GridView& v, ListColumn&) { ViewState(v).setiCellItalic(0, 1, true); }, "True"},
         {"CueText", [](GridView& v) { return v.iCellCueText(0, 1); }, "",
          [](GridView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
@@ -126,9 +129,9 @@ TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
         f.store().setCellValue(0, 1, fw::Variant());
         // The control's colours are its own, not the system's; stripes are
         // colour A (blue) for row 0.
-        ViewState(*f.view).settings.mUsesSystemColors = false;
+        PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
         f.view->setiTextColor(fw::Color::NoColor());
-        ViewState(*f.view).settings.miListBackgroundColorA = kBlue;
+        PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorA, kBlue);
         ListColumn& column = *f.store().Columns()[1];
         EXPECT_EQ(level.read(*f.view), level.constant) << level.name;
         if (level.column) level.column(*f.view, column);
@@ -142,10 +145,10 @@ TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
 
 TEST(ViewAttributes, ACellInheritsFromTheColumnItIsIn) {
     ViewFixture f(3, 1);
-    ViewState(*f.view).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
     f.store().Columns()[2]->TextColor = kRed;  // "C2"
     f.store().MoveColumn(2, 0);                // C2 C0 C1
-    ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*f.view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     // The owner's column 2 is C2, now at display position 0.
     EXPECT_EQ(f.view->iCellTextColor(0, 2), kRed);
     EXPECT_EQ(f.view->iCellTextColor(0, 0), f.view->iTextColor());
@@ -210,9 +213,9 @@ namespace {
 
 // Alternating rows of red (the first colour) and green, not the system's.
 void UseStripes(ViewFixture& f) {
-    ViewState(*f.view).settings.mUsesSystemColors = false;
-    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
-    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
+    PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorA, kRed);
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorB, kGreen);
     f.view->setiUsesAlternatingRowColors(true);
 }
 
@@ -272,9 +275,9 @@ TEST(ViewAttributes, AHierarchicalListsStripesAreFilledOnlyToTheRowAskedFor) {
 
 TEST(ViewAttributes, RowStripes) {
     ViewFixture f(1, 5);
-    ViewState(*f.view).settings.mUsesSystemColors = false;
-    ViewState(*f.view).settings.miListBackgroundColorA = kRed;
-    ViewState(*f.view).settings.miListBackgroundColorB = kGreen;
+    PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorA, kRed);
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorB, kGreen);
     // Without alternating colours every row takes colour A.
     for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), kRed) << row;
 

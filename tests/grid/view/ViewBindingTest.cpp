@@ -10,12 +10,15 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 
@@ -144,12 +147,12 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         SCOPED_TRACE(c.name);
         GridView view;
         view.store().setColumnCount(c.name == std::string("heading shown") ? 1 : 2);
-        ViewState(view).settings.miHasHeading = c.heading;
-        ViewState(view).settings.HeadingWasSet = c.headingWasSet;
+        PropertiesOf(view).Set(&ViewSettings::miHasHeading, c.heading);
+        PropertiesOf(view).Set(&ViewSettings::HeadingWasSet, c.headingWasSet);
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
         ViewState(view).LoadInitialValue();
-        EXPECT_EQ(ViewState(view).mInitialValue(), c.normalised);
+        EXPECT_EQ(PropertiesOf(view).Settings().mmInitialValue, c.normalised);
         ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
         for (std::size_t i = 0; i < c.headings.size(); ++i)
             EXPECT_EQ(view.store().ColumnHeading(static_cast<std::int64_t>(i)), c.headings[i]);
@@ -167,7 +170,7 @@ TEST_F(ViewBindingTest, TheSameInitialValueWithOtherLineEndsLoadsOnce) {
     view->store().setColumnCount(2);
     view->setmInitialValue("A\t1\r\nB\t2");
     EXPECT_EQ(view->store().Count(), 2);
-    EXPECT_EQ(ViewState(*view).mInitialValue(), "A\t1\nB\t2");
+    EXPECT_EQ(PropertiesOf(*view).Settings().mmInitialValue, "A\t1\nB\t2");
     view->setmInitialValue("A\t1\r\nB\t2");  // the owner gives its text again
     view->setmInitialValue("A\t1\rB\t2");
     EXPECT_EQ(view->store().Count(), 2);

@@ -7,6 +7,7 @@
 
 #include "OpenGridView.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
@@ -44,7 +45,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
     const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1));
-    grid_fixture::SystemColorsDict(*v)["FocusColor"] = fw::Color::FromPacked(0xFF0000);
+    PropertiesOf(*v).SetSystemColor("FocusColor", fw::Color::FromPacked(0xFF0000));
 
     struct Case {
         double offsetX, offsetY, scale, pen;

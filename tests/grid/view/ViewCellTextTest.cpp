@@ -14,6 +14,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
@@ -22,6 +23,8 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using ZarvoDataView::VerticalAlignment;
 namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
@@ -340,7 +343,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     DataSource& s = f.store();
     f.v->setiRowIsGroup(2, true);
     s.setCellValue(2, 0, "Production");
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     f.v->setiTextColor(fw::Color::FromPacked(0x202020));
     const auto paint = [&](fw::RecordingGraphics& g) {
         f.v->Reset();
@@ -364,7 +367,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     for (bool expanded : {true, false}) {
         SCOPED_TRACE(expanded);
         s.setRowExpanded(2, expanded);
-        ViewState(*f.v).setiGroupShowText("Zeigen");
+        PropertiesOf(*f.v).Set(&ViewSettings::miGroupShowText, "Zeigen");
         fw::RecordingGraphics g(600, 40);
         paint(g);
         ASSERT_EQ(f.v->strings.size(), 2u);
@@ -475,7 +478,7 @@ TEST(ViewCellText, CellEditedShowsNoTextAndHeadingStyleColumnsMoveTheHierarchy) 
 
 TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     Fixture f;
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     int raised = 0;
     bool answer = false;
     std::vector<double> scales;
@@ -535,7 +538,7 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
 
 TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
     Fixture f;
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     f.store().setCellHeight(1, 2, 60);
     fw::RecordingGraphics g(400, 80);
     ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
@@ -544,7 +547,7 @@ TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
 
 TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     Fixture f;
-    ViewState(*f.v).settings.mUsesSystemColors = true;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, true);
     f.store().setSelected(1, true);
     fw::RecordingGraphics g(400, 80);
     ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
@@ -554,7 +557,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
                                               f.v->NativeWidget()->palette());
     ASSERT_TRUE(want);
     EXPECT_EQ(g.Calls().back().foreColor, *want);
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     g.ClearCalls();
     ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
     EXPECT_EQ(g.Calls().back().foreColor, fw::Color::FromPacked(0x123456));
@@ -562,13 +565,13 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
 
 TEST(ViewCellBackground, FocusFrameFallsBackToTheHighlightColour) {
     Fixture f;
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
-    ViewState(*f.v).setiListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
-    ViewState(*f.v).SystemColorsDict.clear();
+    PropertiesOf(*f.v).SetListDisabledHighlightColor(fw::Color::FromPacked(0xCCCCCC));
+    PropertiesOf(*f.v).SetSystemColors({});
     EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0x3366CC));
     EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(false), fw::Color::FromPacked(0xCCCCCC));
-    ViewState(*f.v).SystemColorsDict["FocusColor"] = fw::Color::FromPacked(0xFF0000);
+    PropertiesOf(*f.v).SetSystemColor("FocusColor", fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(RendererOf(*f.v).FocusFrameBaseColor(true), fw::Color::FromPacked(0xFF0000));
 }
 
@@ -644,7 +647,7 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         SCOPED_TRACE(dark);
         Fixture f(4);
         f.v->NativeWidget()->setPalette(dark ? fw::SystemColors::DarkPalette() : fw::SystemColors::LightPalette());
-        ViewState(*f.v).settings.mUsesSystemColors = false;
+        PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
         f.v->setiTextColor(fw::Color::FromPacked(dark ? 0xEEEEEE : 0x111111));
         DataSource& s = f.store();
         while (s.ColumnCount() < 10) s.AddColumn("C");
@@ -705,9 +708,9 @@ namespace {
 TEST(ViewCellText, DropTargetsAreHighlighted) {
     Fixture f(2);
     DataSource& s = f.store();
-    ViewState(*f.v).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     f.v->setiListHighlightColor(fw::Color::FromPacked(0x3366CC));
-    ViewState(*f.v).setiListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
+    PropertiesOf(*f.v).SetListHighlightedTextColor(fw::Color::FromPacked(0xFFFFFF));
     s.setCellValue(1, 0, "Folder");
     s.setisFolder(1, true);
     f.v->setiRowIsGroup(2, true);

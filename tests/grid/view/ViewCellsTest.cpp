@@ -7,12 +7,15 @@
 
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 
@@ -116,7 +119,7 @@ TEST(ViewCells, ReadingAndWritingOtherCells) {
 
 TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     ViewFixture f(3, 2);
-    ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*f.view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     f.store().MoveColumn(0, 2);  // owner's column 0 is at display position 2
     std::vector<std::pair<std::int64_t, std::int64_t>> events;
     f.view->CellTextChange = [&](std::int64_t row, std::int64_t column) { events.emplace_back(row, column); };
@@ -180,7 +183,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
 
     // Vertical alignment: cell, column, control, then 2.
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 2);
-    ViewState(*f.view).setiVerticalAlignment(0);
+    PropertiesOf(*f.view).SetVerticalAlignment(0);
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 2);
     f.store().Columns()[0]->VerticalAlignment = 1;
     EXPECT_EQ(f.view->iCellVerticalAlignment(0, 0), 1);

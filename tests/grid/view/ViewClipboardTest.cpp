@@ -11,11 +11,14 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 using ZarvoDataView::OptionList;
@@ -32,7 +35,7 @@ protected:
         auto view = OpenView();
         view->store().setColumnCount(columns);
         for (const auto& texts : rows) view->store().AddRow(texts);
-        ViewState(*view).settings.mSelectionType = selectionType;
+        PropertiesOf(*view).Set(&ViewSettings::mSelectionType, selectionType);
         ViewState(*view).mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;
@@ -347,7 +350,7 @@ TEST_F(ViewClipboardTest, TheWrittenCellsBecomeTheSelectionAndEachRaisesCellText
     EXPECT_FALSE(v->store().Selected(1, 1));
 
     // Single selection keeps only the last written cell.
-    ViewState(*v).settings.mSelectionType = 0;
+    PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 0);
     v->store().ClearSelections();
     v->store().setSelected(0, 0, true);
     v->iPaste();

@@ -10,12 +10,15 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::DataSource;
 using input_testing::DisplayColumn;
@@ -171,7 +174,7 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
             h.v->Calculate_ColumnWidths();
             ASSERT_EQ(ViewState(*h.v).mColumnWidth(DisplayColumn(0)), 0);
         }
-        ViewState(*h.v).settings.mColumnsResizable = c.resizable;
+        PropertiesOf(*h.v).Set(&ViewSettings::mColumnsResizable, c.resizable);
         const Texts before = h.Expressions();
         EXPECT_EQ(h.PressAt(c.x), c.taken);
         EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), c.resizing);
@@ -193,7 +196,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     DataSource& s = h.v->store();
     s.setColumnType(1, 2);
     s.Column(1)->HasCheckAllCheckBox = true;
-    ViewState(*h.v).settings.miCellPadding = 4;
+    PropertiesOf(*h.v).Set(&ViewSettings::miCellPadding, 4);
     ViewState(*h.v).setiColumnCheckAllState(1, 2);
     s.setCellState(0, 1, 1);
     s.setCellState(2, 1, 1);

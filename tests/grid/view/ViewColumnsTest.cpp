@@ -33,7 +33,7 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(c)).value, c);
     }
 
-    grid_fixture::AccessColumnsByInsertionOrder(*f.view) = true;
+    grid_fixture::SetAccessColumnsByInsertionOrder(*f.view, true);
     struct Case {
         std::int64_t owner, display;
     };

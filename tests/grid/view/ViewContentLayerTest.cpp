@@ -20,9 +20,11 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -31,6 +33,8 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 using ZarvoGeometry::DoubleRect;
@@ -145,8 +149,8 @@ TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
          [](LayerView& v) { HeadingState(v).ColumnDragImage.reset(); }},
         {"column resize", [](LayerView& v) { HeadingState(v).ColumnResizingIndex = 0; },
          [](LayerView& v) { HeadingState(v).ColumnResizingIndex = -1; }},
-        {"live resize", [](LayerView& v) { ViewState(v).mIsLiveResizing = true; },
-         [](LayerView& v) { ViewState(v).mIsLiveResizing = false; }},
+        {"live resize", [](LayerView& v) { LiveResizeOf(v).Step(true); },
+         [](LayerView& v) { LiveResizeOf(v).ButtonReleased(); }},
         {"no width", [](LayerView& v) { v.mbounds->setWidth(0.5); }, [](LayerView& v) { v.mbounds->setWidth(300); }},
     };
     for (const Case& c : cases) {
@@ -256,7 +260,7 @@ TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 2u);
 
-    ViewState(*view).setiPaintEmptyRows(true);
+    PropertiesOf(*view).SetPaintEmptyRows(true);
     fw::RecordingGraphics empty(300, 200);
     PaintContent(*view, empty);
     const std::vector<double> ys = DrawnAt(empty, 0);
@@ -346,7 +350,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
     SaveForReview(view->PaintAt(300, 100), "grid-content-floating-group.png");
 
-    ViewState(*view).settings.iFloatGroupRows = false;
+    PropertiesOf(*view).Set(&ViewSettings::iFloatGroupRows, false);
     PaintContent(*view, g);
     EXPECT_EQ(ViewState(*view).FloatingGroupHeading, -1);
 }
@@ -457,7 +461,7 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
         {"focused", [](LayerView&) {}, 1},
         {"two selected",
          [](LayerView& v) {
-             ViewState(v).settings.mSelectionType = 1;
+             PropertiesOf(v).Set(&ViewSettings::mSelectionType, 1);
              v.setiSelected(0, true);
              v.setiSelected(2, true);
          },
@@ -465,14 +469,14 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
         {"pop-up open", [](LayerView& v) { RendererState(v).inPopup = true; }, 0},
         {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
-        {"outlines off", [](LayerView& v) { ViewState(v).settings.iDrawsCellRect = false; }, 0},
+        {"outlines off", [](LayerView& v) { PropertiesOf(v).Set(&ViewSettings::iDrawsCellRect, false); }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
         RendererState(*view).inPopup = false;
         ViewState(*view).editDrag.DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
-        ViewState(*view).settings.iDrawsCellRect = true;
+        PropertiesOf(*view).Set(&ViewSettings::iDrawsCellRect, true);
         view->iFocusCell(1, 0);
         c.set(*view);
         outlines = 0;

@@ -14,6 +14,8 @@
 #include "ViewInputTesting.h"
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
@@ -22,7 +24,8 @@
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -165,7 +168,7 @@ TEST_F(ViewEditingTest, TheOwnerMayRefuseTheEndOrTakeTheValueOver) {
 }
 
 TEST_F(ViewEditingTest, TheEditorsFocusKeyAndPasteEventsReachTheOwner) {
-    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     v->store().MoveColumn(0, 2);
     std::vector<std::string> seen;
     v->CellGotFocus = [&](std::int64_t r, std::int64_t c) { seen.push_back(At("got", r, c)); };
@@ -320,7 +323,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
 }
 
 TEST_F(ViewEditingTest, OwnersColumnsInEventsAndTheValueInTheEditedColumn) {
-    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     v->store().MoveColumn(0, 2);  // shown: inserted 1, 2, 0
     const std::int64_t owner = v->mapColumnGet(DisplayColumn(2)).value;
     ASSERT_EQ(owner, 0);

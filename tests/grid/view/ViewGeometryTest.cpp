@@ -10,14 +10,17 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 // The grid view's fixture under the names these tests use (OpenGridView.h).
 using namespace grid_view_testing;
@@ -34,7 +37,7 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    ViewState(*v).settings.miHeaderOffset = 22;  // the offset is never zoomed
+    PropertiesOf(*v).Set(&ViewSettings::miHeaderOffset, 22);  // the offset is never zoomed
     v->setiLockedRowCount(2);
     v->mZoom = 1.5;
     v->lZoom = 1.5;
@@ -68,7 +71,7 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     v->lZoom = 1.5;
     v->mZoom = 1.5;
     EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
-    ViewState(*v).settings.miHeaderOffset = 12;  // the content top lies under the heading space / zoom
+    PropertiesOf(*v).Set(&ViewSettings::miHeaderOffset, 12);  // the content top lies under the heading space / zoom
     EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 

@@ -11,12 +11,15 @@
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::Grid;
@@ -51,8 +54,8 @@ protected:
 
     void SetUp() override {
         Grid(*v, {"100", "100", "100"}, 4);
-        ViewState(*v).settings.miGridLinesHorizontalColor = fw::Color::FromPacked(kGridH);
-        ViewState(*v).settings.miGridLinesVerticalColor = fw::Color::FromPacked(kGridV);
+        PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontalColor, fw::Color::FromPacked(kGridH));
+        PropertiesOf(*v).Set(&ViewSettings::miGridLinesVerticalColor, fw::Color::FromPacked(kGridV));
     }
     ZarvoDataView::Internal::GridCellRect Cell(std::int64_t row, std::int64_t column, fw::Rect rect) const {
         return {row * W + column, rect};
@@ -73,7 +76,7 @@ protected:
 
 
 TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
-    ViewState(*v).settings.miGridLinesHorizontal = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
     RendererState(*v).DrawnGridLinesT = {1, 2};
     RendererState(*v).DrawnGridLinesB = {3};
     EXPECT_TRUE(Pass({}).empty());
@@ -82,7 +85,7 @@ TEST_F(ViewGridLines, EmptyPassDrawsNothingAndForgetsTheEdges) {
 }
 
 TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
-    ViewState(*v).settings.miGridLinesHorizontal = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
     // Top 10, bottom 30: lines one pixel above the top and on the bottom.
     EXPECT_EQ(Pass({Cell(2, 1, fw::Rect(0, 10, 50, 20))}),
               (Lines{"0 9 50 9 w1 #00AA00", "0 30 50 30 w1 #00AA00"}));
@@ -92,7 +95,7 @@ TEST_F(ViewGridLines, SingleCellAndItsNeighbourIndexes) {
 }
 
 TEST_F(ViewGridLines, CellsAreVisitedByAscendingIndex) {
-    ViewState(*v).settings.miGridLinesVertical = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 3);
     const Lines drawn = Pass({Cell(1, 1), Cell(0, 0), Cell(0, 2)});
     EXPECT_EQ(drawn, (Lines{"0 0 0 20 w1 #0000AA", "100 0 100 20 w1 #0000AA", "200 0 200 20 w1 #0000AA",
                             "300 0 300 20 w1 #0000AA", "100 20 100 40 w1 #0000AA", "200 20 200 40 w1 #0000AA"}));
@@ -117,7 +120,7 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewState(*v).settings.miGridLinesHorizontal = c.horizontal;
+        PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, c.horizontal);
         S().setCellBorderBottom(0, 0, c.upperBottom);
         S().setCellBorderColorBottom(0, 0, fw::Color::FromPacked(kRed));
         S().setCellBorderTop(1, 0, 4);
@@ -127,14 +130,14 @@ TEST_F(ViewGridLines, UpperCellDecidesTheSharedEdge) {
 }
 
 TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
-    ViewState(*v).settings.miGridLinesHorizontal = 2;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 2);
     S().setCellBorderTop(0, 0, 3);
     // The border at the top, no dotted line above it; borders without a
     // colour take the grid colour of their orientation.
     EXPECT_EQ(Pass({Cell(0, 0)}), (Lines{"0 0 100 0 w1 #00AA00", "0 20 100 20 w1 #00AA00"}));
 
-    ViewState(*v).settings.miGridLinesHorizontal = 0;
-    ViewState(*v).settings.miGridLinesVertical = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 0);
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 3);
     S().setCellBorderTop(0, 0, 0);
     S().setCellBorderRight(0, 0, 1);
     // Style 1 on the right: nothing on that edge from either cell.
@@ -147,11 +150,11 @@ TEST_F(ViewGridLines, BordersReplaceTheirGridLines) {
 }
 
 TEST_F(ViewGridLines, WidthAndOffsets) {
-    ViewState(*v).settings.miGridLinesHorizontal = 4;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 4);
     EXPECT_EQ(Pass({Cell(0, 0)}, 1.9), (Lines{"0 -1 100 -1 w2 #00AA00", "0 20 100 20 w2 #00AA00"}));
     EXPECT_EQ(Pass({Cell(0, 0)}, 2.0), (Lines{"0 -1 100 -1 w4 #00AA00", "0 20 100 20 w4 #00AA00"}));
 
-    ViewState(*v).settings.miGridLinesHorizontal = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
     std::vector<fw::Rect> seen;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t, std::int64_t, fw::Rect& rect) {
         seen.push_back(rect);
@@ -164,8 +167,8 @@ TEST_F(ViewGridLines, WidthAndOffsets) {
 }
 
 TEST_F(ViewGridLines, OwnerDrawnCellsHoldTheirEdges) {
-    ViewState(*v).settings.miGridLinesHorizontal = 3;
-    ViewState(*v).settings.miGridLinesVertical = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 3);
     std::vector<std::pair<std::int64_t, std::int64_t>> asked;
     v->GridlinePaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, fw::Rect&) {
         asked.emplace_back(row, column);
@@ -210,8 +213,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewState(*v).settings.miGridLinesHorizontal = c.horizontal;
-        ViewState(*v).settings.miGridLinesVertical = c.vertical;
+        PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, c.horizontal);
+        PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, c.vertical);
         const Lines drawn = Pass(c.cells);
         const auto onEdge = std::count_if(drawn.begin(), drawn.end(), [&](const std::string& s) {
             return std::find(c.onEdge.begin(), c.onEdge.end(), s) != c.onEdge.end();
@@ -220,8 +223,8 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
     }
     // A right border on the span: drawn at its right edge, and the cell to
     // its right draws no second line there.
-    ViewState(*v).settings.miGridLinesHorizontal = 0;
-    ViewState(*v).settings.miGridLinesVertical = 0;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 0);
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 0);
     S().setCellBorderRight(0, 0, 3);
     S().setCellBorderLeft(0, 2, 3);
     EXPECT_EQ(Pass({Cell(0, 0, fw::Rect(0, 0, 200, 20)), Cell(0, 2)}), (Lines{"200 0 200 20 w1 #0000AA"}));
@@ -229,37 +232,37 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
     EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());  // on by default
-    ViewState(*v).settings.mGridlinePaintEnabled = false;
+    PropertiesOf(*v).Set(&ViewSettings::mGridlinePaintEnabled, false);
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
-            ViewState(*v).settings.miGridLinesHorizontal = h;
-            ViewState(*v).settings.miGridLinesVertical = vert;
+            PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, h);
+            PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, vert);
             EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
         }
     }
-    ViewState(*v).settings.miGridLinesVertical = 2;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 2);
     EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
-    ViewState(*v).settings.miGridLinesVertical = 0;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 0);
     S().setCellBorderLeft(3, 2, 1);
     EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
-    ViewState(*v).settings.miGridLinesHorizontal = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
     ViewState(*v).iClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
-    EXPECT_EQ(ViewState(*v).settings.miGridLinesHorizontal, 3);
-    ViewState(*v).settings.miGridLinesHorizontal = 0;
+    EXPECT_EQ(PropertiesOf(*v).Settings().miGridLinesHorizontal, 3);
+    PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 0);
     EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
 
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
-    ViewState(*view).settings.mGridlinePaintEnabled = false;
+    PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, false);
     ViewState(*view).iDataSource = nullptr;
     EXPECT_FALSE(RendererOf(*view).GridlinePaintRequired());
     EXPECT_NO_THROW(ViewState(*view).iClearBorders());
-    ViewState(*view).settings.mGridlinePaintEnabled = true;
+    PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, true);
     EXPECT_TRUE(RendererOf(*view).GridlinePaintRequired());
 }
 

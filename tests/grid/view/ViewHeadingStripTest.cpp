@@ -15,6 +15,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -22,6 +23,8 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using ZarvoDataView::Internal::HeadingStrip;
 namespace HeadingPlan = ZarvoDataView::Internal::HeadingPlan;
@@ -222,7 +225,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
         EXPECT_EQ(g.ScaleX(), 2);
         return column == 0;
     };
-    ViewState(*v).settings.miCellPadding = 3;
+    PropertiesOf(*v).Set(&ViewSettings::miCellPadding, 3);
     fw::RecordingGraphics g(300, 44);
     // Two columns and the filler of a picture 300 pixels wide at scale 2.
     HeadingStripOf(*v).Render_HeaderCell(g, "Name", 0, 0, 100, 44, 2, false, true, -1);
@@ -271,8 +274,8 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
 
     // Own flat look; sort indicators the view's own, in the caption colour.
     v->setiUsesSystemHeaders(false);
-    ViewState(*v).settings.mUsesSystemSortIndicators = false;
-    ViewState(*v).settings.miFlatHeader = true;
+    PropertiesOf(*v).Set(&ViewSettings::mUsesSystemSortIndicators, false);
+    PropertiesOf(*v).Set(&ViewSettings::miFlatHeader, true);
     fw::RecordingGraphics flat(300, 22);
     HeadingStripOf(*v).Render_HeaderCell(flat, "Host", 1, 100, 100, 22, 1, false, true, -1);
     const auto polygons = Named(flat, "FillPolygon");
@@ -280,7 +283,7 @@ TEST(ViewHeadingStrip, StandardBackgroundLooksAndTheOwnSortTriangle) {
     EXPECT_EQ(polygons[0], "FillPolygon 190 8.5 196 8.5 193 13.5");  // ascending: pointing down
     for (const auto& call : flat.Calls()) {
         if (call.name == "FillPolygon") {
-            EXPECT_EQ(call.foreColor, ViewState(*v).settings.miHeadingSelectedTextColor);
+            EXPECT_EQ(call.foreColor, PropertiesOf(*v).Settings().miHeadingSelectedTextColor);
         }
     }
     EXPECT_EQ(CountCalls(flat, "DrawPicture"), 0);  // no system section
@@ -320,7 +323,7 @@ TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
     auto& column = *ViewState(*v).iDataSource->Columns()[0];
     column.Type = 2;
     column.HasCheckAllCheckBox = true;
-    ViewState(*v).settings.miCellPadding = 2;
+    PropertiesOf(*v).Set(&ViewSettings::miCellPadding, 2);
     fw::RecordingGraphics g(300, 44);
     std::int64_t textX = -1;
     v->HeadingTextPaint = [&](fw::Graphics&, std::int64_t, std::int64_t x, std::int64_t, std::int64_t) {
@@ -426,7 +429,7 @@ TEST(ViewHeadingStrip, TranslucentHeadingFrame) {
     EXPECT_EQ(g.Lines(), (std::vector<std::string>{"DrawPicture 0 0"}));
     // With both system settings off its cells have no background at all.
     v->setiUsesSystemHeaders(false);
-    ViewState(*v).settings.mUsesSystemSortIndicators = false;
+    PropertiesOf(*v).Set(&ViewSettings::mUsesSystemSortIndicators, false);
     fw::RecordingGraphics cell(200, 22);
     HeadingStripOf(*v).StandardHeadingBackgroundPaint(cell, 0, 0, 100, 22);
     EXPECT_TRUE(cell.Calls().empty());

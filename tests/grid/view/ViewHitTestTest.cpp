@@ -9,12 +9,15 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -123,7 +126,7 @@ TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {
     EXPECT_EQ(v->iColumnFromXY(5000, 0, false), 3);
 
     // With insertion-order numbering the owner's number follows the column.
-    ViewState(*v).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     v->store().MoveColumn(0, 2);
     ViewState(*v).columnLayout_.CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();

@@ -12,7 +12,10 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/InputController.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -22,8 +25,8 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
-#include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/InputController.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace {
 
@@ -152,7 +155,7 @@ TEST_F(ViewKeysTest, PageDownAndPageUpMoveTheFocusedRowAPage) {
 }
 
 TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
-    ViewState(*view).settings.mSelectionType = 1;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
     Press(fw::KeyCode::Down);
     Press(fw::KeyCode::Down);  // row 1
     for (int i = 0; i < 3; ++i) Press(fw::KeyCode::Down, Qt::ShiftModifier);
@@ -166,14 +169,14 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_FALSE(ViewState(*view).input_->ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
-    ViewState(*view).settings.mSelectionType = 0;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 0);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     Press(fw::KeyCode::Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({3}));
 }
 
 TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
-    ViewState(*view).settings.mSelectionType = 1;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
     for (std::int64_t r : {1, 2, 3, 7}) (*RendererState(*view).mRenderedRows)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
@@ -195,7 +198,7 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 }
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
-    ViewState(*view).settings.mSelectionType = 1;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
     ViewState(*view).mCellSelectionMode = true;
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
@@ -218,7 +221,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     EXPECT_EQ(Focus(), P(0, 3));
 
     // Only cells that take the focus, and a text cell opens its editor.
-    ViewState(*view).settings.iTabToEditableCellsOnly = true;
+    PropertiesOf(*view).Set(&ViewSettings::iTabToEditableCellsOnly, true);
     store().setCellType(0, 2, 3);
     view->setFocusedCell(GridCell{0, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
@@ -230,7 +233,7 @@ TEST_F(ViewKeysTest, TabAndShiftTabWrapAndEditTextCells) {
     ViewState(*view).seteditingCell(std::nullopt);
     view->SetFocus();
     view->setFocusedCell(std::nullopt);
-    ViewState(*view).settings.iTabToEditableCellsOnly = false;
+    PropertiesOf(*view).Set(&ViewSettings::iTabToEditableCellsOnly, false);
     EXPECT_TRUE(Press(fw::KeyCode::Tab));
     EXPECT_EQ(Focus(), P(0, 1));
     EXPECT_FALSE(ViewState(*view).editingCell().has_value());
@@ -340,7 +343,7 @@ TEST_F(ViewKeysTest, TheOwnerTakesKeysFirstButNeverThePageKeys) {
 
 TEST_F(ViewKeysTest, KeysInTheCellEditorGoToTheOwnerAsCellKeys) {
     ASSERT_NE(ViewState(*view).Edit, nullptr);
-    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     view->store().Column(1)->Index = 7;
     store().setCellType(3, 1, 3);
     ViewState(*view).seteditingCell(GridCell{3, 1});

@@ -15,16 +15,18 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
+#include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
 
 using grid_view_testing::DataSource;
@@ -230,13 +232,13 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
         const fw::Color first = stripes.front();
-        EXPECT_EQ(ViewState(*v).settings.miListBackgroundColorASYS,
+        EXPECT_EQ(PropertiesOf(*v).Settings().miListBackgroundColorASYS,
                   fw::SystemColors::IsDarkMode(palette) ? fw::Color::RGB(first.Red(), first.Green(), first.Blue(), 240)
                                                         : first);
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListHighlightColor"),
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("TextColor"), *fw::SystemColors::Named("controlTextColor", palette));
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("ListHighlightColor"),
                   *fw::SystemColors::Named("selectedContentBackgroundColor", palette));
-        EXPECT_EQ(ViewState(*v).SystemColorsDict.at("ListDisabledTextColor"),
+        EXPECT_EQ(PropertiesOf(*v).SystemColors().at("ListDisabledTextColor"),
                   *fw::SystemColors::Named("disabledControlTextColor", palette));
     }
 }
@@ -244,26 +246,26 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
 TEST(ViewLifecycle, LiveResizingRunsFromAResizeWithTheButtonDownToAQuietPeriod) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    ViewState(*v).LiveResizeStep(false);
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
+    LiveResizeOf(*v).Step(false);
+    EXPECT_FALSE(LiveResizeOf(*v).On());
 
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
-    ViewState(*v).LiveResizeStep(true);
-    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    LiveResizeOf(*v).Step(true);
+    EXPECT_TRUE(LiveResizeOf(*v).On());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
-    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
-    ViewState(*v).LiveResizeStep(false);  // a further resize moves the end
-    clock.AdvanceMs(ZarvoDataView::Internal::DataViewInternalsPrivate::LiveResizeQuietMs - 10);
-    EXPECT_TRUE(ViewState(*v).IsLiveResizing());
+    clock.AdvanceMs(ZarvoDataView::Internal::LiveResize::QuietMs - 10);
+    LiveResizeOf(*v).Step(false);  // a further resize moves the end
+    clock.AdvanceMs(ZarvoDataView::Internal::LiveResize::QuietMs - 10);
+    EXPECT_TRUE(LiveResizeOf(*v).On());
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     clock.AdvanceMs(20);
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
+    EXPECT_FALSE(LiveResizeOf(*v).On());
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
 
-    ViewState(*v).LiveResizeStep(true);
-    ViewState(*v).LiveResizeButtonReleased();
-    EXPECT_FALSE(ViewState(*v).IsLiveResizing());
-    EXPECT_EQ(ViewState(*v).LiveResizeTimer->Mode(), 0);
+    LiveResizeOf(*v).Step(true);
+    LiveResizeOf(*v).ButtonReleased();
+    EXPECT_FALSE(LiveResizeOf(*v).On());
+    EXPECT_FALSE(LiveResizeOf(*v).QuietPeriodRunning());
 }
 
 TEST(ViewLifecycle, TheToolTipIsPlainTextAndUnchangedTextChangesNothing) {
@@ -367,10 +369,10 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
 TEST(ViewPaintServices, SystemHeadingsAreAppliedEvenWhenUnchanged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    ViewState(*v).SystemColorsDict.clear();
+    PropertiesOf(*v).SetSystemColors({});
     auto heading = HeadingState(*v).RenderedHeading;
     v->setiUsesSystemHeaders(ViewState(*v).iUsesSystemHeaders());
-    EXPECT_FALSE(ViewState(*v).SystemColorsDict.empty());
+    EXPECT_FALSE(PropertiesOf(*v).SystemColors().empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 

@@ -12,12 +12,15 @@
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
 #include "support/CellEdit.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 namespace {
 
@@ -45,7 +48,7 @@ protected:
 // ---- Edit menu ----
 
 TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
-    ViewState(*view).settings.mSelectionType = 1;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
     view->store().setSelected(2, true);
     ViewState(*view).seteditingCell(GridCell{1, 1});
     ViewState(*view).Edit->setVisible(true);
@@ -62,7 +65,7 @@ TEST_F(ViewMenusTest, SelectAllSelectsTheEditorsTextWhileItIsShown) {
 
     // Under single selection nothing changes, and the command still counts.
     view->store().ClearSelections();
-    ViewState(*view).settings.mSelectionType = 0;
+    PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 0);
     EXPECT_TRUE(view->HandleMenuCommand("EditSelectAll"));
     EXPECT_EQ(view->store().SelectionCount(), 0);
 }
@@ -250,7 +253,7 @@ TEST_F(ViewContextualMenuTest, AChoiceNamesNoRowThatWentAwayWhileTheMenuWasOpen)
 
 TEST_F(ViewContextualMenuTest, WithoutAHeadingTheTopBandIsACellAndOwnerColumnsAreReported) {
     view->setiHasHeading(false);
-    ViewState(*view).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     view->store().Column(0)->Index = 4;
     EXPECT_TRUE(Menu(5, 5));
     EXPECT_TRUE(Choose("x"));

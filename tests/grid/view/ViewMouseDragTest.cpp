@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -46,7 +49,7 @@ struct Pointer {
     explicit Pointer(std::int64_t rows = 8, std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
         ViewState(*v).sizing.mAllowsUnderflow = true;
-        ViewState(*v).settings.mSelectionType = selectionType;
+        PropertiesOf(*v).Set(&ViewSettings::mSelectionType, selectionType);
         Grid(*v, {"100", "100"}, rows, true);
     }
     static std::int64_t X(std::int64_t column) { return 50 + 100 * column; }
@@ -261,7 +264,7 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
     ViewState(*v).sizing.mAllowsUnderflow = true;
-    ViewState(*v).settings.mSelectionType = 1;
+    PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
     ViewState(*v).mCellSelectionMode = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     ViewState(*v).mLockedColumnCount = 2;

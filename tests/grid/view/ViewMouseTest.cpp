@@ -12,12 +12,15 @@
 
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
@@ -54,7 +57,7 @@ struct Mouse {
     explicit Mouse(std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
         ViewState(*v).sizing.mAllowsUnderflow = true;
-        ViewState(*v).settings.mSelectionType = selectionType;
+        PropertiesOf(*v).Set(&ViewSettings::mSelectionType, selectionType);
         Grid(*v, {"100", "100"}, 5, true);
         v->CellClick = [this](std::int64_t r, std::int64_t c, std::int64_t x, std::int64_t y) {
             Log("click " + Cell(r, c) + " at " + std::to_string(x) + "," + std::to_string(y));
@@ -250,7 +253,7 @@ TEST(ViewMouse, PressesBesideTheRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mouse m(c.selectionType);
-        ViewState(*m.v).settings.IRequiresSelection = c.requiresSelection;
+        PropertiesOf(*m.v).Set(&ViewSettings::IRequiresSelection, c.requiresSelection);
         m.Click(1);
         Held held(c.keys);
         EXPECT_FALSE(m.PressAt(50, 250));  // below the last row
@@ -390,7 +393,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
 TEST(ViewMouse, ACheckBoxOfAMovedColumnTogglesTheBoxUnderThePointer) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    ViewState(*m.v).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*m.v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     m.v->store().MoveColumn(1, 0);  // the second column inserted is now shown first
     ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
@@ -500,7 +503,7 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
     for (const Case& c : cases) {
         Mouse m(c.selectionType);
         ViewState(*m.v).mEnableDragReorder = c.reorder;
-        ViewState(*m.v).settings.mEnableDrag = c.drag;
+        PropertiesOf(*m.v).Set(&ViewSettings::mEnableDrag, c.drag);
         m.Press(1);
         EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode() != 0, c.armed);
         m.Release(1);
@@ -590,7 +593,7 @@ TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     ViewState(*m.v).mCellSelectionMode = true;
-    ViewState(*m.v).settings.iAccessColumnsByInsertionOrder = true;
+    PropertiesOf(*m.v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     m.v->store().MoveColumn(1, 0);
     ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();

@@ -103,21 +103,21 @@ TEST(ViewNavigation, OnlyFocusableCellsWhenTabbingToEditableCells) {
                                                               {8, true},  {9, false}};
     for (const auto& [type, focusable] : types) {
         v->store().setCellType(0, 0, type);
-        grid_fixture::TabToEditableCellsOnly(*v) = false;
+        grid_fixture::SetTabToEditableCellsOnly(*v, false);
         EXPECT_TRUE(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0))) << type;
-        grid_fixture::TabToEditableCellsOnly(*v) = true;
+        grid_fixture::SetTabToEditableCellsOnly(*v, true);
         EXPECT_EQ(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0)), focusable) << type;
     }
 
     for (std::int64_t c = 0; c < 4; ++c) v->setiColumnType(c, 1);
     v->store().setCellType(0, 3, 3);
     v->store().setCellType(3, 1, 2);
-    grid_fixture::TabToEditableCellsOnly(*v) = true;
+    grid_fixture::SetTabToEditableCellsOnly(*v, true);
     Check(*v, {
                   {{0, 0}, 1, 0, true, "0,3", "to the only text cell of the row"},
                   {{0, 1}, 0, 1, false, "3,1", "down to the check box"},
               });
-    grid_fixture::TabToEditableCellsOnly(*v) = false;
+    grid_fixture::SetTabToEditableCellsOnly(*v, false);
     Check(*v, {{{0, 0}, 1, 0, true, "0,1", "every cell without the setting"}});
 }
 
@@ -147,7 +147,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
 TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
     fw::ScopedVirtualScheduler clock;
     auto v = FiveByFour();
-    grid_fixture::AccessColumnsByInsertionOrder(*v) = true;
+    grid_fixture::SetAccessColumnsByInsertionOrder(*v, true);
     v->store().MoveColumn(0, 3);  // shown: 1, 2, 3, 0 by insertion order
     ASSERT_EQ(v->mapColumnGet(DisplayColumn(3)).value, 0);
     std::vector<std::int64_t> told;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 // The input tests' fixture under the names these tests use (ViewInputTesting.h).
 using namespace input_testing;
@@ -150,7 +153,7 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
-    ViewState(*h.v).settings.mColumnsResizable = false;
+    PropertiesOf(*h.v).Set(&ViewSettings::mColumnsResizable, false);
     ViewState(*h.v).ViewMouseMoveScrollingLayer(150, 10);
     EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
 }
@@ -270,7 +273,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
 TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    ViewState(*w.v).settings.iSnapToRowTops = true;
+    PropertiesOf(*w.v).Set(&ViewSettings::iSnapToRowTops, true);
     std::vector<std::int64_t> told;
     w.v->MouseWheel = [&](std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
         told = {x, y, dx, dy};
@@ -285,7 +288,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
 TEST(ViewPointer, SnappingJumpsToRowTopsAndKeepsSidewaysScrollsSideways) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
-    ViewState(*w.v).settings.iSnapToRowTops = true;
+    PropertiesOf(*w.v).Set(&ViewSettings::iSnapToRowTops, true);
     const fw::Rect area = w.v->mScrollerBounds;
 
     double dy = 0.5;

@@ -18,6 +18,7 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -212,8 +213,8 @@ TEST(ViewPrint, TheDefaultBackgroundFillsExactlyThePrintedRectangle) {
     Fixture f(2, 4);
     f.store().setDefaultRowHeight(22);
     f.view->setiUsesSystemColors(false);
-    ViewState(*f.view).setiListBackgroundColorA(fw::Color::RGB(200, 220, 240));
-    ViewState(*f.view).setiListBackgroundColorB(fw::Color::RGB(200, 220, 240));
+    PropertiesOf(*f.view).SetListBackgroundColorA(fw::Color::RGB(200, 220, 240));
+    PropertiesOf(*f.view).SetListBackgroundColorB(fw::Color::RGB(200, 220, 240));
     fw::RecordingGraphics g(1000, 1000);
     // 200 unscaled on 150: three quarters; rows of 22 print 16 high.
     f.Print(g, 0, 150, 1000, 1.0, false, true);

@@ -5,23 +5,26 @@
 // its own files and the public control reach it there. ViewProbe is the
 // friend that hands it to the tests that look at that state or set it up,
 // and to the benchmarks that prepare it: the view's private class as the view
-// holds it (DataViewInternalsPrivate.h), its renderer and its heading strip
+// holds it (DataViewInternalsPrivate.h), its properties (GridProperties.h),
+// its renderer and its heading strip
 // (GridRenderer.h, HeadingStrip.h) and the state those two keep to
 // themselves (GridRendererState.h, HeadingStripState.h):
 //
 //     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
-//     ViewState(*v).settings.mSelectionType = 1;
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
 //     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     EXPECT_EQ(GridRowsOf(*v).RowTop(3), 54);
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
-// HeadingStripOf, HeadingStripState.h for HeadingState, GridRows.h for
-// GridRowsOf, the rows collaborator used through its face), so that a change to one of those rebuilds only the tests
+// HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
+// PropertiesOf, LiveResize.h for LiveResizeOf, GridRows.h for GridRowsOf, the
+// rows collaborator used through its face), so that a change to one of those rebuilds only the tests
 // that reach it. They are defined once, in probe/ViewProbe.cpp (the library
 // marquell_view_probe that the grid's tests and benchmarks link).
 //
@@ -36,6 +39,8 @@
 namespace ZarvoDataView::Internal {
 
 struct DataViewInternalsPrivate;
+class GridProperties;
+class LiveResize;
 class GridRenderer;
 struct GridRendererState;
 class GridRows;
@@ -50,6 +55,8 @@ public:
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
     static GridRows& Rows(const DataViewInternals& view);
+    static GridProperties& Properties(const DataViewInternals& view);
+    static LiveResize& Resize(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -62,5 +69,9 @@ inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return View
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
 // The view's rows: their layout, batching, sort, folders and heights.
 inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::Rows(view); }
+// The view's properties (GridProperties.h).
+inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
+// The view's live resizing (LiveResize.h).
+inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -10,12 +10,15 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 
@@ -53,103 +56,103 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
          [](GridView& v) { v.setiAutomaticCheckBoxes(true); }, "True", Effect::Nothing},
         {"CellPadding", [](GridView& v) { return N(v.iCellPadding()); }, "0",
          [](GridView& v) { v.setiCellPadding(4); }, "4", Effect::Heading},
-        {"ColorIzedHeader", [](GridView& v) { return T(ViewState(v).iColorIzedHeader()); }, "False",
-         [](GridView& v) { ViewState(v).setiColorIzedHeader(true); }, "True", Effect::Heading},
+        {"ColorIzedHeader", [](GridView& v) { return T(PropertiesOf(v).Settings().mColorIzedHeader); }, "False",
+         [](GridView& v) { PropertiesOf(v).SetColorIzedHeader(true); }, "True", Effect::Heading},
         {"DragDelay", [](GridView& v) { return N(v.iDragDelay()); }, "0.8",
          [](GridView& v) { ViewState(v).setiDragDelay(1.5); }, "1.5", Effect::Nothing},
-        {"FlatHeader", [](GridView& v) { return T(ViewState(v).iFlatHeader()); }, "False",
-         [](GridView& v) { ViewState(v).setiFlatHeader(true); }, "True", Effect::Cells},
-        {"GridLinesHorizontal", [](GridView& v) { return N(ViewState(v).iGridLinesHorizontal()); }, "0",
+        {"FlatHeader", [](GridView& v) { return T(PropertiesOf(v).Settings().miFlatHeader); }, "False",
+         [](GridView& v) { PropertiesOf(v).SetFlatHeader(true); }, "True", Effect::Cells},
+        {"GridLinesHorizontal", [](GridView& v) { return N(PropertiesOf(v).Settings().miGridLinesHorizontal); }, "0",
          [](GridView& v) { v.setiGridLinesHorizontal(2); }, "2", Effect::Repaint},
-        {"GridLinesHorizontalColor", [](GridView& v) { return fw::Variant(ViewState(v).iGridLinesHorizontalColor()).ToString(); },
-         C(0), [](GridView& v) { ViewState(v).setiGridLinesHorizontalColor(fw::Color::FromPacked(0x123456)); }, C(0x123456),
+        {"GridLinesHorizontalColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).Settings().miGridLinesHorizontalColor).ToString(); },
+         C(0), [](GridView& v) { PropertiesOf(v).SetGridLinesHorizontalColor(fw::Color::FromPacked(0x123456)); }, C(0x123456),
          Effect::Repaint},
-        {"GridLinesVertical", [](GridView& v) { return N(ViewState(v).iGridLinesVertical()); }, "0",
+        {"GridLinesVertical", [](GridView& v) { return N(PropertiesOf(v).Settings().miGridLinesVertical); }, "0",
          [](GridView& v) { v.setiGridLinesVertical(3); }, "3", Effect::Repaint},
-        {"GridLinesVerticalColor", [](GridView& v) { return fw::Variant(ViewState(v).iGridLinesVerticalColor()).ToString(); },
-         C(0), [](GridView& v) { ViewState(v).setiGridLinesVerticalColor(fw::Color::FromPacked(0x654321)); }, C(0x654321),
+        {"GridLinesVerticalColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).Settings().miGridLinesVerticalColor).ToString(); },
+         C(0), [](GridView& v) { PropertiesOf(v).SetGridLinesVerticalColor(fw::Color::FromPacked(0x654321)); }, C(0x654321),
          Effect::Repaint},
         {"GroupHideText", [](GridView& v) { return v.iGroupHideText(); }, "Hide",
          [](GridView& v) { v.setiGroupHideText("Less"); }, "Less", Effect::Nothing},
-        {"GroupShowText", [](GridView& v) { return ViewState(v).iGroupShowText(); }, "Show",
-         [](GridView& v) { ViewState(v).setiGroupShowText("More"); }, "More", Effect::Nothing},
+        {"GroupShowText", [](GridView& v) { return PropertiesOf(v).GroupShowText(); }, "Show",
+         [](GridView& v) { PropertiesOf(v).Set(&ViewSettings::miGroupShowText, "More"); }, "More", Effect::Nothing},
         {"HasHeading", [](GridView& v) { return T(v.iHasHeading()); }, "False",
          [](GridView& v) { v.setiHasHeading(true); }, "True", Effect::Heading},
-        {"HeaderOffset", [](GridView& v) { return N(ViewState(v).iHeaderOffset()); }, "0",
+        {"HeaderOffset", [](GridView& v) { return N(PropertiesOf(v).HeaderOffset()); }, "0",
          [](GridView& v) { v.setiHeaderOffset(6); }, "6", Effect::Repaint},
-        {"HeadingBGColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingBGColor()).ToString(); }, C(0x444444),
-         [](GridView& v) { ViewState(v).setiHeadingBGColor(fw::Color::FromPacked(0x111111)); }, C(0x111111), Effect::Cells},
-        {"HeadingDisabledTextColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingDisabledTextColor()).ToString(); },
-         C(0x666666), [](GridView& v) { ViewState(v).setiHeadingDisabledTextColor(fw::Color::FromPacked(0x222222)); },
+        {"HeadingBGColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).HeadingBGColor()).ToString(); }, C(0x444444),
+         [](GridView& v) { PropertiesOf(v).SetHeadingBGColor(fw::Color::FromPacked(0x111111)); }, C(0x111111), Effect::Cells},
+        {"HeadingDisabledTextColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).HeadingDisabledTextColor()).ToString(); },
+         C(0x666666), [](GridView& v) { PropertiesOf(v).Set(&ViewSettings::miHeadingDisabledTextColor, fw::Color::FromPacked(0x222222)); },
          C(0x222222), Effect::Nothing},
-        {"HeadingFont", [](GridView& v) { return ViewState(v).iHeadingFont(); }, "System",
-         [](GridView& v) { ViewState(v).setiHeadingFont("Serif"); }, "Serif", Effect::Cells},
+        {"HeadingFont", [](GridView& v) { return PropertiesOf(v).HeadingFont(); }, "System",
+         [](GridView& v) { PropertiesOf(v).SetHeadingFont("Serif"); }, "Serif", Effect::Cells},
         {"HeadingHeight", [](GridView& v) { return N(v.iHeadingHeight()); }, "0",
          [](GridView& v) {
-             ViewState(v).settings.miHasHeading = true;
+             PropertiesOf(v).Set(&ViewSettings::miHasHeading, true);
              v.setiHeadingHeight(30);
          },
          "30", Effect::Heading},
-        {"HeadingSelectedBGColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingSelectedBGColor()).ToString(); },
-         C(0), [](GridView& v) { ViewState(v).setiHeadingSelectedBGColor(fw::Color::FromPacked(0x333333)); }, C(0x333333),
+        {"HeadingSelectedBGColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).HeadingSelectedBGColor()).ToString(); },
+         C(0), [](GridView& v) { PropertiesOf(v).Set(&ViewSettings::miHeadingSelectedBGColor, fw::Color::FromPacked(0x333333)); }, C(0x333333),
          Effect::Nothing},
         {"HeadingSelectedTextColor",
-         [](GridView& v) { return fw::Variant(ViewState(v).iHeadingSelectedTextColor()).ToString(); }, C(0),
-         [](GridView& v) { ViewState(v).setiHeadingSelectedTextColor(fw::Color::FromPacked(0x444444)); }, C(0x444444),
+         [](GridView& v) { return fw::Variant(PropertiesOf(v).HeadingSelectedTextColor()).ToString(); }, C(0),
+         [](GridView& v) { PropertiesOf(v).Set(&ViewSettings::miHeadingSelectedTextColor, fw::Color::FromPacked(0x444444)); }, C(0x444444),
          Effect::Nothing},
-        {"HeadingTextColor", [](GridView& v) { return fw::Variant(ViewState(v).iHeadingTextColor()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiHeadingTextColor(fw::Color::FromPacked(0x555555)); }, C(0x555555),
+        {"HeadingTextColor", [](GridView& v) { return fw::Variant(PropertiesOf(v).HeadingTextColor()).ToString(); },
+         C(0xFFFFFF), [](GridView& v) { PropertiesOf(v).SetHeadingTextColor(fw::Color::FromPacked(0x555555)); }, C(0x555555),
          Effect::Cells},
         {"HeadingTextSize", [](GridView& v) { return N(v.iHeadingTextSize()); }, SystemSize(),
          [](GridView& v) { v.setiHeadingTextSize(17); }, "17", Effect::Cells},
         {"Hierarchical", [](GridView& v) { return T(v.iHierarchical()); }, "False",
          [](GridView& v) { ViewState(v).iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
         {"ListBackgroundColorA", [](GridView& v) { return fw::Variant(v.iListBackgroundColorA()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
+         C(0xFFFFFF), [](GridView& v) { PropertiesOf(v).SetListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
          C(0xEEEEEE), Effect::Cells},
-        {"ListBackgroundColorB", [](GridView& v) { return fw::Variant(ViewState(v).iListBackgroundColorB()).ToString(); },
-         C(0xFFFFFF), [](GridView& v) { ViewState(v).setiListBackgroundColorB(fw::Color::FromPacked(0xDDDDDD)); },
+        {"ListBackgroundColorB", [](GridView& v) { return fw::Variant(PropertiesOf(v).ListBackgroundColorB()).ToString(); },
+         C(0xFFFFFF), [](GridView& v) { PropertiesOf(v).SetListBackgroundColorB(fw::Color::FromPacked(0xDDDDDD)); },
          C(0xDDDDDD), Effect::Cells},
         {"ListDisabledHighlightColor",
          [](GridView& v) { return fw::Variant(v.iListDisabledHighlightColor()).ToString(); }, C(0xCCCCCC),
-         [](GridView& v) { ViewState(v).setiListDisabledHighlightColor(fw::Color::FromPacked(0x010101)); }, C(0x010101),
+         [](GridView& v) { PropertiesOf(v).SetListDisabledHighlightColor(fw::Color::FromPacked(0x010101)); }, C(0x010101),
          Effect::Cells},
         {"ListDisabledTextColor", [](GridView& v) { return fw::Variant(v.iListDisabledTextColor()).ToString(); },
-         C(0x666666), [](GridView& v) { ViewState(v).setiListDisabledTextColor(fw::Color::FromPacked(0x020202)); },
+         C(0x666666), [](GridView& v) { PropertiesOf(v).SetListDisabledTextColor(fw::Color::FromPacked(0x020202)); },
          C(0x020202), Effect::Cells},
         {"ListHighlightColor", [](GridView& v) { return fw::Variant(v.iListHighlightColor()).ToString(); }, C(0),
          [](GridView& v) { v.setiListHighlightColor(fw::Color::FromPacked(0x030303)); }, C(0x030303),
          Effect::Cells},
         {"ListHighlightedTextColor",
          [](GridView& v) { return fw::Variant(v.iListHighlightedTextColor()).ToString(); }, C(0xFFFFFF),
-         [](GridView& v) { ViewState(v).setiListHighlightedTextColor(fw::Color::FromPacked(0x040404)); }, C(0x040404),
+         [](GridView& v) { PropertiesOf(v).SetListHighlightedTextColor(fw::Color::FromPacked(0x040404)); }, C(0x040404),
          Effect::Cells},
-        {"PaintEmptyRows", [](GridView& v) { return T(ViewState(v).iPaintEmptyRows()); }, "False",
-         [](GridView& v) { ViewState(v).setiPaintEmptyRows(true); }, "True", Effect::Repaint},
-        {"TextBold", [](GridView& v) { return T(ViewState(v).iTextBold()); }, "False",
-         [](GridView& v) { ViewState(v).setiTextBold(true); }, "True", Effect::Cells},
+        {"PaintEmptyRows", [](GridView& v) { return T(PropertiesOf(v).Settings().mPaintEmptyRows); }, "False",
+         [](GridView& v) { PropertiesOf(v).SetPaintEmptyRows(true); }, "True", Effect::Repaint},
+        {"TextBold", [](GridView& v) { return T(PropertiesOf(v).Settings().mTextBold); }, "False",
+         [](GridView& v) { PropertiesOf(v).SetTextBold(true); }, "True", Effect::Cells},
         {"TextColor", [](GridView& v) { return fw::Variant(v.iTextColor()).ToString(); }, C(0),
          [](GridView& v) { v.setiTextColor(fw::Color::FromPacked(0x050505)); }, C(0x050505), Effect::Cells},
         {"TextFont", [](GridView& v) { return v.iTextFont(); }, "System",
          [](GridView& v) { v.setiTextFont("Mono"); }, "Mono", Effect::Cells},
-        {"TextItalic", [](GridView& v) { return T(ViewState(v).iTextItalic()); }, "False",
-         [](GridView& v) { ViewState(v).setiTextItalic(true); }, "True", Effect::Cells},
+        {"TextItalic", [](GridView& v) { return T(PropertiesOf(v).Settings().mTextItalic); }, "False",
+         [](GridView& v) { PropertiesOf(v).SetTextItalic(true); }, "True", Effect::Cells},
         {"TextSize", [](GridView& v) { return N(v.iTextSize()); }, N(fw::SystemFonts::SystemFontSize()),
          [](GridView& v) { v.setiTextSize(12.5); }, "12.5", Effect::Cells},
         {"TextWrapMode", [](GridView& v) { return N(v.iTextWrapMode()); }, "0",
          [](GridView& v) { v.setiTextWrapMode(1); }, "1", Effect::Cells},
-        {"UsesAlternatingRowColors", [](GridView& v) { return T(ViewState(v).iUsesAlternatingRowColors()); }, "False",
+        {"UsesAlternatingRowColors", [](GridView& v) { return T(PropertiesOf(v).Settings().miUsesAlternatingRowColors); }, "False",
          [](GridView& v) { v.setiUsesAlternatingRowColors(true); }, "True", Effect::Nothing},
-        {"VerticalAlignment", [](GridView& v) { return N(ViewState(v).iVerticalAlignment()); }, "2",
-         [](GridView& v) { ViewState(v).setiVerticalAlignment(1); }, "1", Effect::Cells},
+        {"VerticalAlignment", [](GridView& v) { return N(PropertiesOf(v).Settings().mVerticalAlignment); }, "2",
+         [](GridView& v) { PropertiesOf(v).SetVerticalAlignment(1); }, "1", Effect::Cells},
     };
     EXPECT_EQ(properties.size(), 37u);
 
     for (const Property& p : properties) {
         ViewFixture f(1, 1);
         // The view's own colours rather than the system's.
-        ViewState(*f.view).settings.mUsesSystemColors = false;
-        ViewState(*f.view).settings.mUsesSystemHeaders = false;
+        PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
+        PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemHeaders, false);
         EXPECT_EQ(p.get(*f.view), p.initial) << p.name;
         const void* heading = f.view->HeadingCacheIdentity();
         f.view->invalidates = 0;
@@ -176,19 +179,19 @@ TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
     struct Getter {
         const char* name;
         std::function<fw::Color(GridView&)> get;
-        const char* key;  // in SystemColorsDict
+        const char* key;  // in the system colour table
         std::uint32_t absent;
         std::uint32_t field;
     };
     const std::vector<Getter> getters = {
-        {"HeadingBGColor", [](GridView& v) { return ViewState(v).iHeadingBGColor(); }, "HeadingBGColor", 0xFFFFFFFF, 0x444444},
-        {"HeadingDisabledTextColor", [](GridView& v) { return ViewState(v).iHeadingDisabledTextColor(); }, "HeadingTextColor",
+        {"HeadingBGColor", [](GridView& v) { return PropertiesOf(v).HeadingBGColor(); }, "HeadingBGColor", 0xFFFFFFFF, 0x444444},
+        {"HeadingDisabledTextColor", [](GridView& v) { return PropertiesOf(v).HeadingDisabledTextColor(); }, "HeadingTextColor",
          0x000000, 0x666666},
-        {"HeadingSelectedBGColor", [](GridView& v) { return ViewState(v).iHeadingSelectedBGColor(); },
+        {"HeadingSelectedBGColor", [](GridView& v) { return PropertiesOf(v).HeadingSelectedBGColor(); },
          "HeadingSelectedBGColor", 0x000000, 0x000000},
-        {"HeadingSelectedTextColor", [](GridView& v) { return ViewState(v).iHeadingSelectedTextColor(); },
+        {"HeadingSelectedTextColor", [](GridView& v) { return PropertiesOf(v).HeadingSelectedTextColor(); },
          "HeadingSelectedTextColor", 0x000000, 0x000000},
-        {"HeadingTextColor", [](GridView& v) { return ViewState(v).iHeadingTextColor(); }, "HeadingTextColor", 0x000000,
+        {"HeadingTextColor", [](GridView& v) { return PropertiesOf(v).HeadingTextColor(); }, "HeadingTextColor", 0x000000,
          0xFFFFFF},
         {"ListDisabledHighlightColor", [](GridView& v) { return v.iListDisabledHighlightColor(); },
          "ListDisabledHighlightColor", 0x999999, 0xCCCCCC},
@@ -202,20 +205,20 @@ TEST(ViewProperties, ColourGettersFollowTheSystemSwitches) {
     };
     for (const Getter& g : getters) {
         ViewFixture f(1, 1);
-        ViewState(*f.view).SystemColorsDict.clear();
+        PropertiesOf(*f.view).SetSystemColors({});
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.absent)) << g.name;
-        ViewState(*f.view).SystemColorsDict[g.key] = fw::Color::FromPacked(0xABCDEF);
+        PropertiesOf(*f.view).SetSystemColor(g.key, fw::Color::FromPacked(0xABCDEF));
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(0xABCDEF)) << g.name;
-        ViewState(*f.view).settings.mUsesSystemColors = false;
-        ViewState(*f.view).settings.mUsesSystemHeaders = false;
+        PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
+        PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemHeaders, false);
         EXPECT_EQ(g.get(*f.view), fw::Color::FromPacked(g.field)) << g.name;
     }
 
     ViewFixture f(1, 1);
-    ViewState(*f.view).settings.miListBackgroundColorASYS = fw::Color::FromPacked(0x010203);
-    ViewState(*f.view).settings.miListBackgroundColorA = fw::Color::FromPacked(0x040506);
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorASYS, fw::Color::FromPacked(0x010203));
+    PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorA, fw::Color::FromPacked(0x040506));
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x010203));
-    ViewState(*f.view).settings.mUsesSystemColors = false;
+    PropertiesOf(*f.view).Set(&ViewSettings::mUsesSystemColors, false);
     EXPECT_EQ(f.view->iListBackgroundColorA(), fw::Color::FromPacked(0x040506));
 }
 
@@ -253,8 +256,8 @@ TEST(ViewProperties, LengthsAndSizesReadSanely) {
     f.view->setiHeaderOffset(-7);
     EXPECT_EQ(f.view->iHeadingHeight(), 0);
     EXPECT_EQ(f.view->iCellPadding(), 0);
-    EXPECT_EQ(ViewState(*f.view).iHeaderOffset(), 0);
-    EXPECT_EQ(ViewState(*f.view).settings.miCellPadding, -5);  // stored as given
+    EXPECT_EQ(PropertiesOf(*f.view).HeaderOffset(), 0);
+    EXPECT_EQ(PropertiesOf(*f.view).Settings().miCellPadding, -5);  // stored as given
 
     const double system = fw::SystemFonts::SystemFontSize();
     for (double size : {std::nan(""), -std::numeric_limits<double>::infinity(), -3.0}) {
@@ -372,7 +375,7 @@ TEST(ViewSortState, PressingAHeadingFromCode) {
         // and comes back out.
         SortFixture f;
         f.store().MoveColumn(1, 0);
-        ViewState(*f.view).settings.iAccessColumnsByInsertionOrder = true;
+        PropertiesOf(*f.view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
         std::int64_t pressed = -2;
         f.view->HeaderPressed = [&](std::int64_t column) {
             pressed = column;

@@ -11,14 +11,17 @@
 #include "GalleryTesting.h"
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/store/ListColumn.h"
 #include "platform/widgets/Keyboard.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -40,7 +43,7 @@ struct RowDrag {
     RowDrag() {
         fw::Keyboard::Reset();
         ViewState(*v).sizing.mAllowsUnderflow = true;
-        ViewState(*v).settings.mSelectionType = 1;
+        PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
         ViewState(*v).mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
         store.iHierarchical = true;
@@ -159,7 +162,7 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
 TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    ViewState(*d.v).settings.mEnableDrag = true;
+    PropertiesOf(*d.v).Set(&ViewSettings::mEnableDrag, true);
     d.Click(1);
     d.PressAt(150, RowDrag::Y(1));
     clock.AdvanceMs(800);
@@ -501,7 +504,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     fw::ScopedVirtualScheduler clock;
     gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
     auto v = gallery_testing::OpenInPalette(fw::SystemColors::LightPalette(), 360, 240);
-    ViewState(*v).settings.mSelectionType = 1;
+    PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
     ViewState(*v).mEnableDragReorder = true;
     DataSource& store = v->store();
     for (int c = 0; c < 2; ++c) {

@@ -15,17 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "UnopenedViewTest.h"
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "UnopenedViewTest.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using ZarvoDataView::Internal::DataSource;
 using ZarvoDataView::Internal::DataViewInternals;
@@ -512,7 +515,7 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
-    ViewState(*view).settings.mVerticalAlignment = 3;
+    PropertiesOf(*view).Set(&ViewSettings::mVerticalAlignment, 3);
     EXPECT_EQ(ViewState(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
     EXPECT_EQ(ViewState(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);

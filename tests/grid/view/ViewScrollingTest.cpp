@@ -8,12 +8,15 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/draw/Picture.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 // The grid view's fixture under the names these tests use (OpenGridView.h).
 using namespace grid_view_testing;
@@ -139,7 +142,7 @@ TEST(ViewScrolling, ScrollingWithTheButtonHeldSnapsToRowTops) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    ViewState(*v).settings.iSnapToRowTops = true;
+    PropertiesOf(*v).Set(&ViewSettings::iSnapToRowTops, true);
     v->setScrollPositionY(613);  // the wheel: no snapping
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 613);

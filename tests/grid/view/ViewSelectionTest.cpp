@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+
+using ZarvoDataView::Internal::ViewSettings;
 
 using namespace view_testing;
 
@@ -25,7 +28,7 @@ protected:
     std::shared_ptr<GridView> Grid(std::int64_t selectionType, bool cellMode = false) {
         auto view = OpenView();
         Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
-        ViewState(*view).settings.mSelectionType = selectionType;
+        PropertiesOf(*view).Set(&ViewSettings::mSelectionType, selectionType);
         ViewState(*view).mCellSelectionMode = cellMode;
         clock.AdvanceMs(100);
         view->changes = 0;

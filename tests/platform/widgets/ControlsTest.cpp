@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QImage>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QAccessible>
 #include <QApplication>
 
@@ -8,13 +13,18 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/AccessibleTree.h"
+#include "common/DesktopLook.h"
 #include "common/FrameworkTesting.h"
+#include "common/Pictures.h"
 #include "common/Testing.h"
 #include "platform/core/Variant.h"
 #include "platform/widgets/App.h"
@@ -151,6 +161,86 @@ TEST_F(ControlsTest, CheckBoxStatesFollowTheFramework) {
     EXPECT_EQ(box->State(), fw::CheckBox::Checked);
     static_cast<QAbstractButton*>(box->NativeWidget())->click();
     EXPECT_EQ(box->State(), fw::CheckBox::Unchecked);
+}
+
+// The box of ink a check box or radio button draws for its indicator, in
+// the widget's points: pixels that differ from the window's colour inside the
+// rectangle the style gives the indicator (the caption left out).
+QRect IndicatorInk(QAbstractButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+    const QRect area = button.style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                            : QStyle::SE_CheckBoxIndicator,
+                                                      &option, &button);
+    const QImage image = button.grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const QColor background = button.palette().color(QPalette::Window);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint at(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+            if (!area.contains(at)) continue;
+            const QColor c = image.pixelColor(x, y);
+            const int off = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                            std::abs(c.blue() - background.blue());
+            if (off > 60) ink |= QRect(at, QSize(1, 1));
+        }
+    }
+    return ink;
+}
+
+// Qt's own check boxes and radio buttons follow the desktop's font as the
+// drawn check boxes do: at 9 and 13 points the style's indicator, at 16
+// points as much larger as the font is, in its size and in what is drawn.
+TEST_F(ControlsTest, CheckBoxesAndRadioButtonsGrowWithTheDesktopsFont) {
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(const std::shared_ptr<fw::Window>&)> make;
+        QStyle::PixelMetric width, height;
+    };
+    const Case cases[] = {
+        {"check-box",
+         [](const std::shared_ptr<fw::Window>& w) {
+             return static_cast<QAbstractButton*>(
+                 fw::Add<fw::CheckBox>(w, "Box", {10, 10, 200, 40}, "Use Keychain")->NativeWidget());
+         },
+         QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight},
+        {"radio-button",
+         [](const std::shared_ptr<fw::Window>& w) {
+             return static_cast<QAbstractButton*>(
+                 fw::Add<fw::RadioButton>(w, "Radio", {10, 60, 200, 40}, "Tabbed")->NativeWidget());
+         },
+         QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ExclusiveIndicatorHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, QRect> ink;
+        for (const int size : testing_support::kDesktopFontSizes) {
+            SCOPED_TRACE(size);
+            const testing_support::DesktopLook desktop(size);
+            auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 120);
+            QAbstractButton* button = c.make(w);
+            if (auto* check = qobject_cast<QCheckBox*>(button)) check->setChecked(true);
+            if (auto* radio = qobject_cast<QRadioButton*>(button)) radio->setChecked(true);
+            w->Open();
+            QApplication::processEvents();
+            const double growth = std::max(1.0, size / 13.0);
+            QStyle* own = QApplication::style();
+            EXPECT_EQ(button->style()->pixelMetric(c.width, nullptr, button),
+                      static_cast<int>(std::lround(own->pixelMetric(c.width) * growth)));
+            EXPECT_EQ(button->style()->pixelMetric(c.height, nullptr, button),
+                      static_cast<int>(std::lround(own->pixelMetric(c.height) * growth)));
+            ink[size] = IndicatorInk(*button);
+            EXPECT_FALSE(ink[size].isEmpty());
+            testing_support::SavePicture(w->NativeWidget()->grab().toImage(),
+                                         std::string(c.name) + "-at-" + std::to_string(size) + "-points.png");
+            w->Close();
+        }
+        EXPECT_EQ(ink[9].size(), ink[13].size());
+        EXPECT_GE(ink[16].height(), ink[13].height() * 16 / 13 - 1) << "the indicator keeps its size beside a larger font";
+        EXPECT_GE(ink[16].width(), ink[13].width() * 16 / 13 - 1);
+    }
 }
 
 TEST_F(ControlsTest, TextFieldSelectionCountsCharacters) {

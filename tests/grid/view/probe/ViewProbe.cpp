@@ -3,6 +3,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/LiveResize.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -17,5 +18,8 @@ HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d
 HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
 
 GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
+GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
+
+LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
 
 }  // namespace ZarvoDataView::Internal
