@@ -93,14 +93,15 @@ struct PageGeometry {
 // The page geometry of an open view showing rows (`firstColumn` names its
 // first display column, whose text font is taken). It reads the view's row
 // tops and cell fonts through the tests' probe, so a benchmark that calls it
-// includes grid/view/ViewProbe.h and grid/view/DataViewInternalsPrivate.h.
+// includes grid/view/ViewProbe.h, grid/view/DataViewInternalsPrivate.h and
+// grid/view/GridCellAttributes.h.
 template <class View, class Column>
 PageGeometry PageGeometryOf(View& view, Column firstColumn) {
     PageGeometry g;
     g.rowHeight = static_cast<int>(GridRowsOf(view).RowTop(1) - GridRowsOf(view).RowTop(0));
     g.headingHeight = static_cast<int>(view.Calculate_HeadingSpace(true));
     for (const auto width : view.ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
-    const std::string family = ViewState(view).CellFontAt(0, firstColumn);
+    const std::string family = CellAttributesOf(view).CellFontAt(0, firstColumn);
     g.font = QApplication::font();
     if (!family.empty() && family != "System" && family != "SmallSystem")
         g.font.setFamily(QString::fromStdString(family));

@@ -93,6 +93,8 @@ public:
 
     // Whether it still runs (false once it ended, and when it could not start).
     bool Running() const { return pid_ > 0 && !Ended(); }
+    // Its process ID (its group's too; -1 when it could not be started).
+    pid_t Pid() const { return pid_; }
 
 private:
     // Whether the program has ended (it is not waited for yet).

@@ -47,6 +47,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"

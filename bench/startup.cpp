@@ -1,136 +1,300 @@
-// The application's start-up with many sessions: from the start of a process
-// until its main thread is idle (the sessions window shown and painted, and
-// everything that follows done: the work queued behind it, the tray host's
-// reading of the tray menu), with a preferences file of 5,000, 50,000 or
-// 200,000 sessions (about 115 MB) prepared in a private configuration folder
-// (PreparedSessions.h).
+// The application's start as a user starts it: the program exec'd (the
+// installed one, MARQUELL_START_PROGRAM, as scripts/bench.sh and
+// scripts/bench-against.sh install it; else the one built beside this
+// benchmark), dynamically linked and loaded afresh, with a preferences file of
+// 5,000, 50,000 or 200,000 sessions (about 115 MB) prepared in a private
+// configuration folder (PreparedSessions.h), on an X server of the
+// benchmark's own with openbox (desktop:1), and with xfce4-panel holding its
+// system tray on a D-Bus session of the benchmark's own (desktop:2), whose
+// reading of the status item's menu is part of the start (Desktops.h).
 //
-// Each measurement is a new process (forked before any Qt object exists)
-// that runs the application's own start-up: the QApplication, the
-// application object, its Open step (the preferences file read, the hidden
-// preferences window, the Telnet check), then the sessions window with its
-// list filled and the status-bar item with its groups menu (the built-in
-// settings show it). The process watches its main thread's event loop from
-// the QApplication on (IdleWatch, as the sessions window's actions are
-// timed); once the window is shown and painted and the loop has found no
-// work for 400 ms, it reports when its work ended and is ended there.
+// It is watched from outside, as the user sees it: the X server tells when
+// the window manager maps the frame of the sessions window ("Marquell 3", of
+// the started process), and the main thread's CPU time
+// (/proc/PID/task/PID/schedstat, every 2 ms) tells its work (at least 1 ms
+// of CPU time within 100 ms; a timer's tick of a fraction of a millisecond is
+// none): the start is idle once the window has shown and no work has come
+// for 400 ms; the time is the wall time from the
+// exec until that work ended. The watch goes on until 3 s after the window
+// showed, and what the main thread did after the start's work had ended
+// (late_ms, in late_runs stretches of at least 1 ms) is work a user meets
+// after the start looked done.
 //
-// Three desktops (desktop:N):
-//   0  the offscreen platform, no session bus: no tray host;
-//   1  an X server of the benchmark's own (Xvfb) with a window manager
-//      (openbox), no session bus and no tray on the display: no tray host;
-//   2  that X server with its window manager and a D-Bus session of the
-//      benchmark's own with xfce4-panel holding its system tray alone: the
-//      status-bar item registers with the panel, which reads its menu as it
-//      does for a user.
-// The X desktops are skipped with a line saying what is missing when their
-// programs are not installed or do not start.
-//
-// The time is the wall time from the fork until the work ended; cpu_ms the
-// main thread's CPU time until then, painted_ms until the sessions window's
-// first paint began, load the machine's load average (1 minute) when the
-// benchmark began. Goals, with and without a tray host: idle within 0.6 s
-// with 50,000 sessions and within 2.5 s with 200,000.
+// Counters: shown_ms, the wall time until the sessions window was mapped;
+// cpu_ms, the main thread's CPU time until idle; queued_ms, its time ready
+// to run but waiting for a processor until then (what the machine's load
+// adds); late_ms and late_runs;
+// load, the load average (1 minute) when the benchmark began. With
+// MARQUELL_BENCH_TRACE set, each start's figures and when each late stretch
+// came go to standard error. Goals, on the
+// desktop with the tray host: idle within 0.6 s with 50,000 sessions and
+// within 2.0 s with 200,000.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QEvent>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
-
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "PreparedSessions.h"
 #include "Desktops.h"
-#include "app/Startup.h"
-#include "windows/ShortcutListWindow.h"
+#include "PreparedSessions.h"
+#include "support/MainThreadCpu.h"
+
+// (Xlib's macros, Status and Bool among them, after Qt's headers.)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
 using prepared_sessions::Clock;
 using prepared_sessions::PreparedFolder;
-using prepared_sessions::ProgramArguments;
-
-constexpr int kLimitSeconds = 300;
-
 using namespace bench_desktops;
 
-// ---- the application's process ----
+constexpr std::chrono::seconds kLimit{300};
+constexpr std::chrono::milliseconds kPoll{2};
+constexpr std::chrono::milliseconds kQuiet{400};
+// The watch after the window showed, for work that comes late.
+constexpr std::chrono::seconds kWatchAfterShown{3};
+// Less than this much more CPU time within kWorkWindow is standing still.
+constexpr long long kWorkCpuNs = 1000000;
+constexpr std::chrono::milliseconds kWorkWindow{100};
+// Work apart by at least this much is two stretches.
+constexpr std::chrono::milliseconds kStretchPause{100};
+constexpr const char* kWindowTitle = "Marquell 3";
 
-// What the application's process reports: when its work ended and when the
-// sessions window's first paint began (steady clock, shared by the
-// processes), and its main thread's CPU time until the end.
-struct Report {
-    std::int64_t idleAt = 0;
-    std::int64_t paintedAt = 0;
-    std::int64_t cpuNs = 0;
-};
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-std::int64_t Ticks(Clock::time_point t) { return t.time_since_epoch().count(); }
-
-// Notes when the first paint of the sessions window begins.
-class FirstPaint : public QObject {
-public:
-    std::int64_t at = 0;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (at != 0 || event->type() != QEvent::Paint) return false;
-        const auto window = ShortcutListWindow::Existing();
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (window != nullptr && widget != nullptr && window->NativeWidget() != nullptr &&
-            widget->window() == window->NativeWidget()->window()) {
-            at = Ticks(Clock::now());
-        }
-        return false;
-    }
-};
-
-// In the child: the application's start-up, as its entry point runs it, on
-// `desktop`; once the sessions window is shown and painted and the event
-// loop idle, the Report to `report` and the end.
-int StartApplication(const std::filesystem::path& folder, const Desktop& desktop, int report) {
-    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    desktop.Enter();
-    ProgramArguments arguments;
-    QApplication app(arguments.argc, arguments.argv);
-    prepared_sessions::IdleWatch idle;
-    FirstPaint firstPaint;
-    app.installEventFilter(&firstPaint);
-    Startup::CreateApplication();
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const auto window = ShortcutListWindow::Existing();
-        if (window == nullptr || !window->Visible() || firstPaint.at == 0 || !idle.Quiet()) return;
-        Report result;
-        result.idleAt = Ticks(idle.LastWorkEnd());
-        result.paintedAt = firstPaint.at;
-        result.cpuNs = idle.CpuAtWorkEnd().count();
-        if (::write(report, &result, sizeof result) != sizeof result) ::_exit(3);
-        ::_exit(0);
-    });
-    watch.start();
-    return Startup::Run() == 0 ? 2 : 4;
+// The program started: MARQUELL_START_PROGRAM, else the build's own.
+std::string StartedProgram() {
+    const char* installed = std::getenv("MARQUELL_START_PROGRAM");
+    if (installed != nullptr && *installed != '\0') return installed;
+    return MARQUELL_BUILT_PROGRAM;
 }
 
-void BM_StartupUntilIdle(benchmark::State& state) {
+// The X server of a desktop as the benchmark watches it: the windows the
+// window manager maps on the root window (its frames) and what they hold.
+class ScreenWatch {
+public:
+    explicit ScreenWatch(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        if (display_ == nullptr) return;
+        root_ = DefaultRootWindow(display_);
+        pid_ = XInternAtom(display_, "_NET_WM_PID", False);
+        name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~ScreenWatch() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    ScreenWatch(const ScreenWatch&) = delete;
+    ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+    bool Open() const { return display_ != nullptr; }
+
+    // Reads the events that came; whether a window titled `title` of the
+    // process `process` was mapped among them (its frame, or itself where
+    // nothing frames it).
+    bool Mapped(pid_t process, const char* title) {
+        bool found = false;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != MapNotify || event.xmap.event != root_ || event.xmap.override_redirect) continue;
+            if (!found && Holds(event.xmap.window, process, title, 0)) found = true;
+        }
+        return found;
+    }
+
+private:
+    // Whether `window` or a window inside it (as deep as a frame holds its
+    // client) is `title` of `process`.
+    bool Holds(Window window, pid_t process, const char* title, int depth) {
+        if (Cardinal(window, pid_) == static_cast<long>(process) && Text(window, name_, utf8_) == title) return true;
+        if (depth >= 3) return false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) found = Holds(children[i], process, title, depth + 1);
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    long Cardinal(Window window, Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                               &data) == Success &&
+            data != nullptr && items == 1 && format == 32) {
+            value = *reinterpret_cast<long*>(data);
+        }
+        if (data != nullptr) XFree(data);
+        return value;
+    }
+    std::string Text(Window window, Atom property, Atom kind) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(display_, window, property, 0, 256, False, kind, &type, &format, &items, &left, &data) ==
+                Success &&
+            data != nullptr && format == 8) {
+            text.assign(reinterpret_cast<const char*>(data), items);
+        }
+        if (data != nullptr) XFree(data);
+        return text;
+    }
+
+    Display* display_;
+    Window root_ = 0;
+    Atom pid_ = 0, name_ = 0, utf8_ = 0;
+};
+
+// One start, as watched: when the window showed and the work ended (from
+// the exec), the main thread's CPU time until then, and what came late.
+struct Start {
+    bool idle = false;
+    std::string problem;
+    double shownMs = 0;
+    double idleMs = 0;
+    double cpuMs = 0;
+    double queuedMs = 0;
+    double lateMs = 0;
+    int lateRuns = 0;
+};
+
+// The main thread's work as the 2 ms polls read it. Work is at least
+// kWorkCpuNs of CPU time within kWorkWindow (a timer's tick of a fraction of
+// a millisecond now and then is none, however many add up); it ended at the
+// last poll that found the CPU time grown. After `Close` what follows is late.
+class WorkWatch {
+public:
+    explicit WorkWatch(Clock::time_point start) : markAt_(start) { recent_.push_back({start, 0, 0}); }
+
+    void Read(Clock::time_point now, long long cpu, long long queued) {
+        const bool grown = cpu > recent_.back().cpu;
+        recent_.push_back({now, cpu, queued});
+        if (grown) risen_ = recent_.back();
+        while (recent_.size() > 2 && now - recent_[1].at >= kWorkWindow) recent_.pop_front();
+        if (cpu - recent_.front().cpu < kWorkCpuNs || risen_.at <= markAt_) return;
+        if (closed_ && (lateRuns_ == 0 || risen_.at - markAt_ >= kStretchPause)) {
+            ++lateRuns_;
+            lateStarts_.push_back(risen_.at);
+        }
+        markAt_ = risen_.at;
+        mark_ = risen_;
+    }
+    // Whether the work has stood still for kQuiet at `now`.
+    bool Still(Clock::time_point now) const { return now - markAt_ >= kQuiet; }
+    // The start's work is over: what follows is late.
+    void Close() {
+        closed_ = true;
+        end_ = mark_;
+    }
+    Clock::time_point EndAt() const { return end_.at; }
+    long long EndCpu() const { return end_.cpu; }
+    // The time the main thread waited for a processor until the work's end.
+    long long EndQueued() const { return end_.queued; }
+    int LateRuns() const { return lateRuns_; }
+    // When each stretch of late work was first seen.
+    const std::vector<Clock::time_point>& LateStarts() const { return lateStarts_; }
+
+private:
+    struct Sample {
+        Clock::time_point at;
+        long long cpu = 0;
+        long long queued = 0;
+    };
+    // The polls of the last kWorkWindow, and the one before them.
+    std::deque<Sample> recent_;
+    // The last poll that found the CPU time grown, and the work's end.
+    Sample risen_{}, mark_{}, end_{};
+    Clock::time_point markAt_;
+    bool closed_ = false;
+    int lateRuns_ = 0;
+    std::vector<Clock::time_point> lateStarts_;
+};
+
+Start StartOnce(const std::filesystem::path& folder, const Desktop& desktop) {
+    Start result;
+    auto environment = desktop.Environment();
+    std::string display;
+    for (const auto& [name, value] : environment) {
+        if (name == "DISPLAY") display = value;
+    }
+    const std::filesystem::path home = prepared_sessions::PreparedRoot() / "home";
+    std::filesystem::create_directories(home / "cache");
+    environment.emplace_back("XDG_CONFIG_HOME", folder.string());
+    environment.emplace_back("HOME", home.string());
+    environment.emplace_back("XDG_CACHE_HOME", (home / "cache").string());
+    ScreenWatch screen(display);
+    if (!screen.Open()) {
+        result.problem = "the benchmark could not open the display " + display;
+        return result;
+    }
+
+    const Clock::time_point start = Clock::now();
+    auto program = std::make_unique<Program>(std::vector<std::string>{StartedProgram()}, environment);
+    const pid_t pid = program->Pid();
+    long long cpu = 0;
+    WorkWatch work(start);
+    bool shown = false;
+    Clock::time_point shownAt{};
+    for (;;) {
+        std::this_thread::sleep_for(kPoll);
+        const Clock::time_point now = Clock::now();
+        const bench_support::ThreadSchedule schedule = bench_support::MainThreadSchedule(pid);
+        cpu = schedule.cpu;
+        if (cpu < 0 || !program->Running()) {
+            result.problem = "the application ended during its start";
+            return result;
+        }
+        work.Read(now, cpu, schedule.queued);
+        if (!shown && screen.Mapped(pid, kWindowTitle)) {
+            shown = true;
+            shownAt = now;
+        }
+        if (!result.idle && shown && work.Still(now)) {
+            result.idle = true;
+            work.Close();
+        }
+        if (result.idle && now - shownAt >= kWatchAfterShown && work.Still(now)) break;
+        if (now - start > kLimit) {
+            result.problem = shown ? "the application was not idle within the limit"
+                                   : "the sessions window did not show within the limit";
+            return result;
+        }
+    }
+    result.shownMs = Ms(shownAt - start);
+    result.idleMs = Ms(work.EndAt() - start);
+    result.cpuMs = static_cast<double>(work.EndCpu()) / 1e6;
+    result.queuedMs = static_cast<double>(work.EndQueued()) / 1e6;
+    result.lateMs = static_cast<double>(cpu - work.EndCpu()) / 1e6;
+    result.lateRuns = work.LateRuns();
+    if (std::getenv("MARQUELL_BENCH_TRACE") != nullptr) {
+        std::fprintf(stderr, "startup: shown at %.0f ms, idle at %.0f ms (%.0f ms CPU, %.0f ms queued), late work seen at",
+                     result.shownMs, result.idleMs, result.cpuMs, result.queuedMs);
+        for (const Clock::time_point at : work.LateStarts()) std::fprintf(stderr, " %.0f", Ms(at - start));
+        std::fprintf(stderr, " ms, %.1f ms CPU\n", result.lateMs);
+    }
+    return result;
+}
+
+void BM_StartAsUsersStart(benchmark::State& state) {
     const int sessions = static_cast<int>(state.range(0));
     const auto kind = static_cast<DesktopKind>(state.range(1));
     const std::filesystem::path folder = PreparedFolder(sessions);
@@ -146,48 +310,31 @@ void BM_StartupUntilIdle(benchmark::State& state) {
     }
     double load = 0;
     ::getloadavg(&load, 1);
-    double cpuMs = 0, paintedMs = 0;
+    double shownMs = 0, cpuMs = 0, queuedMs = 0, lateMs = 0, lateRuns = 0;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            state.SkipWithError("no pipe");
+        const Start start = StartOnce(folder, desktop);
+        if (!start.problem.empty()) {
+            state.SkipWithError(start.problem.c_str());
             return;
         }
-        std::fflush(nullptr);
-        const auto start = Clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            ::_exit(StartApplication(folder, desktop, pipeEnds[1]));
-        }
-        ::close(pipeEnds[1]);
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        Report report;
-        const bool reported = ::poll(&wait, 1, kLimitSeconds * 1000) == 1 &&
-                              ::read(pipeEnds[0], &report, sizeof report) == sizeof report;
-        ::close(pipeEnds[0]);
-        if (child > 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
-        if (!reported) {
-            state.SkipWithError("the application was not idle within the limit");
-            return;
-        }
-        const auto since = [&](std::int64_t ticks) {
-            return std::chrono::duration<double>(Clock::time_point(Clock::duration(ticks)) - start).count();
-        };
-        state.SetIterationTime(since(report.idleAt));
-        paintedMs += since(report.paintedAt) * 1000;
-        cpuMs += static_cast<double>(report.cpuNs) / 1e6;
+        state.SetIterationTime(start.idleMs / 1000);
+        shownMs += start.shownMs;
+        cpuMs += start.cpuMs;
+        queuedMs += start.queuedMs;
+        lateMs += start.lateMs;
+        lateRuns += start.lateRuns;
     }
+    state.counters["shown_ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
-    state.counters["painted_ms"] = benchmark::Counter(paintedMs, benchmark::Counter::kAvgIterations);
+    state.counters["queued_ms"] = benchmark::Counter(queuedMs, benchmark::Counter::kAvgIterations);
+    state.counters["late_ms"] = benchmark::Counter(lateMs, benchmark::Counter::kAvgIterations);
+    state.counters["late_runs"] = benchmark::Counter(lateRuns, benchmark::Counter::kAvgIterations);
     state.counters["load"] = load;
 }
 
-BENCHMARK(BM_StartupUntilIdle)
-    ->ArgsProduct({{5000, 50000, 200000}, {0, 1, 2}})
+BENCHMARK(BM_StartAsUsersStart)
+    ->ArgsProduct({{5000, 50000, 200000}, {static_cast<int>(DesktopKind::XWithoutTrayHost),
+                                           static_cast<int>(DesktopKind::XWithTrayHost)}})
     ->ArgNames({"sessions", "desktop"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -196,18 +343,18 @@ BENCHMARK(BM_StartupUntilIdle)
 }  // namespace
 
 int main(int argc, char** argv) {
-    prepared_sessions::UseQtEventDispatcher();
     std::printf(
-        "startup: a new process per measurement, from fork until the main thread is idle (the sessions window\n"
-        "shown and painted, then its event loop without work for 400 ms; the time is until its work ended), the\n"
-        "application's own start-up (Qt's own event dispatcher, telnet %s) on desktop:0 offscreen, no tray host;\n"
-        "desktop:1 Xvfb with openbox, no tray host; desktop:2 Xvfb with openbox and a private D-Bus session with\n"
-        "xfce4-panel's system tray. Preferences file prepared by the application's save: SSH sessions over %d groups, \"All\n"
-        "Sessions\" and %d groups expanded. cpu_ms: the main thread's CPU time until idle; painted_ms: until the\n"
-        "window's first paint began; load: the load average. Goals, with and without a tray host: idle within\n"
-        "0.6 s with 50,000 sessions and within 2.5 s with 200,000.\n",
-        OnPath("telnet") ? "on PATH" : "missing (its install window opens)", prepared_sessions::kGroups,
-        prepared_sessions::kExpandedGroups);
+        "startup: %s exec'd for each measurement with a prepared preferences file (SSH sessions over %d groups,\n"
+        "\"All Sessions\" and %d groups expanded; telnet %s) on desktop:1 Xvfb with openbox, no tray host, and\n"
+        "desktop:2 the same with a private D-Bus session and xfce4-panel's system tray. Time: from the exec until\n"
+        "the main thread's work ended (work: 1 ms of CPU time within 100 ms; none for 400 ms after the sessions\n"
+        "window mapped); shown_ms:\n"
+        "until the window manager mapped the sessions window; cpu_ms: the main thread's CPU time until idle;\n"
+        "queued_ms: its time waiting for a processor until then;\n"
+        "late_ms, late_runs: the main thread's work after that until 3 s after the window showed; load: the load\n"
+        "average. Goals on desktop:2: idle within 0.6 s with 50,000 sessions and within 2.0 s with 200,000.\n",
+        StartedProgram().c_str(), prepared_sessions::kGroups, prepared_sessions::kExpandedGroups,
+        OnPath("telnet") ? "on PATH" : "missing (its install window opens)");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -41,15 +41,19 @@ set(MARQUELL_NO_WIDGETS_FOLDERS platform/core platform/scripting grid/store sess
 
 # Private headers, and the folders (below the checkout, with their subfolders)
 # whose files may include each, themselves or through another header: the grid
-# view's state, its renderer and its heading strip are read by the view's own
-# files and the grid control, by the grid's tests that look at that state, and
-# by the benchmarks that set it up; the view's adapter of its collaborators'
-# faces by the view's own files alone.
+# view's state, its renderer and its heading strip (with their state records),
+# its selection and its cell attributes are read by the view's own files and
+# the grid control, by the grid's tests that look at that state, and by the
+# benchmarks that set it up; the view's adapter of its collaborators' faces by
+# the view's own files alone.
 set(MARQUELL_PRIVATE_HEADERS grid/view/DataViewInternalsPrivate.h grid/view/GridRenderer.h grid/view/HeadingStrip.h
-  grid/view/GridRendererState.h grid/view/HeadingStripState.h grid/view/ViewHosts.h)
+  grid/view/GridRendererState.h grid/view/HeadingStripState.h grid/view/GridSelection.h grid/view/GridCellAttributes.h
+  grid/view/ViewHosts.h)
 set(MARQUELL_PRIVATE_grid/view/DataViewInternalsPrivate.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridRenderer.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStrip.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridRendererState.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStripState.h src/grid tests/grid bench)
+set(MARQUELL_PRIVATE_grid/view/GridSelection.h src/grid tests/grid bench)
+set(MARQUELL_PRIVATE_grid/view/GridCellAttributes.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/ViewHosts.h src/grid/view)

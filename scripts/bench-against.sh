@@ -16,6 +16,12 @@
 #   - bench_tables_save: what a background save holds the main thread after an
 #     edit of one session at 200,000 sessions (wall time per save; goal: 2 ms
 #     at the most);
+#   - bench_startup: the installed program (each side's build installed,
+#     stripped, into its build folder's `installed`) exec'd with 50,000 and
+#     200,000 sessions on that desktop, the wall time until the window manager
+#     mapped the sessions window and until the main thread's work ended, and
+#     its work after that until 3 s after the window showed (goals: idle
+#     within 0.6 s at 50,000 and 2.0 s at 200,000);
 #   - bench_grid_store_sort_xml's XML round trip through a file of 1,000,000
 #     rows (wall time; goal: under 2 s), and with MARQUELL_BENCH_LOAD=N once
 #     more in each round at a load of about N: busy processes (unpinned) are
@@ -61,7 +67,7 @@ busy_load=${MARQUELL_BENCH_LOAD:-}
 [ -z "$busy_load" ] || [[ $busy_load =~ ^[1-9][0-9]*$ ]] ||
   { echo "bench-against: MARQUELL_BENCH_LOAD must be a whole number from 1" >&2; exit 2; }
 export MARQUELL_JOBS=${MARQUELL_JOBS:-4}
-targets="bench_session_actions bench_session_import bench_tables_save bench_grid_store_sort_xml Terminal"
+targets="bench_session_actions bench_session_import bench_tables_save bench_grid_store_sort_xml bench_startup Marquell Terminal marquell_desktop_files"
 options=(-DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON)
 
 "$root/scripts/deps.sh"
@@ -82,10 +88,20 @@ cp -r "$root/bench/." "$code/bench/"
 BUILD_TARGETS=$targets "$code/scripts/build.sh" "$before" "${options[@]}" >"$work/build-before.log" 2>&1 ||
   { echo "bench-against: the build of $rev with this checkout's benchmarks failed (see $work/build-before.log)" >&2; exit 2; }
 
+# Each side's programs installed as a package installs them, stripped, for the start.
+install_side() {
+  rm -rf "$1/installed"
+  DESTDIR=$1/installed cmake --install "$1" --prefix /usr --strip >"$2" 2>&1 ||
+    { echo "bench-against: the install of $1 failed (see $2)" >&2; exit 2; }
+}
+install_side "$root/build/bench" "$work/install-this.log"
+install_side "$before" "$work/install-before.log"
+
 pin=()
 if [ -n "${MARQUELL_BENCH_PIN:-}" ]; then pin=(taskset -c "$MARQUELL_BENCH_PIN"); fi
 load() { cut -d' ' -f1 /proc/loadavg; }
-folder_of() { if [ "$1" = this ]; then echo "$root/build/bench/bench"; else echo "$before/bench"; fi; }
+build_of() { if [ "$1" = this ]; then echo "$root/build/bench"; else echo "$before"; fi; }
+folder_of() { echo "$(build_of "$1")/bench"; }
 # bench SIDE PROGRAM [FLAGS...]: one benchmark program of one side, on the offscreen platform.
 bench() {
   local folder
@@ -107,6 +123,9 @@ run() {
     bench "$side" bench_tables_save --benchmark_filter='^BM_SaveTablesInBackground/200000/1/'
     echo "load-between $(load)"
     bench "$side" bench_grid_store_sort_xml "$trip_filter"
+    echo "load-between $(load)"
+    MARQUELL_START_PROGRAM=$(build_of "$side")/installed/usr/bin/Marquell \
+      bench "$side" bench_startup --benchmark_filter='^BM_StartAsUsersStart/sessions:(50000|200000)/desktop:2/'
     echo "load-after $(load)"
   } >"$work/runs/r$round-$side.txt"
 }
@@ -158,7 +177,15 @@ imported = re.compile(r"^BM_ImportFromFile_100000_WithSave/present:1000/iteratio
 listed = re.compile(r"^BM_ImportFromFile_100000_WithListAndSave/present:(\d+)/iterations:\d+/manual_time\s+([\d.]+) ms")
 saved = re.compile(r"^BM_SaveTablesInBackground/200000/1/iterations:\d+/manual_time\s+([\d.]+) ms")
 trip = re.compile(r"^BM_StoreXMLFileRoundTrip/1000000/iterations:\d+/real_time\s+([\d.]+) ms")
+started = re.compile(r"^BM_StartAsUsersStart/sessions:(\d+)/desktop:2/iterations:\d+/manual_time\s+([\d.]+) ms")
+def counter(line, name):  # a Google Benchmark counter of the line ("1.32k" is 1,320)
+    m = re.search(r"\b%s=([\d.]+)([kM]?)" % name, line)
+    return None if not m else float(m.group(1)) * {"": 1, "k": 1e3, "M": 1e6}[m.group(2)]
 IMPORT, SAVE, TRIP = "Import of 100,000 with its save", "Save's main thread, 1 edit at 200,000", "XML round trip"
+STARTS = ("50000", "200000")
+SHOWN = {n: "Start at %s, window shown" % format(int(n), ",") for n in STARTS}
+IDLE = {n: "Start at %s, idle" % format(int(n), ",") for n in STARTS}
+LATE = {n: "Start at %s, work after idle" % format(int(n), ",") for n in STARTS}
 INTO = {"5000": "Import of 100,000 into the list at 5,000, main thread", "200000": "Import of 100,000 into the list at 200,000, main thread"}
 RATIO = "Import into 200,000 / into 5,000"
 LOADED = "XML round trip at load %s" % busy_load
@@ -175,6 +202,11 @@ for side in ("before", "this"):
                 m = action.match(line)
                 if m:
                     seen["%s at %s" % (m.group(1), format(int(m.group(2)), ","))] = float(m.group(3))
+                m = started.match(line)
+                if m and m.group(1) in STARTS:
+                    seen[IDLE[m.group(1)]] = float(m.group(2))
+                    seen[SHOWN[m.group(1)]] = counter(line, "shown_ms")
+                    seen[LATE[m.group(1)]] = counter(line, "late_ms")
                 m = listed.match(line)
                 if m and m.group(1) in INTO:
                     seen[INTO[m.group(1)]] = float(m.group(2))
@@ -189,7 +221,8 @@ for side in ("before", "this"):
             seen[RATIO] = seen[INTO["200000"]] / seen[INTO["5000"]]
         for name, value in seen.items():
             figures.setdefault((name, side), [None] * rounds)[r - 1] = value
-later = [IMPORT, INTO["5000"], INTO["200000"], RATIO, SAVE, TRIP, LOADED]
+later = [IMPORT, INTO["5000"], INTO["200000"], RATIO, SAVE, TRIP, LOADED] + \
+    [f[n] for n in STARTS for f in (SHOWN, IDLE, LATE)]
 def order(n):
     if n in later:
         return (1, later.index(n), 0, n)
@@ -200,6 +233,12 @@ def goal(name):  # (limit, whether the figure must stay under it rather than rea
         return 2000.0, True
     if name == IMPORT:
         return 1000.0, True
+    if name == IDLE["50000"]:
+        return 600.0, False
+    if name == IDLE["200000"]:
+        return 2000.0, False
+    if name in SHOWN.values() or name in LATE.values():
+        return float("inf"), False
     if name == INTO["5000"]:
         return 500.0, True
     if name == INTO["200000"]:
@@ -229,6 +268,11 @@ print("within 1.2 times of into 5,000 (the ratio is each round's own). Save: ben
 print("main thread's part of a background save after one session's edit at 200,000 sessions, wall time; goal <= 2 ms.")
 print("XML round trip: 1,000,000 rows through a file, wall time; goal < 2,000 ms%s." %
       ("" if not busy_load else "; at load %s: with busy processes making up a load of about %s" % (busy_load, busy_load)))
+print("Start: bench_startup, the installed program exec'd on the desktop with the tray host, the wall time until the")
+print("window manager mapped the sessions window and until the main thread's work ended (none, 1 ms of CPU time within")
+print("100 ms, for 400 ms);")
+print("goals: idle within 600 ms at 50,000 and 2,000 ms at 200,000; work after idle: the main thread's CPU time after")
+print("that until 3 s after the window showed (a tray host's reading of the item included).")
 print("met: in how many rounds the figure met its goal.")
 print()
 print("| figure | %s | median | met | this checkout | median | met | this / before |" % rev)
@@ -240,7 +284,7 @@ for name in names:
     print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (name, cells(b), number(mb), met(name, b),
                                                   cells(a), number(ma), met(name, a), ratio))
 print()
-print("Load average (1 minute) before the actions, the import, the save and the round trip and after them, then for")
+print("Load average (1 minute) before the actions, the import, the save, the round trip and the start and after them, then for")
 print("the loaded round trip the busy processes added and the load before and after, round by round:")
 for r in range(1, rounds + 1):
     print("  round %d: %s %s; this checkout %s" % (r, rev, ", ".join(loads.get(("before", r), [])),

@@ -16,6 +16,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
   echo "bench: the peer terminals (rxvt-unicode, stterm, xvfb, openbox, dbus) could not be installed; their benchmarks are skipped"
 mkdir -p "$root/build"
 "$root/scripts/build.sh" "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMARQUELL_TESTS=OFF -DMARQUELL_BENCH=ON
+# The programs installed as the package installs them, stripped: the start's benchmark execs the installed one.
+rm -rf "$root/build/bench/installed"
+DESTDIR=$root/build/bench/installed cmake --install "$root/build/bench" --prefix /usr --strip >"$root/build/bench/install.log" 2>&1 ||
+  { cat "$root/build/bench/install.log"; exit 1; }
+export MARQUELL_START_PROGRAM=$root/build/bench/installed/usr/bin/Marquell
 export QT_QPA_PLATFORM=offscreen
 
 xvfb_pid=""

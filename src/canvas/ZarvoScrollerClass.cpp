@@ -344,6 +344,7 @@ void ZarvoScrollerClass::AnimateVisible(TimerKRM* timer) {
     } else {
         multiplier = 1;
     }
+    const std::int64_t before = Opacity();
     if (mVisible) {
         if (Opacity() >= kFullOpacity) {
             if (timer) timer->setMode(0);
@@ -361,7 +362,10 @@ void ZarvoScrollerClass::AnimateVisible(TimerKRM* timer) {
             setOpacity(Trunc(static_cast<double>(Opacity()) - 10 * multiplier));
         }
     }
-    doRefresh();
+    // A step that finds the bar where it was going (a fade asked for once
+    // the bar was there already, as the window's first layout asks) changes
+    // nothing on the screen: the view is not drawn again for it.
+    if (Opacity() != before) doRefresh();
 }
 
 // ===================================================================

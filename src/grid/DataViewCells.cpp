@@ -3,65 +3,66 @@
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
 
-std::int64_t DataView::CellAlignment(std::int64_t row, std::int64_t column) { return d_->iCellAlignment(row, column); }
+std::int64_t DataView::CellAlignment(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellAlignment(row, column); }
 void DataView::setCellAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellAlignment(row, column, value);
+    d_->cellAttributes_->setiCellAlignment(row, column, value);
 }
 fw::Color DataView::CellBackgroundColor(std::int64_t row, std::int64_t column) {
-    return d_->iCellBackgroundColor(row, column);
+    return d_->cellAttributes_->iCellBackgroundColor(row, column);
 }
 void DataView::setCellBackgroundColor(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellBackgroundColor(row, column, value);
+    d_->cellAttributes_->setiCellBackgroundColor(row, column, value);
 }
 bool DataView::CellBold(std::int64_t row, std::int64_t column) { return iCellBold(row, column); }
 void DataView::setCellBold(std::int64_t row, std::int64_t column, bool value) { setiCellBold(row, column, value); }
-bool DataView::CellItalic(std::int64_t row, std::int64_t column) { return d_->iCellItalic(row, column); }
-void DataView::setCellItalic(std::int64_t row, std::int64_t column, bool value) { d_->setiCellItalic(row, column, value); }
+bool DataView::CellItalic(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellItalic(row, column); }
+void DataView::setCellItalic(std::int64_t row, std::int64_t column, bool value) { d_->cellAttributes_->setiCellItalic(row, column, value); }
 std::int64_t DataView::CellBorderBottom(std::int64_t row, std::int64_t column) {
-    return d_->iCellBorderBottom(row, column);
+    return d_->cellAttributes_->iCellBorderBottom(row, column);
 }
 void DataView::setCellBorderBottom(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellBorderBottom(row, column, value);
+    d_->cellAttributes_->setiCellBorderBottom(row, column, value);
 }
-std::int64_t DataView::CellBorderLeft(std::int64_t row, std::int64_t column) { return d_->iCellBorderLeft(row, column); }
+std::int64_t DataView::CellBorderLeft(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellBorderLeft(row, column); }
 void DataView::setCellBorderLeft(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellBorderLeft(row, column, value);
+    d_->cellAttributes_->setiCellBorderLeft(row, column, value);
 }
-std::int64_t DataView::CellBorderRight(std::int64_t row, std::int64_t column) { return d_->iCellBorderRight(row, column); }
+std::int64_t DataView::CellBorderRight(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellBorderRight(row, column); }
 void DataView::setCellBorderRight(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellBorderRight(row, column, value);
+    d_->cellAttributes_->setiCellBorderRight(row, column, value);
 }
-std::int64_t DataView::CellBorderTop(std::int64_t row, std::int64_t column) { return d_->iCellBorderTop(row, column); }
+std::int64_t DataView::CellBorderTop(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellBorderTop(row, column); }
 void DataView::setCellBorderTop(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellBorderTop(row, column, value);
+    d_->cellAttributes_->setiCellBorderTop(row, column, value);
 }
 fw::Color DataView::CellBorderColorBottom(std::int64_t row, std::int64_t column) {
-    return d_->iCellBorderColorBottom(row, column);
+    return d_->cellAttributes_->iCellBorderColorBottom(row, column);
 }
 void DataView::setCellBorderColorBottom(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellBorderColorBottom(row, column, value);
+    d_->cellAttributes_->setiCellBorderColorBottom(row, column, value);
 }
 fw::Color DataView::CellBorderColorLeft(std::int64_t row, std::int64_t column) {
-    return d_->iCellBorderColorLeft(row, column);
+    return d_->cellAttributes_->iCellBorderColorLeft(row, column);
 }
 void DataView::setCellBorderColorLeft(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellBorderColorLeft(row, column, value);
+    d_->cellAttributes_->setiCellBorderColorLeft(row, column, value);
 }
 fw::Color DataView::CellBorderColorRight(std::int64_t row, std::int64_t column) {
-    return d_->iCellBorderColorRight(row, column);
+    return d_->cellAttributes_->iCellBorderColorRight(row, column);
 }
 void DataView::setCellBorderColorRight(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellBorderColorRight(row, column, value);
+    d_->cellAttributes_->setiCellBorderColorRight(row, column, value);
 }
 fw::Color DataView::CellBorderColorTop(std::int64_t row, std::int64_t column) {
-    return d_->iCellBorderColorTop(row, column);
+    return d_->cellAttributes_->iCellBorderColorTop(row, column);
 }
 void DataView::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellBorderColorTop(row, column, value);
+    d_->cellAttributes_->setiCellBorderColorTop(row, column, value);
 }
 bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->iCellCheck(row, column); }
 void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->setiCellCheck(row, column, value); }
@@ -70,22 +71,22 @@ void DataView::setCellCheckEnabled(std::int64_t row, std::int64_t column, bool v
     d_->setiCellCheckEnabled(row, column, value);
 }
 DataView::ContainerRef DataView::CellContainer(std::int64_t row, std::int64_t column) {
-    return d_->iCellContainer(row, column);
+    return d_->cellAttributes_->iCellContainer(row, column);
 }
 void DataView::setCellContainer(std::int64_t row, std::int64_t column, const ContainerRef& value) {
-    d_->setiCellContainer(row, column, value);
+    d_->cellAttributes_->setiCellContainer(row, column, value);
 }
 std::string DataView::CellCueText(std::int64_t row, std::int64_t column) { return iCellCueText(row, column); }
 void DataView::setCellCueText(std::int64_t row, std::int64_t column, const std::string& value) {
-    d_->setiCellCueText(row, column, value);
+    d_->cellAttributes_->setiCellCueText(row, column, value);
 }
 std::string DataView::CellFont(std::int64_t row, std::int64_t column) { return iCellFont(row, column); }
 void DataView::setCellFont(std::int64_t row, std::int64_t column, const std::string& value) {
-    d_->setiCellFont(row, column, value);
+    d_->cellAttributes_->setiCellFont(row, column, value);
 }
-std::string DataView::CellFormatString(std::int64_t row, std::int64_t column) { return d_->iCellFormatString(row, column); }
+std::string DataView::CellFormatString(std::int64_t row, std::int64_t column) { return d_->cellAttributes_->iCellFormatString(row, column); }
 void DataView::setCellFormatString(std::int64_t row, std::int64_t column, const std::string& value) {
-    d_->setiCellFormatString(row, column, value);
+    d_->cellAttributes_->setiCellFormatString(row, column, value);
 }
 std::string DataView::CellHelpTag(std::int64_t row, std::int64_t column) { return iCellHelpTag(row, column); }
 void DataView::setCellHelpTag(std::int64_t row, std::int64_t column, const std::string& value) {
@@ -97,15 +98,15 @@ void DataView::setCellOptionList(std::int64_t row, std::int64_t column, const Op
 }
 fw::ObjectRef DataView::CellPicture(std::int64_t row, std::int64_t column) { return iCellPicture(row, column); }
 void DataView::setCellPicture(std::int64_t row, std::int64_t column, const fw::ObjectRef& value) {
-    d_->setiCellPicture(row, column, value);
+    d_->cellAttributes_->setiCellPicture(row, column, value);
 }
 fw::Variant DataView::CellTag(std::int64_t row, std::int64_t column) { return iCellTag(row, column); }
 void DataView::setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& value) {
-    d_->setiCellTag(row, column, value);
+    d_->cellAttributes_->setiCellTag(row, column, value);
 }
 fw::Color DataView::CellTextColor(std::int64_t row, std::int64_t column) { return iCellTextColor(row, column); }
 void DataView::setCellTextColor(std::int64_t row, std::int64_t column, fw::Color value) {
-    d_->setiCellTextColor(row, column, value);
+    d_->cellAttributes_->setiCellTextColor(row, column, value);
 }
 std::int64_t DataView::CellTextSize(std::int64_t row, std::int64_t column) { return iCellTextSize(row, column); }
 void DataView::setCellTextSize(std::int64_t row, std::int64_t column, std::int64_t value) {

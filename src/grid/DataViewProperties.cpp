@@ -3,6 +3,7 @@
 
 #include "grid/DataView.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -151,7 +152,7 @@ std::shared_ptr<fw::TextEdit> DataView::ActiveCell() {
 std::int64_t DataView::SelectionType() const { return d_->properties_.Settings().mSelectionType; }
 void DataView::setSelectionType(std::int64_t value) { d_->properties_.Set(&Internal::ViewSettings::mSelectionType, value); }
 bool DataView::CellSelectionMode() const { return iCellSelectionMode(); }
-void DataView::setCellSelectionMode(bool value) { d_->mCellSelectionMode = value; }
+void DataView::setCellSelectionMode(bool value) { d_->selection_->SetCellMode(value); }
 bool DataView::RequiresSelection() const { return d_->properties_.Settings().IRequiresSelection; }
 void DataView::setRequiresSelection(bool value) { d_->properties_.Set(&Internal::ViewSettings::IRequiresSelection, value); }
 bool DataView::TabToEditableCellsOnly() const { return d_->properties_.Settings().iTabToEditableCellsOnly; }

@@ -98,7 +98,7 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
                 // Shares the stored record's entries (and its versions) until it changes.
                 fw::DictionaryRef copy = record->LazyDeepCopy();
                 const fw::Dictionary* address = copy.get();
-                known.emplace(address, Known{copy, entry.value, version});
+                known.try_emplace(address, Known{copy, entry.value, version});
                 table->Set(key, fw::Variant(std::move(copy)));
             } else {
                 table->Set(key, fw::Variant(RecordFromStored(*record)));
@@ -144,14 +144,19 @@ bool StoredTable::Unchanged(const fw::Dictionary& record, const Known& known) {
 StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
     fw::Steps::Count();
     if (const fw::Dictionary* record = AsRecord(value)) {
-        // An adopted record is new: none of the known ones (an import's many are looked up once).
-        for (const KnownRecords* kept : {&adopted_, &known_}) {
-            if (const auto found = kept->find(record); found != kept->end() && Unchanged(*record, found->second)) {
-                return found->second;
-            }
-        }
+        if (const Known* kept = KnownFor(*record)) return *kept;
     }
     return Convert(value);
+}
+
+const StoredTable::Known* StoredTable::KnownFor(const fw::Dictionary& record) const {
+    // An adopted record is new: none of the known ones (an import's many are looked up once).
+    for (const KnownRecords* kept : {&adopted_, &known_}) {
+        if (const auto* found = kept->find(&record); found != nullptr && Unchanged(record, found->second)) {
+            return &found->second;
+        }
+    }
+    return nullptr;
 }
 
 fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
@@ -186,6 +191,7 @@ fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
 fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
     if (changes.changes.empty()) return stored_;
     if (!mirrors_) return nullptr;
+    if (changes.onlyAdditions) return ApplyAdditions(table, changes);
     // The previous stored table's keys changed as the table's were: each
     // key stored goes where the table put it (its stored record comes
     // below), each key removed goes.
@@ -213,6 +219,29 @@ fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::Tabl
     // One stored record per entry, as a full conversion gives.
     if (stored->Count() != table.Count()) return nullptr;
     for (const fw::Dictionary* gone : changes.gone) known_.erase(gone);
+    for (Known& known : made) {
+        const fw::Dictionary* address = known.record.get();
+        known_.insert_or_assign(address, std::move(known));
+    }
+    stored_ = stored;
+    return stored;
+}
+
+fw::DictionaryRef StoredTable::ApplyAdditions(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
+    fw::DictionaryRef stored = stored_->Clone();
+    std::vector<Known> made;
+    made.reserve(changes.added.size());
+    fw::Steps::Count(changes.added.size());
+    for (std::size_t i = 0; i < changes.added.size(); ++i) {
+        const fw::Variant& key = changes.keys[i];
+        if (!key.IsString()) return nullptr;
+        const fw::DictionaryRef& record = changes.added[i];
+        const Known* kept = KnownFor(*record);
+        made.push_back(kept != nullptr ? *kept : Convert(fw::Variant(record)));
+        // Goes last, as in the table.
+        if (!stored->Add(key, fw::Variant(made.back().stored))) return nullptr;
+    }
+    if (stored->Count() != table.Count()) return nullptr;
     for (Known& known : made) {
         const fw::Dictionary* address = known.record.get();
         known_.insert_or_assign(address, std::move(known));

@@ -29,9 +29,9 @@
 // change costs that change, whatever the table's length. Main thread only.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/core/FlatHashMap.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/TableChanges.h"
 #include "platform/core/Variant.h"
@@ -68,7 +68,7 @@ private:
         // is a copy of).
         std::uint64_t version = 0;
     };
-    using KnownRecords = std::unordered_map<const fw::Dictionary*, Known>;
+    using KnownRecords = fw::FlatHashMap<const fw::Dictionary*, Known>;
     static Known Convert(const fw::Variant& value);
     // Whether `record` holds what it held when `known` was made of it: the
     // save's one test, by the record's version.
@@ -76,6 +76,9 @@ private:
     // The stored form of `record`: the one known for it (as last stored, or
     // read when it was adopted) while it is unchanged, else made.
     Known StoredRecord(const fw::Variant& value) const;
+    // What is known of `record` (adopted, or as last stored) while it is
+    // unchanged; null otherwise.
+    const Known* KnownFor(const fw::Dictionary& record) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
     fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const;
@@ -85,6 +88,10 @@ private:
     // (or reused while unchanged). Remembered; null (nothing remembered)
     // when the table holds anything but records under text keys now.
     fw::DictionaryRef Apply(const fw::Dictionary& table, const fw::TableChanges::Changes& changes);
+    // Apply for changes that are only additions (TableChanges::Changes::
+    // onlyAdditions): each record's stored form put in last under its key,
+    // nothing looked up in the table.
+    fw::DictionaryRef ApplyAdditions(const fw::Dictionary& table, const fw::TableChanges::Changes& changes);
     // Starts following `table` by its changes when the stored table holds
     // one stored record per entry of it, in its order.
     void Follow(const fw::DictionaryRef& table, bool mirrors);

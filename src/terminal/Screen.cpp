@@ -11,8 +11,9 @@ namespace terminal {
 Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
     : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), scrollbackLimit_(scrollbackLimit),
       scrollback_(scrollbackLimit), damage_(rows_), writer_(lines_, altLines_, scrollback_),
-      editor_(lines_, altLines_, scrollback_, writer_, damage_), placer_(*this, editor_, damage_, writer_, charsets_),
-      text_(editor_, scrollback_, writer_), bottom_(rows_), right_(cols_) {
+      editor_(lines_, altLines_, scrollback_, writer_, damage_),
+      placer_(*this, editor_, damage_, writer_, charsets_, modes_), text_(editor_, scrollback_, writer_),
+      bottom_(rows_), right_(cols_) {
     const Row blank = editor_.BlankLine(cols_);
     lines_.Assign(static_cast<std::size_t>(rows_), blank);
     altLines_.Assign(static_cast<std::size_t>(rows_), blank);
@@ -20,6 +21,27 @@ Screen::Screen(int rows, int cols, std::size_t scrollbackLimit)
 }
 
 Screen::~Screen() = default;
+
+[[gnu::always_inline]] inline void Screen::Dispatch(const Control& control) {
+    if (control.IsPlainCsi() && modes_.Has(Mode::Ansi)) {
+        // What full-screen programs and colouring filters write most first:
+        // the colour changes and cursor positions.
+        switch (control.final) {
+            case 'm':
+                placer_.Forget();
+                writer_.ApplyRendition(control);
+                return;
+            case 'H':
+            case 'f':
+                if (control.HasSubParams()) break;
+                placer_.Forget();
+                MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1);
+                return;
+            default: break;
+        }
+    }
+    DispatchByKind(control);
+}
 
 void Screen::Write(std::string_view bytes) {
     if (bytes.empty()) return;
@@ -43,18 +65,7 @@ void Screen::Write(std::string_view bytes) {
             continue;
         }
         if (placer_.Holding()) placer_.CutShort(cursor_, Layout());
-        const Control& control = scanner_.Current();
-        if (control.IsPlainCsi() && (control.final == 'm' || control.final == 'H') && modes_.Has(Mode::Ansi)) {
-            // What full-screen programs and colouring filters write most, first.
-            placer_.Forget();
-            if (control.final == 'm') {
-                writer_.ApplyRendition(control);
-            } else if (!control.HasSubParams()) {
-                MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1);
-            }
-            continue;
-        }
-        Dispatch(control);
+        Dispatch(scanner_.Current());
     }
     if (!(cursor_ == before)) {
         if (before.row < rows_) damage_.Row(before.row);
@@ -63,7 +74,7 @@ void Screen::Write(std::string_view bytes) {
     if (damage_.TakeChanged() && onChanged) onChanged();
 }
 
-void Screen::Dispatch(const Control& control) {
+void Screen::DispatchByKind(const Control& control) {
     const bool ansi = modes_.Has(Mode::Ansi);
     if (ansi && control.IsCsi(0, "", 'b')) {
         // The repeat writes the glyph just written again, as text would
@@ -76,7 +87,9 @@ void Screen::Dispatch(const Control& control) {
     switch (control.kind) {
         case Control::Kind::Execute: Execute(control.final); break;
         case Control::Kind::Escape:
-            if (ansi) {
+            if (ansi && ScreenReports::Asks(control)) {
+                Reply(ScreenReports::Answer(control, Reported()));
+            } else if (ansi) {
                 Escape(control);
             } else {
                 Vt52Escape(control);
@@ -128,8 +141,8 @@ void Screen::Execute(char control) {
             if (modes_.Has(Mode::Newline)) CarriageReturn();
             break;
         case '\r': CarriageReturn(); break;
-        case '\x0e': charsets_.Shift(1); break;
-        case '\x0f': charsets_.Shift(0); break;
+        case '\x0e': ChangeCharsets([](Charsets& sets) { sets.Shift(1); }); break;
+        case '\x0f': ChangeCharsets([](Charsets& sets) { sets.Shift(0); }); break;
         default: Ignore(); break;
     }
 }
@@ -150,11 +163,10 @@ void Screen::Escape(const Control& control) {
                 break;
             case 'H': tabs_[static_cast<std::size_t>(cursor_.col)] = true; break;
             case 'M': ReverseIndex(); break;
-            case 'N': charsets_.SingleShift(2); break;
-            case 'O': charsets_.SingleShift(3); break;
-            case 'Z': Reply(ScreenReports::Answer(control, Reported())); break;  // DECID
-            case 'n': charsets_.Shift(2); break;
-            case 'o': charsets_.Shift(3); break;
+            case 'N': ChangeCharsets([](Charsets& sets) { sets.SingleShift(2); }); break;
+            case 'O': ChangeCharsets([](Charsets& sets) { sets.SingleShift(3); }); break;
+            case 'n': ChangeCharsets([](Charsets& sets) { sets.Shift(2); }); break;
+            case 'o': ChangeCharsets([](Charsets& sets) { sets.Shift(3); }); break;
             default: Ignore(); break;
         }
         return;
@@ -166,9 +178,9 @@ void Screen::Escape(const Control& control) {
     static constexpr std::string_view k94 = "()*+";
     static constexpr std::string_view k96 = "-./";
     if (const std::size_t slot = k94.find(inter[0]); slot != std::string_view::npos) {
-        charsets_.Designate(static_cast<int>(slot), control.final);
+        ChangeCharsets([&](Charsets& sets) { sets.Designate(static_cast<int>(slot), control.final); });
     } else if (const std::size_t slot96 = k96.find(inter[0]); slot96 != std::string_view::npos) {
-        charsets_.Designate(static_cast<int>(slot96) + 1, control.final);
+        ChangeCharsets([&](Charsets& sets) { sets.Designate(static_cast<int>(slot96) + 1, control.final); });
     } else if (inter[0] == '#') {
         LineSize size = LineSize::Normal;
         switch (control.final) {
@@ -197,8 +209,8 @@ void Screen::Vt52Escape(const Control& control) {
         case 'B': MoveVertically(1); break;
         case 'C': MoveHorizontally(1); break;
         case 'D': MoveHorizontally(-1); break;
-        case 'F': charsets_.SetVt52Graphics(true); break;
-        case 'G': charsets_.SetVt52Graphics(false); break;
+        case 'F': ChangeCharsets([](Charsets& sets) { sets.SetVt52Graphics(true); }); break;
+        case 'G': ChangeCharsets([](Charsets& sets) { sets.SetVt52Graphics(false); }); break;
         case 'H': MoveTo(0, 0); break;
         case 'I': ReverseIndex(); break;
         case 'J': EraseInDisplay(0); break;
@@ -209,7 +221,7 @@ void Screen::Vt52Escape(const Control& control) {
         case '>': modes_.Set(Mode::KeypadApplication, false); break;
         case '<':
             modes_.Set(Mode::Ansi, true);
-            charsets_.SetVt52Graphics(false);
+            ChangeCharsets([](Charsets& sets) { sets.SetVt52Graphics(false); });
             break;
         default: Ignore(); break;
     }
@@ -284,8 +296,6 @@ void Screen::Csi(const Control& control) {
             break;
         case 'G':
         case '`': MoveTo(cursor_.row - rowOrigin, control.Param(0, 1) - 1); break;
-        case 'H':
-        case 'f': MoveTo(control.Param(0, 1) - 1, control.Param(1, 1) - 1); break;
         case 'I': Tab(n); break;
         case 'J': EraseInDisplay(control.Param(0, 0)); break;
         case 'K': EraseInLine(control.Param(0, 0)); break;
@@ -320,7 +330,6 @@ void Screen::Csi(const Control& control) {
             break;
         case 'h':
         case 'l': SetModes(control, control.final == 'h'); break;
-        case 'm': writer_.ApplyRendition(control); break;
         case 'r': SetMargins(control.Param(0, 1), control.Param(1, rows_)); break;
         case 's':
             // Left and right margins in their mode, else the save of the cursor (SCOSC).
@@ -362,6 +371,7 @@ void Screen::SetModes(const Control& control, bool on) {
             Ignore();
         }
     }
+    placer_.ChoosePrinter();  // (insert mode)
 }
 
 bool Screen::SetPrivateMode(int mode, bool on) {
@@ -632,7 +642,7 @@ void Screen::RestoreCursor() {
     SgrPen pen = saved.pen;
     pen.link = writer_.CurrentPen().link;  // (the hyperlink is no rendition)
     if (!(pen == writer_.CurrentPen())) writer_.SetCurrentPen(pen);
-    charsets_ = saved.charsets;
+    ChangeCharsets([&saved](Charsets& sets) { sets = saved.charsets; });
     modes_.Set(Mode::Origin, saved.origin);
     protectedCells_ = saved.protectedCells;
     cursor_.row = std::min(saved.pos.row, rows_ - 1);
@@ -691,7 +701,7 @@ void Screen::SoftReset() {
     bottom_ = rows_;
     left_ = 0;
     right_ = cols_;
-    charsets_.Reset();
+    ChangeCharsets([](Charsets& sets) { sets.Reset(); });
     SgrPen pen;
     pen.link = writer_.CurrentPen().link;
     writer_.SetCurrentPen(pen);
@@ -700,6 +710,7 @@ void Screen::SoftReset() {
     colours_.ResetPalette();  // (as xterm: its own colours stay)
     cursorShape_ = CursorShape::Block;
     cursorBlink_ = true;
+    placer_.ChoosePrinter();  // (insert mode)
     damage_.All();
 }
 
@@ -715,6 +726,7 @@ void Screen::HardReset() {
     wideColumns_ = false;
     keyboard_.Reset();
     vt52Address_ = 0;
+    placer_.ChoosePrinter();  // (insert mode)
 }
 
 void Screen::Osc(const Control& control) {

@@ -202,14 +202,23 @@ private:
     // TextRunPlacer::Host.
     TextLayout WrapLine(TextCursor& cursor) override;
 
-    // What the output's controls do (by kind), and the VT52 mode's escapes.
-    void Dispatch(const Control& control);
+    // What the output's controls do: those written most first (Dispatch,
+    // inline in Write), then by kind; and the VT52 mode's escapes.
+    inline void Dispatch(const Control& control);
+    void DispatchByKind(const Control& control);
     void Execute(char control);
     void Escape(const Control& control);
     void Csi(const Control& control);
     void PrivateCsi(const Control& control);
     void Osc(const Control& control);
     void Vt52Escape(const Control& control);
+    // The character sets as `change` leaves them, and the printer of text
+    // chosen again for them.
+    template <typename Change>
+    void ChangeCharsets(Change&& change) {
+        change(charsets_);
+        placer_.ChoosePrinter();
+    }
     // A control read and not acted on (IgnoredControls).
     void Ignore() { ++ignored_; }
     // Text in the VT52 mode's direct cursor address: its row, then column.

@@ -78,6 +78,17 @@ inline std::size_t DecodeAt(const unsigned char* p, std::size_t at, std::size_t 
     return length == 0 ? size - at : length;
 }
 
+// The character at `p[at]` (a lead byte from 0x80 up) decoded into `c`,
+// `at` moved past it: the cells it takes (1 or 2), or 0 for one that takes
+// none, a mark (`mark` set) or what is no glyph (a control encoded in UTF-8,
+// what is no character).
+inline int DecodeGlyph(const unsigned char* p, std::size_t& at, std::size_t size, char32_t& c, bool& mark) {
+    at += DecodeAt(p, at, size, c);
+    const CharKind kind = KindOf(c);
+    mark = kind == CharKind::Combining;
+    return kind == CharKind::Wide ? 2 : kind == CharKind::Narrow ? 1 : 0;
+}
+
 // Whether plain ASCII goes on for eight bytes from `p[at]` (a run that
 // PutPlain writes faster than a glyph at a time).
 inline bool LongAscii(const unsigned char* p, std::size_t at, std::size_t size) {
@@ -85,6 +96,16 @@ inline bool LongAscii(const unsigned char* p, std::size_t at, std::size_t size) 
     std::uint64_t x = 0;
     std::memcpy(&x, p + at, sizeof x);
     return (x & 0x8080808080808080ull) == 0;
+}
+
+// How many bytes at the end of `p[0, size)` start a character that the end
+// of the write (`writeEnds`) cuts short (0: none, or the write goes on).
+std::size_t CutAtEnd(const unsigned char* p, std::size_t size, bool writeEnds) {
+    if (!writeEnds || size == 0 || p[size - 1] < 0x80) return 0;
+    std::size_t start = size - 1;
+    while (start > 0 && size - start < 4 && (p[start] & 0xC0) == 0x80) --start;
+    char32_t c = 0;
+    return LengthOf(p[start]) > 1 && Decode(p, start, size, c) == 0 ? size - start : 0;
 }
 
 }  // namespace
@@ -141,7 +162,7 @@ void TextRunPlacer::Combine(char32_t mark, const TextCursor& cursor) {
     damage_.Row(lastRow_);
 }
 
-std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
+void TextRunPlacer::PutPlainWrapping(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
     std::size_t done = 0;
     while (done < size) {
         if (cursor.wrapPending) {
@@ -151,7 +172,7 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
                 cells_.PutPlainCells(row.cells, cursor.col, p + size - 1, 1);
                 damage_.Row(cursor.row);
                 Remember(cursor.row, cursor.col, 1, cursor);
-                return size;
+                return;
             }
             Wrap(cursor, layout);
         }
@@ -162,7 +183,6 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
             continue;
         }
         const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(room), size - done));
-        if (layout.insert) InsertRoom(cursor.row, cursor.col, count, layout);
         ScreenRows::Row& row = RowAt(cursor.row);
         cells_.PutPlainCells(row.cells, cursor.col, p + done, count);
         damage_.Row(cursor.row);
@@ -173,34 +193,36 @@ std::size_t TextRunPlacer::PutPlain(const char* p, std::size_t size, TextCursor&
                               : TextCursor{cursor.row, cursor.col + count, false},
                 last, 1);
     }
-    return done;
 }
 
-void TextRunPlacer::PutText(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
+void TextRunPlacer::PrintUtf8Run(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout,
+                                 bool writeEnds) {
+    const std::size_t whole = size - CutAtEnd(p, size, writeEnds);
     std::size_t at = 0;
-    while (at < size) {
-        if (charsets_.Plain() && LongAscii(p, at, size)) {
+    while (at < whole) {
+        if (LongAscii(p, at, whole)) {
             std::size_t end = at + 1;
-            while (end < size && p[end] < 0x80) ++end;
-            at += PutPlain(reinterpret_cast<const char*>(p) + at, end - at, cursor, layout);
+            while (end < whole && p[end] < 0x80) ++end;
+            PutPlain(reinterpret_cast<const char*>(p) + at, end - at, cursor, layout);
+            at = end;
             continue;
         }
-        at = PutGlyphs(p, at, size, cursor, layout);
+        at = PutGlyphs(p, at, whole, cursor, layout);
         // (Where the glyphs that went straight into the cells end, after a wide one.)
         if (lastWidth_ == 2) cells_.EndRun(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col));
     }
+    Hold(p + whole, size - whole);
 }
 
 std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
                                      TextLayout& layout) {
-    // A glyph that fits before the line's edge (no wrap pending, no insert
-    // mode) goes straight into the row's cells, the cursor's column kept
-    // here; it is stored, with the glyph written last, before anything else
-    // reads it (PutGlyph at the edge, a mark, the end).
+    // A glyph that goes straight into the line (StraightEnd) is written into
+    // the row's cells, the cursor's column kept here; it is stored, with the
+    // glyph written last, before anything else reads it (PutGlyph at the
+    // edge, a mark, the end).
     std::vector<CompactCell>* cells = &RowAt(cursor.row).cells;
     int col = cursor.col;
-    int right = layout.right;
-    bool straight = !cursor.wrapPending && !layout.insert;
+    int end = StraightEnd(cursor, layout);
     int lastCol = -1;
     int lastWidth = 1;
     const auto store = [&] {
@@ -214,38 +236,28 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
         char32_t c = lead;
         int width = 1;
         if (lead < 0x80) {
-            if (!charsets_.Plain()) {
-                c = charsets_.Map(lead);
-            } else {
-                if (LongAscii(p, at, size)) break;  // (for PutPlain)
-                // A few characters of plain ASCII, at once when they fit.
-                std::size_t end = at + 1;
-                while (end < size && p[end] < 0x80) ++end;
-                const int count = static_cast<int>(end - at);
-                if (straight && col + count < right) {
-                    cells_.PutPlainCells(*cells, col, reinterpret_cast<const char*>(p) + at, count);
-                    lastCol = col + count - 1;
-                    lastWidth = 1;
-                    col += count;
-                    at = end;
-                    continue;
-                }
+            if (LongAscii(p, at, size)) break;  // (for PutPlain)
+            // A few characters of plain ASCII, at once when they fit.
+            std::size_t asciiEnd = at + 1;
+            while (asciiEnd < size && p[asciiEnd] < 0x80) ++asciiEnd;
+            const int count = static_cast<int>(asciiEnd - at);
+            if (col + count < end) {
+                cells_.PutPlainCells(*cells, col, reinterpret_cast<const char*>(p) + at, count);
+                lastCol = col + count - 1;
+                lastWidth = 1;
+                col += count;
+                at = asciiEnd;
+                continue;
             }
             ++at;
-        } else {
-            at += DecodeAt(p, at, size, c);
-            const CharKind kind = KindOf(c);
-            if (kind == CharKind::Wide) {
-                width = 2;
-            } else if (kind != CharKind::Narrow) {
-                if (kind == CharKind::Combining) {
-                    store();
-                    Combine(c, cursor);
-                }
-                continue;  // (controls encoded in UTF-8, and what is no character)
+        } else if (bool mark = false; (width = DecodeGlyph(p, at, size, c, mark)) == 0) {
+            if (mark) {
+                store();
+                Combine(c, cursor);
             }
+            continue;
         }
-        if (straight && col + width < right) {
+        if (col + width < end) {
             cells_.PutGlyph(*cells, static_cast<std::size_t>(col), c, {}, width);
             lastCol = col;
             lastWidth = width;
@@ -256,50 +268,64 @@ std::size_t TextRunPlacer::PutGlyphs(const unsigned char* p, std::size_t at, std
         PutGlyph(c, width, cursor, layout);
         cells = &RowAt(cursor.row).cells;
         col = cursor.col;
-        right = layout.right;
-        straight = !cursor.wrapPending && !layout.insert;
+        end = StraightEnd(cursor, layout);
     }
     store();
     return at;
 }
 
-void TextRunPlacer::PlaceRun(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
+void TextRunPlacer::PrintGlyphs(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t size = text.size();
-    if (size == 1 && p[0] < 0x80 && held_.empty() && charsets_.Plain()) {
-        PutPlain(text.data(), 1, cursor, layout);
-        return;
-    }
+    const std::size_t size = text.size();
     if (!held_.empty()) {
-        // The character the last write cut short, with its other bytes.
+        // The character the last write cut short, with its other bytes; the
+        // rest goes to the printer chosen then.
         std::size_t take = 0;
         while (take < size && held_.size() + take < 4 && (p[take] & 0xC0) == 0x80) ++take;
         held_.append(text.substr(0, take));
         const auto* h = reinterpret_cast<const unsigned char*>(held_.data());
         char32_t c = 0;
         if (Decode(h, 0, held_.size(), c) == 0 && take == size && writeEnds) return;  // still waiting
-        std::string joined = std::move(held_);
+        const std::string joined = std::move(held_);
         held_.clear();
-        PutText(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), cursor, layout);
-        p += take;
-        size -= take;
+        ChoosePrinter();
+        PutEach(reinterpret_cast<const unsigned char*>(joined.data()), 0, joined.size(), cursor, layout);
+        if (take < size) Place(text.substr(take), cursor, layout, writeEnds);
+        return;
     }
-    if (writeEnds && size > 0 && p[size - 1] >= 0x80) {
-        // A character the end of the write cuts short waits.
-        std::size_t start = size - 1;
-        while (start > 0 && size - start < 4 && (p[start] & 0xC0) == 0x80) --start;
-        char32_t c = 0;
-        if (LengthOf(p[start]) > 1 && Decode(p, start, size, c) == 0) {
-            held_.assign(reinterpret_cast<const char*>(p) + start, size - start);
-            size = start;
+    const std::size_t whole = size - CutAtEnd(p, size, writeEnds);
+    const std::size_t at = PutEach(p, 0, whole, cursor, layout);
+    if (at < whole) {
+        Place(text.substr(at), cursor, layout, writeEnds);
+        return;
+    }
+    Hold(p + whole, size - whole);
+}
+
+std::size_t TextRunPlacer::PutEach(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
+                                   TextLayout& layout) {
+    while (at < size) {
+        const unsigned char lead = p[at];
+        char32_t c = lead;
+        int width = 1;
+        if (lead < 0x80) {
+            if (printer_ != Printer::Glyphs) break;
+            c = charsets_.Map(lead);
+            ChoosePrinter();  // (the map may take a single shift)
+            ++at;
+        } else if (bool mark = false; (width = DecodeGlyph(p, at, size, c, mark)) == 0) {
+            if (mark) Combine(c, cursor);
+            continue;
         }
+        PutGlyph(c, width, cursor, layout);
     }
-    PutText(p, size, cursor, layout);
+    return at;
 }
 
 void TextRunPlacer::CutShort(TextCursor& cursor, const TextLayout& layout) {
     if (held_.empty()) return;
     held_.clear();
+    ChoosePrinter();
     TextLayout now = layout;
     PutGlyph(kReplacement, 1, cursor, now);
 }

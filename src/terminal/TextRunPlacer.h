@@ -24,10 +24,17 @@
 // place while the rows stay; before they are replaced (a resize) it keeps the
 // glyph itself, for the repeat, and forgets the place.
 //
-// Plain ASCII in the sets that read it as ASCII goes into the cells a run
-// at a time; other glyphs that fit before the line's edge go straight into
-// the row's cells, the cursor kept in registers meanwhile.
+// Text goes through one of two printers, the one chosen (ChoosePrinter)
+// whenever something it depends on changes: a character set designated or
+// shifted (or a single shift taken), insert mode set or reset, the bytes of
+// a character cut short by a write held or let go. While nothing waits, the
+// sets in GL read ASCII as ASCII and insert mode is off, the UTF-8 printer
+// writes plain ASCII into the cells a run at a time and other glyphs that fit
+// before the line's edge straight into the row's cells, the cursor kept in
+// registers meanwhile; else the glyph printer writes a glyph at a time,
+// through the character sets and insert mode.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +47,7 @@
 #include "terminal/ScreenDamage.h"
 #include "terminal/ScreenEditor.h"
 #include "terminal/ScreenRows.h"
+#include "terminal/TerminalModes.h"
 
 namespace terminal {
 
@@ -75,34 +83,28 @@ public:
     };
 
     // Text goes into the rows of the screen that `rows` shows, through
-    // `cells`; the rows written are marked in `damage`.
-    TextRunPlacer(Host& host, ScreenEditor& rows, ScreenDamage& damage, CellWriter& cells, Charsets& charsets)
-        : host_(host), rows_(rows), damage_(damage), cells_(cells), charsets_(charsets) {}
+    // `cells`, read in `charsets` and the insert mode of `modes`; the rows
+    // written are marked in `damage`.
+    TextRunPlacer(Host& host, ScreenEditor& rows, ScreenDamage& damage, CellWriter& cells, Charsets& charsets,
+                  const TerminalModes& modes)
+        : host_(host), rows_(rows), damage_(damage), cells_(cells), charsets_(charsets), modes_(modes) {}
     TextRunPlacer(const TextRunPlacer&) = delete;
     TextRunPlacer& operator=(const TextRunPlacer&) = delete;
 
-    // Writes the text bytes `text` (no controls) at `cursor`; `writeEnds`:
-    // they end the write (a character they cut short waits for the next).
+    // Writes the text bytes `text` (no controls) at `cursor` with the
+    // printer chosen; `writeEnds`: they end the write (a character they cut
+    // short waits for the next).
     void Place(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds) {
-        // The common case inline: a few characters of plain ASCII (a word
-        // between colour changes, a character at a cursor position) before
-        // the line's edge.
-        const std::size_t size = text.size();
-        if (size <= kShortRun && held_.empty() && charsets_.Plain() && !cursor.wrapPending && !layout.insert &&
-            cursor.col + static_cast<int>(size) < layout.right &&
-            ShortAscii(reinterpret_cast<const unsigned char*>(text.data()), size)) {
-            const int count = static_cast<int>(size);
-            if (count == 1) {
-                cells_.PutGlyph(RowAt(cursor.row).cells, static_cast<std::size_t>(cursor.col),
-                                static_cast<unsigned char>(text[0]), {}, 1);
-            } else {
-                cells_.PutPlainCells(RowAt(cursor.row).cells, cursor.col, text.data(), count);
-            }
-            damage_.Row(cursor.row);
-            Advance(cursor, TextCursor{cursor.row, cursor.col + count, false}, cursor.col + count - 1, 1);
-            return;
+        if (printer_ == Printer::Utf8) [[likely]] {
+            PrintUtf8(text, cursor, layout, writeEnds);
+        } else {
+            PrintGlyphs(text, cursor, layout, writeEnds);
         }
-        PlaceRun(text, cursor, layout, writeEnds);
+    }
+    // Chooses the printer again: to be called whenever the character sets
+    // or insert mode change (the placer's own bytes held it minds itself).
+    void ChoosePrinter() {
+        printer_ = held_.empty() && charsets_.Plain() && !modes_.Has(Mode::Insert) ? Printer::Utf8 : Printer::Glyphs;
     }
     // A character cut short waits for its other bytes.
     bool Holding() const { return !held_.empty(); }
@@ -120,9 +122,38 @@ public:
     void RowsReplaced();
 
 private:
-    static constexpr std::size_t kShortRun = 32;  // (Place's inline case)
+    // The printers (see the head of this file).
+    enum class Printer : std::uint8_t { Utf8, Glyphs };
+    static constexpr std::size_t kShortRun = 32;  // (PrintUtf8's inline case)
 
-    void PlaceRun(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds);
+    // The UTF-8 printer: its common case inline (a few characters of plain
+    // ASCII: a word between colour changes, a character at a cursor
+    // position), the rest in PrintUtf8Run.
+    void PrintUtf8(std::string_view text, TextCursor& cursor, TextLayout& layout, bool writeEnds) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        if (text.size() <= kShortRun && ShortAscii(p, text.size())) {
+            PutPlain(text.data(), text.size(), cursor, layout);
+            return;
+        }
+        PrintUtf8Run(p, text.size(), cursor, layout, writeEnds);
+    }
+    void PrintUtf8Run(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout,
+                      bool writeEnds);
+    // The glyph printer.
+    void PrintGlyphs(std::string_view text, TextCursor& cursor, TextLayout layout, bool writeEnds);
+    // The column before which glyphs go straight into the cursor's line:
+    // its edge (the last column is left to the writing that wraps), or,
+    // while the cursor waits to wrap, the cursor's own, where none does.
+    static int StraightEnd(const TextCursor& cursor, const TextLayout& layout) {
+        return cursor.wrapPending ? cursor.col : layout.right;
+    }
+    // The bytes at `p` (`size` of them) that start a character the end of
+    // the write cuts short wait for the next write.
+    void Hold(const unsigned char* p, std::size_t size) {
+        if (size == 0) return;
+        held_.assign(reinterpret_cast<const char*>(p), size);
+        ChoosePrinter();
+    }
     // Whether the `size` bytes at `p` (1 to kShortRun of them) are all
     // ASCII: read in a few words that may overlap.
     static bool ShortAscii(const unsigned char* p, std::size_t size) {
@@ -153,14 +184,33 @@ private:
     // Reads the glyph written last from its place into `kept_`: false when
     // the place holds none (or is gone).
     bool ReadGlyph();
-    // Plain ASCII from `p` at the cursor; answers how much was written.
-    std::size_t PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
-    // Text from `p[0, size)` (whole characters, or ones that are no UTF-8).
-    void PutText(const unsigned char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
-    // The glyphs from `p[at]` up to plain ASCII that PutPlain writes, or to
-    // `size`: answers where they end.
+    // Plain ASCII from `p` at the cursor (the UTF-8 printer's): at once
+    // when it goes straight into the line, else wrapping at its edge.
+    void PutPlain(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout) {
+        if (size >= static_cast<std::size_t>(std::max(StraightEnd(cursor, layout) - cursor.col, 0))) {
+            PutPlainWrapping(p, size, cursor, layout);
+            return;
+        }
+        const int count = static_cast<int>(size);
+        auto& cells = RowAt(cursor.row).cells;
+        if (count == 1) {
+            cells_.PutGlyph(cells, static_cast<std::size_t>(cursor.col), static_cast<unsigned char>(p[0]), {}, 1);
+        } else {
+            cells_.PutPlainCells(cells, cursor.col, p, count);
+        }
+        damage_.Row(cursor.row);
+        Advance(cursor, TextCursor{cursor.row, cursor.col + count, false}, cursor.col + count - 1, 1);
+    }
+    void PutPlainWrapping(const char* p, std::size_t size, TextCursor& cursor, TextLayout& layout);
+    // The glyphs (the UTF-8 printer's) from `p[at]` up to plain ASCII that
+    // PutPlain writes, or to `size`: answers where they end.
     std::size_t PutGlyphs(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
                           TextLayout& layout);
+    // The glyphs from `p[at]` to `size` a glyph at a time (the glyph
+    // printer's), up to ASCII that the other printer is chosen for (a single
+    // shift taken): answers where they end.
+    std::size_t PutEach(const unsigned char* p, std::size_t at, std::size_t size, TextCursor& cursor,
+                        TextLayout& layout);
     // The cursor, waiting to wrap, goes on to the next line.
     void Wrap(TextCursor& cursor, TextLayout& layout);
     // The cursor goes to `after`, past the glyph written last at `col`, of
@@ -184,6 +234,8 @@ private:
     ScreenDamage& damage_;
     CellWriter& cells_;
     Charsets& charsets_;
+    const TerminalModes& modes_;
+    Printer printer_ = Printer::Utf8;  // (as at the start: nothing held, ASCII, no insert mode)
     std::string held_;  // the start of a character that a write cut short
     // The glyph written last: where (-1: the place is gone, the glyph is in
     // `kept_`), its width, and the cursor after it.

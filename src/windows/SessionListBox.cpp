@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/FlatHashMap.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Steps.h"
 #include "platform/core/TableChanges.h"
@@ -206,7 +207,7 @@ public:
         for (const auto& entry : *Globals::sessions) {
             auto made = Make(entry.key.ToString(), RecordOf(entry.value), nextPlace_++);
             SessionEntry* key = made.get();
-            if (made->record == nullptr || entries_.count(ObjectOf(made->record)) != 0) {
+            if (made->record == nullptr || entries_.contains(ObjectOf(made->record))) {
                 // A value that is no record, or a record listed twice: the
                 // list cannot tell its sessions by their records, so each
                 // Load reads the table afresh.
@@ -215,7 +216,8 @@ public:
                 order_.push_back(key);
                 continue;
             }
-            entries_.emplace(ObjectOf(made->record), std::move(made));
+            const fw::Object* record = ObjectOf(made->record);
+            entries_.try_emplace(record, std::move(made));
             order_.push_back(key);
         }
     }
@@ -230,6 +232,16 @@ public:
         if (!told) return std::nullopt;
         fw::Steps::Count(told->changes.size() + told->gone.size() + told->changed.size());
         std::vector<Change> changes;
+        if (told->onlyAdditions) {
+            // Sessions new to the table under keys new to it (an import): in
+            // that order after the others, each with the record the changes
+            // give, none of them known to the list.
+            changes.reserve(told->keys.size());
+            for (std::size_t i = 0; i < told->keys.size(); ++i) {
+                changes.push_back(Change{nullptr, Make(told->keys[i].ToString(), told->added[i], nextPlace_++), true});
+            }
+            return changes;
+        }
         // The entries looked at, each once: those of the records gone, then
         // those of the records under the keys named (moved or changed).
         std::unordered_set<const SessionEntry*> seen;
@@ -244,8 +256,8 @@ public:
         };
         std::unordered_set<const fw::Object*> goneRecords;
         for (const fw::Dictionary* record : told->gone) {
-            const auto found = entries_.find(ObjectOf(record));
-            if (found == entries_.end()) continue;
+            const auto* found = entries_.find(ObjectOf(record));
+            if (found == nullptr) continue;
             goneRecords.insert(ObjectOf(record));
             if (look(found->second.get())) changes.push_back(Change{found->second.get(), nullptr, false});
         }
@@ -263,8 +275,8 @@ public:
             fw::DictionaryRef record = RecordOf(*value);
             if (record == nullptr) return std::nullopt;  // a value that is no record: read afresh
             // (A record under two keys is a change the table's changes do not tell.)
-            const auto found = entries_.find(ObjectOf(record));
-            SessionEntry* known = found != entries_.end() ? found->second.get() : nullptr;
+            const auto* found = entries_.find(ObjectOf(record));
+            SessionEntry* known = found != nullptr ? found->second.get() : nullptr;
             if (known != nullptr) look(known);
             named.push_back(Named{&key, std::move(record), known});
         }
@@ -297,8 +309,8 @@ public:
         }
         // The records changed inside under keys no change named.
         for (const fw::Dictionary* record : told->changed) {
-            const auto found = entries_.find(ObjectOf(record));
-            if (found == entries_.end() || goneRecords.count(ObjectOf(record)) != 0) continue;
+            const auto* found = entries_.find(ObjectOf(record));
+            if (found == nullptr || goneRecords.count(ObjectOf(record)) != 0) continue;
             SessionEntry* known = found->second.get();
             if (!seen.insert(known).second) continue;
             changes.push_back(Change{known, Make(known->key, known->record, known->place), false});
@@ -316,14 +328,14 @@ public:
         for (Change& change : changes) {
             if (change.added) {
                 SessionEntry* entry = change.now.get();
-                entries_.emplace(ObjectOf(entry->record), std::move(change.now));
+                entries_.try_emplace(ObjectOf(entry->record), std::move(change.now));
                 order_.push_back(entry);
                 change.entry = entry;
             } else if (change.now != nullptr) {
                 *change.entry = std::move(*change.now);
                 change.now.reset();
             } else {
-                const auto found = entries_.find(ObjectOf(change.entry->record));
+                auto* found = entries_.find(ObjectOf(change.entry->record));
                 found->second->gone = true;
                 gone_.push_back(std::move(found->second));
                 entries_.erase(found);
@@ -459,8 +471,8 @@ public:
     }
     // The entry of the session record `record`, or null.
     SessionEntry* EntryOf(const fw::DictionaryRef& record) {
-        const auto found = entries_.find(ObjectOf(record));
-        return found != entries_.end() ? found->second.get() : nullptr;
+        const auto* found = entries_.find(ObjectOf(record));
+        return found != nullptr ? found->second.get() : nullptr;
     }
 
     // The folders shown, in display order, each with `open` as shown; their
@@ -484,7 +496,7 @@ private:
     // The entries by their records (as objects, the form the table's values hand out).
     static const fw::Object* ObjectOf(const fw::DictionaryRef& record) { return record.get(); }
     static const fw::Object* ObjectOf(const fw::Dictionary* record) { return record; }
-    std::unordered_map<const fw::Object*, std::unique_ptr<SessionEntry>> entries_;
+    fw::FlatHashMap<const fw::Object*, std::unique_ptr<SessionEntry>> entries_;
     std::vector<std::unique_ptr<SessionEntry>> looseEntries_;
     std::vector<std::unique_ptr<SessionEntry>> gone_;
     bool loose_ = false;

@@ -329,6 +329,40 @@ TEST(ScrollBarFade, WithoutAutoHideABarWithARangeIsFullAtOnce) {
     EXPECT_EQ(lists->ScrollV->Opacity(), 80);
 }
 
+// A fade whose step finds the bar at the opacity it goes to ends without a
+// repaint: a shown bar asked to hide and show again before its wait ended,
+// and a hidden one asked to hide again; a step that moves the opacity asks
+// for its repaint.
+TEST(ScrollBarFade, AStepThatFindsTheBarWhereItGoesAsksForNoRepaint) {
+    const struct {
+        const char* name;
+        bool autoHide;
+        std::vector<bool> asked;  // setVisible's calls, in order
+        std::int64_t opacity;     // where the bar ends
+        bool repainted;
+    } cases[] = {
+        {"shown, hidden and shown again", false, {false, true}, 80, false},
+        {"hidden at once, hidden again", true, {false}, 0, false},
+        {"shown from hidden", true, {true}, 80, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::ScopedVirtualScheduler clock;
+        auto canvas = OpenCanvas({400, 300, 1000, 1000, c.autoHide});
+        ZarvoScrollerClass& v = *canvas->ScrollV;
+        clock.AdvanceMs(500);
+        if (c.autoHide) v.Hide(true);
+        ASSERT_EQ(v.VisibleTimer->Mode(), 0);
+        auto areas = RecordRefreshes(v);
+        for (const bool visible : c.asked) v.setVisible(visible);
+        ASSERT_NE(v.VisibleTimer->Mode(), 0) << "no fade was asked for";
+        clock.AdvanceMs(500);
+        EXPECT_EQ(v.Opacity(), c.opacity);
+        EXPECT_EQ(v.VisibleTimer->Mode(), 0);
+        EXPECT_EQ(!areas->empty(), c.repainted) << areas->size() << " repaints";
+    }
+}
+
 TEST(ScrollBarFade, HideAtOnceKeepsVisibleSoOnlyAssigningVisibleFadesBackIn) {
     fw::ScopedVirtualScheduler clock;
     auto c = OpenCanvas({400, 300, 1000, 1000, true});

@@ -12,6 +12,7 @@
 #include "grid/GridTesting.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -290,8 +291,8 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellTextWrapMode(1, 1, 2);
                  g.setCellVerticalAlignment(1, 1, 3);
                  g.setCellFont(1, 1, "Mono");
-                 return S(ViewState(g).iCellAlignment(1, 1)) + S(ViewState(g).iCellBackgroundColor(1, 1) == red) + S(g.iCellBold(1, 1)) +
-                        S(ViewState(g).iCellItalic(1, 1)) + S(g.iCellTextColor(1, 1) == red) + S(g.iCellTextSize(1, 1)) +
+                 return S(CellAttributesOf(g).iCellAlignment(1, 1)) + S(CellAttributesOf(g).iCellBackgroundColor(1, 1) == red) + S(g.iCellBold(1, 1)) +
+                        S(CellAttributesOf(g).iCellItalic(1, 1)) + S(g.iCellTextColor(1, 1) == red) + S(g.iCellTextSize(1, 1)) +
                         S(g.iCellTextWrapMode(1, 1)) + S(g.iCellVerticalAlignment(1, 1)) + g.iCellFont(1, 1) +
                         " | " + S(g.CellAlignment(1, 1)) + S(g.CellBackgroundColor(1, 1) == red) +
                         S(g.CellBold(1, 1)) + S(g.CellItalic(1, 1)) + S(g.CellTextColor(1, 1) == red) +
@@ -309,10 +310,10 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellBorderColorLeft(1, 0, red);
                  g.setCellBorderColorBottom(1, 0, red);
                  g.setCellBorderColorRight(1, 0, red);
-                 std::string r = S(ViewState(g).iCellBorderTop(1, 0)) + S(ViewState(g).iCellBorderLeft(1, 0)) +
-                                 S(ViewState(g).iCellBorderBottom(1, 0)) + S(ViewState(g).iCellBorderRight(1, 0)) +
-                                 S(ViewState(g).iCellBorderColorTop(1, 0) == red && ViewState(g).iCellBorderColorLeft(1, 0) == red &&
-                                   ViewState(g).iCellBorderColorBottom(1, 0) == red && ViewState(g).iCellBorderColorRight(1, 0) == red) +
+                 std::string r = S(CellAttributesOf(g).iCellBorderTop(1, 0)) + S(CellAttributesOf(g).iCellBorderLeft(1, 0)) +
+                                 S(CellAttributesOf(g).iCellBorderBottom(1, 0)) + S(CellAttributesOf(g).iCellBorderRight(1, 0)) +
+                                 S(CellAttributesOf(g).iCellBorderColorTop(1, 0) == red && CellAttributesOf(g).iCellBorderColorLeft(1, 0) == red &&
+                                   CellAttributesOf(g).iCellBorderColorBottom(1, 0) == red && CellAttributesOf(g).iCellBorderColorRight(1, 0) == red) +
                                  " " + S(g.CellBorderTop(1, 0)) + S(g.CellBorderLeft(1, 0)) +
                                  S(g.CellBorderBottom(1, 0)) + S(g.CellBorderRight(1, 0)) +
                                  S(g.CellBorderColorTop(1, 0) == red && g.CellBorderColorLeft(1, 0) == red &&
@@ -330,7 +331,7 @@ TEST(DataViewForwarding, Cells) {
                  g.setCellHelpTag(1, 1, "help");
                  g.setCellTag(1, 1, fw::Variant("tag"));
                  return S(g.iCellType(1, 1)) + S(g.iCellCheckEnabled(1, 1)) + g.iCellCueText(1, 1) +
-                        ViewState(g).iCellFormatString(1, 1) + g.iCellHelpTag(1, 1) + S(g.iCellTag(1, 1)) + " | " +
+                        CellAttributesOf(g).iCellFormatString(1, 1) + g.iCellHelpTag(1, 1) + S(g.iCellTag(1, 1)) + " | " +
                         S(g.CellType(1, 1)) + S(g.CellCheckEnabled(1, 1)) + g.CellCueText(1, 1) +
                         g.CellFormatString(1, 1) + g.CellHelpTag(1, 1) + S(g.CellTag(1, 1));
              },

@@ -104,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
         ContentsCase{"SpecialGraphicsAsXtermShowsThem", 3, 10, "\x1b(0_qyz_\x1b(B_", " \u2500\u2264\u2265 _"},
         ContentsCase{"ShiftedCharsetRestoredWithTheCursor", 3, 10, "\x1b)0\x0eq\x1b" "7\x0fx\x1b" "8q\x0fq",
                      "\u2500\u2500q"},
+        // What the next plain text does changes with each of the settings
+        // that text is written by: a single shift for one character, the
+        // VT52 mode's graphics, the resets of insert mode and of the sets.
+        ContentsCase{"SingleShiftsReadTheNextCharacterOnly", 3, 20, "\x1b*0\x1bNqq\x1b+0\x1bOxabcdefghijkl",
+                     "\u2500q\u2502abcdefghijkl"},
+        ContentsCase{"Vt52GraphicsOnAndOff", 3, 10, "\x1b[?2l\x1b" "Ff\x1bGf\x1b<f", "\u00b0ff"},
+        ContentsCase{"SoftResetEndsInsertModeAndLineDrawing", 3, 10, "abcdef\r\x1b[4h\x1b(0x\x1b[!pqy",
+                     "\u2502qycdef"},
+        ContentsCase{"FullResetEndsInsertModeAndLineDrawing", 3, 10, "abc\x1b[4h\x1b(0\x1b" "cqq\rx", "xq"},
         ContentsCase{"CharsetsRestoredWhenTheAlternateScreenEnds", 3, 10,
                      "\x1b(0q\x1b[?1049h\x1b(Bq\x1b[?1049lq\x1b(B", "\u2500\u2500"},
         // Mode 47 switches screens without clearing the alternate one.

@@ -6,7 +6,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/RequiredStore.h"
@@ -40,6 +42,8 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       rows_(*hosts_, *hosts_, iDataSource, animations),
+      selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
+      cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)) {}
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;

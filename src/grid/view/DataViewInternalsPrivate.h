@@ -13,7 +13,8 @@
 // rest of its state (the properties with the settings record, the column
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
-// controller, the renderer and the pointer gesture).
+// controller, the selection with its hit test, the cell attributes, the
+// renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -69,14 +70,15 @@ class QWidget;
 
 namespace ZarvoDataView::Internal {
 
+class GridCellAttributes;
 class GridRenderer;
+class GridSelection;
 class HeadingStrip;
 class InputController;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
     using ContainerRef = DataViewInternals::ContainerRef;
-    using RectCache = std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash>;
     // How choices are put in front of the user (tests replace them). A modal pop-up menu of plain-text titles,
     // one checked (-1 none), top-left at a view point, >= `minWidth` wide; the chosen index, -1 dismissed.
     using PopupMenuPresenter = std::function<std::int64_t(DataViewInternals& view, const std::vector<std::string>& titles,
@@ -126,9 +128,6 @@ struct DataViewInternalsPrivate {
     fw::PictureRef measurePicture_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
-    // ---- selection (ViewSelection.cpp) ----
-    // False selects rows, true single cells.
-    bool mCellSelectionMode = false;
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF.
     std::unique_ptr<GridRenderer> renderer_;
@@ -139,9 +138,6 @@ struct DataViewInternalsPrivate {
     // The files that call the renderer or the strip include its header and
     // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStrip> heading_;
-    // The last hovered group row's show/hide link, zoomed points from the cell's left edge (width 0: none).
-    std::int64_t GroupHideShowLeft = 0;
-    std::int64_t GroupHideShowWidth = 0;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
     // The container taken into use for each kind (its class key).
@@ -162,8 +158,6 @@ struct DataViewInternalsPrivate {
     // editing: the multi-line editor grows to its text (the public control's AutoExpandCellEditor sets it).
     bool mAutoExpandCellEditor = false;
     bool iAllowColumnReorder = false;
-    // The store's selection count the last row drag-selection step left (another: check every selected row).
-    std::int64_t DragSelectionCount = -1;
     // The animation length factor (0: the gap opens at once).
     double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries
@@ -184,6 +178,11 @@ struct DataViewInternalsPrivate {
     // The rows as laid out, with the row layout pass, the rows queued for a
     // repaint, the sort and the folders (GridRows.h).
     GridRows rows_;
+    // The selection mode, the hit test with the painted hit areas, keyboard
+    // moves and drag selection (GridSelection.h).
+    std::unique_ptr<GridSelection> selection_;
+    // The cell attributes' getters and setters (GridCellAttributes.h).
+    std::unique_ptr<GridCellAttributes> cellAttributes_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     fw::Rect ScrollerBounds{0, 0, 100, 100};
@@ -195,7 +194,6 @@ struct DataViewInternalsPrivate {
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
-    RectCache CheckBoxHitRects, DisclosureHitRects;
     std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor, theme changes and live resizing ----
     std::shared_ptr<CellEdit> Edit;
@@ -242,52 +240,9 @@ struct DataViewInternalsPrivate {
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
     // ---- ViewAttributes.cpp ----
-    // A cell's attributes at a display position: bold, italic, its own option
-    // list stored, the entry `key` of its format dictionary (nothing when it
-    // has none).
-    bool CellBoldAt(std::int64_t row, DisplayColumn column) const;
-    bool CellItalicAt(std::int64_t row, DisplayColumn column) const;
-    void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
-    std::optional<fw::Variant> CellFormatEntry(std::int64_t row, DisplayColumn column, const char* key) const;
-    // Row stripes: whether the row takes the first stripe colour.
+    // Row stripes: whether the row takes the first stripe colour, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
-
     fw::Color RowBGColor(std::int64_t row);
-    // Getters apply each attribute's fall-back; setters store and queue a repaint.
-    std::int64_t iCellAlignment(std::int64_t row, OwnerColumn column) const;
-    void setiCellAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment);
-    fw::Color iCellBackgroundColor(std::int64_t row, OwnerColumn column);
-    void setiCellBackgroundColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    ContainerRef iCellContainer(std::int64_t row, OwnerColumn column) const;
-    void setiCellContainer(std::int64_t row, OwnerColumn column, const ContainerRef& container);
-    void setiCellCueText(std::int64_t row, OwnerColumn column, const std::string& text);
-    void setiCellFont(std::int64_t row, OwnerColumn column, const std::string& font);
-    std::string iCellFormatString(std::int64_t row, OwnerColumn column) const;
-    void setiCellFormatString(std::int64_t row, OwnerColumn column, const std::string& format);
-    bool iCellItalic(std::int64_t row, OwnerColumn column) const;
-    void setiCellItalic(std::int64_t row, OwnerColumn column, bool italic);
-    void setiCellPicture(std::int64_t row, OwnerColumn column, const fw::ObjectRef& picture);
-    void setiCellTag(std::int64_t row, OwnerColumn column, const fw::Variant& tag);
-    void setiCellTextColor(std::int64_t row, OwnerColumn column, fw::Color color);
-    // The same at a display position.
-    std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
-    std::int64_t iCellBorderBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderBottom(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderLeft(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderRight(std::int64_t row, OwnerColumn column, std::int64_t style);
-    std::int64_t iCellBorderTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderTop(std::int64_t row, OwnerColumn column, std::int64_t style);
-    // Border colours read 0 for a cell without one.
-    fw::Color iCellBorderColorBottom(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorBottom(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorLeft(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorLeft(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorRight(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
-    fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
-    void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
     // ---- ViewBatching.cpp ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -472,19 +427,6 @@ struct DataViewInternalsPrivate {
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
 
     bool HitHookFilter(QObject* watched, QEvent* event);
-    // ---- ViewHitTest.cpp ----
-    OptionalCell Find_CellFromXY(std::int64_t x, std::int64_t y, bool belowLastMarked, bool belowLastIsLastRow);
-    bool hitTest_Checkbox(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Disclosure(const GridCell& cell, std::int64_t x, std::int64_t y);
-    bool hitTest_Group(const GridCell& cell, std::int64_t x, std::int64_t y);
-
-    // Hit-rectangle keys: a check box by (row, display column), a disclosure triangle by its row (column 0).
-    static ViewCellKey CheckBoxHitKey(std::int64_t row, DisplayColumn column);
-    static ViewCellKey DisclosureHitKey(std::int64_t row);
-    // Strict containment: left < x < right and top < y < bottom.
-    static bool RectHoldsPoint(const fw::Rect& r, std::int64_t x, std::int64_t y) {
-        return r.Left < x && x < r.Right() && r.Top < y && y < r.Bottom();
-    }
     // ---- ViewKeys.cpp ----
     void ConnectKeyAndMenuEvents();
     // ---- ViewMenus.cpp ----
@@ -504,12 +446,6 @@ struct DataViewInternalsPrivate {
     // ---- ViewMouseDrag.cpp ----
     void ViewMouseDragScrollingLayer(double x, double y);
 
-    // ---- ViewNavigation.cpp ----
-    bool Find_CellCanAcceptTabFocus(std::int64_t row, DisplayColumn column) const;
-
-    // The cell a keyboard move from `start` lands on (display columns).
-    GridCell find_nextValidCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep, bool wrap);
-    bool Find_ColumnIsVisible(DisplayColumn column) const;
     // ---- ViewPaintServices.cpp ----
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
@@ -575,9 +511,6 @@ struct DataViewInternalsPrivate {
     void DragRowsStep(double x, double y);
     void ReleaseRowReorder(double x, double y);
     void HoldingMouse(bool byTimer);
-    OptionalCell DragSelectionCell(double x, double y);
-    void DragSelectCells(double x, double y);
-    void DragSelectRows(double x, double y);
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
@@ -597,8 +530,6 @@ struct DataViewInternalsPrivate {
     // The row at the top of the scrolled rows; setting scrolls it there.
     std::int64_t iScrollPosition();
     void setiScrollPosition(std::int64_t row);
-    // ---- ViewSelection.cpp ----
-    bool RowHasSelection(std::int64_t row) const;
 };
 
 }  // namespace ZarvoDataView::Internal

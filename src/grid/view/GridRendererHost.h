@@ -42,6 +42,7 @@
 #include "grid/view/ControlPictures.h"
 #include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
+#include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "platform/core/Color.h"
 #include "platform/core/Geometry.h"
@@ -191,9 +192,6 @@ struct GridPaintEvents {
     const ZarvoEvent<bool(fw::Graphics& g, const ZarvoDataView::CellInfoRef& info)>& PrintCellBG;
     const ZarvoEvent<void(const std::vector<ZarvoDataView::CellInfoRef>& cells)>& PrintCellBorders;
 };
-
-// The hit areas a cell's painting leaves for the view's hit testing.
-enum class CellHitArea { CheckBox, Disclosure };
 
 // What one frame of painting reads of the view, filled once when the frame
 // begins (GridRendererView::RendererFrame) and read by every pass of it and

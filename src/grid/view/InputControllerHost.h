@@ -88,7 +88,7 @@ public:
     // ---- the focused cell, navigation, selection and check states ----
     virtual OptionalCell InputFocusedCell() const = 0;
     virtual void InputSetFocusedCell(OptionalCell cell) = 0;
-    // The next cell keyboard navigation may land on (see find_nextValidCell).
+    // The next cell keyboard navigation may land on (see GridSelection::NextCell).
     virtual GridCell InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                    bool wrap) = 0;
     virtual void InputScrollCellIntoView(std::int64_t row, DisplayColumn column) = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The state one pointer gesture on the grid passes between its handlers: the
-// press, the cell widgets it landed on, a row drag, a drag out of the grid,
-// and the cell or heading column under the pointer.
+// press, the pop-up it landed on, a row drag, a drag out of the grid, and the
+// cell or heading column under the pointer (what the hit test and a drag
+// selection keep is the selection's, GridSelection.h).
 //
 // Plain data: the view's press, drag, hover, key and menu handlers read and
 // write it; nothing here draws or reaches the store. Cells are (row, display
@@ -34,9 +35,8 @@ struct PointerGesture {
     bool DidClickInSelection = false;
     OptionalCell LastClickedCell;
 
-    // ---- cell widgets and choices ----
-    OptionalCell LastClickedCheckbox;
-    OptionalCell LastClickedDisclosure;
+    // ---- cell choices (the check box and disclosure a press landed on are
+    // the selection's, GridSelection.h) ----
     OptionalCell LastClickedPopup;
 
     // ---- row drags (the dragged rows and the gap are with the content layer) ----
@@ -49,7 +49,6 @@ struct PointerGesture {
 
     // ---- drags out of the grid and drops ----
     std::shared_ptr<fw::DragItem> CurrentDragItem;
-    OptionalCell LastDragCell;
     OptionalCell LastDragOverCell;
 
     // ---- hover, keyboard and contextual menus ----

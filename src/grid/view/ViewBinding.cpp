@@ -2,6 +2,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 
@@ -41,8 +42,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->gesture_.LastClickedCell.reset();
         d_->rows_.ForgetLayout();
         d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
-        d_->CheckBoxHitRects.clear();
-        d_->DisclosureHitRects.clear();
+        d_->selection_->ForgetHitAreas();
         d_->FloatingGroupHeading = -1;
         d_->FloatingGroupBottom = 0;
         d_->DropRowPictures();

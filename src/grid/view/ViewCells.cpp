@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -58,7 +59,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
         if (auto list = value.AsObject<OptionList>()) {
             // A list given to a pop-up cell becomes the cell's own list; the
             // value stays as it is.
-            d_->StoreCellOptionList(row, m, list);
+            d_->cellAttributes_->StoreCellOptionList(row, m, list);
             return;
         }
         if (OptionListRef list = store.CellOptionList(row, m.value)) {
@@ -106,7 +107,7 @@ fw::Variant DataViewInternalsPrivate::iCellValue(std::int64_t row, OwnerColumn c
 // ---- text size, wrap mode, type, vertical alignment ----
 
 std::int64_t DataViewInternalsPrivate::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
+    const std::optional<fw::Variant> entry = cellAttributes_->CellFormatEntry(row, column, "TextSize");
     const std::int64_t size = entry ? entry->AsInt64() : 0;
     if (size != 0) return size;
     return ZarvoGeometry::TruncToInteger(q->iTextSize());
@@ -207,9 +208,9 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     const std::int64_t type = store.CellType(row, c.value);
     if (IsPopUp(type) || type == kProgressCell) return -1;
 
-    bool bold = d_->CellBoldAt(row, c);
-    bool italic = d_->CellItalicAt(row, c);
-    std::string font = d_->CellFontAt(row, c);
+    bool bold = d_->cellAttributes_->CellBoldAt(row, c);
+    bool italic = d_->cellAttributes_->CellItalicAt(row, c);
+    std::string font = d_->cellAttributes_->CellFontAt(row, c);
     const std::int64_t size = d_->CellTextSizeAt(row, c);
 
     if (row > store.Count() - 1) return -1;

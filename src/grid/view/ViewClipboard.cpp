@@ -16,6 +16,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Secret.h"
@@ -158,7 +159,7 @@ std::string DataViewInternalsPrivate::ClipboardField(std::int64_t row, DisplayCo
 std::string DataViewInternalsPrivate::SelectionAsText() {
     const DataSource& store = Store();
     std::string text;
-    if (mCellSelectionMode) {
+    if (selection_->CellMode()) {
         const std::vector<fw::PairRef> cells = store.SelectedCells();
         if (cells.empty()) return text;
         std::int64_t top = std::numeric_limits<std::int64_t>::max();
@@ -224,7 +225,7 @@ void DataViewInternals::iCut() {
     const std::int64_t columns = store.ColumnCount();
     // The rows whose every cell went to the clipboard.
     std::unordered_set<std::int64_t> whole;
-    if (d_->mCellSelectionMode) {
+    if (d_->selection_->CellMode()) {
         std::map<std::int64_t, std::int64_t> selectedPerRow;
         for (const fw::PairRef& cell : store.SelectedCells()) {
             const std::int64_t r = cell->Left.AsInt64();
@@ -393,7 +394,7 @@ void DataViewInternals::iPaste() {
     std::int64_t startRow = 0;
     std::int64_t startColumn = 0;
     bool growing = false;
-    if (d_->mCellSelectionMode) {
+    if (d_->selection_->CellMode()) {
         const std::vector<GridCell> cells = iSelectedCells();
         if (cells.size() == 1) {
             startRow = cells.front().row;
@@ -431,7 +432,7 @@ void DataViewInternals::iPaste() {
             const std::int64_t c = startColumn + static_cast<std::int64_t>(j);
             if (c < 0 || c > store.ColumnCount() - 1) continue;
             if (r < 0 || r > store.Count() - 1) continue;
-            if (!growing && !(d_->mCellSelectionMode ? store.Selected(r, c) : store.Selected(r))) continue;
+            if (!growing && !(d_->selection_->CellMode() ? store.Selected(r, c) : store.Selected(r))) continue;
             value.assign(values[j]);
             if (!d_->PasteValue(r, DisplayColumn(c), value)) continue;
             pasted.push_back(GridCell{r, c});
@@ -445,7 +446,7 @@ void DataViewInternals::iPaste() {
     if (pasted.empty()) return;
     iClearSelections();
     for (const GridCell& cell : pasted) {
-        if (d_->mCellSelectionMode)
+        if (d_->selection_->CellMode())
             setiSelected(cell.row, mapColumnGet(DisplayColumn(cell.column)), true);
         else
             setiSelected(cell.row, true);

@@ -11,6 +11,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
@@ -156,7 +158,7 @@ DataViewInternals::ContainerRef DataViewInternalsPrivate::AdjustContainers(std::
     const auto cy = static_cast<std::int64_t>(std::trunc((static_cast<double>(y) + q->ScrollPositionY()) / zoom));
     OptionalCell cell;
     ContainerRef wanted;
-    if (store.ColumnCount() > 0) cell = Find_CellFromXY(cx, cy, false, false);
+    if (store.ColumnCount() > 0) cell = selection_->CellAt(cx, cy, false, false);
     if (cell && cell->row >= 0 && cell->row < store.Count() && cell->column >= 0 &&
         cell->column < store.ColumnCount())
         wanted = LiveContainer(store.CellContainer(cell->row, cell->column));
@@ -224,7 +226,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
         target = q->TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (q->iRowIsGroup(row)) {
-                target.Left = q->Width() - GroupHideShowWidth - ownWidth - 2 * properties_.Settings().miCellPadding;
+                target.Left = q->Width() - selection_->GroupLinkWidth() - ownWidth - 2 * properties_.Settings().miCellPadding;
                 target.Width = ownWidth;
             } else {
                 const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * q->mZoom +
@@ -266,7 +268,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
         container->BackColor = FocusIsChild() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
         container->setSelected(true);
     } else {
-        container->BackColor = placing ? iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
+        container->BackColor = placing ? cellAttributes_->iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
         container->setSelected(false);
     }
 
@@ -322,7 +324,7 @@ void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
     if (!d_->iDataSource) return;
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
-    const GridCell next = d_->find_nextValidCell(*focused, columnStep, 0, true);
+    const GridCell next = d_->selection_->NextCell(*focused, columnStep, 0, true);
     if (next == *focused) return;
     setFocusedCell(next);
     iScrollCellIntoView(next.row, mapColumnGet(DisplayColumn(next.column)), 0);

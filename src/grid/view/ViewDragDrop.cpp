@@ -19,6 +19,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
@@ -188,7 +189,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     auto item = std::make_shared<fw::DragItem>(window, bounds);
     item->setDragPicture(editDrag.DraggingRowsImage);
     std::vector<std::int64_t> carried;
-    if (mCellSelectionMode) {
+    if (selection_->CellMode()) {
         item->setPrivateRawData("cels", DragCellsData());
     } else {
         item->setPrivateRawData("rows", DragRowsData(carried));
@@ -199,7 +200,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     bool started = false;
     if (leaving) {
         started = ZarvoRaise(q->DragOut, false, renderer_->DragRows(), item, move);
-    } else if (mCellSelectionMode) {
+    } else if (selection_->CellMode()) {
         started = ZarvoRaise(q->DragCells, false, item, store.SelectedCells());
         move = false;
     } else {
@@ -312,7 +313,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
     if (!iDataSource || !item) return true;
     DataSource& store = *iDataSource;
     const OptionalCell found =
-        Find_CellFromXY(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
+        selection_->CellAt(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true, false);
     gesture_.LastDragOverCell = found ? *found : GridCell{-1, -1};
 
     if (q->DragOver) {

@@ -3,6 +3,7 @@
 // and the drop-target row of a drag.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 
 #include <QWidget>
 
@@ -96,7 +97,7 @@ void DataViewInternalsPrivate::seteditingCell(OptionalCell cell) {
     }
     const OwnerColumn ownerColumn = q->mapColumnGet(column);
     std::shared_ptr<fw::TextEdit> editor = Edit->Editor();
-    editor->setAlignment(EditorAlignment(AlignmentOf(iCellAlignment(row, ownerColumn))));
+    editor->setAlignment(EditorAlignment(AlignmentOf(cellAttributes_->iCellAlignment(row, ownerColumn))));
 
     fw::Variant value = store->CellValue(row, column.value, fw::Variant(std::string()));
     std::string text = store->CellText(row, column.value);

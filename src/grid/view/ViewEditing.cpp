@@ -11,6 +11,7 @@
 // a user.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -202,7 +203,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         return true;
     }
     q->iClearSelections();
-    const GridCell next = find_nextValidCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
+    const GridCell next = selection_->NextCell(cell, fw::Keyboard::AsyncShiftKey() ? -1 : 1, 0, true);
     q->setFocusedCell(next);
     gesture_.LastClickedCell = q->FocusedCell();
     const OptionalCell focused = q->FocusedCell();
@@ -219,7 +220,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
         q->SetFocus();
     }
     const OwnerColumn focusedOwner = q->mapColumnGet(DisplayColumn(focused->column));
-    if (mCellSelectionMode)
+    if (selection_->CellMode())
         q->setiSelected(focused->row, focusedOwner, true);
     else
         q->setiSelected(focused->row, true);
@@ -230,7 +231,7 @@ bool DataViewInternalsPrivate::HandleEditCell_KeyDown(CellEdit& edit, const std:
 // The hover timer's action.
 void DataViewInternalsPrivate::HandleTimer_HoveringMouse(TimerKRM&) {
     if (!iDataSource) return;
-    const OptionalCell cell = Find_CellFromXY(q->MousePositionX(), q->MousePositionY(), false, false);
+    const OptionalCell cell = selection_->CellAt(q->MousePositionX(), q->MousePositionY(), false, false);
     if (!cell || cell->row < 0 || !gesture_.LastClickedCell || !(*gesture_.LastClickedCell == *cell)) return;
     // An edit already open on the cell keeps what has been typed.
     if (editDrag.meditingCell && *editDrag.meditingCell == *cell) return;
@@ -247,7 +248,7 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
                                             double duration) {
     const OptionalCell focused = FocusedCell();
     if (!focused) return;
-    const GridCell next = d_->find_nextValidCell(*focused, columnStep, rowStep, wrap);
+    const GridCell next = d_->selection_->NextCell(*focused, columnStep, rowStep, wrap);
     iScrollCellIntoView(next.row, mapColumnGet(DisplayColumn(next.column)), duration);
     setFocusedCell(next);
 }

@@ -24,6 +24,7 @@
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "platform/core/Errors.h"
 
 namespace ZarvoDataView::Internal {
@@ -80,7 +81,7 @@ QWidget* DataViewInternalsPrivate::HitHookTarget(std::int64_t x, std::int64_t y,
         for (ZarvoScrollerClass* bar : {q->ScrollH.get(), q->ScrollV.get()})
             if (bar != nullptr && bar->MouseMove(x, y)) return own;
     }
-    if (gesture_.LastDragCell) return own;
+    if (selection_->DragCell()) return own;
     const ContainerRef container = AdjustContainers(x, y, false, false);
     if (!container || container->NativeWidget() == nullptr) return own;
     container->setVisible(true);

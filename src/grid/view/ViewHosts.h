@@ -3,15 +3,17 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController,
-// GridRenderer, GridProperties, LiveResize and GridRows; each answer forwards to the view's own members, and an
+// GridRenderer, GridProperties, LiveResize, GridSelection,
+// GridCellAttributes and GridRows; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
 // strip's HeadingLook shares. The definitions are with the concern they
 // serve: ViewGeometry.cpp (layout and coverage), ViewHeading.cpp (the strip),
 // ViewColumnDrag.cpp (the press), ViewKeys.cpp (the keyboard),
-// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp (live resizing),
-// ViewBatching.cpp (the rows).
+// ViewRenderer.cpp (the renderer), ViewProperties.cpp (the properties),
+// ViewAppearance.cpp (live resizing), ViewHitTest.cpp (the selection),
+// ViewAttributes.cpp (the cell attributes), ViewBatching.cpp (the rows).
 //
 // Main thread only.
 
@@ -22,9 +24,11 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/DataViewInternals.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
@@ -36,6 +40,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         CellCoverageHost,
                                         HeadingStripHost,
                                         InputControllerHost,
+                                        GridSelectionHost,
+                                        GridCellAttributesHost,
                                         GridRendererView,
                                         GridRendererHost,
                                         GridPropertiesHost,
@@ -122,6 +128,34 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void InputSelectionChanged(std::int64_t top, std::int64_t bottom) override;
     void InputInvalidateRow(std::int64_t row) override;
     void InputInvalidateRowNow(std::int64_t row) override;
+
+    // ---- GridSelectionHost (ViewHitTest.cpp; GridColumnAt above) ----
+    void SelectionLayOutPendingRows() override;
+    void SelectionLayOutColumnsIfNone() override;
+    std::int64_t SelectionContentWidth() const override;
+    std::int64_t SelectionHeadingSpace() override;
+    std::int64_t SelectionHeadingBelow() const override;
+    std::int64_t SelectionRowAt(std::int64_t y, bool clampToCount) override;
+    std::int64_t SelectionRowTop(std::int64_t row) override;
+    fw::Rect SelectionCellRect(std::int64_t row, DisplayColumn column) override;
+    SelectionViewport SelectionView() const override;
+    std::int64_t SelectionCellPadding() const override;
+    bool SelectionTabToEditableOnly() const override;
+    void SelectionWillNavigate(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
+                               GridCell& target) override;
+    void SelectionClearAll() override;
+    void SelectionSetFocusedCell(OptionalCell cell) override;
+    void SelectionRepaintRowNow(std::int64_t row) override;
+    void SelectionRepaintAllRows() override;
+    void SelectionRedrawNow() override;
+    void SelectionChanged() override;
+
+    // ---- GridCellAttributesHost (ViewAttributes.cpp) ----
+    DisplayColumn AttributesDisplayColumn(OwnerColumn column) const override;
+    fw::Color AttributesRowBackground(std::int64_t row) override;
+    std::string AttributesControlFont() const override;
+    fw::Color AttributesControlTextColor() const override;
+    void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----
     GridFrame RendererFrame() const override;

@@ -11,6 +11,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
@@ -41,7 +43,7 @@ void DataViewInternalsPrivate::ConnectKeyAndMenuEvents() {
 // ---- InputControllerHost ----
 
 InputSelection DataViewInternals::Hosts::InputSelectionSettings() const {
-    return {SelectionTypeOf(view.d_->properties_.Settings().mSelectionType), view.d_->mCellSelectionMode};
+    return {SelectionTypeOf(view.d_->properties_.Settings().mSelectionType), view.d_->selection_->CellMode()};
 }
 bool DataViewInternals::Hosts::InputRaiseKeyDown(const std::string& key) {
     return ZarvoRaise(view.KeyDown, false, key);
@@ -61,7 +63,7 @@ void DataViewInternals::Hosts::InputTakeFocusBack() {
 }
 void DataViewInternals::Hosts::InputParkContainers() { view.d_->AdjustContainers(-1000, -1000, false, false); }
 bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, DisplayColumn column) const {
-    return view.d_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
+    return view.d_->cellAttributes_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
 }
 void DataViewInternals::Hosts::InputActivateCell(std::int64_t row, DisplayColumn column) {
     view.iActivateCell(row, view.mapColumnGet(column), true);
@@ -105,7 +107,7 @@ OptionalCell DataViewInternals::Hosts::InputFocusedCell() const { return view.Fo
 void DataViewInternals::Hosts::InputSetFocusedCell(OptionalCell cell) { view.setFocusedCell(cell); }
 GridCell DataViewInternals::Hosts::InputNextCell(const GridCell& start, std::int64_t columnStep, std::int64_t rowStep,
                                                  bool wrap) {
-    return view.d_->find_nextValidCell(start, columnStep, rowStep, wrap);
+    return view.d_->selection_->NextCell(start, columnStep, rowStep, wrap);
 }
 void DataViewInternals::Hosts::InputScrollCellIntoView(std::int64_t row, DisplayColumn column) {
     view.iScrollCellIntoView(row, view.mapColumnGet(column), -1);
@@ -125,7 +127,7 @@ std::int64_t DataViewInternals::Hosts::InputPageRows() const {
 }
 void DataViewInternals::Hosts::InputClearSelections() { view.iClearSelections(); }
 void DataViewInternals::Hosts::InputSelect(const GridCell& cell) {
-    if (view.d_->mCellSelectionMode)
+    if (view.d_->selection_->CellMode())
         view.setiSelected(cell.row, view.mapColumnGet(DisplayColumn(cell.column)), true);
     else
         view.setiSelected(cell.row, true);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "platform/widgets/Clipboard.h"
 #include "support/CellEdit.h"
 
@@ -115,7 +116,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
         }
     }
 
-    gesture_.CMCell = Find_CellFromXY(x, y, true, false).value_or(GridCell{-1, -1});
+    gesture_.CMCell = selection_->CellAt(x, y, true, false).value_or(GridCell{-1, -1});
     const std::int64_t ownerColumn = q->mapColumnGet(DisplayColumn(gesture_.CMCell->column)).value;
 
     const auto dy = static_cast<double>(y);

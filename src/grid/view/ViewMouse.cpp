@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
@@ -26,10 +27,6 @@ namespace ZarvoDataView::Internal {
 namespace {
 
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
-
-// Above this many rows a Shift range drops every cached row picture at once
-// instead of queueing each row (only the visible rows are painted again).
-constexpr std::int64_t kRowByRowRepaintLimit = 512;
 
 }  // namespace
 
@@ -139,10 +136,10 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
 
     gesture_.PreventDoubleClick = false;
     gesture_.DidClickInSelection = false;
-    gesture_.LastDragCell.reset();
+    selection_->EndDragSelection();
     gesture_.downy = Trunc(y);
     setColumnResizingIndex(-1);
-    const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
+    const OptionalCell cell = selection_->CellAt(Trunc(x), Trunc(y), true, false);
 
     // A press on the edited cell keeps the edit: the editor takes the focus.
     if (Edit && editDrag.meditingCell && cell && *cell == *editDrag.meditingCell) {
@@ -189,8 +186,8 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     gesture_.ClickAndHoldRect = fw::Rect(Trunc(x - 4 / z), Trunc(y - 4 / z), Trunc(9 / z), Trunc(9 / z));
 
     // Cell widgets act on the release.
-    if (hitTest_Disclosure(*cell, cx, cy) || hitTest_Checkbox(*cell, cx, cy) ||
-        hitTest_Group(*cell, Trunc(x), Trunc(y))) {
+    if (selection_->HitsDisclosure(*cell, cx, cy) || selection_->HitsCheckBox(*cell, cx, cy) ||
+        selection_->HitsGroupLink(*cell, Trunc(x), Trunc(y))) {
         gesture_.PreventDoubleClick = true;
         gesture_.LastClickedCell = cell;
         gesture_.DidClickInSelection = q->isCellSelected(row, column);
@@ -213,7 +210,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
         return true;
     }
 
-    if (mCellSelectionMode) {
+    if (selection_->CellMode()) {
         if (command) {
             store.setSelected(row, column.value, !store.Selected(row, column.value));
             gesture_.PreventDoubleClick = true;
@@ -229,7 +226,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
                 const std::int64_t r1 = std::max(row, gesture_.LastClickedCell->row);
                 const std::int64_t c0 = std::min(column.value, gesture_.LastClickedCell->column);
                 const std::int64_t c1 = std::max(column.value, gesture_.LastClickedCell->column);
-                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                const bool rowByRow = r1 - r0 < GridSelection::kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     for (std::int64_t c = c0; c <= c1; ++c) store.setSelected(r, c, true);
@@ -257,7 +254,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
             if (shift && gesture_.LastClickedCell) {
                 const std::int64_t r0 = std::min(row, gesture_.LastClickedCell->row);
                 const std::int64_t r1 = std::max(row, gesture_.LastClickedCell->row);
-                const bool rowByRow = r1 - r0 < kRowByRowRepaintLimit;
+                const bool rowByRow = r1 - r0 < GridSelection::kRowByRowRepaintLimit;
                 for (std::int64_t r = r0; r <= r1; ++r) {
                     if (r != row && store.RowHidden(r, true)) continue;  // not shown: not selected
                     store.setSelected(r, true);
@@ -285,7 +282,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
     const bool rowsDrag = SelectionTypeOf(properties_.Settings().mSelectionType) == SelectionType::Multiple;
-    if (mEnableDragReorder || (properties_.Settings().mEnableDrag && (mCellSelectionMode || rowsDrag))) {
+    if (mEnableDragReorder || (properties_.Settings().mEnableDrag && (selection_->CellMode() || rowsDrag))) {
         HoldingTimer->setMode(0);
         HoldingTimer->setMode(1);
     } else {
@@ -302,7 +299,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     // An operating-system drag of rows or cells ends with its drop.
     if (gesture_.CurrentDragItem) return;
     animations.DragRowAnimationTimer = false;
-    gesture_.LastDragCell.reset();
+    selection_->EndDragSelection();
 
     const double L = q->mbounds ? q->mbounds->left() : 0.0;
     const double T = q->mbounds ? q->mbounds->top() : 0.0;
@@ -318,7 +315,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     HoldingTimer->setMode(0);
-    const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
+    const OptionalCell cell = selection_->CellAt(Trunc(x), Trunc(y), true, false);
     DataSource& store = q->MutableStore();
     const auto type = cell ? static_cast<CellType>(store.CellType(cell->row, cell->column)) : CellType::Default;
 
@@ -327,10 +324,10 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     const bool modifiers = fw::Keyboard::AsyncShiftKey() || fw::Keyboard::AsyncOptionKey() ||
                            fw::Keyboard::AsyncCommandKey() || fw::Keyboard::AsyncControlKey();
     if (cell && q->iSelCount() > 1 && !gesture_.inDoubleClick && !modifiers && gesture_.DidClickInSelection && gesture_.ClickAndHoldRect &&
-        DataViewInternalsPrivate::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !gesture_.LastClickedCheckbox &&
-        !gesture_.LastClickedDisclosure) {
+        GridSelection::RectHoldsPoint(*gesture_.ClickAndHoldRect, Trunc(x), Trunc(y)) && type != CellType::PopUp && type != CellType::Date && !selection_->PressedCheckBox() &&
+        !selection_->PressedDisclosure()) {
         const DisplayColumn column(cell->column);
-        if (mCellSelectionMode && q->isCellSelected(cell->row, column)) {
+        if (selection_->CellMode() && q->isCellSelected(cell->row, column)) {
             q->iClearSelections();
             q->setiSelected(cell->row, q->mapColumnGet(column), true);
         } else if (q->iSelected(cell->row)) {
@@ -352,7 +349,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         if (!cell || cell->row < 0) return;  // below the rows is no cell, as for the press
         const DisplayColumn column(cell->column);
         if (ZarvoRaise(q->DoubleClick, false, cell->row, q->mapColumnGet(column).value)) return;
-        if (mCellSelectionMode) {
+        if (selection_->CellMode()) {
             q->iClearSelections();
             store.setSelected(cell->row, column.value, true);
             q->iInvalidateRow(cell->row);
@@ -393,9 +390,9 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     }
 
     // A disclosure triangle or group link: the folder opens or closes.
-    if (cell && gesture_.LastClickedDisclosure &&
-        (hitTest_Disclosure(*cell, cx, cy) || hitTest_Group(*cell, Trunc(x), Trunc(y))) &&
-        gesture_.LastClickedDisclosure && *gesture_.LastClickedDisclosure == *cell) {
+    if (cell && selection_->PressedDisclosure() &&
+        (selection_->HitsDisclosure(*cell, cx, cy) || selection_->HitsGroupLink(*cell, Trunc(x), Trunc(y))) &&
+        selection_->PressedDisclosure() == *cell) {
         const std::int64_t row = cell->row;
         if (animations.FolderAnimationpercent > 0 && animations.FolderAnimationpercent < 1) {
             // Reverse a running animation from the mirrored point.
@@ -434,13 +431,13 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         }
         animations.FolderAnimationTimer = true;
         q->Invalidate();
-        gesture_.LastClickedDisclosure.reset();
+        selection_->SetPressedDisclosure(std::nullopt);
         return;
     }
 
     // A check box: only the pressed cell's box changes, and the new state
     // passes to the row's children and parents.
-    if (cell && gesture_.LastClickedCheckbox && *gesture_.LastClickedCheckbox == *cell && hitTest_Checkbox(*cell, cx, cy)) {
+    if (cell && selection_->PressedCheckBox() == *cell && selection_->HitsCheckBox(*cell, cx, cy)) {
         const std::int64_t row = cell->row;
         const DisplayColumn column(cell->column);
         if (store.CellCheckEnabled(row, column.value))
@@ -448,7 +445,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         gesture_.PreventDoubleClick = true;
         ZarvoRaise(q->CellAction, row, q->mapColumnGet(column).value);
         if (row < store.Count()) q->InvalidateRowImmediatly(row);
-        gesture_.LastClickedCheckbox.reset();
+        selection_->SetPressedCheckBox(std::nullopt);
         gesture_.LastClickedCell.reset();
         return;
     }

@@ -8,6 +8,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 
 namespace ZarvoDataView::Internal {
@@ -59,7 +61,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         if (static_cast<double>(w) / z >= x + L / z) x = x + L / m;
     }
 
-    const OptionalCell cell = Find_CellFromXY(Trunc(x), Trunc(y), true, false);
+    const OptionalCell cell = selection_->CellAt(Trunc(x), Trunc(y), true, false);
 
     // Group rows show their show/hide link only while hovered.
     const std::int64_t newRow = cell ? cell->row : -1;
@@ -67,7 +69,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     if (newRow != oldRow) {
         if (q->iRowIsGroup(newRow)) q->iInvalidateRow(newRow);
         if (q->iRowIsGroup(oldRow)) {
-            if (gesture_.MousingCell && iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
+            if (gesture_.MousingCell && cellAttributes_->iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
                 AdjustContainers(-100, -100, false, false);
             q->iInvalidateRow(oldRow);
         }

@@ -16,6 +16,8 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewHosts.h"
@@ -70,7 +72,7 @@ GridLook DataViewInternals::Hosts::FrameLook() const {
     look.cellPadding = d.properties_.Settings().miCellPadding;
     look.systemColours = d.properties_.Settings().mUsesSystemColors;
     look.controlsUseSystemFont = d.properties_.Settings().mControlCellsUseSystemFont;
-    look.cellSelection = d.mCellSelectionMode;
+    look.cellSelection = d.selection_->CellMode();
     look.drawsFocusFrame = d.properties_.Settings().iDrawsCellRect;
     look.floatsGroupRows = d.properties_.Settings().iFloatGroupRows;
     look.paintsEmptyRows = d.properties_.Settings().mPaintEmptyRows;
@@ -234,13 +236,13 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     PrintedCellLook attributes;
     attributes.background = view.d_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.d_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);
     attributes.textSize = view.iCellTextSize(row, column);
     attributes.bold = view.iCellBold(row, column);
-    attributes.italic = view.d_->iCellItalic(row, column);
+    attributes.italic = view.d_->cellAttributes_->iCellItalic(row, column);
     attributes.textColour = view.iCellTextColor(row, column);
     return attributes;
 }
@@ -335,19 +337,11 @@ void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.Drag
 
 void DataViewInternals::Hosts::RendererHitArea(CellHitArea area, std::int64_t row, std::int64_t column,
                                                std::optional<fw::Rect> rect) {
-    const bool checkBox = area == CellHitArea::CheckBox;
-    DataViewInternalsPrivate::RectCache& rects = checkBox ? view.d_->CheckBoxHitRects : view.d_->DisclosureHitRects;
-    const ViewCellKey key = checkBox ? DataViewInternalsPrivate::CheckBoxHitKey(row, DisplayColumn(column)) : DataViewInternalsPrivate::DisclosureHitKey(row);
-    if (rect) {
-        rects[key] = *rect;
-    } else {
-        rects.erase(key);
-    }
+    view.d_->selection_->RecordHitArea(area, row, DisplayColumn(column), rect);
 }
 
 void DataViewInternals::Hosts::RendererGroupLink(std::optional<std::int64_t> left, std::int64_t width) {
-    view.d_->GroupHideShowWidth = width;
-    if (left) view.d_->GroupHideShowLeft = *left;
+    view.d_->selection_->RecordGroupLink(left, width);
 }
 
 void DataViewInternals::Hosts::RendererChildRows(fw::PictureRef picture) {

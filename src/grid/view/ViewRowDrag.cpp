@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
 #include "platform/core/Scheduler.h"
@@ -96,7 +97,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         return;
     }
     // Cells are not reordered; nothing stays gathered for the drag steps.
-    if (mCellSelectionMode || !mEnableDragReorder || renderer.DragRows().empty()) {
+    if (selection_->CellMode() || !mEnableDragReorder || renderer.DragRows().empty()) {
         renderer.ClearDragRows();
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "grid/view/CellRules.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/InputControllerHost.h"
@@ -20,8 +21,7 @@ namespace ZarvoDataView::Internal {
 // ---------------------------------------------------------------- selection
 
 // Rows are row indices. Columns of the public members are the owner's
-// (mapped once with mapColumn); isCellSelected and RowHasSelection take
-// display columns. The selection itself lives in the store.
+// (mapped once with mapColumn); isCellSelected takes display columns. The selection itself lives in the store.
 bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
 
 bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
@@ -85,7 +85,7 @@ void DataViewInternals::iSelectAll() {
     // each row (the queue would hold an entry per row of the list).
     bool changed = false;
     for (std::int64_t row = 0; row < iListCount(); ++row) {
-        if (d_->mCellSelectionMode) {
+        if (d_->selection_->CellMode()) {
             for (std::int64_t column = 0; column < iColumnCount(); ++column) {
                 const DisplayColumn c = d_->mapColumn(OwnerColumn(column));
                 if (store.Selected(row, c.value)) continue;
@@ -109,7 +109,7 @@ void DataViewInternals::iSelectAll() {
 void DataViewInternals::iClearSelections() {
     DataSource& store = MutableStore();
     std::vector<std::int64_t> rows;
-    if (d_->mCellSelectionMode) {
+    if (d_->selection_->CellMode()) {
         for (const fw::PairRef& cell : store.SelectedCells()) rows.push_back(cell->Left.AsInt64());
     } else {
         rows = store.SelectedRows(false);
@@ -150,18 +150,10 @@ void DataViewInternals::setiListIndex(std::int64_t row) {
 }
 
 bool DataViewInternals::isCellSelected(std::int64_t row, DisplayColumn column) const {
-    return CellIsSelected(Store(), d_->mCellSelectionMode, row, column);
+    return CellIsSelected(Store(), d_->selection_->CellMode(), row, column);
 }
 
-bool DataViewInternals::iCellSelectionMode() const { return d_->mCellSelectionMode; }
-
-bool DataViewInternalsPrivate::RowHasSelection(std::int64_t row) const {
-    const DataSource& store = q->Store();
-    if (!mCellSelectionMode) return store.Selected(row);
-    for (std::int64_t column = 0; column < q->iColumnCount(); ++column)
-        if (store.Selected(row, column)) return true;
-    return false;
-}
+bool DataViewInternals::iCellSelectionMode() const { return d_->selection_->CellMode(); }
 
 // ---------------------------------------------------------------- the focused cell
 

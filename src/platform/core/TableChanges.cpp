@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/core/FlatHashMap.h"
 #include "platform/core/Steps.h"
 
 namespace fw {
@@ -26,15 +27,16 @@ public:
     // change told since the last look was such an addition, neither can be
     // among those told (each would have had to leave the table, which is
     // another change), so they are listed without looking them up.
-    void Added(const Variant& key, const Dictionary* record) {
+    void Added(const Variant& key, const DictionaryRef& record) {
         if (follow == Follow::Keys || !exact) {
             Tell(key, Kind::Stored);
-            Changed(record);
+            Changed(record.get());
             return;
         }
         pending.changes.push_back(Change{key, Kind::Stored});
         pending.keys.push_back(key);
-        pending.changed.push_back(record);
+        pending.changed.push_back(record.get());
+        pending.added.push_back(record);
     }
     void Tell(const Variant& key, Kind kind) {
         if (follow == Follow::Keys) {
@@ -72,6 +74,7 @@ public:
     void Inexact() {
         if (!exact) return;
         exact = false;
+        pending.added.clear();
         named.insert(pending.keys.begin(), pending.keys.end());
         changed.insert(pending.changed.begin(), pending.changed.end());
         gone.insert(pending.gone.begin(), pending.gone.end());
@@ -170,9 +173,9 @@ public:
         for (const auto& entry : table) {
             DictionaryRef held = entry.value.AsObject<Dictionary>();
             const Dictionary* record = held.get();
-            recordOfKey.emplace(entry.key, std::move(held));
+            recordOfKey.try_emplace(entry.key, std::move(held));
             if (record == nullptr) continue;
-            if (!keyOfRecord.emplace(record, entry.key).second) {
+            if (!keyOfRecord.try_emplace(record, entry.key).second) {
                 // One record under two keys: its changes could not name one key.
                 Forget();
                 return;
@@ -219,10 +222,10 @@ private:
         if (entry.dictionary == &table) {
             switch (entry.change) {
                 case DictionaryJournal::Change::Stored: {
-                    const Dictionary* added = nullptr;
+                    const DictionaryRef* added = nullptr;
                     if (!StoreKey(entry.key, added)) return false;
                     if (added != nullptr) {
-                        ForEachReader([&](Private& r) { r.Added(entry.key, added); });
+                        ForEachReader([&](Private& r) { r.Added(entry.key, *added); });
                     } else {
                         ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Stored); });
                     }
@@ -245,7 +248,7 @@ private:
             // nested in them, copies still to be placed included) are kept.
             const Dictionary* copy = RecordIn(entry.key);
             if (copy != nullptr &&
-                (indexed < handed.size() || keyOfRecord.count(entry.dictionary) != 0 ||
+                (indexed < handed.size() || keyOfRecord.contains(entry.dictionary) ||
                  outside.count(entry.dictionary) != 0 || recordsOfNested.count(entry.dictionary) != 0 ||
                  handedBy.count(entry.dictionary) != 0)) {
                 handed.emplace_back(copy, entry.dictionary);
@@ -258,8 +261,8 @@ private:
             // Its nesting as it is now (the change may have stored a dictionary).
             UnmapNested(record);
             MapNested(record);
-            const auto keyed = keyOfRecord.find(record);
-            if (keyed == keyOfRecord.end()) {
+            const auto* keyed = keyOfRecord.find(record);
+            if (keyed == nullptr) {
                 if (outside.count(record) != 0) changedOutside.insert(record);
                 continue;
             }
@@ -278,7 +281,7 @@ private:
         out.clear();
         const Dictionary* at = dictionary;
         for (int depth = 0; depth <= Dictionary::kDeepest && at != nullptr; ++depth) {
-            if (keyOfRecord.count(at) != 0 || outside.count(at) != 0) out.push_back(at);
+            if (keyOfRecord.contains(at) || outside.count(at) != 0) out.push_back(at);
             auto [from, to] = recordsOfNested.equal_range(at);
             for (auto it = from; it != to; ++it) out.push_back(it->second);
             if (!out.empty()) break;
@@ -317,7 +320,7 @@ private:
     // Takes in a key stored: as Unmap and MapKey, looking the key and its
     // record up once when both are new to the table (an addition, given in
     // `added`); false as MapKey.
-    bool StoreKey(const Variant& key, const Dictionary*& added) {
+    bool StoreKey(const Variant& key, const DictionaryRef*& added) {
         auto [slot, fresh] = recordOfKey.try_emplace(key);
         if (!fresh) {
             Unmap(key);
@@ -338,21 +341,21 @@ private:
         }
         slot->second = std::move(held);
         MapNested(record);
-        added = record;
+        added = &slot->second;
         return true;
     }
 
     // Forgets what was under `key`; its record is out of the table until it
     // is stored again (its nesting still known, held meanwhile).
     void Unmap(const Variant& key) {
-        const auto found = recordOfKey.find(key);
-        if (found == recordOfKey.end()) return;
+        auto* found = recordOfKey.find(key);
+        if (found == nullptr) return;
         DictionaryRef held = std::move(found->second);
         recordOfKey.erase(found);
         const Dictionary* record = held.get();
         if (record == nullptr) return;
-        const auto keyed = keyOfRecord.find(record);
-        if (keyed == keyOfRecord.end() || !VariantKeyEqual()(keyed->second, key)) return;
+        auto* keyed = keyOfRecord.find(record);
+        if (keyed == nullptr || !VariantKeyEqual()(keyed->second, key)) return;
         keyOfRecord.erase(keyed);
         outside.emplace(record, std::move(held));
     }
@@ -364,9 +367,9 @@ private:
         if (value == nullptr) return true;  // removed again since; its removal follows
         DictionaryRef held = value->AsObject<Dictionary>();
         const Dictionary* record = held.get();
-        recordOfKey[key] = std::move(held);
+        recordOfKey.insert_or_assign(key, std::move(held));
         if (record == nullptr) return true;
-        if (const auto keyed = keyOfRecord.find(record); keyed != keyOfRecord.end()) {
+        if (auto* keyed = keyOfRecord.find(record); keyed != nullptr) {
             if (VariantKeyEqual()(keyed->second, key)) {
                 UnmapNested(record);
                 MapNested(record);
@@ -377,14 +380,14 @@ private:
             if (const Variant* there = table.Find(keyed->second); there != nullptr && RecordIn(*there) == record) {
                 return false;
             }
-            const auto other = recordOfKey.find(keyed->second);
-            if (other != recordOfKey.end() && other->second.get() == record) recordOfKey.erase(other);
+            auto* other = recordOfKey.find(keyed->second);
+            if (other != nullptr && other->second.get() == record) recordOfKey.erase(other);
             keyed->second = key;
             UnmapNested(record);
             MapNested(record);
             return true;
         }
-        keyOfRecord.emplace(record, key);
+        keyOfRecord.try_emplace(record, key);
         if (const auto out = outside.find(record); out != outside.end()) {
             // Back in: changed if it changed while out.
             outside.erase(out);
@@ -403,8 +406,8 @@ private:
     std::vector<const Dictionary*> records;
     // Held, so that a record reported is there to read until the change
     // that took it out of the table is read.
-    std::unordered_map<Variant, DictionaryRef, VariantKeyHash, VariantKeyEqual> recordOfKey;
-    std::unordered_map<const Dictionary*, Variant> keyOfRecord;
+    FlatHashMap<Variant, DictionaryRef, VariantKeyHash, VariantKeyEqual> recordOfKey;
+    FlatHashMap<const Dictionary*, Variant> keyOfRecord;
     // Records taken out of the table during this reading (held, their
     // nesting still known), and those of them that changed while out.
     std::unordered_map<const Dictionary*, DictionaryRef> outside;
@@ -458,6 +461,7 @@ std::optional<TableChanges::Changes> TableChanges::Take(const DictionaryRef& tab
         return std::nullopt;
     }
     Changes out = std::move(d.pending);
+    out.onlyAdditions = d.follow == Follow::Records && d.exact && !out.changes.empty();
     d.Clear();
     return out;
 }

@@ -70,6 +70,13 @@ public:
         // or taken out and put back), and each one that came into the table
         // (what it held before is not known). Addresses only, each once.
         std::vector<const Dictionary*> changed;
+        // Whether every change is an addition: a key new to the table stored
+        // with a record new to it (an import's records). Then `added` holds
+        // the record stored under each of `keys`, in the same order (each
+        // key spelt as the table spells it), so that a reader takes them in
+        // without looking them up; otherwise `added` is empty.
+        bool onlyAdditions = false;
+        std::vector<DictionaryRef> added;
     };
     // What a reader follows.
     enum class Follow : std::uint8_t {

@@ -41,7 +41,8 @@
 // list's menu for the row the keyboard is on, wherever the pointer is. Page
 // Down and Page Up, a cancelled Delete, the password window's Tab order and
 // the new session editor's title act through real X input, and Orca says a
-// type chosen in the session editor's pop-up.
+// type chosen in the session editor's pop-up. A click on a row the moment
+// the sessions window shows, after another instance ended, selects the row.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
 // with a line naming the missing programs and their packages, when a program
@@ -2593,7 +2594,8 @@ protected:
         return std::chrono::duration<double>(Clock::now() - started).count();
     }
 
-    void WriteSessions() {
+    // `offerTelnet` false: the preferences turn the offer to install telnet off.
+    void WriteSessions(bool offerTelnet = true) {
         auto sessions = Rec({});
         auto groups = Rec({});
         for (int g = 0; g < kGroups; ++g) {
@@ -2611,7 +2613,7 @@ protected:
         }
         home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
                            {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
-                           {"AllSessionsExpanded", true}, {"Groups", fw::Variant(groups)},
+                           {"AllSessionsExpanded", true}, {"nowarn", !offerTelnet}, {"Groups", fw::Variant(groups)},
                            {"Sessions", fw::Variant(sessions)}}));
     }
 
@@ -2641,6 +2643,20 @@ protected:
             },
             5000);
         return at;
+    }
+    // Activates the sessions window `window` and notes where its content is
+    // on the screen (for OnScreen); whether it could.
+    bool Placed(const std::string& window) {
+        const bool active = Activate(desktop(), window);
+        EXPECT_TRUE(active) << "the sessions window did not take the focus";
+        const auto bounds = GeometryOf(desktop(), window);
+        if (!active || !bounds) return false;
+        menuBar_ = bounds->height - kWindowH;
+        const auto origin = Origin(window);
+        EXPECT_TRUE(origin) << "the window's corner could not be found";
+        if (!origin) return false;
+        origin_ = *origin;
+        return true;
     }
     void ClickAt(int x, int y) { Click(desktop(), OnScreen(x, y)); }
     // The list's rows on the screen now, `rows` of them from the first.
@@ -2682,13 +2698,7 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
     ASSERT_FALSE(window.empty());
     std::fprintf(stderr, "%d sessions: the sessions window shown and drawn %.2f s after the start\n", kSessions,
                  Since(starting));
-    ASSERT_TRUE(Activate(desktop(), window));
-    const auto bounds = GeometryOf(desktop(), window);
-    ASSERT_TRUE(bounds);
-    menuBar_ = bounds->height - kWindowH;
-    const auto origin = Origin(window);
-    ASSERT_TRUE(origin) << "the window's corner could not be found";
-    origin_ = *origin;
+    ASSERT_TRUE(Placed(window));
     Drawn();
     Shot(x, "40-five-thousand.png");
     // "All Sessions" open: a folder, then its sessions.
@@ -2772,6 +2782,68 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
     Shot(x, "47-five-thousand-expanded.png");
     EXPECT_TRUE(ListRows(4) == firstRows) << "the expanded list does not show what it showed before";
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// A user who quits the application and starts it again clicks a row of the
+// sessions window the moment it shows: the click selects the row, whether
+// the pointer waited where the row would be or moves there as the window
+// shows. The click comes from a loop of xdotool's that asks for the window
+// until it is mapped, a few milliseconds after the window manager maps it;
+// the row is then drawn as the same click draws it in a window that had long
+// been shown.
+TEST_F(ManySessionsTest, AClickTheMomentTheWindowShowsAfterAnotherInstanceEndedSelectsTheRow) {
+    WriteSessions(false);
+    std::string window;
+    auto app = Start(window, false);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Placed(window));
+    const QPoint row = OnScreen(60, kListTop + kRowHeight + kRowHeight / 2);  // the first session
+    const QPoint other = OnScreen(60, kListTop + 2 * kRowHeight + kRowHeight / 2);  // the second
+    Click(desktop(), row);
+    Drawn();
+    const QImage selected = ListRows(3);
+    Shot(x, "48-first-instance-selected.png");
+
+    const struct {
+        const char* name;
+        bool pointerWaits;  // on the row before the start; else it moves there from outside the window
+    } cases[] = {{"the pointer waiting on the row", true}, {"the pointer moved to the row", false}};
+    int shot = 49;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each instance ends with the second session selected, so that a
+        // selection kept over the restart could not pass for the click.
+        Click(desktop(), other);
+        Drawn();
+        ASSERT_NE(ListRows(3), selected) << "the first row is drawn selected after another row was clicked";
+
+        Step(std::string("the instance ends; the next starts and is clicked as it shows, ") + c.name);
+        ASSERT_TRUE(app->Quit()) << "the instance " << app->Ending();
+        app.reset();
+        ASSERT_FALSE(WindowNamed(desktop(), "Marquell 3")) << "the ended instance's window is still shown";
+        const QPoint from = c.pointerWaits ? row : QPoint(kWindowX + kWindowW + 100, kWindowY + 100);
+        desktop().Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        const QString move = QString("mousemove %1 %2 ").arg(row.x()).arg(row.y());
+        const QString clicker = "until xdotool search --onlyvisible --name '^Marquell 3$' >/dev/null 2>&1; do :; done; "
+                                "xdotool " + (c.pointerWaits ? QString() : move) + "click 1";
+        Background click("sh", {"-c", clicker}, desktop().Environment());
+        const auto starting = Clock::now();
+        app = std::make_unique<Marquell>(home());
+        ASSERT_TRUE(app->Started());
+        ASSERT_TRUE(WaitFor([&] { return !click.Running(); }, 60000)) << "the sessions window did not show";
+        std::fprintf(stderr, "%s: the click came %.2f s after the start\n", c.name, Since(starting));
+        Drawn();
+        Shot(x, std::to_string(shot++) + "-restarted-clicked.png");
+        const auto again = WindowNamed(desktop(), "Marquell 3");
+        ASSERT_TRUE(again);
+        const auto placed = Origin(*again);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(*placed, origin_) << "the window is not where the ended instance's was";
+        EXPECT_EQ(ListRows(3), selected) << "the click on the row as the window showed did not select it";
+        EXPECT_EQ(ActiveWindow(desktop()), *again) << "the clicked window is not the active one";
+        ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    }
     EXPECT_TRUE(app->Quit());
 }
 

@@ -71,11 +71,9 @@ void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
 void SetTabToEditableCellsOnly(DataViewInternals& v, bool on) {
     PropertiesOf(v).Set(&ViewSettings::iTabToEditableCellsOnly, on);
 }
-OptionalCell& LastDragCell(DataViewInternals& v) { return ViewState(v).gesture_.LastDragCell; }
 bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
-std::int64_t& GroupHideShowWidth(DataViewInternals& v) { return ViewState(v).GroupHideShowWidth; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
 
 }  // namespace grid_fixture

@@ -167,14 +167,10 @@ std::vector<double>& ColumnEdges(DataViewInternals& v);
 // Settings without an operation of the view's own.
 void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on);
 void SetTabToEditableCellsOnly(DataViewInternals& v, bool on);
-// The cell the pointer last dragged over; set while a drag is under way.
-OptionalCell& LastDragCell(DataViewInternals& v);
 // The cached check box pictures' validity, the unchecked box, the date cell's picture.
 bool& CheckBoxImageValid(DataViewInternals& v);
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v);
 fw::PictureRef& PopupCalImage(DataViewInternals& v);
-// The width of the hovered group row's show/hide link (0: none).
-std::int64_t& GroupHideShowWidth(DataViewInternals& v);
 // The last row a folder animation moves (-1: none runs).
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v);
 

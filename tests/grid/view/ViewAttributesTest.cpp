@@ -8,6 +8,7 @@
 
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
@@ -53,62 +54,62 @@ struct Level {
 TEST(ViewAttributes, EachAttributeFallsBackAsFarAsItInherits) {
     const Step none;
     const std::vector<Level> levels = {
-        {"Alignment", [](GridView& v) { return Text(ViewState(v).iCellAlignment(0, 1)); }, "1",
+        {"Alignment", [](GridView& v) { return Text(CellAttributesOf(v).iCellAlignment(0, 1)); }, "1",
          [](GridView&, ListColumn& c) { c.Alignment = 2; }, "2", none, "2",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellAlignment(0, 1, 3); }, "3"},
-        {"BackgroundColor", [](GridView& v) { return Text(ViewState(v).iCellBackgroundColor(0, 1)); }, Text(kBlue),
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellAlignment(0, 1, 3); }, "3"},
+        {"BackgroundColor", [](GridView& v) { return Text(CellAttributesOf(v).iCellBackgroundColor(0, 1)); }, Text(kBlue),
          [](GridView&, ListColumn& c) { c.BGColor = kGreen; }, Text(kGreen), none, Text(kGreen),
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBackgroundColor(0, 1, kRed); }, Text(kRed)},
         {"TextColor", [](GridView& v) { return Text(v.iCellTextColor(0, 1)); }, Text(fw::Color::FromPacked(0)),
          [](GridView&, ListColumn& c) { c.TextColor = kGreen; }, Text(kGreen),
          [](GridView& v, ListColumn& c) {
              c.TextColor = fw::Color::NoColor();
              v.setiTextColor(kBlue);
          },
-         Text(kBlue), [](GridView& v, ListColumn&) { ViewState(v).setiCellTextColor(0, 1, kRed); }, Text(kRed)},
+         Text(kBlue), [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellTextColor(0, 1, kRed); }, Text(kRed)},
         {"Font", [](GridView& v) { return v.iCellFont(0, 1); }, "System",
          [](GridView&, ListColumn& c) { c.TextFont = "Column Font"; }, "System",
          [](GridView& v, ListColumn&) { v.setiTextFont("Control Font"); }, "Control Font",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellFont(0, 1, "Cell Font"); }, "Cell Font"},
         {"Bold", [](GridView& v) { return Text(v.iCellBold(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextBold = true; }, "False",
          [](GridView& v, ListColumn&) { PropertiesOf(v).SetTextBold(true); }, "False",
          [](GridView& v, ListColumn&) { v.setiCellBold(0, 1, true); }, "True"},
-        {"Italic", [](GridView& v) { return Text(ViewState(v).iCellItalic(0, 1)); }, "False",
+        {"Italic", [](GridView& v) { return Text(CellAttributesOf(v).iCellItalic(0, 1)); }, "False",
          [](GridView&, ListColumn& c) { c.TextItalic = true; }, "False",
          [](GridView& v, ListColumn&) { PropertiesOf(v).SetTextItalic(true); }, "False",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellItalic(0, 1, true); }, "True"},
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellItalic(0, 1, true); }, "True"},
         {"CueText", [](GridView& v) { return v.iCellCueText(0, 1); }, "",
          [](GridView&, ListColumn& c) { c.CueText = "column cue"; }, "column cue", none, "column cue",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
-        {"FormatString", [](GridView& v) { return ViewState(v).iCellFormatString(0, 1); }, "",
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellCueText(0, 1, "cell cue"); }, "cell cue"},
+        {"FormatString", [](GridView& v) { return CellAttributesOf(v).iCellFormatString(0, 1); }, "",
          [](GridView&, ListColumn& c) { c.FormatString = "0.0"; }, "0.0", none, "0.0",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellFormatString(0, 1, "#"); }, "#"},
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellFormatString(0, 1, "#"); }, "#"},
         {"HelpTag", [](GridView& v) { return v.iCellHelpTag(0, 1); }, "", none, "", none, "",
          [](GridView& v, ListColumn&) { v.setiCellHelpTag(0, 1, "help"); }, "help"},
         {"Tag", [](GridView& v) { return v.iCellTag(0, 1).ToString(); }, "",
          [](GridView&, ListColumn& c) { c.Tag = fw::Variant("column tag"); }, "", none, "",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
-        {"BorderTop", [](GridView& v) { return Text(ViewState(v).iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderTop(0, 1, 2); }, "2"},
-        {"BorderLeft", [](GridView& v) { return Text(ViewState(v).iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderLeft(0, 1, 3); }, "3"},
-        {"BorderRight", [](GridView& v) { return Text(ViewState(v).iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderRight(0, 1, 1); }, "1"},
-        {"BorderBottom", [](GridView& v) { return Text(ViewState(v).iCellBorderBottom(0, 1)); }, "0", none, "0", none,
-         "0", [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderBottom(0, 1, 4); }, "4"},
-        {"BorderColorTop", [](GridView& v) { return Text(ViewState(v).iCellBorderColorTop(0, 1)); },
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellTag(0, 1, fw::Variant("cell tag")); }, "cell tag"},
+        {"BorderTop", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderTop(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderTop(0, 1, 2); }, "2"},
+        {"BorderLeft", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderLeft(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderLeft(0, 1, 3); }, "3"},
+        {"BorderRight", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderRight(0, 1)); }, "0", none, "0", none, "0",
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderRight(0, 1, 1); }, "1"},
+        {"BorderBottom", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderBottom(0, 1)); }, "0", none, "0", none,
+         "0", [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderBottom(0, 1, 4); }, "4"},
+        {"BorderColorTop", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderColorTop(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
-        {"BorderColorLeft", [](GridView& v) { return Text(ViewState(v).iCellBorderColorLeft(0, 1)); },
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderColorTop(0, 1, kRed); }, Text(kRed)},
+        {"BorderColorLeft", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderColorLeft(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
-        {"BorderColorRight", [](GridView& v) { return Text(ViewState(v).iCellBorderColorRight(0, 1)); },
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderColorLeft(0, 1, kGreen); }, Text(kGreen)},
+        {"BorderColorRight", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderColorRight(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
-        {"BorderColorBottom", [](GridView& v) { return Text(ViewState(v).iCellBorderColorBottom(0, 1)); },
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderColorRight(0, 1, kBlue); }, Text(kBlue)},
+        {"BorderColorBottom", [](GridView& v) { return Text(CellAttributesOf(v).iCellBorderColorBottom(0, 1)); },
          Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)), none, Text(fw::Color::FromPacked(0)),
-         [](GridView& v, ListColumn&) { ViewState(v).setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
+         [](GridView& v, ListColumn&) { CellAttributesOf(v).setiCellBorderColorBottom(0, 1, kRed); }, Text(kRed)},
         {"OptionList", [](GridView& v) {
              auto list = v.iCellOptionList(0, 1);
              return list ? list->StringValue() : std::string("nil");
@@ -162,13 +163,13 @@ TEST(ViewAttributes, RowCheckedAttributesAnswerEmptyPastTheLastRow) {
     f.view->setiCellHelpTag(1, 0, "ignored");
     EXPECT_EQ(f.view->iCellHelpTag(0, 5), "");
     EXPECT_EQ(f.view->iCellOptionList(1, 0), nullptr);
-    EXPECT_EQ(ViewState(*f.view).iCellContainer(1, 0), nullptr);
+    EXPECT_EQ(CellAttributesOf(*f.view).iCellContainer(1, 0), nullptr);
     EXPECT_TRUE(f.view->iCellTag(1, 0).IsNil());
 }
 
 TEST(ViewAttributes, AlignmentForANegativeColumnChangesNothing) {
     ViewFixture f(2, 1);
-    ViewState(*f.view).setiCellAlignment(0, -1, 3);
+    CellAttributesOf(*f.view).setiCellAlignment(0, -1, 3);
     EXPECT_EQ(f.store().CellAlignment(0, 0), 0);
     EXPECT_EQ(f.store().CellAlignment(0, 1), 0);
 }
@@ -203,9 +204,9 @@ TEST(ViewAttributes, OptionListsAreClonesOfTheColumnsOrTheTagsList) {
 TEST(ViewAttributes, TheSamePictureIsNotStoredAgain) {
     ViewFixture f(1, 1);
     auto picture = fw::Picture::Create(4, 4);
-    ViewState(*f.view).setiCellPicture(0, 0, picture);
+    CellAttributesOf(*f.view).setiCellPicture(0, 0, picture);
     EXPECT_EQ(f.view->iCellPicture(0, 0).get(), picture.get());
-    ViewState(*f.view).setiCellPicture(0, 0, nullptr);
+    CellAttributesOf(*f.view).setiCellPicture(0, 0, nullptr);
     EXPECT_EQ(f.view->iCellPicture(0, 0), nullptr);
 }
 

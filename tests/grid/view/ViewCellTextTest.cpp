@@ -17,6 +17,7 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -31,6 +32,7 @@ namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::DisplayColumn;
+using ZarvoDataView::Internal::CellHitArea;
 using grid_view_testing::Grid;
 
 namespace {
@@ -175,7 +177,7 @@ TEST(ViewCellText, CheckBoxIsPlacedByTheColumnAlignment) {
         ASSERT_EQ(f.v->strings.size(), 1u);
         const auto& s = f.v->strings[0];
         EXPECT_EQ(s.valign, VerticalAlignment::Default);
-        const fw::Rect hit = ViewState(*f.v).CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 1));
+        const fw::Rect hit = SelectionOf(*f.v).HitArea(CellHitArea::CheckBox, 1, DisplayColumn(1)).value();
         EXPECT_EQ(hit, fw::Rect(c.boxOffset, 3, 18, 18));
         std::vector<std::vector<double>> boxes;
         for (const fw::GraphicsCall& call : g.Calls()) {
@@ -328,14 +330,14 @@ TEST(ViewCellText, OwnerMovedTriangleMovesTheTextByScaledUnits) {
         EXPECT_EQ(f.v->strings[0].x, unmoved.x + c.shift);
         EXPECT_EQ(f.v->strings[0].width, std::trunc(unmoved.width - c.shift));
         EXPECT_EQ(g.Lines("FillPolygon").size(), c.triangle ? 1u : 0u);
-        const fw::Rect hit = ViewState(*f.v).DisclosureHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(1, 0));
+        const fw::Rect hit = SelectionOf(*f.v).HitArea(CellHitArea::Disclosure, 1, DisplayColumn(0)).value();
         EXPECT_EQ(hit, fw::Rect(rect[0], rect[1], rect[2], rect[3]));
     }
     // An unchanged rectangle records nothing (and drops what was recorded).
     f.v->DisclosureWidgetPaint = nullptr;
     fw::RecordingGraphics g(600, 80);
     f.v->Paint(g, 1, 0, 1);
-    EXPECT_TRUE(ViewState(*f.v).DisclosureHitRects.empty());
+    EXPECT_FALSE(SelectionOf(*f.v).HasHitAreas(CellHitArea::Disclosure));
 }
 
 TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
@@ -378,8 +380,8 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         EXPECT_EQ(link.valign, VerticalAlignment::Middle);
         EXPECT_GT(link.width, 0);
         EXPECT_EQ(link.x, 10 + heading.width);
-        EXPECT_EQ(ViewState(*f.v).GroupHideShowWidth, static_cast<std::int64_t>(link.width));
-        EXPECT_EQ(ViewState(*f.v).GroupHideShowLeft, static_cast<std::int64_t>(heading.width));
+        EXPECT_EQ(SelectionOf(*f.v).GroupLinkWidth(), static_cast<std::int64_t>(link.width));
+        EXPECT_EQ(SelectionOf(*f.v).GroupLinkLeft(), static_cast<std::int64_t>(heading.width));
     }
     EXPECT_EQ(f.v->iGroupHideText(), "Hide");
     // A group that shows no link.
@@ -387,7 +389,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
     fw::RecordingGraphics g(600, 40);
     paint(g);
     ASSERT_EQ(f.v->strings.size(), 1u);
-    EXPECT_EQ(ViewState(*f.v).GroupHideShowWidth, 0);
+    EXPECT_EQ(SelectionOf(*f.v).GroupLinkWidth(), 0);
     // Other columns of a group row draw nothing.
     f.v->Reset();
     fw::RecordingGraphics other(600, 40);
@@ -632,7 +634,7 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
                          true, 0, 0, false);
     ViewState(*f.v).Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
-    EXPECT_EQ(ViewState(*f.v).CheckBoxHitRects.at(ZarvoDataView::Internal::ViewCellKey::Make(0, 1)), fw::Rect(5, 3, 18, 18));
+    EXPECT_EQ(SelectionOf(*f.v).HitArea(CellHitArea::CheckBox, 0, DisplayColumn(1)).value(), fw::Rect(5, 3, 18, 18));
     ASSERT_EQ(f.v->strings.size(), 2u);
     EXPECT_EQ(f.v->strings[1].text, "Name");
     EXPECT_EQ(f.v->strings[1].colour.Alpha(), 150);

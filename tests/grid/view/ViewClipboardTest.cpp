@@ -12,6 +12,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -36,7 +37,7 @@ protected:
         view->store().setColumnCount(columns);
         for (const auto& texts : rows) view->store().AddRow(texts);
         PropertiesOf(*view).Set(&ViewSettings::mSelectionType, selectionType);
-        ViewState(*view).mCellSelectionMode = cellMode;
+        SelectionOf(*view).SetCellMode(cellMode);
         clock.AdvanceMs(100);
         view->changes = 0;
         return view;
@@ -113,11 +114,11 @@ TEST_F(ViewClipboardTest, FieldsFollowTheCellTypeAndTheSelectionMode) {
         s.setCellType(0, 0, c.type);
         if (!c.value.IsNil()) s.setCellValue(0, 0, c.value);
         s.setCellState(0, 0, c.state);
-        ViewState(*v).mCellSelectionMode = true;
+        SelectionOf(*v).SetCellMode(true);
         s.setSelected(0, 0, true);
         EXPECT_EQ(ViewState(*v).SelectionAsText(), c.cellMode);
         s.ClearSelections();
-        ViewState(*v).mCellSelectionMode = false;
+        SelectionOf(*v).SetCellMode(false);
         s.setSelected(0, true);
         EXPECT_EQ(ViewState(*v).SelectionAsText(), c.rowMode);
         s.ClearSelections();
@@ -132,7 +133,7 @@ TEST_F(ViewClipboardTest, NumbersCopyTheirValueInRowSelectionAndTheirShownTextIn
     s.setSelected(0, true);
     EXPECT_EQ(ViewState(*v).SelectionAsText(), "1234.5");
     s.ClearSelections();
-    ViewState(*v).mCellSelectionMode = true;
+    SelectionOf(*v).SetCellMode(true);
     s.setSelected(0, 0, true);
     EXPECT_EQ(ViewState(*v).SelectionAsText(), s.CellText(0, 0));
 }

@@ -14,6 +14,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -175,7 +176,7 @@ TEST(ViewContainers, AGroupRowKeepsTheContainerLeftOfItsLink) {
     Fixture f;
     f.v->store().setCellContainer(1, 0, f.cell);
     f.v->setiRowIsGroup(1, true);
-    grid_fixture::GroupHideShowWidth(*f.v) = 50;
+    SelectionOf(*f.v).RecordGroupLink(std::nullopt, 50);
     f.v->setiCellPadding(3);
     ViewState(*f.v).AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
     EXPECT_EQ(f.cell->Left() - f.v->Left(), f.v->Width() - 50 - 60 - 6);

@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
@@ -668,7 +669,7 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
     EXPECT_EQ(rendered, (std::vector<std::int64_t>{1}));
 
     // A single cell at its size in points, at any zoom.
-    ViewState(*view).setiCellBackgroundColor(0, 1, fw::Color::RGB(200, 10, 10));
+    CellAttributesOf(*view).setiCellBackgroundColor(0, 1, fw::Color::RGB(200, 10, 10));
     for (double zoom : {1.0, 2.0}) {
         view->setZoom(zoom);
         view->PaintAt(300, 200);

@@ -24,6 +24,7 @@
 #include "common/Testing.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -376,7 +377,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     ASSERT_TRUE(DragRowsOf(*a, {0}, DropAt(b->NativeWidget(), OverRow(0)), Qt::CopyAction));
     ViewState(*a).gesture_.CurrentDragItem.reset();
-    ViewState(*a).mCellSelectionMode = true;
+    SelectionOf(*a).SetCellMode(true);
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
@@ -400,7 +401,7 @@ protected:
     void SetUp() override {
         ViewDragDropTest::SetUp();
         for (auto* v : {a.get(), b.get()}) {
-            ViewState(*v).mCellSelectionMode = true;
+            SelectionOf(*v).SetCellMode(true);
             for (std::int64_t r = 0; r < 6; ++r) v->store().setCellValue(r, 1, fw::Variant(v->store().CellText(r, 0) + "x"));
         }
     }
@@ -541,7 +542,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     EXPECT_EQ(text.find("secret"), std::string::npos);
 
     ViewState(*a).gesture_.CurrentDragItem.reset();
-    ViewState(*a).mCellSelectionMode = true;
+    SelectionOf(*a).SetCellMode(true);
     a->store().ClearSelections();
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);

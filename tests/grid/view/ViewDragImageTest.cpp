@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -220,7 +221,7 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
 
 TEST_F(DragImageTest, CellSelectionModePictures) {
     DataSource& store = view->store();
-    ViewState(*view).mCellSelectionMode = true;
+    SelectionOf(*view).SetCellMode(true);
     RendererState(*view).DraggingRows.clear();
 
     // None selected: no picture.
@@ -253,7 +254,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     view->mBackingScale = 1;
 
     // Rows selected without cell selection mode, and nothing dragged.
-    ViewState(*view).mCellSelectionMode = false;
+    SelectionOf(*view).SetCellMode(false);
     store.setSelected(4, true);
     RendererOf(*view).Render_DraggingRows(false);
     EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
@@ -299,7 +300,7 @@ TEST_F(DragImageTest, RenderingLeavesTheSelectionAlone) {
     EXPECT_EQ(selected, unselected);
 
     // In cell selection mode the one cell likewise.
-    ViewState(*view).mCellSelectionMode = true;
+    SelectionOf(*view).SetCellMode(true);
     RendererState(*view).DraggingRows.clear();
     store.setSelected(1, 0, true);
     Settle();
@@ -385,7 +386,7 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
     gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
 
-    ViewState(*v).mCellSelectionMode = true;
+    SelectionOf(*v).SetCellMode(true);
     RendererState(*v).DraggingRows.clear();
     store.setSelected(1, 1, true);
     store.setSelected(2, 1, true);

@@ -18,6 +18,7 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -434,7 +435,7 @@ TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
 }
 
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
-    const OptionalCell under = ViewState(*v).Find_CellFromXY(v->MousePositionX(), v->MousePositionY(), false, false);
+    const OptionalCell under = SelectionOf(*v).CellAt(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
     ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
     ViewState(*v).HandleTimer_HoveringMouse(*ViewState(*v).HoveringTimer);

@@ -15,6 +15,7 @@
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -126,7 +127,7 @@ TEST(ViewHitHook, PressesGoToTheGridWhereNoContainerLiesOrWhileDragging) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        if (c.dragging) grid_fixture::LastDragCell(*f.v) = GridCell{0, 0};
+        if (c.dragging) SelectionOf(*f.v).SetDragCell(GridCell{0, 0});
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &e));

@@ -13,12 +13,14 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
+using ZarvoDataView::Internal::CellHitArea;
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -43,7 +45,7 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
     EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
-    EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || ViewState(*v).gesture_.LastClickedCheckbox || ViewState(*v).gesture_.LastClickedDisclosure || ViewState(*v).gesture_.CurrentDragItem);
+    EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || SelectionOf(*v).PressedCheckBox() || SelectionOf(*v).PressedDisclosure() || ViewState(*v).gesture_.CurrentDragItem);
     EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
 }
 
@@ -83,14 +85,14 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
         {300, 95, true, false, "3,2"},        // below its bottom edge
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(c.x, c.y, c.first, c.second)), c.expected)
+        EXPECT_EQ(Show(SelectionOf(*v).CellAt(c.x, c.y, c.first, c.second)), c.expected)
             << "point " << c.x << "," << c.y << " flags " << c.first << c.second;
 
     // The group row floating at the top stands over the rows beneath it.
     ViewState(*v).FloatingGroupHeading = 8;
     ViewState(*v).FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
-    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 30, true, false)), "8,0");
-    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(150, 45, true, false)), "1,1");
+    EXPECT_EQ(Show(SelectionOf(*v).CellAt(150, 30, true, false)), "8,0");
+    EXPECT_EQ(Show(SelectionOf(*v).CellAt(150, 45, true, false)), "1,1");
     ViewState(*v).FloatingGroupHeading = -1;
 
     // A hidden taller cell is never the answer.
@@ -98,14 +100,14 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     GridRowsOf(*v).reset_rowtops(0);
     ViewState(*v).FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
-    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(300, 45, true, false)), "2,2");
+    EXPECT_EQ(Show(SelectionOf(*v).CellAt(300, 45, true, false)), "2,2");
 }
 
 TEST(ViewHitTest, NoColumnsMeansNoCell) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenInputView();
     v->store().AddRow();
-    EXPECT_FALSE(ViewState(*v).Find_CellFromXY(10, 10, true, false));
+    EXPECT_FALSE(SelectionOf(*v).CellAt(10, 10, true, false));
 }
 
 TEST(ViewHitTest, RowsJustAddedAreFound) {
@@ -113,7 +115,7 @@ TEST(ViewHitTest, RowsJustAddedAreFound) {
     auto v = OpenInputView(400, 300);
     Grid(*v, {"*"}, 2, false);
     v->iAddRow("new");
-    EXPECT_EQ(Show(ViewState(*v).Find_CellFromXY(10, 45, true, false)), "2,0");
+    EXPECT_EQ(Show(SelectionOf(*v).CellAt(10, 45, true, false)), "2,0");
     EXPECT_EQ(GridRowsOf(*v).LayoutTimer()->Mode(), 0);
 }
 
@@ -142,19 +144,19 @@ TEST(ViewHitTest, CheckBoxesAreHitOnlyInsideTheirDrawnBox) {
     Grid(*v, {"100", "100"}, 4, false);
     const GridCell cell{2, 1};
     const GridCell earlier{0, 0};
-    ViewState(*v).gesture_.LastClickedCheckbox = earlier;
+    SelectionOf(*v).SetPressedCheckBox(earlier);
     // Never drawn: no hit, the earlier cell stays.
-    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, earlier);
+    EXPECT_FALSE(SelectionOf(*v).HitsCheckBox(cell, 10, 8));
+    EXPECT_EQ(SelectionOf(*v).PressedCheckBox(), earlier);
 
-    ViewState(*v).CheckBoxHitRects[ViewState(*v).CheckBoxHitKey(2, DisplayColumn(1))] = fw::Rect(4, 2, 12, 12);
-    EXPECT_TRUE(ViewState(*v).hitTest_Checkbox(cell, 10, 8));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCheckbox, cell);
-    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 4, 8));  // on the edge
-    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
-    ViewState(*v).gesture_.LastClickedCheckbox = earlier;
-    EXPECT_FALSE(ViewState(*v).hitTest_Checkbox(cell, 30, 8));
-    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedCheckbox);
+    SelectionOf(*v).RecordHitArea(CellHitArea::CheckBox, 2, DisplayColumn(1), fw::Rect(4, 2, 12, 12));
+    EXPECT_TRUE(SelectionOf(*v).HitsCheckBox(cell, 10, 8));
+    EXPECT_EQ(SelectionOf(*v).PressedCheckBox(), cell);
+    EXPECT_FALSE(SelectionOf(*v).HitsCheckBox(cell, 4, 8));  // on the edge
+    EXPECT_FALSE(SelectionOf(*v).PressedCheckBox());
+    SelectionOf(*v).SetPressedCheckBox(earlier);
+    EXPECT_FALSE(SelectionOf(*v).HitsCheckBox(cell, 30, 8));
+    EXPECT_FALSE(SelectionOf(*v).PressedCheckBox());
 }
 
 TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
@@ -168,26 +170,26 @@ TEST(ViewHitTest, DisclosureTrianglesUseTheDrawnRectangleOrTheDefaultBand) {
     const GridCell earlier{1, 1};
 
     // The default band: 2 x 15 + 3 = 33 to 45, the row's height.
-    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, folder);
-    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 50, 10));
-    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
+    SelectionOf(*v).SetPressedDisclosure(earlier);
+    EXPECT_TRUE(SelectionOf(*v).HitsDisclosure(folder, 38, 10));
+    EXPECT_EQ(SelectionOf(*v).PressedDisclosure(), folder);
+    EXPECT_FALSE(SelectionOf(*v).HitsDisclosure(folder, 50, 10));
+    EXPECT_FALSE(SelectionOf(*v).PressedDisclosure());
 
     // Tests that cannot apply leave the record alone.
-    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{4, 0}, 38, 10));  // no folder
-    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));  // another column
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
+    SelectionOf(*v).SetPressedDisclosure(earlier);
+    EXPECT_FALSE(SelectionOf(*v).HitsDisclosure(GridCell{4, 0}, 38, 10));  // no folder
+    EXPECT_FALSE(SelectionOf(*v).HitsDisclosure(GridCell{5, 1}, 38, 10));  // another column
+    EXPECT_EQ(SelectionOf(*v).PressedDisclosure(), earlier);
 
     // After a row-number first column the triangle is in column 1.
     v->store().Column(0)->Type = 7;
-    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(GridCell{5, 1}, 38, 10));
+    EXPECT_TRUE(SelectionOf(*v).HitsDisclosure(GridCell{5, 1}, 38, 10));
 
     // A drawn rectangle replaces the band.
-    ViewState(*v).DisclosureHitRects[ViewState(*v).DisclosureHitKey(5)] = fw::Rect(0, 0, 10, 20);
-    EXPECT_TRUE(ViewState(*v).hitTest_Disclosure(folder, 5, 10));
-    EXPECT_FALSE(ViewState(*v).hitTest_Disclosure(folder, 38, 10));
+    SelectionOf(*v).RecordHitArea(CellHitArea::Disclosure, 5, DisplayColumn(0), fw::Rect(0, 0, 10, 20));
+    EXPECT_TRUE(SelectionOf(*v).HitsDisclosure(folder, 5, 10));
+    EXPECT_FALSE(SelectionOf(*v).HitsDisclosure(folder, 38, 10));
 }
 
 TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
@@ -199,30 +201,29 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0));
     const std::int64_t midY = cell.Top + cell.Height / 2;
 
-    ViewState(*v).GroupHideShowLeft = 300;
-    ViewState(*v).GroupHideShowWidth = 40;
-    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 320, midY));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, group);
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 290, midY));
-    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedDisclosure);
+    SelectionOf(*v).RecordGroupLink(300, 40);
+    EXPECT_TRUE(SelectionOf(*v).HitsGroupLink(group, 320, midY));
+    EXPECT_EQ(SelectionOf(*v).PressedDisclosure(), group);
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(group, 290, midY));
+    EXPECT_FALSE(SelectionOf(*v).PressedDisclosure());
 
     const GridCell earlier{0, 0};
-    ViewState(*v).gesture_.LastClickedDisclosure = earlier;
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(GridCell{2, 0}, 320, ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedDisclosure, earlier);
+    SelectionOf(*v).SetPressedDisclosure(earlier);
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(GridCell{2, 0}, 320, ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
+    EXPECT_EQ(SelectionOf(*v).PressedDisclosure(), earlier);
 
     // A link drawn beyond the content starts at the content's right edge.
-    ViewState(*v).GroupHideShowLeft = 5000;
+    SelectionOf(*v).RecordGroupLink(5000, 40);
     const std::int64_t edge = v->ScrollingLayerWidth();
-    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, edge + 10, midY));
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, edge - 10, midY));
+    EXPECT_TRUE(SelectionOf(*v).HitsGroupLink(group, edge + 10, midY));
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(group, edge - 10, midY));
 
     // At zoom 2 the drawn edge and width are halved into content points.
     v->lZoom = 2;
     v->mZoom = 2;
-    ViewState(*v).GroupHideShowLeft = 300;
-    EXPECT_TRUE(ViewState(*v).hitTest_Group(group, 160, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
-    EXPECT_FALSE(ViewState(*v).hitTest_Group(group, 175, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    SelectionOf(*v).RecordGroupLink(300, 40);
+    EXPECT_TRUE(SelectionOf(*v).HitsGroupLink(group, 160, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(group, 175, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
 }
 
 }  // namespace

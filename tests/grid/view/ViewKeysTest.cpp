@@ -15,6 +15,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/InputController.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -199,7 +200,7 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
 
 TEST_F(ViewKeysTest, ShiftSelectsARectangleOfCellsInCellMode) {
     PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
-    ViewState(*view).mCellSelectionMode = true;
+    SelectionOf(*view).SetCellMode(true);
     view->setFocusedCell(GridCell{2, 1});
     store().setSelected(2, 1, true);
     Press(fw::KeyCode::Right, Qt::ShiftModifier);

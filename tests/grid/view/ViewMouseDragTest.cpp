@@ -15,6 +15,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -86,8 +87,8 @@ TEST(ViewMouseDrag, PressesThatNeverBecomeADragSelection) {
     };
     const std::vector<Case> cases = {
         {"a plain press stretches the selection", [](DragView&) {}, {1, 2, 3}},
-        {"a check box press", [](DragView& v) { ViewState(v).gesture_.LastClickedCheckbox = GridCell{1, 0}; }, {1}},
-        {"a disclosure press", [](DragView& v) { ViewState(v).gesture_.LastClickedDisclosure = GridCell{1, 0}; }, {1}},
+        {"a check box press", [](DragView& v) { SelectionOf(v).SetPressedCheckBox(GridCell{1, 0}); }, {1}},
+        {"a disclosure press", [](DragView& v) { SelectionOf(v).SetPressedDisclosure(GridCell{1, 0}); }, {1}},
         {"a system drag under way",
          [](DragView& v) { ViewState(v).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>(); }, {1}},
         {"the owner took the cell", [](DragView& v) { ViewState(v).gesture_.DragCell = GridCell{1, 0}; }, {1}},
@@ -209,18 +210,18 @@ TEST(ViewMouseDrag, SingleSelectionDragsSelectNothing) {
     fw::ScopedVirtualScheduler clock;
     for (const bool cells : {false, true}) {
         Pointer p(8, 0);
-        ViewState(*p.v).mCellSelectionMode = cells;
+        SelectionOf(*p.v).SetCellMode(cells);
         p.Press(1);
         p.Move(4, 1);
         EXPECT_EQ(p.v->iSelCount(), 1) << cells;
-        EXPECT_FALSE(ViewState(*p.v).gesture_.LastDragCell);
+        EXPECT_FALSE(SelectionOf(*p.v).DragCell());
     }
 }
 
 TEST(ViewMouseDrag, DragSelectionOfCells) {
     fw::ScopedVirtualScheduler clock;
     Pointer p;
-    ViewState(*p.v).mCellSelectionMode = true;
+    SelectionOf(*p.v).SetCellMode(true);
     p.Press(1, 0);
     const int before = p.Changes();
     struct Step {
@@ -240,7 +241,7 @@ TEST(ViewMouseDrag, DragSelectionOfCells) {
         std::sort(cells.begin(), cells.end(),
                   [](const GridCell& a, const GridCell& b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
         EXPECT_EQ(cells, s.selected) << s.row << "," << s.column;
-        EXPECT_EQ(ViewState(*p.v).gesture_.LastDragCell, s.last);
+        EXPECT_EQ(SelectionOf(*p.v).DragCell(), s.last);
         EXPECT_EQ(p.v->FocusedCell(), s.last);
     }
     EXPECT_EQ(p.Changes(), before) << "cell drag selection reports no change";
@@ -265,14 +266,14 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
     ViewState(*v).sizing.mAllowsUnderflow = true;
     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
-    ViewState(*v).mCellSelectionMode = true;
+    SelectionOf(*v).SetCellMode(true);
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     ViewState(*v).mLockedColumnCount = 2;
     v->setScrollPositionX(100);
     ViewState(*v).ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
     ASSERT_TRUE(ViewState(*v).gesture_.DragInLockedCol);
     ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
-    EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, (OptionalCell{GridCell{3, 1}}));
+    EXPECT_EQ(SelectionOf(*v).DragCell(), (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
     EXPECT_EQ(HeadingState(*v).dragx, 75);
     ViewState(*v).gesture_.DragY = 0;  // the unchanged-position test compares the shifted x

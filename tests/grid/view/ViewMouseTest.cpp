@@ -16,12 +16,14 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
+using ZarvoDataView::Internal::CellHitArea;
 using input_testing::DisplayColumn;
 using input_testing::GridCell;
 using input_testing::Grid;
@@ -187,7 +189,7 @@ TEST(ViewMouse, RowSelectionByClickShiftAndCommand) {
 TEST(ViewMouse, CellSelectionByClickShiftAndCommand) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    ViewState(*m.v).mCellSelectionMode = true;
+    SelectionOf(*m.v).SetCellMode(true);
     m.Click(1, 0);
     EXPECT_EQ(m.Cells(), (Cells{{1, 0}}));
     ASSERT_TRUE(m.v->FocusedCell());
@@ -299,7 +301,7 @@ TEST(ViewMouse, ACheckBoxPressDoesNotCountAsHalfOfADoubleClick) {
     Mouse m;
     m.v->store().setColumnType(1, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(1))] = fw::Rect(2, 2, 16, 16);
+        SelectionOf(*m.v).RecordHitArea(CellHitArea::CheckBox, r, DisplayColumn(1), fw::Rect(2, 2, 16, 16));
     m.Click(2, 1);
     m.PressAt(110, Mouse::Y(2));
     EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
@@ -318,7 +320,7 @@ namespace {
 void CheckBoxes(Mouse& m, std::int64_t column = 1) {
     m.v->store().setColumnType(column, 2);
     for (std::int64_t r = 0; r < 5; ++r)
-        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(column))] = fw::Rect(2, 2, 16, 16);
+        SelectionOf(*m.v).RecordHitArea(CellHitArea::CheckBox, r, DisplayColumn(column), fw::Rect(2, 2, 16, 16));
 }
 
 }  // namespace
@@ -346,7 +348,7 @@ TEST(ViewMouse, ACheckBoxClickTogglesOnlyThatBox) {
         EXPECT_EQ(m.Rows(), (Rows{1, 2, 3}));
         EXPECT_EQ(m.events.back(), "action 2,1");
         EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
-        EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCheckbox);
+        EXPECT_FALSE(SelectionOf(*m.v).PressedCheckBox());
         EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCell);
     }
 }
@@ -374,7 +376,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
     m.v->store().AddRow();
     m.v->store().CurrentParent = -1;
     for (std::int64_t r = 0; r < m.v->store().Count(); ++r)
-        ViewState(*m.v).CheckBoxHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::CheckBoxHitKey(r, DisplayColumn(0))] = fw::Rect(40, 2, 16, 16);
+        SelectionOf(*m.v).RecordHitArea(CellHitArea::CheckBox, r, DisplayColumn(0), fw::Rect(40, 2, 16, 16));
     GridRowsOf(*m.v).reset_rowtops(0);
     ASSERT_EQ(m.v->store().RowParent(1), 0);
     // The child's box: the parent becomes mixed.
@@ -417,7 +419,7 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
         m.v->store().AddRow();
         EXPECT_EQ(row, 1);
     };
-    ViewState(*m.v).DisclosureHitRects[ZarvoDataView::Internal::DataViewInternalsPrivate::DisclosureHitKey(1)] = fw::Rect(2, 2, 12, 16);
+    SelectionOf(*m.v).RecordHitArea(CellHitArea::Disclosure, 1, DisplayColumn(0), fw::Rect(2, 2, 12, 16));
     EXPECT_TRUE(m.PressAt(8, Mouse::Y(1)));
     EXPECT_EQ(expanded, 0);
     EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
@@ -426,7 +428,7 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
     EXPECT_TRUE(m.v->store().RowExpanded(1));
     EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationTimer);
     EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationExpanding);
-    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedDisclosure);
+    EXPECT_FALSE(SelectionOf(*m.v).PressedDisclosure());
     EXPECT_TRUE(m.Rows().empty());  // the triangle does not select
 
     ViewState(*m.v).animations.FolderAnimationpercent = 1;
@@ -526,13 +528,13 @@ TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
     for (bool cells : {false, true}) {
         SCOPED_TRACE(cells ? "cells" : "rows");
         Mouse m;
-        ViewState(*m.v).mCellSelectionMode = cells;
+        SelectionOf(*m.v).SetCellMode(cells);
         m.v->store().setRowHidden(2, true);
         GridRowsOf(*m.v).reset_rowtops(0);
         m.Click(0);
         Held held(Qt::ShiftModifier);
         m.PressAt(Mouse::X(0), 30 + 20 * 3);
-        const OptionalCell pressed = ViewState(*m.v).Find_CellFromXY(Mouse::X(0), 30 + 20 * 3, true, false);
+        const OptionalCell pressed = SelectionOf(*m.v).CellAt(Mouse::X(0), 30 + 20 * 3, true, false);
         ASSERT_TRUE(pressed);
         if (cells) {
             EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(0)));
@@ -592,7 +594,7 @@ TEST(ViewMouse, ADoubleClickReleasedBelowTheRowsNamesNoRow) {
 TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
-    ViewState(*m.v).mCellSelectionMode = true;
+    SelectionOf(*m.v).SetCellMode(true);
     PropertiesOf(*m.v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     m.v->store().MoveColumn(1, 0);
     ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();

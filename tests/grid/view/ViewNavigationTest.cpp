@@ -8,6 +8,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -28,7 +29,7 @@ struct Move {
 
 void Check(GridView& v, const std::vector<Move>& moves) {
     for (const Move& m : moves)
-        EXPECT_EQ(Show(ViewState(v).find_nextValidCell(m.start, m.columnStep, m.rowStep, m.wrap)), m.expected) << m.what;
+        EXPECT_EQ(Show(SelectionOf(v).NextCell(m.start, m.columnStep, m.rowStep, m.wrap)), m.expected) << m.what;
 }
 
 // Five rows by four columns.
@@ -104,9 +105,9 @@ TEST(ViewNavigation, OnlyFocusableCellsWhenTabbingToEditableCells) {
     for (const auto& [type, focusable] : types) {
         v->store().setCellType(0, 0, type);
         grid_fixture::SetTabToEditableCellsOnly(*v, false);
-        EXPECT_TRUE(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0))) << type;
+        EXPECT_TRUE(SelectionOf(*v).CellTakesFocus(0, DisplayColumn(0))) << type;
         grid_fixture::SetTabToEditableCellsOnly(*v, true);
-        EXPECT_EQ(ViewState(*v).Find_CellCanAcceptTabFocus(0, DisplayColumn(0)), focusable) << type;
+        EXPECT_EQ(SelectionOf(*v).CellTakesFocus(0, DisplayColumn(0)), focusable) << type;
     }
 
     for (std::int64_t c = 0; c < 4; ++c) v->setiColumnType(c, 1);
@@ -131,7 +132,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
         row = startRow;
         column = startColumn;
     };
-    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({1, 1}, 1, 0, true)), "1,1");
+    EXPECT_EQ(Show(SelectionOf(*v).NextCell({1, 1}, 1, 0, true)), "1,1");
     EXPECT_EQ(told, (std::vector<std::int64_t>{1, 1, 1, 0, 1, 2}));
 
     // Any other cell is obeyed, even a hidden one.
@@ -141,7 +142,7 @@ TEST(ViewNavigation, TheOwnerMayRedirectOrCancelTheMove) {
         row = 4;
         column = 3;
     };
-    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({0, 0}, 0, 1, false)), "4,3");
+    EXPECT_EQ(Show(SelectionOf(*v).NextCell({0, 0}, 0, 1, false)), "4,3");
 }
 
 TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
@@ -156,7 +157,7 @@ TEST(ViewNavigation, TheOwnerSeesAndSetsItsOwnColumnNumbers) {
         told = {startColumn, column};
         if (column == 0) column = 1;  // the owner's column 1: shown first
     };
-    EXPECT_EQ(Show(ViewState(*v).find_nextValidCell({0, 2}, 1, 0, false)), "0,0");
+    EXPECT_EQ(Show(SelectionOf(*v).NextCell({0, 2}, 1, 0, false)), "0,0");
     EXPECT_EQ(told, (std::vector<std::int64_t>{3, 0}));
 }
 
@@ -165,17 +166,17 @@ TEST(ViewNavigation, ColumnsAreVisibleWhenAnyPartIsInTheView) {
     auto v = OpenInputView(300, 200);
     v->mBackingScale = 2;
     grid_fixture::ColumnEdges(*v) = {0, 400, 600, 1000, 1200};  // backing pixels: edges at 0, 200, 300, 500, 600 points
-    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(0)));
-    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(1)));
-    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(2)));  // its left edge on the view's right edge
-    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(3)));
-    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(4)));  // the last entry: its left edge only
-    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(5)));
+    EXPECT_TRUE(SelectionOf(*v).ColumnShows(DisplayColumn(0)));
+    EXPECT_TRUE(SelectionOf(*v).ColumnShows(DisplayColumn(1)));
+    EXPECT_TRUE(SelectionOf(*v).ColumnShows(DisplayColumn(2)));  // its left edge on the view's right edge
+    EXPECT_FALSE(SelectionOf(*v).ColumnShows(DisplayColumn(3)));
+    EXPECT_FALSE(SelectionOf(*v).ColumnShows(DisplayColumn(4)));  // the last entry: its left edge only
+    EXPECT_FALSE(SelectionOf(*v).ColumnShows(DisplayColumn(5)));
 
     // Scrolled 200 points sideways: column 0 ends exactly at the view's left.
     v->mbounds->setLeft(-200);
-    EXPECT_FALSE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(0)));
-    EXPECT_TRUE(ViewState(*v).Find_ColumnIsVisible(DisplayColumn(3)));
+    EXPECT_FALSE(SelectionOf(*v).ColumnShows(DisplayColumn(0)));
+    EXPECT_TRUE(SelectionOf(*v).ColumnShows(DisplayColumn(3)));
 }
 
 }  // namespace

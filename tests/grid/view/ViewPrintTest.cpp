@@ -18,6 +18,7 @@
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
@@ -275,9 +276,9 @@ TEST(ViewPrint, ACellWhoseContainerPrintsItGetsNoEvents) {
 TEST(ViewPrint, RecordsCarryTheCellsLookWithFallbacks) {
     Fixture f(2, 2);
     f.view->setiCellBold(0, OwnerColumn(1), true);
-    ViewState(*f.view).setiCellFont(0, OwnerColumn(1), "Courier");
+    CellAttributesOf(*f.view).setiCellFont(0, OwnerColumn(1), "Courier");
     ViewState(*f.view).setiCellTextSize(0, OwnerColumn(1), 17);
-    ViewState(*f.view).setiCellTextColor(0, OwnerColumn(1), fw::Color::RGB(1, 2, 3));
+    CellAttributesOf(*f.view).setiCellTextColor(0, OwnerColumn(1), fw::Color::RGB(1, 2, 3));
     f.store().setCellHeight(1, 0, 45);
     fw::RecordingGraphics g(1000, 1000);
     f.Print(g, 0, 200, 1000);

@@ -6,11 +6,12 @@
 // friend that hands it to the tests that look at that state or set it up,
 // and to the benchmarks that prepare it: the view's private class as the view
 // holds it (DataViewInternalsPrivate.h), its properties (GridProperties.h),
-// its renderer and its heading strip
-// (GridRenderer.h, HeadingStrip.h) and the state those two keep to
-// themselves (GridRendererState.h, HeadingStripState.h):
+// its renderer and its heading strip (GridRenderer.h, HeadingStrip.h), the
+// state those two keep to themselves (GridRendererState.h,
+// HeadingStripState.h), and its selection and cell attributes, each through
+// its own face (GridSelection.h, GridCellAttributes.h):
 //
-//     EXPECT_EQ(ViewState(*v).gesture_.LastDragCell, std::nullopt);
+//     EXPECT_EQ(ViewState(*v).gesture_.DragCell, std::nullopt);
 //     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
@@ -18,15 +19,19 @@
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
 //     EXPECT_EQ(GridRowsOf(*v).RowTop(3), 54);
 //     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
+//     SelectionOf(*v).SetCellMode(true);
+//     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
-// PropertiesOf, LiveResize.h for LiveResizeOf, GridRows.h for GridRowsOf, the
-// rows collaborator used through its face), so that a change to one of those rebuilds only the tests
-// that reach it. They are defined once, in probe/ViewProbe.cpp (the library
-// marquell_view_probe that the grid's tests and benchmarks link).
+// PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
+// SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
+// GridRowsOf, the rows collaborator used through its face), so that a change
+// to one of those rebuilds only the tests that reach it. They are defined
+// once, in probe/ViewProbe.cpp (the library marquell_view_probe that the
+// grid's tests and benchmarks link).
 //
 // They are found by argument lookup from any view (the fixture's GridView,
 // the public control, a test's own subclass). Like the pointer they stand
@@ -46,6 +51,8 @@ struct GridRendererState;
 class GridRows;
 class HeadingStrip;
 struct HeadingStripState;
+class GridSelection;
+class GridCellAttributes;
 
 class ViewProbe {
 public:
@@ -57,6 +64,8 @@ public:
     static GridRows& Rows(const DataViewInternals& view);
     static GridProperties& Properties(const DataViewInternals& view);
     static LiveResize& Resize(const DataViewInternals& view);
+    static GridSelection& Selection(const DataViewInternals& view);
+    static GridCellAttributes& CellAttributes(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -73,5 +82,8 @@ inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::R
 inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
 // The view's live resizing (LiveResize.h).
 inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
+// The view's selection and its cell attributes, through their faces.
+inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
+inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -16,6 +16,7 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -222,7 +223,7 @@ TEST(ViewRowDrag, APressOutsideTheSelectionThatMovesNeverPicksUp) {
 TEST(ViewRowDrag, CellsAreNeverPickedUpForAReorder) {
     fw::ScopedVirtualScheduler clock;
     RowDrag d(kEight);
-    ViewState(*d.v).mCellSelectionMode = true;
+    SelectionOf(*d.v).SetCellMode(true);
     d.PressAt(50, RowDrag::Y(2));
     d.store.setSelected(2, true);  // the row itself selected as well
     clock.AdvanceMs(800);

@@ -10,6 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -29,7 +30,7 @@ protected:
         auto view = OpenView();
         Rows(view->store(), 3, {"b", "f", "a", "e", "c", "d"});
         PropertiesOf(*view).Set(&ViewSettings::mSelectionType, selectionType);
-        ViewState(*view).mCellSelectionMode = cellMode;
+        SelectionOf(*view).SetCellMode(cellMode);
         clock.AdvanceMs(100);
         view->changes = 0;
         GridRowsOf(*view).ForgetQueuedRows();
@@ -122,7 +123,7 @@ TEST_F(ViewSelectionTest, SelectAllByModeAndSelectionType) {
             EXPECT_EQ(view->iSelectedCells().size(), 17u);
             EXPECT_FALSE(view->iSelected(4, 1));
             EXPECT_TRUE(view->iSelected(4, 2));
-            EXPECT_TRUE(ViewState(*view).RowHasSelection(4));
+            EXPECT_TRUE(SelectionOf(*view).RowHasSelection(4));
         }
         clock.AdvanceMs(10);
         EXPECT_EQ(view->changes, c.changes);
@@ -137,8 +138,8 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_TRUE(view->iSelected(3, 1));
     EXPECT_TRUE(view->isCellSelected(3, DisplayColumn(1)));
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(0)));
-    EXPECT_FALSE(ViewState(*view).RowHasSelection(1));
-    EXPECT_TRUE(ViewState(*view).RowHasSelection(3));
+    EXPECT_FALSE(SelectionOf(*view).RowHasSelection(1));
+    EXPECT_TRUE(SelectionOf(*view).RowHasSelection(3));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 1}}));
     ASSERT_EQ(view->iSelectedCells().size(), 1u);
     EXPECT_EQ(view->iSelectedCells()[0], (GridCell{3, 1}));
@@ -150,11 +151,11 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_FALSE(view->iSelectable(3, -1));
     EXPECT_TRUE(view->iSelectable(3, 0));
     // In row mode a cell reads its row's selection.
-    ViewState(*view).mCellSelectionMode = false;
+    SelectionOf(*view).SetCellMode(false);
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(1)));
     view->store().setSelected(0, true);
     EXPECT_TRUE(view->isCellSelected(0, DisplayColumn(2)));
-    EXPECT_TRUE(ViewState(*view).RowHasSelection(0));
+    EXPECT_TRUE(SelectionOf(*view).RowHasSelection(0));
 }
 
 TEST_F(ViewSelectionTest, ClearingRepaintsAndRaisesNoChange) {

@@ -385,6 +385,63 @@ TEST(TableChanges, ChangesManyAgainstTheTableAreToldAsCannotTell) {
 
 // A table owns its journal: it ends with the table, and a reader of a table
 // that has ended reads nothing more.
+// Records added under keys new to the table are told as additions with the
+// record stored under each key, so that a reader takes them without looking
+// them up; any other change among them (a record changed inside, a key
+// removed or stored again, an existing record under a new key) makes them
+// changes as any, told without the records.
+TEST(TableChanges, AdditionsAloneAreToldWithTheirRecords) {
+    struct Case {
+        const char* name;
+        std::function<void(Dictionary&)> after;  // what follows the additions
+        bool onlyAdditions;
+    };
+    const Case cases[] = {
+        {"additions alone", [](Dictionary&) {}, true},
+        {"then an added record changed inside", [](Dictionary& t) { t.Value("a1").AsObject<Dictionary>()->Set("Label", "q"); }, false},
+        {"then a record changed inside", [](Dictionary& t) { t.Value("p0").AsObject<Dictionary>()->Set("Label", "q"); }, false},
+        {"then a key removed", [](Dictionary& t) { t.Remove("p1"); }, false},
+        {"then an added key stored again", [](Dictionary& t) { t.Set("a2", Variant(Record("again", "g"))); }, false},
+        {"then a present record moved to a new key", [](Dictionary& t) {
+             t.Set("b", t.Value("p2"));
+             t.Remove("p2");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = std::make_shared<Dictionary>();
+        for (int i = 0; i < 4; ++i) table->Set("p" + std::to_string(i), Variant(Record("p", "g")));
+        TableChanges records;
+        TableChanges keys(TableChanges::Follow::Keys);
+        records.Reset(table);
+        keys.Reset(table);
+        std::vector<DictionaryRef> added;
+        for (int i = 0; i < 5; ++i) {
+            added.push_back(Record("a" + std::to_string(i), "g"));
+            table->Set("a" + std::to_string(i), Variant(added.back()));
+        }
+        c.after(*table);
+        const auto told = records.Take(table);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->onlyAdditions, c.onlyAdditions);
+        if (c.onlyAdditions) {
+            ASSERT_EQ(told->added.size(), added.size());
+            ASSERT_EQ(told->keys.size(), added.size());
+            for (std::size_t i = 0; i < added.size(); ++i) {
+                EXPECT_EQ(told->keys[i].ToString(), "a" + std::to_string(i));
+                EXPECT_EQ(told->added[i], added[i]);
+            }
+        } else {
+            EXPECT_TRUE(told->added.empty());
+        }
+        // A reader of keys alone is told its changes as ever, never as additions.
+        const auto toldKeys = keys.Take(table);
+        ASSERT_TRUE(toldKeys);
+        EXPECT_FALSE(toldKeys->onlyAdditions);
+        EXPECT_TRUE(toldKeys->added.empty());
+    }
+}
+
 TEST(DictionaryJournal, EndsWithItsTable) {
     auto table = std::make_shared<Dictionary>();
     auto record = Record("r", "g");

@@ -1,7 +1,9 @@
 #include "grid/view/ViewProbe.h"
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
 
@@ -21,5 +23,11 @@ GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()-
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
 
 LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
+
+GridSelection& ViewProbe::Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
+
+GridCellAttributes& ViewProbe::CellAttributes(const DataViewInternals& view) {
+    return *view.d_func()->cellAttributes_;
+}
 
 }  // namespace ZarvoDataView::Internal
