@@ -98,7 +98,7 @@ struct PageGeometry {
 template <class View, class Column>
 PageGeometry PageGeometryOf(View& view, Column firstColumn) {
     PageGeometry g;
-    g.rowHeight = static_cast<int>(ViewState(view).RowTop(1) - ViewState(view).RowTop(0));
+    g.rowHeight = static_cast<int>(GridRowsOf(view).RowTop(1) - GridRowsOf(view).RowTop(0));
     g.headingHeight = static_cast<int>(view.Calculate_HeadingSpace(true));
     for (const auto width : view.ColumnWidths()) g.columnWidths.push_back(static_cast<int>(width));
     const std::string family = CellAttributesOf(view).CellFontAt(0, firstColumn);

@@ -29,6 +29,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -110,7 +111,7 @@ void BM_Grid_ReadAScreenAfterAChange(benchmark::State& state) {
         view.setiRowHidden(1, !view.iRowHidden(1));
         // The view lays its rows out again as its next paint does.
         view_bench::CompleteAddedRows(view);
-        benchmark::DoNotOptimize(ViewState(view).RowTop(kRows - 1));
+        benchmark::DoNotOptimize(GridRowsOf(view).RowTop(kRows - 1));
         state.ResumeTiming();
         ReadScreen(grid, kFirstRead * kReadColumns, kReadColumns);
     }

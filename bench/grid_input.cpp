@@ -38,6 +38,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -118,7 +119,7 @@ struct OpenedView {
         Paint();
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(row))); }
     // A press and release in the middle of the first column of the row at
     // the top of the view, with `modifiers` held.
     void ClickTopRow(Qt::KeyboardModifiers modifiers) {

@@ -49,6 +49,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
@@ -146,7 +147,7 @@ struct OpenedView {
     void Show(const DataSourceRef& store) {
         view->StopAnimating();
         view->iSetDataSource(store);
-        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        GridRowsOf(*view).LayOutNow();
         view->setScrollPositionY(0);
         Paint();
     }

@@ -56,6 +56,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
@@ -133,7 +134,7 @@ struct OpenedView {
         view->setiHasHeading(true);
         view->setiHeadingHeight(-1);  // the standard height
         view->iSetDataSource(store);
-        ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+        GridRowsOf(*view).LayOutNow();
         frame = fw::Picture::Create(kViewWidth, kViewHeight);
         Paint();
     }
@@ -142,7 +143,7 @@ struct OpenedView {
     }
     void Paint() { view->PaintInto(*frame->Graphics()); }
     // The content position that puts `row` at the top.
-    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(row))); }
+    void ScrollToRow(std::int64_t row) { view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(row))); }
     // One page: the view's height below the heading.
     double Page() const {
         return static_cast<double>(kViewHeight - view->Calculate_HeadingSpace(true));
@@ -192,7 +193,7 @@ BENCHMARK(BM_View_FullFrameWarm_Row900000)->Unit(benchmark::kMillisecond);
 void BM_View_ScrollOnePage(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(ViewState(*v.view).RowTop(kRows - 1)) - page;
+    const double end = static_cast<double>(GridRowsOf(*v.view).RowTop(kRows - 1)) - page;
     double y = 0;
     v.ScrollToRow(0);
     v.Paint();
@@ -210,7 +211,7 @@ BENCHMARK(BM_View_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_View_Scroll10000Rows(benchmark::State& state) {
     OpenedView& v = View();
     const double page = v.Page();
-    const double end = static_cast<double>(ViewState(*v.view).RowTop(kScrolledRows));
+    const double end = static_cast<double>(GridRowsOf(*v.view).RowTop(kScrolledRows));
     for (auto _ : state) {
         state.PauseTiming();
         v.view->DropCaches();

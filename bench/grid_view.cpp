@@ -32,6 +32,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -149,8 +150,8 @@ void BM_View_BindAndLayOut(benchmark::State& state) {
         state.ResumeTiming();
         view.iSetDataSource(big);
         view_bench::CompleteAddedRows(view);
-        const std::int64_t last = ViewState(view).RowTop(kRows - 1);
-        benchmark::DoNotOptimize(ViewState(view).RowFromY(last + 1, true));
+        const std::int64_t last = GridRowsOf(view).RowTop(kRows - 1);
+        benchmark::DoNotOptimize(GridRowsOf(view).RowFromY(last + 1, true));
     }
 }
 BENCHMARK(BM_View_BindAndLayOut)->Unit(benchmark::kMillisecond);
@@ -196,10 +197,10 @@ void BM_View_ExpandFolder(benchmark::State& state) {
     }
     for (auto _ : state) {
         SetExpanded(view, 0, true);
-        benchmark::DoNotOptimize(ViewState(view).RowTop(kChildren));
+        benchmark::DoNotOptimize(GridRowsOf(view).RowTop(kChildren));
         state.PauseTiming();
         SetExpanded(view, 0, false);
-        ViewState(view).RowTop(1);
+        GridRowsOf(view).RowTop(1);
         state.ResumeTiming();
     }
     SetExpanded(view, 0, true);
@@ -245,8 +246,8 @@ void BM_View_RowFromY_HiddenRows(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
     view_bench::CompleteAddedRows(view);
-    const std::int64_t y = ViewState(view).RowTop(kRows - 1) + 1;
-    for (auto _ : state) benchmark::DoNotOptimize(ViewState(view).RowFromY(y, true));
+    const std::int64_t y = GridRowsOf(view).RowTop(kRows - 1) + 1;
+    for (auto _ : state) benchmark::DoNotOptimize(GridRowsOf(view).RowFromY(y, true));
 }
 BENCHMARK(BM_View_RowFromY_HiddenRows)->Unit(benchmark::kMicrosecond);
 
@@ -254,10 +255,10 @@ void BM_View_RowFromY_HiddenRowsFirstLookup(benchmark::State& state) {
     BenchView& view = *View().view;
     view.iSetDataSource(HiddenRowsStore());
     view_bench::CompleteAddedRows(view);
-    const std::int64_t y = ViewState(view).RowTop(kRows - 1) + 1;
+    const std::int64_t y = GridRowsOf(view).RowTop(kRows - 1) + 1;
     for (auto _ : state) {
-        ViewState(view).reset_rowtops(0);
-        benchmark::DoNotOptimize(ViewState(view).RowFromY(y, true));
+        GridRowsOf(view).reset_rowtops(0);
+        benchmark::DoNotOptimize(GridRowsOf(view).RowFromY(y, true));
     }
 }
 BENCHMARK(BM_View_RowFromY_HiddenRowsFirstLookup)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
 
@@ -12,7 +13,7 @@ using ZarvoDataView::Internal::ViewSettings;
 namespace view_bench {
 
 void CompleteAddedRows(ZarvoDataView::Internal::DataViewInternals& view) {
-    ViewState(view).HandleTimer_AddRowComplete(*ViewState(view).AddRowCompleteTimer);
+    GridRowsOf(view).LayOutNow();
 }
 
 void SetSelectionType(ZarvoDataView::Internal::DataViewInternals& view, std::int64_t type) {

@@ -150,7 +150,7 @@ void DataView::setCellState(std::int64_t row, std::int64_t column, std::int64_t 
 }
 std::int64_t DataView::CellHeight(std::int64_t row, std::int64_t column) { return iCellHeight(row, column); }
 void DataView::setCellHeight(std::int64_t row, std::int64_t column, bool animate, std::int64_t height) {
-    d_->setiCellHeight(row, column, animate, height);
+    d_->rows_.setiCellHeight(row, column, animate, height);
 }
 std::int64_t DataView::CellTextHeight(std::int64_t row, std::int64_t column, std::int64_t width) {
     return iCellTextHeight(row, column, width);

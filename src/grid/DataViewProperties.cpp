@@ -21,7 +21,7 @@ void DataView::setListIndex(std::int64_t value) {
     if (!IsOpen()) return;
     setiListIndex(value);
 }
-std::int64_t DataView::LastIndex() { return d_->iLastIndex(); }
+std::int64_t DataView::LastIndex() { return d_->rows_.iLastIndex(); }
 Internal::OptionalCell DataView::FocusedCell() { return iFocusedCell(); }
 void DataView::setFocusedCell(const Internal::OptionalCell& value) { setiFocusedCell(value); }
 double DataView::EditDelay() { return iEditDelay(); }
@@ -46,8 +46,8 @@ std::int64_t DataView::CellPadding() { return iCellPadding(); }
 void DataView::setCellPadding(std::int64_t value) { setiCellPadding(value); }
 bool DataView::Hierarchical() { return iHierarchical(); }
 void DataView::setHierarchical(bool value) { iHierarchical(value); }
-bool DataView::ChildrenPersist() { return d_->iChildrenPersist(); }
-void DataView::setChildrenPersist(bool value) { d_->setiChildrenPersist(value); }
+bool DataView::ChildrenPersist() { return d_->rows_.iChildrenPersist(); }
+void DataView::setChildrenPersist(bool value) { d_->rows_.setiChildrenPersist(value); }
 bool DataView::AutomaticCheckBoxes() { return d_->iAutomaticCheckBoxes(); }
 void DataView::setAutomaticCheckBoxes(bool value) { setiAutomaticCheckBoxes(value); }
 std::string DataView::GroupHideText() { return iGroupHideText(); }

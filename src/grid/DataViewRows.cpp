@@ -9,7 +9,7 @@ namespace ZarvoDataView {
 void DataView::AddRow(const std::vector<std::string>& texts) { iAddRow(texts); }
 void DataView::AddRow(const std::vector<fw::Variant>& values) { iAddRow(values); }
 void DataView::AddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& values) {
-    d_->iAddRows(texts, values);
+    d_->rows_.iAddRows(texts, values);
 }
 void DataView::AddChildRow(std::int64_t parent, const std::vector<std::string>& texts) { iAddChildRow(parent, texts); }
 void DataView::AddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
@@ -42,10 +42,10 @@ void DataView::InsertFolder(std::int64_t row, const std::string& text, std::int6
     iInsertFolder(row, text, indent);
 }
 void DataView::InsertChildRows(std::int64_t parent, std::int64_t row, Internal::ChildRows rows) {
-    d_->iInsertChildRows(parent, row, std::move(rows));
+    d_->rows_.iInsertChildRows(parent, row, std::move(rows));
 }
 void DataView::InsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, Internal::ChildRows rows) {
-    d_->iInsertChildRowsAt(parent, at, std::move(rows));
+    d_->rows_.iInsertChildRowsAt(parent, at, std::move(rows));
 }
 void DataView::RemoveRow(std::int64_t row) { iRemoveRow(row); }
 void DataView::DeleteAllRows() { iDeleteAllRows(); }
@@ -56,28 +56,28 @@ void DataView::setExpanded(std::int64_t row, bool value) { setiRowExpanded(row, 
 bool DataView::RowExpanded(std::int64_t row) { return iRowExpanded(row); }
 void DataView::setRowExpanded(std::int64_t row, bool value) { setiRowExpanded(row, value); }
 std::int64_t DataView::RowDepth(std::int64_t row) { return iRowDepth(row); }
-void DataView::setRowDepth(std::int64_t row, std::int64_t value) { d_->setiRowDepth(row, value); }
+void DataView::setRowDepth(std::int64_t row, std::int64_t value) { d_->rows_.setiRowDepth(row, value); }
 std::int64_t DataView::RowHeight(std::int64_t row) { return iRowHeight(row); }
-void DataView::setRowHeight(std::int64_t row, std::int64_t value) { d_->setiRowHeight(row, value); }
+void DataView::setRowHeight(std::int64_t row, std::int64_t value) { d_->rows_.setiRowHeight(row, value); }
 bool DataView::RowHidden(std::int64_t row) { return iRowHidden(row); }
 void DataView::setRowHidden(std::int64_t row, bool value) { setiRowHidden(row, value); }
 bool DataView::RowIsFolder(std::int64_t row) { return iRowIsFolder(row); }
 void DataView::setRowIsFolder(std::int64_t row, bool value) { setiRowIsFolder(row, value); }
 bool DataView::RowIsGroup(std::int64_t row) { return iRowIsGroup(row); }
 void DataView::setRowIsGroup(std::int64_t row, bool value) { setiRowIsGroup(row, value); }
-fw::ObjectRef DataView::RowPicture(std::int64_t row) { return d_->iRowPicture(row); }
-void DataView::setRowPicture(std::int64_t row, const fw::ObjectRef& value) { d_->setiRowPicture(row, value); }
+fw::ObjectRef DataView::RowPicture(std::int64_t row) { return d_->rows_.iRowPicture(row); }
+void DataView::setRowPicture(std::int64_t row, const fw::ObjectRef& value) { d_->rows_.setiRowPicture(row, value); }
 fw::Variant DataView::RowTag(std::int64_t row) { return iRowTag(row); }
-void DataView::setRowTag(std::int64_t row, const fw::Variant& value) { d_->setiRowTag(row, value); }
+void DataView::setRowTag(std::int64_t row, const fw::Variant& value) { d_->rows_.setiRowTag(row, value); }
 bool DataView::GroupSuppressShowHideText(std::int64_t row) { return iGroupSuppressShowHideText(row); }
-void DataView::setGroupSuppressShowHideText(std::int64_t row, bool value) { d_->setiGroupSuppressShowHideText(row, value); }
+void DataView::setGroupSuppressShowHideText(std::int64_t row, bool value) { d_->rows_.setiGroupSuppressShowHideText(row, value); }
 
 std::int64_t DataView::ListCount() { return iListCount(); }
-void DataView::setListCount(std::int64_t count) { d_->setiListCount(count); }
+void DataView::setListCount(std::int64_t count) { d_->rows_.setiListCount(count); }
 std::string DataView::List(std::int64_t row) { return Cell(row, 0); }
 void DataView::setList(std::int64_t row, const std::string& text) { setCell(row, 0, fw::Variant(text)); }
-bool DataView::RowIsVisible(std::int64_t row) { return d_->iRowIsVisible(row); }
-bool DataView::HasCellHeights() { return d_->iHasCellHeights(); }
+bool DataView::RowIsVisible(std::int64_t row) { return d_->rows_.iRowIsVisible(row); }
+bool DataView::HasCellHeights() { return d_->rows_.iHasCellHeights(); }
 void DataView::UnhideAllRows() { iUnhideAllRows(); }
 
 }  // namespace ZarvoDataView

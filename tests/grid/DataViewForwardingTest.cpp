@@ -15,6 +15,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -185,7 +186,7 @@ TEST(DataViewForwarding, RowsFoldersAndGroups) {
              [](TestGrid& g) {
                  auto picture = fw::Picture::Create(4, 4);
                  g.setRowPicture(1, picture);
-                 return S(ViewState(g).iRowPicture(1) == picture) + S(g.RowPicture(1) == picture);
+                 return S(GridRowsOf(g).iRowPicture(1) == picture) + S(g.RowPicture(1) == picture);
              },
              "truetrue"},
             {"List and Cell",
@@ -205,8 +206,8 @@ TEST(DataViewForwarding, RowsFoldersAndGroups) {
              [](TestGrid& g) {
                  g.setiRowHidden(1, true);
                  g.UnhideAllRows();
-                 return S(g.RowIsVisible(0) == ViewState(g).iRowIsVisible(0)) + " " +
-                        S(g.HasCellHeights() == ViewState(g).iHasCellHeights()) + " " + S(g.iRowHidden(1));
+                 return S(g.RowIsVisible(0) == GridRowsOf(g).iRowIsVisible(0)) + " " +
+                        S(g.HasCellHeights() == GridRowsOf(g).iHasCellHeights()) + " " + S(g.iRowHidden(1));
              },
              "true true false"},
         },
@@ -243,7 +244,7 @@ TEST(DataViewForwarding, Cells) {
             {"Cell",
              [](TestGrid& g) {
                  g.setCell(1, 1, fw::Variant("new"));
-                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(ViewState(g).InvalidRows.count(1) == 1);
+                 return g.iCell(1, 1) + " " + g.Cell(1, 1) + " " + S(GridRowsOf(g).QueuedRows().count(1) == 1);
              },
              "new new true"},
             {"CellValue",
@@ -500,10 +501,10 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "truetruetruetrue"},
             {"invalidation",
              [](TestGrid& g) {
-                 ViewState(g).InvalidRows.clear();
+                 GridRowsOf(g).ForgetQueuedRows();
                  g.InvalidateRow(2);
                  g.InvalidateCell(1, 0);
-                 return S(static_cast<std::int64_t>(ViewState(g).InvalidRows.size()));
+                 return S(static_cast<std::int64_t>(GridRowsOf(g).QueuedRows().size()));
              },
              "2"},
             {"Copy as the view copies",

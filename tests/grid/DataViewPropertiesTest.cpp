@@ -12,6 +12,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -182,7 +183,7 @@ TEST(DataViewProperties, SomeSettersWaitForTheControlToOpen) {
         auto grid = OpenGrid(300, 200);
         Fill(*grid, 3, 100);
         grid->iAddRow();  // the rows laid out
-        ViewState(*grid).AddRowCompleteTimer->Action(*ViewState(*grid).AddRowCompleteTimer);
+        GridRowsOf(*grid).LayoutTimer()->Action(*GridRowsOf(*grid).LayoutTimer());
         c.set(*grid);
         EXPECT_EQ(c.get(*grid), c.afterOpen);
     }

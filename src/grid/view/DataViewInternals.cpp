@@ -50,6 +50,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      rows_(*hosts_, *hosts_, iDataSource, animations),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
@@ -94,7 +95,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
 
     iSetDataSource(std::make_shared<DataSource>());
 
-    d_->AddRowCompleteTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddRowComplete);
+    d_->rows_.MakeTimers();
     d_->AddColumnCompleteTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_AddColumnComplete);
     d_->ChangeTimer = MakeTimer(10, d_.get(), &DataViewInternalsPrivate::HandleTimer_RaiseChange);
     d_->HoldingTimer = MakeTimer(800, d_.get(), &DataViewInternalsPrivate::HandleTimer_HoldingMouse);
@@ -103,7 +104,6 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     d_->renderer_->DropRowCaches(RowCaches::Segments);
     d_->heading_->RenewCache();
 
-    d_->RowInvalidateTimer = MakeTimer(5, d_.get(), &DataViewInternalsPrivate::HandleTimer_InvalidateRows);
     d_->zoomRerenderTimer = MakeTimer(100, d_.get(), &DataViewInternalsPrivate::HandleTimer_ZoomReRender);
 
     setAcceptFocus(true);
@@ -116,8 +116,9 @@ DataViewInternals::~DataViewInternals() {
     // The store's reference to this view dies first; timers are owned here,
     // so none of their firings can reach the view once it is gone.
     d_->ReleaseHostReference();
-    for (auto* t : {&d_->AddRowCompleteTimer, &d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
-                    &d_->RowInvalidateTimer, &d_->zoomRerenderTimer}) {
+    d_->rows_.DetachTimers();
+    for (auto* t : {&d_->AddColumnCompleteTimer, &d_->ChangeTimer, &d_->HoldingTimer, &d_->HoveringTimer,
+                    &d_->zoomRerenderTimer}) {
         if (*t) {
             (*t)->Action = nullptr;
             (*t)->setMode(0);
@@ -183,8 +184,8 @@ void DataViewInternalsPrivate::ViewClose() {
     editing_->Edit(std::nullopt);
     ZarvoRaise(q->CloseEvent);
 
-    for (auto* t : {&AddRowCompleteTimer, &ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer,
-                    &RowInvalidateTimer}) {
+    rows_.StopTimers();
+    for (auto* t : {&ChangeTimer, &HoldingTimer, &HoveringTimer, &zoomRerenderTimer}) {
         if (*t) (*t)->setMode(0);
     }
     liveResize_.Stop();
@@ -236,10 +237,10 @@ void DataViewInternalsPrivate::ViewLostFocus() {
 void DataViewInternalsPrivate::ViewEnableMenuItems() { ZarvoRaise(q->EnableMenuItems); }
 
 bool DataViewInternalsPrivate::ViewPreRender() {
-    if (animations.CellHeightAnimationTimer) HandleTimer_CellHeightAnimation();
+    if (rows_.CellHeightsAnimating()) rows_.StepCellHeights();
     if (animations.DragRowAnimationTimer) HandleTimer_DragRowAnimation();
-    if (animations.FolderAnimationTimer) HandleTimer_FolderAnimation();
-    return animations.CellHeightAnimationTimer || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
+    if (animations.FolderAnimationTimer) rows_.StepFolderAnimation();
+    return rows_.CellHeightsAnimating() || animations.DragRowAnimationTimer || animations.FolderAnimationTimer || heading_->ColumnsMoving();
 }
 
 void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {

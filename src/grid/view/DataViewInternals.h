@@ -145,7 +145,7 @@ public:
     // Rows: adding, removing, folders, row attributes and heights
     // =====================================================================
 
-    // Added rows are laid out once per burst (AddRowCompleteTimer).
+    // Added rows are laid out once per burst (the rows' layout pass, GridRows.h).
     virtual void iAddRow();
     virtual void iAddRow(const std::vector<std::string>& texts);
     virtual void iAddRow(const std::string& text);

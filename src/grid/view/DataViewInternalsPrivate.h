@@ -10,11 +10,11 @@
 // d_->animations: ViewAnimations, d_->editDrag: EditDragState, d_->cascade:
 // CheckCascade, d_->pictures: ControlPictures; a field is named through its
 // record, d_->sizing.mAllowsOverflow) and the collaborators that own the
-// rest of its state (the properties with the settings record, the layouts,
-// the coverage, the heading strip with its press and sort indicator, the
-// input controller, the selection with its hit test, the cell attributes,
-// the cell editing, the column records, the renderer and the pointer
-// gesture).
+// rest of its state (the properties with the settings record, the column
+// layout, the rows with their layout and batching (GridRows.h), the
+// coverage, the heading strip with its press and sort indicator, the input
+// controller, the selection with its hit test, the cell attributes, the cell
+// editing, the column records, the renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -51,6 +51,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/EditDragState.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
@@ -165,26 +166,17 @@ struct DataViewInternalsPrivate {
     // The column records (ColumnRecords.h): their number, insertion and
     // removal, lookups and attributes.
     std::unique_ptr<ColumnRecords> columns_;
-    RowLayout rowLayout_;
     CellCoverage coverage_;
+    // The rows as laid out, with the row layout pass, the rows queued for a
+    // repaint, the sort and the folders (GridRows.h).
+    GridRows rows_;
     // The selection mode, the hit test with the painted hit areas, keyboard
     // moves and drag selection (GridSelection.h).
     std::unique_ptr<GridSelection> selection_;
     // The cell attributes' getters and setters (GridCellAttributes.h).
     std::unique_ptr<GridCellAttributes> cellAttributes_;
     // ---- timers (owned by the view; none runs after construction) ----
-    std::shared_ptr<TimerKRM> AddRowCompleteTimer, AddColumnCompleteTimer, ChangeTimer, HoldingTimer,
-        HoveringTimer, RowInvalidateTimer, zoomRerenderTimer;
-    // The rows as the owner's last sort (SortRowsNow) left them: their IDs
-    // in display order, by the sort column and direction then; forgotten
-    // when a cell changes. A layout after it with the rows still so takes
-    // them as sorted.
-    struct SortedRows {
-        bool valid = false;
-        std::int64_t column = -1;
-        bool descending = false;
-        std::vector<std::uint32_t> ids;
-    } sortedRows_;
+    std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     fw::Rect ScrollerBounds{0, 0, 100, 100};
     std::int64_t mLockedRowCount = 0;
     std::int64_t mLockedColumnCount = 0;
@@ -194,7 +186,6 @@ struct DataViewInternalsPrivate {
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
     // ---- per-cell records ----
-    std::set<std::int64_t> InvalidRows;
     std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor (CellEditing.h): the editor with the edited cell,
     // the date choice, the Edit menu's commands and the clipboard's text ----
@@ -247,15 +238,7 @@ struct DataViewInternalsPrivate {
     bool RowBGIsOdd(std::int64_t row);
     fw::Color RowBGColor(std::int64_t row);
     // ---- ViewBatching.cpp ----
-    // The row layout pass (AddRowCompleteTimer's action): one firing for a
-    // burst of added rows.
-    void HandleTimer_AddRowComplete(TimerKRM& t);
-    void HandleTimer_InvalidateRows(TimerKRM& t);
     void HandleTimer_RaiseChange(TimerKRM& t);
-    void SortRowsForLayout();
-    // Whether the rows stand as the owner's last sort left them, by the
-    // same column and direction, no cell changed since (sortedRows_).
-    bool StillSorted() const;
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
     void DropRowPictures();
@@ -336,23 +319,9 @@ struct DataViewInternalsPrivate {
     // The area in which the content scrolls: right of the locked columns,
     // below the heading.
     fw::Rect Calculate_ScrollerBounds();
-    // Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
-    // rows hidden only for a drag count as visible), else iRowHeight.
-    std::int64_t RowHeightBase(std::int64_t row, bool dragHiddenVisible);
-    // The locked rows' height: the top of the first unlocked row, zoomed with `scaled`.
-    std::int64_t Calculate_LockedRowSpace(bool scaled);
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
 
-    // Rows: unzoomed points from row 0's top; a row's content top is its top + heading space / lZoom.
-    std::int64_t RowTop(std::int64_t row);
-    // The laid-out height of rows first .. last (RowLayout::RowsHeight).
-    std::int64_t RowsHeight(std::int64_t first, std::int64_t last);
-    // Forgets the row tops from `row` on (RowLayout::reset_rowtops); the
-    // accessible tree hears that the rows moved.
-    void reset_rowtops(std::int64_t row);
-    std::int64_t RowFromY(std::int64_t y, bool clampToCount);
-    bool RowHasCellHeight(std::int64_t row) const;
     void AdjustScrollingLayerSize();
     // The cell's rectangle in content points (display column).
     fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
@@ -477,49 +446,9 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- ViewRowHeights.cpp ----
-    std::int64_t EffectiveRowHeight(std::int64_t row, bool measure, const std::vector<std::int64_t>& columns,
-                                    const std::vector<std::int64_t>& widths, std::int64_t width);
-    void HandleTimer_CellHeightAnimation();
-    void setiRowHeight(std::int64_t row, std::int64_t height);
-    void setiCellHeight(std::int64_t row, OwnerColumn column, bool animate, std::int64_t height);
     // ---- ViewRows.cpp ----
-    // After a row was added: the row tops past it forgotten when it landed
-    // inside the cached ones, the row-complete pass armed.
-    void NoteRowAdded();
-    // Drops the pictures of `row` and of every row after it.
-    void Clear_CachedRowsAfter(std::int64_t row);
-    // The owner's sort (adjacent exchanges; ViewRows.cpp says how it ends),
-    // and its work, answering the first row that changed place (-1 none).
-    void doCompareRowsSort();
-    std::int64_t RunCompareRowsSort();
-    // One frame of the folder animation (the pre-render step calls it while
-    // FolderAnimationTimer is set); the number of rows in the store.
-    void HandleTimer_FolderAnimation();
-    std::int64_t RowCount() const;
-
-    void doSort(TimerKRM* timer = nullptr);
-    // Expands the folder at `row`, letting the owner add its children (ExpandRow).
-    void doExpandRow(std::int64_t row);
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
-    void iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags);
-    // The store's InsertChildRows, laid out once: row tops forgotten and
-    // row pictures dropped from `row` on, the row-complete pass armed.
-    void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
-    // The store's InsertChildRowsAt, laid out once from the first place on.
-    void iInsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, ChildRows rows);
-    void setiListCount(std::int64_t n);
-    std::int64_t iLastIndex() const;
-    bool iHasCellHeights() const;
-    bool iChildrenPersist() const;
-    void setiChildrenPersist(bool on);
-    void setiRowDepth(std::int64_t row, std::int64_t depth);
-    fw::ObjectRef iRowPicture(std::int64_t row) const;
-    void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
-    void setiRowTag(std::int64_t row, const fw::Variant& tag);
-    bool iRowIsVisible(std::int64_t row);
-    void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
     // ---- ViewScrolling.cpp ----
     void LayOutAfterSizeChange();
     void ViewResizing();

@@ -90,7 +90,7 @@ bool DataViewInternalsPrivate::RowBGIsOdd(std::int64_t row) {
     const DataSource& store = *iDataSource;
     if (!store.hasHiddenRows() && !store.iHierarchical) return row % 2 == 0;
 
-    std::vector<bool>& sequence = rowLayout_.RowBGSequence;
+    std::vector<bool>& sequence = rows_.StripeSequence();
     const std::int64_t known = static_cast<std::int64_t>(sequence.size());
     if (row < known) return !sequence[static_cast<std::size_t>(row)];
 

@@ -1,17 +1,21 @@
-// The batching timers, the store's notifications and invalidation of the grid view.
+// The batching timers, the store's notifications and invalidation of the grid view,
+// and what the rows (GridRows.h) ask of the view.
 //
-// A change that needs a row layout, a column layout, a row repaint or the
-// Change event only arms the single-shot timer of that work; the timer's
-// action does the work once for the whole burst. Nothing here yields to the
+// A change that needs a column layout or the Change event only arms the
+// single-shot timer of that work (the row layout and the row repaints are
+// batched by GridRows); the timer's action does the work once for the
+// whole burst (columns 10 ms, Change 10 ms). Nothing here yields to the
 // event loop: a timer action runs to its end, so no other code changes the
 // rows or the records it works on while it runs.
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/ViewHosts.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
@@ -30,29 +34,10 @@ void Arm(const std::shared_ptr<TimerKRM>& timer) {
 
 // ---------------------------------------------------------------- timers
 
-// The four batching timers' actions. Each is a single-shot timer armed by
-// the operations that need its work; a burst of armings ends in one firing,
-// one period after the last (rows 5 ms, columns 10 ms, row repaints 5 ms,
-// Change 10 ms). The row layout is also run directly, with
-// AddRowCompleteTimer, where an operation needs it at once.
-void DataViewInternalsPrivate::HandleTimer_AddRowComplete(TimerKRM& t) {
-    t.setMode(0);  // a direct call cancels the pending firing
-    if (!iDataSource) return;
-    SortRowsForLayout();
-    AdjustScrollingLayerSize();
-    FindAllCellOverlaps();
-    FindAllSpannedCells();
-    q->Calculate_ColumnWidths();
-    q->InvalidateAllCells();
-    q->Invalidate();
-    heading_->DropColumnPictures();
-    GridAccessibility::LaidOut(*q);
-}
-
 void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     t.setMode(0);
     if (!iDataSource) return;
-    SortRowsForLayout();
+    rows_.SortRowsForLayout();
     q->Calculate_ColumnWidths();
     FindAllCellOverlaps();
     FindAllSpannedCells();
@@ -65,25 +50,6 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     q->AdjustBounds(nullptr);
     ScrollerBounds = Calculate_ScrollerBounds();
     GridAccessibility::LaidOut(*q);
-}
-
-// Repaints the rows recorded in InvalidRows. It takes the whole record
-// first and works on that, so rows invalidated while it runs stay
-// recorded (and the timer armed) for the next firing.
-void DataViewInternalsPrivate::HandleTimer_InvalidateRows(TimerKRM&) {
-    // Without a content size or a store the rows stay recorded for a later
-    // firing.
-    if (!q->mScrollingLayerSize) return;
-    if (!iDataSource) return;
-    // The record is taken before any work: a row invalidated while the rows
-    // are repainted (by an event the repaint raises) lands in the new record
-    // and re-arms the timer, instead of being forgotten with this batch.
-    std::set<std::int64_t> rows;
-    rows.swap(InvalidRows);
-    for (std::int64_t row : rows) q->RepaintQueuedRow(row);
-    q->Refresh();
-    heading_->DropColumnPictures();
-    GridAccessibility::RowsRepainted(*q, rows);
 }
 
 // The repaint of one queued row: its pictures dropped (and, once the view
@@ -102,29 +68,6 @@ void DataViewInternalsPrivate::HandleTimer_RaiseChange(TimerKRM&) {
 
 // Arms ChangeTimer: Change is raised once for a burst of selection changes.
 void DataViewInternalsPrivate::doRaiseChangeEvent() { Arm(ChangeTimer); }
-
-// The row layout's and column layout's re-sort by the heading strip's sort
-// column (when it names a column): the store's column sort in the
-// direction the strip's SortDescending gives, for more than one row.
-void DataViewInternalsPrivate::SortRowsForLayout() {
-    if (heading_->SortIndicator() < 0 || heading_->SortIndicator() >= q->iColumnCount()) return;
-    if (StillSorted()) return;
-    doSort();
-}
-
-bool DataViewInternalsPrivate::StillSorted() const {
-    const auto& sorted = sortedRows_;
-    if (!sorted.valid || sorted.column != heading_->SortIndicator() ||
-        sorted.descending != heading_->SortDescending()) {
-        return false;
-    }
-    const DataSource& store = q->Store();
-    if (static_cast<std::size_t>(store.Count()) != sorted.ids.size()) return false;
-    for (std::int64_t row = 0; row < store.Count(); ++row) {
-        if (store.Rows(row) != sorted.ids[static_cast<std::size_t>(row)]) return false;
-    }
-    return true;
-}
 
 // ---------------------------------------------------------------- invalidation
 
@@ -145,12 +88,9 @@ void DataViewInternals::InvalidateAllCells() {
     Invalidate();
 }
 
-// Records the row in InvalidRows and arms RowInvalidateTimer; any row
-// number is accepted.
-void DataViewInternals::iInvalidateRow(std::int64_t row) {
-    d_->InvalidRows.insert(row);
-    Arm(d_->RowInvalidateTimer);
-}
+// Queues the row for the rows' batched repaint (GridRows::QueueRepaint);
+// any row number is accepted.
+void DataViewInternals::iInvalidateRow(std::int64_t row) { d_->rows_.QueueRepaint(row); }
 
 // The cell's whole row is queued (the column plays no part).
 void DataViewInternals::iInvalidateCell(std::int64_t row, OwnerColumn) {
@@ -187,7 +127,7 @@ void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
 // ---------------------------------------------------------------- the store's notifications
 
 void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64_t column, bool scrollIntoView) {
-    d_->sortedRows_.valid = false;
+    d_->rows_.ForgetSort();
     // The store reports display columns; only the row is queued.
     iInvalidateRow(row);
     if (scrollIntoView) d_->ScrollStoreCellIntoView(row, DisplayColumn(column));
@@ -195,13 +135,13 @@ void DataViewInternals::HandeDataSource_CellChanged(std::int64_t row, std::int64
 
 void DataViewInternals::HandeDataSource_ColumnAdded(std::int64_t) { Arm(d_->AddColumnCompleteTimer); }
 
-void DataViewInternals::HandeDataSource_CountChanged() { Arm(d_->AddRowCompleteTimer); }
+void DataViewInternals::HandeDataSource_CountChanged() { d_->rows_.ArmLayout(); }
 
 void DataViewInternals::HandeDataSource_DataChanged() {
-    d_->sortedRows_.valid = false;
+    d_->rows_.ForgetSort();
     InvalidateAllCells();
     d_->heading_->RenewCache();
-    Arm(d_->AddRowCompleteTimer);
+    d_->rows_.ArmLayout();
 }
 
 void DataViewInternals::HandeDataSource_RowChanged(std::int64_t row, bool scrollIntoView) {
@@ -217,5 +157,124 @@ void DataViewInternalsPrivate::ScrollStoreCellIntoView(std::int64_t row, Display
 }
 
 const DataSource* DataViewInternals::HostedDataSource() const { return d_->iDataSource.get(); }
+
+// ---------------------------------------------------------------- what the rows ask of the view
+
+void DataViewInternals::Hosts::RowsMoved() { GridAccessibility::RowsMoved(view); }
+void DataViewInternals::Hosts::RowsInvalidateAll() { view.InvalidateAllCells(); }
+void DataViewInternals::Hosts::RowsRedraw() { view.Invalidate(); }
+void DataViewInternals::Hosts::RowsInvalidateRow(std::int64_t row) { view.iInvalidateRow(row); }
+void DataViewInternals::Hosts::RowsDropPicture(std::int64_t row) { view.d_->renderer_->DropCachedRow(row); }
+
+std::int64_t DataViewInternals::Hosts::RowsPictureBudget() const {
+    const GridRenderer& renderer = *view.d_->renderer_;
+    return static_cast<std::int64_t>(renderer.RowCacheEntryCount()) + renderer.CacheRowCountLimit();
+}
+
+std::int64_t DataViewInternals::Hosts::RowsSortColumn() const { return view.d_->heading_->SortIndicator(); }
+bool DataViewInternals::Hosts::RowsSortDescending() const { return view.d_->heading_->SortDescending(); }
+
+// The owner sorts when its comparison of rows 0 and 1 by the sort column
+// answers true (a failure of the handler reaches the caller).
+bool DataViewInternals::Hosts::RowsOwnerSorts() {
+    if (!view.CompareRows) return false;
+    const OwnerColumn column = view.mapColumnGet(DisplayColumn(view.d_->heading_->SortIndicator()));
+    std::int64_t probe = 0;
+    return view.CompareRows(0, 1, column.value, probe);
+}
+
+void DataViewInternals::Hosts::RowsOwnerCompare(std::int64_t row1, std::int64_t row2, std::int64_t& result) {
+    const OwnerColumn column = view.mapColumnGet(DisplayColumn(view.d_->heading_->SortIndicator()));
+    ZarvoRaise(view.CompareRows, false, row1, row2, column.value, result);
+}
+
+// After a sort: spans and overlaps found again, every row picture dropped,
+// an edit in progress follows its row.
+void DataViewInternals::Hosts::RowsSorted(bool overlaps) {
+    DataViewInternalsPrivate& d = *view.d_;
+    if (overlaps) d.FindAllCellOverlaps();
+    d.FindAllSpannedCells();
+    view.InvalidateAllCells();
+
+    const std::int64_t edited = d.editing_->EditedRowID();
+    if (edited > 0 && edited < DataSource::kMarkerRowID && d.gesture_.LastClickedCell) {
+        const std::int64_t n = view.Store().RowByID(static_cast<std::uint32_t>(edited));
+        if (n >= 0) {
+            view.iScrollCellIntoView(n, view.mapColumnGet(DisplayColumn(d.gesture_.LastClickedCell->column)), -1);
+            const GridCell moved{n, d.gesture_.LastClickedCell->column};
+            if (d.editing_->EditedCell()) d.editing_->Edit(moved);
+            d.gesture_.LastClickedCell = moved;
+            if (view.FocusedCell()) view.setFocusedCell(moved);
+        }
+    }
+}
+
+// The layout pass after its sort: the content height, spans and overlaps,
+// the column widths, every row picture and the heading's dropped.
+void DataViewInternals::Hosts::RowsLaidOut() {
+    DataViewInternalsPrivate& d = *view.d_;
+    d.AdjustScrollingLayerSize();
+    d.FindAllCellOverlaps();
+    d.FindAllSpannedCells();
+    view.Calculate_ColumnWidths();
+    view.InvalidateAllCells();
+    view.Invalidate();
+    d.heading_->DropColumnPictures();
+    GridAccessibility::LaidOut(view);
+}
+
+void DataViewInternals::Hosts::RowsRaiseExpand(std::int64_t row) { ZarvoRaise(view.ExpandRow, row); }
+
+// A folder opened: the animation's full height measured (its picture is
+// drawn by the first frame that shows it), grid lines and the edit dropped.
+void DataViewInternals::Hosts::RowsExpanded(std::int64_t row) {
+    DataViewInternalsPrivate& d = *view.d_;
+    d.renderer_->Measure_ChildRows(row);
+    d.coverage_.gridLineRects.clear();
+    d.animations.ChildRowsImage.reset();
+    view.InvalidateAllCells();
+    d.editing_->Edit(std::nullopt);
+}
+
+void DataViewInternals::Hosts::RowsInvalidateCell(std::int64_t row) { view.iInvalidateCell(row, 0); }
+
+void DataViewInternals::Hosts::RowsScrollUpTo(double top) {
+    if (view.ScrollPositionY() > top) view.setScrollPositionY(top);
+}
+
+void DataViewInternals::Hosts::RowsForgetGridLines() { view.d_->coverage_.gridLineRects.clear(); }
+
+void DataViewInternals::Hosts::RowsRepaintBelow(std::int64_t row, std::int64_t top) {
+    view.InvalidateRowImmediatly(row);
+    view.RefreshRectScrollingLayer(0, top, view.ScrollingLayerWidth(), view.ScrollingLayerHeight() - top);
+}
+
+bool DataViewInternals::Hosts::RowsCanRepaint() const { return view.mScrollingLayerSize != nullptr; }
+
+void DataViewInternals::Hosts::RowsRepaint(const std::set<std::int64_t>& rows) {
+    for (std::int64_t row : rows) view.RepaintQueuedRow(row);
+    view.Refresh();
+    view.d_->heading_->DropColumnPictures();
+    GridAccessibility::RowsRepainted(view, rows);
+}
+
+bool DataViewInternals::Hosts::RowsRepaintWhileResizing(std::int64_t row) {
+    if (!view.d_->liveResize_.On()) return false;
+    view.d_->heading_->DropColumnPictures();
+    view.InvalidateRowImmediatly(row);
+    return true;
+}
+
+std::int64_t DataViewInternals::Hosts::RowsLockedCount() const { return view.d_->mLockedRowCount; }
+double DataViewInternals::Hosts::RowsZoom() const { return view.mZoom; }
+
+fw::Rect DataViewInternals::Hosts::RowsCellRect(std::int64_t row, DisplayColumn column) {
+    return view.d_->Calculate_RectFromCell(row, column);
+}
+
+RowsViewArea DataViewInternals::Hosts::RowsView() const {
+    return {view.lZoom > 0 ? view.lZoom : 1, view.ScrollPositionX(), view.ScrollPositionY(), view.Width(),
+            view.Height()};
+}
 
 }  // namespace ZarvoDataView::Internal

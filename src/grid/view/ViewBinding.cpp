@@ -41,7 +41,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         // and means nothing for the new one.
         d_->editing_->Edit(std::nullopt);
         d_->gesture_.LastClickedCell.reset();
-        d_->rowLayout_ = RowLayout();  // RowTops and RowBGSequence stay the same objects
+        d_->rows_.ForgetLayout();
         d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
         d_->selection_->ForgetHitAreas();
         d_->FloatingGroupHeading = -1;
@@ -50,7 +50,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->renderer_->DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();
         d_->heading_->RenewCache();
-        if (d_->AddRowCompleteTimer) d_->AddRowCompleteTimer->setMode(1);
+        d_->rows_.ArmLayout();
         Invalidate();
     }
 
@@ -130,7 +130,7 @@ void DataViewInternalsPrivate::LoadInitialValue() {
         std::vector<std::string> cells = SplitAt(lines[i], '\t');
         if (cells.empty()) cells.emplace_back();  // an empty line is a row with an empty first cell
         store.AddRow(cells);
-        if (AddRowCompleteTimer) AddRowCompleteTimer->setMode(1);
+        rows_.ArmLayout();
     }
 }
 

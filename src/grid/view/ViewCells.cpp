@@ -50,7 +50,7 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
 // queues the row, raises CellTextChange while inDepopulate and arms the
 // re-sort when the sorted column (or a whole column) changed.
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
-    d_->sortedRows_.valid = false;  // the sort's keys may change
+    d_->rows_.ForgetSort();  // the sort's keys may change
     const DisplayColumn m = d_->mapColumn(column);
     DataSource& store = MutableStore();
     if (row > store.Count() - 1) return;
@@ -92,7 +92,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     iInvalidateRow(row);
     if (d_->editDrag.inDepopulate) ZarvoRaise(CellTextChange, row, column.value);
     if (row == -1 || m.value == d_->heading_->SortIndicator()) {
-        if (d_->AddRowCompleteTimer->Mode() == 0) d_->AddRowCompleteTimer->setMode(1);
+        if (!d_->rows_.LayoutPending()) d_->rows_.ArmLayout();
     }
 }
 
@@ -151,7 +151,7 @@ std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) 
 }
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
-    d_->sortedRows_.valid = false;
+    d_->rows_.ForgetSort();
     const DisplayColumn m = d_->mapColumn(column);
     MutableStore().setCellType(row, m.value, type);
     iInvalidateCell(row, column);

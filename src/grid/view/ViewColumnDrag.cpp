@@ -61,7 +61,7 @@ void DataViewInternals::Hosts::HeadingResizeEnds() {
     view.d_->setColumnResizingIndex(-1);
 }
 void DataViewInternals::Hosts::HeadingLayOutColumns() { view.Calculate_ColumnWidths(); }
-void DataViewInternals::Hosts::HeadingSort() { view.d_->doSort(nullptr); }
+void DataViewInternals::Hosts::HeadingSort() { view.d_->rows_.doSort(); }
 void DataViewInternals::Hosts::HeadingColumnsMoved() {
     view.d_->FindAllSpannedCells();
     view.d_->FindAllCellOverlaps();

@@ -209,7 +209,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     }
     if (!started) {
         gesture_.CurrentDragItem.reset();
-        reset_rowtops(0);
+        rows_.reset_rowtops(0);
         return false;
     }
 
@@ -226,7 +226,7 @@ bool DataViewInternalsPrivate::doBeginDragItem(bool leaving) {
     editDrag.DraggingRowsImage.reset();
     renderer_->SetRowReordering(false);
     if (!move) store.CancelRowPickup(false);
-    reset_rowtops(0);
+    rows_.reset_rowtops(0);
     editDrag.DropInsertionAfterRow = -2;
     q->InvalidateAllCells();
     q->Refresh();
@@ -252,7 +252,7 @@ void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
     if (!d_->DragOutRowsRemoved) d_->iDataSource->CancelRowPickup(false);
     d_->DragOutRowIDs.clear();
     d_->DragOutItem.reset();
-    d_->reset_rowtops(0);
+    d_->rows_.reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
@@ -274,7 +274,7 @@ void DataViewInternals::RemoveDragOutRows() {
         if (const std::int64_t row = store.RowByID(entry.second); row >= 0) iRemoveRow(row);
     }
     store.CancelRowPickup(false);
-    d_->reset_rowtops(0);
+    d_->rows_.reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
@@ -454,7 +454,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
         // A document the store refuses leaves it as it was.
     }
     InvalidateAllCells();
-    d_->reset_rowtops(std::max<std::int64_t>(0, row));
+    d_->rows_.reset_rowtops(std::max<std::int64_t>(0, row));
     Invalidate();
     store.CurrentParent = -1;
     d_->setParentForDrag(-1);

@@ -237,7 +237,7 @@ void DataViewInternals::Hosts::EditScrollIntoView(std::int64_t row, DisplayColum
 void DataViewInternals::Hosts::EditFocusView() { view.SetFocus(); }
 
 void DataViewInternals::Hosts::EditSortAfter(DisplayColumn column) {
-    if (column.value == view.d_->heading_->SortIndicator()) view.d_->doSort();
+    if (column.value == view.d_->heading_->SortIndicator()) view.d_->rows_.doSort();
 }
 void DataViewInternals::Hosts::EditDropRowPicture(std::int64_t row) { view.d_->renderer_->DropCachedRow(row); }
 void DataViewInternals::Hosts::EditInvalidateCell(std::int64_t row, DisplayColumn column) {

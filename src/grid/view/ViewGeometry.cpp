@@ -59,29 +59,9 @@ std::string FormatDecimals(double value) {
 
 // ---------------------------------------------------------------- rows
 
-std::int64_t DataViewInternalsPrivate::RowTop(std::int64_t row) { return rowLayout_.RowTop(*hosts_, row); }
-std::int64_t DataViewInternalsPrivate::RowsHeight(std::int64_t first, std::int64_t last) {
-    return rowLayout_.RowsHeight(*hosts_, first, last);
-}
-void DataViewInternalsPrivate::reset_rowtops(std::int64_t row) {
-    rowLayout_.reset_rowtops(*hosts_, row);
-    GridAccessibility::RowsMoved(*q);
-}
-std::int64_t DataViewInternalsPrivate::RowFromY(std::int64_t y, bool clampToCount) {
-    return rowLayout_.RowFromY(*hosts_, y, clampToCount);
-}
-
-// Height of a row as laid out: 0 when hidden (with `dragHiddenVisible`,
-// rows hidden only for a drag count as visible), else iRowHeight.
-std::int64_t DataViewInternalsPrivate::RowHeightBase(std::int64_t row, bool dragHiddenVisible) {
-    return LaidOutRowHeight(q->Store(), row, dragHiddenVisible);
-}
-
-bool DataViewInternalsPrivate::RowHasCellHeight(std::int64_t row) const { return Store().RowHasCellHeight(row); }
-
 std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool inView) {
-    if (inView) return d_->RowFromY(TranslatePointFromView(fw::Point(x, y)).Y, false);
-    return d_->RowFromY(y, false);
+    if (inView) return d_->rows_.RowFromY(TranslatePointFromView(fw::Point(x, y)).Y, false);
+    return d_->rows_.RowFromY(y, false);
 }
 
 // ---------------------------------------------------------------- heading, locked rows, content height
@@ -92,12 +72,6 @@ std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
         return static_cast<std::int64_t>(std::floor(static_cast<double>(iHeadingHeight()) * mZoom * LinuxScale +
                                                     static_cast<double>(d_->properties_.Settings().miHeaderOffset)));
     return iHeadingHeight() + d_->properties_.Settings().miHeaderOffset;
-}
-
-std::int64_t DataViewInternalsPrivate::Calculate_LockedRowSpace(bool scaled) {
-    if (mLockedRowCount <= 0) return 0;
-    const std::int64_t top = RowTop(mLockedRowCount);
-    return scaled ? Trunc(static_cast<double>(top) * q->mZoom) : top;
 }
 
 // The content height from the rows, the heading and a dragged-rows image.
@@ -141,7 +115,7 @@ fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
 // column reaches the view's right edge.
 fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
                                                    bool toRightEdge) {
-    if (AddRowCompleteTimer && AddRowCompleteTimer->Mode() > 0) HandleTimer_AddRowComplete(*AddRowCompleteTimer);
+    rows_.LayOutIfPending();
     const DataSource& store = Store();
     double left = 0;
     double width = 0;
@@ -160,7 +134,7 @@ fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, Disp
             s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
         }
     }
-    double top = static_cast<double>(RowTop(row)) + static_cast<double>(q->Calculate_HeadingSpace(true)) / q->lZoom;
+    double top = static_cast<double>(rows_.RowTop(row)) + static_cast<double>(q->Calculate_HeadingSpace(true)) / q->lZoom;
     double height = static_cast<double>(store.CellHeight(row, c));
     if (toRightEdge && c == last && left + width < static_cast<double>(q->Width()))
         width = static_cast<double>(q->Width()) - left;
@@ -191,7 +165,7 @@ void DataViewInternals::setiDefaultRowHeight(double height) {
     DataSource& store = MutableStore();
     if (static_cast<double>(store.DefaultRowHeight()) == height) return;
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
-    d_->reset_rowtops(0);
+    d_->rows_.reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     d_->renderer_->DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);
@@ -286,8 +260,8 @@ void DataViewInternalsPrivate::setColumnResizingIndex(std::int64_t column) {
         DataSource& store = MutableStore();
         const double top = q->mbounds ? q->mbounds->top() : 0;
         const std::int64_t first = std::max<std::int64_t>(
-            0, RowFromY(Trunc(-top / q->lZoom - static_cast<double>(q->iHeadingHeight()) / q->lZoom), false) - 1);
-        std::int64_t last = RowFromY(Trunc(-top / q->lZoom + static_cast<double>(q->Height()) / q->lZoom), false);
+            0, rows_.RowFromY(Trunc(-top / q->lZoom - static_cast<double>(q->iHeadingHeight()) / q->lZoom), false) - 1);
+        std::int64_t last = rows_.RowFromY(Trunc(-top / q->lZoom + static_cast<double>(q->Height()) / q->lZoom), false);
         if (last == -1) last = store.Count() - 1;
         auto temporary = std::make_shared<DataSource>();
         temporary->setCount(true, store.Count());
@@ -532,7 +506,7 @@ ColumnFitSettings DataViewInternalsPrivate::FitSettings() const {
 }
 const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.Store(); }
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
-std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->RowHeightBase(row, false); }
+std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->rows_.RowHeightBase(row, false); }
 FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
     return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
 }
@@ -545,7 +519,7 @@ void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     store.setTotalRowsHeight(height);
     if (store.TotalRowsHeight() != before) view.d_->AdjustScrollingLayerSize();
 }
-std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.d_->RowTop(row); }
+std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.d_->rows_.RowTop(row); }
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
     return view.d_->Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }

@@ -203,13 +203,13 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     std::vector<std::int64_t> rows;
     for (std::int64_t r = 0; r < view.d_->mLockedRowCount; ++r) rows.push_back(r);
     const std::int64_t first = std::max<std::int64_t>(
-        0, view.d_->RowFromY(HeadingPlan::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
+        0, view.d_->rows_.RowFromY(HeadingPlan::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
     const std::int64_t last =
-        view.d_->RowFromY(HeadingPlan::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
+        view.d_->rows_.RowFromY(HeadingPlan::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
         if (r >= view.d_->mLockedRowCount) rows.push_back(r);
 
-    const bool rowsBelow = view.d_->RowFromY(HeadingPlan::Trunc(viewHeight - top), true) < view.iListCount() - 1;
+    const bool rowsBelow = view.d_->rows_.RowFromY(HeadingPlan::Trunc(viewHeight - top), true) < view.iListCount() - 1;
     const int pw = HeadingPlan::PixelSide(static_cast<double>(width));
     const int ph = HeadingPlan::PixelSide(viewHeight * s + (rowsBelow ? 100 : 0));
     fw::PictureRef picture = fw::Picture::Create(pw, ph, 1.0);
@@ -242,14 +242,14 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
         }
         const bool locked = row < view.d_->mLockedRowCount;
         const double y =
-            locked ? static_cast<double>(HeadingPlan::Trunc((static_cast<double>(view.d_->RowTop(row)) * view.lZoom +
+            locked ? static_cast<double>(HeadingPlan::Trunc((static_cast<double>(view.d_->rows_.RowTop(row)) * view.lZoom +
                                                               static_cast<double>(view.Calculate_HeadingSpace(true))) *
                                                              s))
                    : static_cast<double>(HeadingPlan::Trunc(
-                         std::floor(top + static_cast<double>(view.d_->RowTop(row)) * view.lZoom +
+                         std::floor(top + static_cast<double>(view.d_->rows_.RowTop(row)) * view.lZoom +
                                     headingHeight * view.mZoom + static_cast<double>(view.d_->properties_.HeaderOffset())) *
                          s));
-        const double h = std::ceil(static_cast<double>(view.d_->RowHeightBase(row, false)) * view.lZoom);
+        const double h = std::ceil(static_cast<double>(view.d_->rows_.RowHeightBase(row, false)) * view.lZoom);
         if (gridLines)
             view.Add_GridRectToDict(row, c, locked ? lockedRects : rects, -columnLeft / s, locked ? 0 : top, s);
         fw::PictureRef rowPicture =

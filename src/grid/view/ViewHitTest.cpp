@@ -30,8 +30,7 @@ std::int64_t DataViewInternals::iColumnFromXY(std::int64_t x, std::int64_t y, bo
 // ---------------------------------------------------------------- GridSelectionHost
 
 void DataViewInternals::Hosts::SelectionLayOutPendingRows() {
-    DataViewInternalsPrivate& d = *view.d_;
-    if (d.AddRowCompleteTimer && d.AddRowCompleteTimer->Mode() > 0) d.HandleTimer_AddRowComplete(*d.AddRowCompleteTimer);
+    view.d_->rows_.LayOutIfPending();
 }
 
 void DataViewInternals::Hosts::SelectionLayOutColumnsIfNone() {
@@ -47,10 +46,10 @@ std::int64_t DataViewInternals::Hosts::SelectionHeadingBelow() const {
 }
 
 std::int64_t DataViewInternals::Hosts::SelectionRowAt(std::int64_t y, bool clampToCount) {
-    return view.d_->RowFromY(y, clampToCount);
+    return view.d_->rows_.RowFromY(y, clampToCount);
 }
 
-std::int64_t DataViewInternals::Hosts::SelectionRowTop(std::int64_t row) { return view.d_->RowTop(row); }
+std::int64_t DataViewInternals::Hosts::SelectionRowTop(std::int64_t row) { return view.d_->rows_.RowTop(row); }
 
 fw::Rect DataViewInternals::Hosts::SelectionCellRect(std::int64_t row, DisplayColumn column) {
     return view.d_->Calculate_RectFromCell(row, column, false, false);

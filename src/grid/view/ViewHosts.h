@@ -3,8 +3,8 @@
 // implements their host interfaces over the view it holds. The view owns it
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
-// ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection and
-// GridCellAttributes; each answer forwards to the view's own members, and an
+// ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
+// GridCellAttributes and GridRows; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -14,7 +14,7 @@
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
-// cell attributes).
+// cell attributes), ViewBatching.cpp (the rows).
 //
 // Main thread only.
 
@@ -30,6 +30,7 @@
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelectionHost.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
@@ -49,7 +50,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridRendererView,
                                         GridRendererHost,
                                         GridPropertiesHost,
-                                        LiveResizeHost {
+                                        LiveResizeHost,
+                                        GridRowsHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -249,6 +251,40 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RendererRerender() override;
     void RendererRefresh() override;
     void RendererDropLayoutCaches(bool rowTops) override;
+
+    // ---- GridRowsHost (ViewBatching.cpp; the heights' in ViewRowHeights.cpp) ----
+    void RowsMoved() override;
+    void RowsInvalidateAll() override;
+    void RowsRedraw() override;
+    void RowsInvalidateRow(std::int64_t row) override;
+    void RowsDropPicture(std::int64_t row) override;
+    std::int64_t RowsPictureBudget() const override;
+    std::int64_t RowsSortColumn() const override;
+    bool RowsSortDescending() const override;
+    bool RowsOwnerSorts() override;
+    void RowsOwnerCompare(std::int64_t row1, std::int64_t row2, std::int64_t& result) override;
+    void RowsSorted(bool overlaps) override;
+    void RowsLaidOut() override;
+    void RowsRaiseExpand(std::int64_t row) override;
+    void RowsExpanded(std::int64_t row) override;
+    void RowsInvalidateCell(std::int64_t row) override;
+    void RowsScrollUpTo(double top) override;
+    void RowsForgetGridLines() override;
+    void RowsRepaintBelow(std::int64_t row, std::int64_t top) override;
+    bool RowsCanRepaint() const override;
+    void RowsRepaint(const std::set<std::int64_t>& rows) override;
+    bool RowsRepaintWhileResizing(std::int64_t row) override;
+    std::int64_t RowsLockedCount() const override;
+    double RowsZoom() const override;
+    fw::Rect RowsCellRect(std::int64_t row, DisplayColumn column) override;
+    RowsViewArea RowsView() const override;
+    // (ViewRowHeights.cpp)
+    DisplayColumn RowsDisplayColumn(OwnerColumn column) const override;
+    void RowsCellHeightStored(std::int64_t row, DisplayColumn column, fw::Rect area) override;
+    double RowsEase(double elapsed, double duration) const override;
+    double RowsFolderEase(double elapsed, double duration) const override;
+    const std::vector<std::int64_t>& RowsColumnWidths() override;
+    std::int64_t RowsMeasureCell(std::int64_t row, DisplayColumn column, std::int64_t width) override;
 
     // The owner's paint events the renderer raises (the view's event slots),
     // handed to it once.

@@ -101,7 +101,7 @@ bool DataViewInternals::Hosts::InputCancelRowPickup() {
     view.MutableStore().CancelRowPickup(false);
     view.d_->renderer_->ClearDragRows();
     view.d_->editDrag.DraggingRowsImage = nullptr;
-    view.d_->reset_rowtops(0);
+    view.d_->rows_.reset_rowtops(0);
     view.InvalidateAllCells();
     return true;
 }

@@ -103,7 +103,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     // view's top.
     const double v = y + T / z;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(rows_.LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
 
     gesture_.DragY = Trunc(y);
@@ -306,7 +306,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     const double T = q->mbounds ? q->mbounds->top() : 0.0;
     const double yLocked = y + T / q->lZoom;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(rows_.LockedRowSpace(false));
     if (hs < yLocked && yLocked <= hs + lrs) y = yLocked;
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
@@ -402,7 +402,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             animations.FolderAnimationStartTime = fw::Microseconds() - (1 - f) * D;
         }
         animations.ChildRowsImage.reset();
-        reset_rowtops(0);
+        rows_.reset_rowtops(0);
         animations.FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             q->iCollapseRow(row);
@@ -413,15 +413,15 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
                 animations.FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
             }
         } else {
-            doExpandRow(row);
+            rows_.doExpandRow(row);
             animations.FolderAnimationExpanding = true;
             animations.FolderAnimationEndRow = row + store.DeepChildCount(row);
             animations.FolderAnimationStartRow = row;
         }
         store.CurrentParent = -1;
-        HandleTimer_AddRowComplete(*AddRowCompleteTimer);
-        reset_rowtops(0);
-        AddRowCompleteTimer->setMode(0);
+        rows_.LayOutNow();
+        rows_.reset_rowtops(0);
+        rows_.CancelLayout();
         gesture_.PreventDoubleClick = true;
         gesture_.LastClickedCell.reset();
         if (animations.FolderAnimationpercent == 0 || animations.FolderAnimationpercent == 1) {

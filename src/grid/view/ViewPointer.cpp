@@ -52,7 +52,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     const double pointerY = y;
     const double v = y + T / z;
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
-    const auto lrs = static_cast<double>(Calculate_LockedRowSpace(false));
+    const auto lrs = static_cast<double>(rows_.LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
     if (mLockedColumnCount > 0 && L < 0) {
         std::int64_t w = 0;
@@ -192,11 +192,11 @@ bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, 
     const double s = q->ScrollPositionY() / z;
     // One unit of nudge: a scroll that starts on a row top always leaves it.
     std::int64_t target =
-        deltaY > 0 ? RowFromY(Trunc(s + 1 + deltaY), false) + 1 : RowFromY(Trunc(s - 1 + deltaY), false);
+        deltaY > 0 ? rows_.RowFromY(Trunc(s + 1 + deltaY), false) + 1 : rows_.RowFromY(Trunc(s - 1 + deltaY), false);
     if (target < 0) target = 0;
     const fw::Rect area = q->mScrollerBounds;
     q->ScrollToRect(Trunc((static_cast<double>(area.Left) + q->ScrollPositionX()) / z),
-                 Trunc(static_cast<double>(area.Top) / z + static_cast<double>(RowTop(target))),
+                 Trunc(static_cast<double>(area.Top) / z + static_cast<double>(rows_.RowTop(target))),
                  Trunc(static_cast<double>(area.Width) / z), Trunc(static_cast<double>(area.Height) / z), 0);
     return true;
 }

@@ -176,14 +176,8 @@ void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSo
 // iPressHeader; the owner's comparison belongs to the rows area's
 // doSort, which takes this place once both are together).
 void DataViewInternalsPrivate::SortRowsNow() {
-    doSort();
-    const DataSource& store = q->Store();
-    auto& sorted = sortedRows_;
-    sorted.column = heading_->SortIndicator();
-    sorted.descending = heading_->SortDescending();
-    sorted.ids.resize(static_cast<std::size_t>(store.Count()));
-    for (std::int64_t row = 0; row < store.Count(); ++row) sorted.ids[static_cast<std::size_t>(row)] = store.Rows(row);
-    sorted.valid = true;
+    rows_.doSort();
+    rows_.RememberSort();
     q->Invalidate();
 }
 

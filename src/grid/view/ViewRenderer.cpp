@@ -186,8 +186,8 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     frame.headingSpace = view.Calculate_HeadingSpace(false);
     frame.scaledHeadingSpace = view.Calculate_HeadingSpace(true);
     if (frame.hasStore) {
-        frame.lockedRowSpace = view.d_->Calculate_LockedRowSpace(false);
-        frame.scaledLockedRowSpace = view.d_->Calculate_LockedRowSpace(true);
+        frame.lockedRowSpace = view.d_->rows_.LockedRowSpace(false);
+        frame.scaledLockedRowSpace = view.d_->rows_.LockedRowSpace(true);
     }
     frame.groupShowText = view.d_->properties_.GroupShowText();
     frame.groupHideText = view.iGroupHideText();
@@ -200,21 +200,21 @@ GridFrame DataViewInternals::Hosts::RendererFrame() const {
     return frame;
 }
 
-std::int64_t DataViewInternals::Hosts::RendererRowTop(std::int64_t row) const { return view.d_->RowTop(row); }
+std::int64_t DataViewInternals::Hosts::RendererRowTop(std::int64_t row) const { return view.d_->rows_.RowTop(row); }
 
 std::int64_t DataViewInternals::Hosts::RendererRowAt(std::int64_t y, bool clampToCount) const {
-    return view.d_->RowFromY(y, clampToCount);
+    return view.d_->rows_.RowFromY(y, clampToCount);
 }
 
 std::int64_t DataViewInternals::Hosts::RendererRowsHeight(std::int64_t first, std::int64_t last) const {
-    return view.d_->RowsHeight(first, last);
+    return view.d_->rows_.RowsHeight(first, last);
 }
 
 std::int64_t DataViewInternals::Hosts::RendererFittedRowHeight(std::int64_t row, bool measure,
                                                                const std::vector<std::int64_t>& columns,
                                                                const std::vector<std::int64_t>& widths,
                                                                std::int64_t width) const {
-    return view.d_->EffectiveRowHeight(row, measure, columns, widths, width);
+    return view.d_->rows_.EffectiveRowHeight(row, measure, columns, widths, width);
 }
 
 const std::vector<std::int64_t>& DataViewInternals::Hosts::RendererLaidOutWidths() const {
@@ -361,7 +361,7 @@ void DataViewInternals::Hosts::RendererRefresh() { view.Refresh(); }
 
 void DataViewInternals::Hosts::RendererDropLayoutCaches(bool rowTops) {
     view.d_->coverage_.gridLineRects.clear();
-    if (rowTops) view.d_->reset_rowtops(0);
+    if (rowTops) view.d_->rows_.reset_rowtops(0);
 }
 
 // ---- content layer and row pictures ----

@@ -66,12 +66,12 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     std::int64_t above = 0;
     for (std::int64_t row : dragged) {
         if (row == clicked) {
-            const double depth = static_cast<double>(above + gesture_.downy) - (static_cast<double>(RowTop(clicked)) + heading);
+            const double depth = static_cast<double>(above + gesture_.downy) - (static_cast<double>(rows_.RowTop(clicked)) + heading);
             grabOffset = Trunc(depth * q->mZoom);
             if (grabOffset > kMaxGrabOffset) grabOffset = kFallbackGrabOffset;
             break;
         }
-        above += RowHeightBase(row, false);
+        above += rows_.RowHeightBase(row, false);
     }
     renderer.BeginRowDrag(std::move(dragged), grabOffset);
 
@@ -105,7 +105,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     // ---- a reorder inside the grid ----
     heading_->ClearSortIndicator();
     gesture_.DragIsOut = false;
-    gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(renderer.DragRows().front())) +
+    gesture_.lasttopofdrag = Trunc(static_cast<double>(rows_.RowTop(renderer.DragRows().front())) +
                           static_cast<double>(q->Calculate_HeadingSpace(true)) / q->mZoom);
     if (group)
         store.pickUpGroup(clicked);
@@ -115,7 +115,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
         coverage_.gridLineRects.clear();
-        reset_rowtops(0);
+        rows_.reset_rowtops(0);
     }
     q->Render_DraggingRows(false);
     gesture_.lastheightofdrag = editDrag.DraggingRowsImage ? Trunc(editDrag.DraggingRowsImage->Height() / q->mZoom) : 0;
@@ -125,8 +125,8 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     // The first insertion line: above the block's top row when the block's
     // top lies in that row's upper half, then above the picked-up rows.
     const double t = static_cast<double>(gesture_.DragY) - static_cast<double>(renderer.DragGrabOffset()) / q->lZoom - heading;
-    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
+    std::int64_t line = std::min(store.Count() - 1, rows_.RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(rows_.RowHeightBase(line, false)) / 2 > t - static_cast<double>(rows_.RowTop(line)))
         --line;
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
@@ -165,8 +165,8 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const double Z = q->lZoom;
     const double H = static_cast<double>(q->Calculate_HeadingSpace(true));
     const double t = y - static_cast<double>(renderer_->DragGrabOffset()) / Z - H / Z;
-    std::int64_t line = std::min(store.Count() - 1, RowFromY(Trunc(t), true));
-    if (line >= 0 && static_cast<double>(RowHeightBase(line, false)) / 2 > t - static_cast<double>(RowTop(line)))
+    std::int64_t line = std::min(store.Count() - 1, rows_.RowFromY(Trunc(t), true));
+    if (line >= 0 && static_cast<double>(rows_.RowHeightBase(line, false)) / 2 > t - static_cast<double>(rows_.RowTop(line)))
         --line;
 
     const std::int64_t px = Trunc(x), py = Trunc(y);
@@ -209,11 +209,11 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     gesture_.ShouldAutoscroll = true;
 
     // The gap the block opens at the line.
-    gesture_.lasttopofdrag = Trunc(static_cast<double>(RowTop(line)) + H / q->mZoom);
+    gesture_.lasttopofdrag = Trunc(static_cast<double>(rows_.RowTop(line)) + H / q->mZoom);
     gesture_.lastheightofdrag =
         editDrag.DraggingRowsImage
-            ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(RowHeightBase(line, false)) +
-                    static_cast<double>(EffectiveRowHeight(line + 1, false, {}, {}, -1)))
+            ? Trunc(editDrag.DraggingRowsImage->Height() / Z + static_cast<double>(rows_.RowHeightBase(line, false)) +
+                    static_cast<double>(rows_.EffectiveRowHeight(line + 1, false, {}, {}, -1)))
             : 0;
 
     // The folder the rows would join.
@@ -260,7 +260,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
 
     // Clean-up.
     renderer_->ClearDragRows();
-    reset_rowtops(0);
+    rows_.reset_rowtops(0);
     editDrag.DraggingRowsImage.reset();
     gesture_.LastClickedCell.reset();
     editDrag.DropInsertionAfterRow = -2;

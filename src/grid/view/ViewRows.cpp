@@ -24,33 +24,11 @@ namespace {
 
 constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
-std::int64_t Sign(std::int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-
-// Runs `f` when the scope ends, however it ends.
-template <class F>
-struct OnExit {
-    F f;
-    explicit OnExit(F fn) : f(std::move(fn)) {}
-    ~OnExit() { f(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-};
-
 }  // namespace
 
 // ---- Adding rows ------------------------------------------------------------------------
 
-// After a row was added: forgets the row tops past it when it landed
-// inside the cached ones (a row added under the store's CurrentParent lands
-// inside the list, and the row tops cached past it no longer hold), and arms
-// AddRowCompleteTimer.
-void DataViewInternalsPrivate::NoteRowAdded() {
-    const std::int64_t added = q->Store().LastIndex;
-    if (added >= 0 && added < static_cast<std::int64_t>(rowLayout_.RowTops.size()) - 1) reset_rowtops(added);
-    AddRowCompleteTimer->setMode(1);
-}
-
-// Adding rows changes the store and arms AddRowCompleteTimer, whose
+// Adding rows changes the store and arms the rows' layout pass, whose
 // pass lays a burst out once. While the store's CurrentParent is set,
 // added rows become that row's children.
 // Cost when the pass is forced after every addition (a row scrolled into
@@ -62,17 +40,17 @@ void DataViewInternalsPrivate::NoteRowAdded() {
 // heights of their own)); add the rows first, then scroll, to pay once.
 void DataViewInternals::iAddRow() {
     MutableStore().AddRow();
-    d_->NoteRowAdded();
+    d_->rows_.NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::vector<std::string>& texts) {
     MutableStore().AddRow(texts);
-    d_->NoteRowAdded();
+    d_->rows_.NoteRowAdded();
 }
 
 void DataViewInternals::iAddRow(const std::string& text) {
     MutableStore().AddRow(text);
-    d_->NoteRowAdded();
+    d_->rows_.NoteRowAdded();
 }
 
 // An empty row, then each value into the owner's column of its index.
@@ -82,31 +60,26 @@ void DataViewInternals::iAddRow(const std::vector<fw::Variant>& values) {
         setiCell(Store().LastIndex, OwnerColumn(static_cast<std::int64_t>(i)), false, values[i]);
 }
 
-void DataViewInternalsPrivate::iAddRows(const std::vector<std::string>& texts, const std::vector<fw::Variant>& tags) {
-    MutableStore().AddRows(texts, &tags);
-    NoteRowAdded();
-}
-
 // A child row after the parent's descendants; forgets the row tops from
 // the parent on and drops every row picture.
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<std::string>& texts) {
     MutableStore().AddChildRow(parent, texts);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(parent);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::string& text) {
     MutableStore().AddChildRow(parent, fw::Variant(text));
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(parent);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(parent);
     InvalidateAllCells();
 }
 
 void DataViewInternals::iAddChildRow(std::int64_t parent, const std::vector<fw::Variant>& values) {
     MutableStore().AddChildRow(parent, values);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(parent);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(parent);
     InvalidateAllCells();
 }
 
@@ -125,9 +98,9 @@ void DataViewInternals::iAddFolder(const std::vector<std::string>& texts) {
 // from there to the end dropped.
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<std::string>& texts, std::int64_t depth) {
     MutableStore().InsertRow(row, texts, depth);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(row);
-    d_->Clear_CachedRowsAfter(row);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(row);
+    d_->rows_.Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, std::int64_t depth) {
@@ -136,33 +109,17 @@ void DataViewInternals::iInsertRow(std::int64_t row, const std::string& text, st
 
 void DataViewInternals::iInsertRow(std::int64_t row, const std::vector<fw::Variant>& values, std::int64_t depth) {
     MutableStore().InsertRow(row, values, depth);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(row);
-    d_->Clear_CachedRowsAfter(row);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(row);
+    d_->rows_.Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertRows(std::int64_t row, const std::vector<std::string>& texts,
                                     const std::vector<fw::Variant>& values) {
     MutableStore().InsertRows(row, texts, &values);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(row);
-    d_->Clear_CachedRowsAfter(row);
-}
-
-void DataViewInternalsPrivate::iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows) {
-    MutableStore().InsertChildRows(parent, row, std::move(rows));
-    AddRowCompleteTimer->setMode(1);
-    reset_rowtops(row);
-    Clear_CachedRowsAfter(row);
-}
-
-void DataViewInternalsPrivate::iInsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at,
-                                                  ChildRows rows) {
-    MutableStore().InsertChildRowsAt(parent, at, std::move(rows));
-    if (at.empty()) return;
-    AddRowCompleteTimer->setMode(1);
-    reset_rowtops(at.front());
-    Clear_CachedRowsAfter(at.front());
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(row);
+    d_->rows_.Clear_CachedRowsAfter(row);
 }
 
 void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text, std::int64_t depth) {
@@ -170,7 +127,7 @@ void DataViewInternals::iInsertFolder(std::int64_t row, const std::string& text,
     DataSource& store = MutableStore();
     store.setisFolder(store.LastIndex, true);
     iHierarchical(true);
-    d_->reset_rowtops(row);
+    d_->rows_.reset_rowtops(row);
 }
 
 // Removes the row with its descendants; the parent's check states (or
@@ -191,8 +148,8 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
     if (row < 0) return;
     if (const OptionalCell focus = FocusedCell(); focus && focus->row == row) setFocusedCell(std::nullopt);
     store.RemoveRow(row);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(row);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(row);
     // Overlap records anchored in the removed row.
     std::erase_if(d_->coverage_.OverlappedCells, [&](const auto& entry) { return entry.second.Row() == row; });
     std::erase_if(d_->coverage_.OverlappedRows, [&](const auto& entry) { return entry.second == row; });
@@ -221,7 +178,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedCells.clear();
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
-    d_->reset_rowtops(0);
+    d_->rows_.reset_rowtops(0);
     d_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
         if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
@@ -245,105 +202,13 @@ void DataViewInternals::iCollapseRow(std::int64_t row) {
     if (store.SelectionCount() != selected) d_->doRaiseChangeEvent();
     ZarvoRaise(CollapseRow, row);
     InvalidateAllCells();
-    d_->reset_rowtops(row);
+    d_->rows_.reset_rowtops(row);
 }
 
 void DataViewInternals::iUnhideAllRows() {
     MutableStore().UnhideAllRows();
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(0);
-}
-
-// Drops the pictures of `row` and of every row after it. Cost follows
-// the cached pictures: when more rows follow than pictures are cached,
-// every row picture is dropped instead.
-void DataViewInternalsPrivate::Clear_CachedRowsAfter(std::int64_t row) {
-    const std::int64_t count = q->Store().Count();
-    if (row < 0) row = 0;
-    const GridRenderer& renderer = *renderer_;
-    if (count - row > static_cast<std::int64_t>(renderer.RowCacheEntryCount()) + renderer.CacheRowCountLimit()) {
-        q->InvalidateAllCells();
-        return;
-    }
-    for (std::int64_t r = row; r <= q->Store().Count() - 1; ++r) renderer_->DropCachedRow(r);
-}
-
-// ---- Expanding folders ------------------------------------------------------------------
-
-// Expands a folder with the owner's help: the folder becomes the store's
-// CurrentParent while ExpandRow lets the owner add its children, then
-// the previous CurrentParent is back (also when the handler throws), the
-// rows are sorted (unless they stand as the owner's sort in the handler
-// left them), row tops are forgotten once from the folder on and
-// the row-complete pass runs at once. Costs no call per child into
-// anything that costs O(rows).
-void DataViewInternalsPrivate::doExpandRow(std::int64_t row) {
-    DataSource& store = MutableStore();
-    const std::int64_t previous = store.CurrentParent;
-    std::uint32_t rememberedID = DataSource::kMarkerRowID;
-    if (previous >= 0 && previous < store.Count()) rememberedID = store.Rows(previous);
-    bool restored = false;
-    auto restoreParent = [&] {
-        if (restored) return;
-        restored = true;
-        store.CurrentParent =
-            rememberedID == DataSource::kMarkerRowID ? -1 : store.RowByID(rememberedID);
-    };
-    {
-        // The owner's handler or the sort may fail: the rows added later must
-        // not keep going under this folder.
-        OnExit restoreOnFailure([&] { restoreParent(); });
-        store.CurrentParent = row;
-        store.setRowExpanded(row, true);
-        ZarvoRaise(q->ExpandRow, row);
-        AddRowCompleteTimer->setMode(0);
-        // An owner that sorted the rows it added leaves nothing to sort.
-        if (!StillSorted()) doSort();
-        restoreParent();
-    }
-    reset_rowtops(row);
-    // The animation's full height; its picture is drawn by the first frame
-    // that shows it.
-    renderer_->Measure_ChildRows(row);
-    coverage_.gridLineRects.clear();
-    animations.ChildRowsImage.reset();
-    q->InvalidateAllCells();
-    editing_->Edit(std::nullopt);
-    HandleTimer_AddRowComplete(*AddRowCompleteTimer);
-}
-
-// One frame of the folder animation; the pre-render step calls it while
-// FolderAnimationTimer is set. Ends after mFolderAnimationDuration or
-// once the eased progress passes 0.99.
-void DataViewInternalsPrivate::HandleTimer_FolderAnimation() {
-    if (!iDataSource) return;
-    const double duration = 1000000.0 * animations.mFolderAnimationDuration;
-    animations.FolderAnimationpercent = DataViewInternalsPrivate::Calculate_EaseInOut(fw::Microseconds() - animations.FolderAnimationStartTime, duration);
-    const bool finished =
-        fw::Microseconds() - animations.FolderAnimationStartTime >= duration || animations.FolderAnimationpercent > 0.99;
-    const std::int64_t start = animations.FolderAnimationStartRow;
-    if (finished) {
-        animations.FolderAnimationpercent = 1;
-        animations.FolderAnimationEndRow = -1;
-        q->iInvalidateCell(start, 0);
-        animations.FolderAnimationMax = 0;
-        const auto top = static_cast<double>(RowTop(start));
-        if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
-        reset_rowtops(start);
-        animations.FolderAnimationStartRow = -1;
-        animations.ChildRowsImage.reset();
-        animations.FolderAnimationStartTime = -1;
-        animations.FolderAnimationTimer = false;
-        coverage_.gridLineRects.clear();
-        q->Invalidate();
-        return;
-    }
-    const fw::Rect cell = Calculate_RectFromCell(start, DisplayColumn(0));
-    const std::int64_t cellTop = q->lZoom > 0 ? Trunc(static_cast<double>(cell.Top) / q->lZoom) : cell.Top;
-    const auto top = static_cast<double>(RowTop(start));
-    if (q->ScrollPositionY() > top) q->setScrollPositionY(top);
-    q->InvalidateRowImmediatly(start);
-    q->RefreshRectScrollingLayer(0, cellTop, q->ScrollingLayerWidth(), q->ScrollingLayerHeight() - cellTop);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(0);
 }
 
 // ---- Loading rows from XML ----------------------------------------------------------------
@@ -355,118 +220,11 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
     store.fromXML(document, insertAt);
     iHierarchical(store.hasFolders());
     InvalidateAllCells();
-    d_->HandleTimer_AddRowComplete(*d_->AddRowCompleteTimer);
+    d_->rows_.LayOutNow();
     Invalidate();
 }
 
 // ---- Sorting ------------------------------------------------------------------------------
-
-// Sorts the rows by the heading strip's sort column: by the owner's
-// CompareRows when a probe comparison says the owner sorts, else by the
-// store; then spans and overlaps are found again, every row picture is
-// dropped and an edit in progress follows its row. Row tops are forgotten
-// only from the first row whose place changed. A store sort costs
-// O(n log n) each call, so a caller that forces the row-complete pass after
-// every added row (for instance scrolling each new row into view while a
-// sort column is set) pays it per row; batching the additions pays it once.
-void DataViewInternalsPrivate::doSort(TimerKRM*) {
-    DataSource& store = MutableStore();
-    // The first row whose place the sort changed; -1 none.
-    std::int64_t firstMoved = -1;
-    if (store.Count() > 1) {
-        const OwnerColumn column = q->mapColumnGet(DisplayColumn(heading_->SortIndicator()));
-        bool ownerSorts = false;
-        if (q->CompareRows) {
-            std::int64_t probe = 0;
-            ownerSorts = q->CompareRows(0, 1, column.value, probe);
-        }
-        if (ownerSorts) {
-            firstMoved = RunCompareRowsSort();
-        } else {
-            // Only the rows whose tops are cached matter to the layout: their
-            // IDs before and after tell where the cached tops stop holding.
-            const bool sorts = heading_->SortIndicator() >= 0 && heading_->SortIndicator() < store.ColumnCount();
-            const std::int64_t cachedRows =
-                sorts && store.hasRowHeights()
-                    ? std::min<std::int64_t>(static_cast<std::int64_t>(rowLayout_.RowTops.size()), store.Count())
-                    : 0;
-            std::vector<std::uint32_t> before(static_cast<std::size_t>(cachedRows));
-            for (std::int64_t i = 0; i < cachedRows; ++i) before[static_cast<std::size_t>(i)] = store.Rows(i);
-            store.SortByColumn(heading_->SortIndicator(), q->mSortDesending());
-            const std::int64_t stillListed = std::min(cachedRows, store.Count());
-            for (std::int64_t i = 0; i < stillListed; ++i)
-                if (store.Rows(i) != before[static_cast<std::size_t>(i)]) {
-                    firstMoved = i;
-                    break;
-                }
-        }
-    }
-    if (store.hasRowHeights() && firstMoved >= 0) reset_rowtops(firstMoved);
-    if (store.hasCellHeights()) FindAllCellOverlaps();
-    FindAllSpannedCells();
-    q->InvalidateAllCells();
-
-    if (const std::int64_t edited = editing_->EditedRowID();
-        edited > 0 && edited < DataSource::kMarkerRowID && gesture_.LastClickedCell) {
-        const std::int64_t n = store.RowByID(static_cast<std::uint32_t>(edited));
-        if (n >= 0) {
-            q->iScrollCellIntoView(n, q->mapColumnGet(DisplayColumn(gesture_.LastClickedCell->column)), -1);
-            const GridCell moved{n, gesture_.LastClickedCell->column};
-            if (editing_->EditedCell()) editing_->Edit(moved);
-            gesture_.LastClickedCell = moved;
-            if (q->FocusedCell()) q->setFocusedCell(moved);
-        }
-    }
-}
-
-// The owner's sort: adjacent exchanges, jumping forward after a row has
-// moved back. Rows only ever change places, so a handler that throws
-// leaves a permutation of the rows. Ends after at most n * n + 2n + 16
-// comparisons, so a comparison that is never "equal" or contradicts
-// itself cannot keep it going; results are read by their sign.
-void DataViewInternalsPrivate::doCompareRowsSort() { RunCompareRowsSort(); }
-
-// doCompareRowsSort's work; answers the first row that changed place
-// (-1 none).
-std::int64_t DataViewInternalsPrivate::RunCompareRowsSort() {
-    DataSource& store = q->MutableStore();
-    std::uint32_t rememberedID = DataSource::kMarkerRowID;
-    if (store.LastIndex >= 0 && store.LastIndex < store.Count()) rememberedID = store.Rows(store.LastIndex);
-    OnExit restoreLastIndex([&] {
-        if (rememberedID != DataSource::kMarkerRowID) store.LastIndex = store.RowByID(rememberedID);
-    });
-
-    const OwnerColumn column = q->mapColumnGet(DisplayColumn(heading_->SortIndicator()));
-    const std::int64_t n = store.Count();
-    // A consistent comparison needs at most one comparison per exchanged
-    // pair plus two per row; anything past that cannot be an order.
-    const std::int64_t bound = n > 3'000'000'000LL ? std::numeric_limits<std::int64_t>::max() : n * n + 2 * n + 16;
-    std::int64_t comparisons = 0;
-    std::int64_t firstMoved = -1;
-    std::int64_t i = 0;
-    std::int64_t far = 0;
-    std::int64_t result = 0;
-    while (i < store.Count() - 1) {
-        if (++comparisons > bound) {
-            fw::ReportNotice("Sorting stopped: the rows' comparison does not settle on an order.");
-            break;
-        }
-        ZarvoRaise(q->CompareRows, false, i, i + 1, column.value, result);
-        const std::int64_t direction = Sign(store.Column(heading_->SortIndicator())->SortDirection);
-        result = -(direction * Sign(result));
-        if (result == 1) {
-            store.SwapRows(i, i + 1);
-            firstMoved = firstMoved < 0 ? i : std::min(firstMoved, i);
-            if (i > 0) --i;
-        } else if (i < far) {
-            i = far;
-        } else {
-            ++i;
-            far = i;
-        }
-    }
-    return firstMoved;
-}
 
 // ---- Effective cell attributes ----------------------------------------------------------
 
@@ -491,35 +249,17 @@ std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn col
 
 std::int64_t DataViewInternals::iListCount() const { return Store().Count(); }
 
-void DataViewInternalsPrivate::setiListCount(std::int64_t n) {
-    MutableStore().setCount(true, n);
-    AddRowCompleteTimer->setMode(1);
-}
-
-std::int64_t DataViewInternalsPrivate::RowCount() const { return q->Store().Count(); }
-std::int64_t DataViewInternalsPrivate::iLastIndex() const { return Store().LastIndex; }
-bool DataViewInternalsPrivate::iHasCellHeights() const { return Store().hasCellHeights(); }
-bool DataViewInternalsPrivate::iChildrenPersist() const { return Store().ChildrenPersist; }
-void DataViewInternalsPrivate::setiChildrenPersist(bool on) { MutableStore().ChildrenPersist = on; }
-
 std::int64_t DataViewInternals::iRowDepth(std::int64_t row) const {
     const DataSource& store = Store();
     if (row < 0 || row > store.Count() - 1) return -1;
     return store.RowDepth(row);
 }
 
-void DataViewInternalsPrivate::setiRowDepth(std::int64_t row, std::int64_t depth) {
-    DataSource& store = MutableStore();
-    if (store.RowDepth(row) == depth) return;
-    store.setRowDepth(row, depth);
-    q->iInvalidateRow(row);
-}
-
 bool DataViewInternals::iRowExpanded(std::int64_t row) const { return Store().RowExpanded(row); }
 
 void DataViewInternals::setiRowExpanded(std::int64_t row, bool expanded) {
     if (expanded)
-        d_->doExpandRow(row);
+        d_->rows_.doExpandRow(row);
     else
         iCollapseRow(row);
     d_->editing_->Edit(std::nullopt);
@@ -532,8 +272,8 @@ bool DataViewInternals::iRowHidden(std::int64_t row) const {
 
 void DataViewInternals::setiRowHidden(std::int64_t row, bool hidden) {
     MutableStore().setRowHidden(row, hidden);
-    d_->AddRowCompleteTimer->setMode(1);
-    d_->reset_rowtops(row);
+    d_->rows_.ArmLayout();
+    d_->rows_.reset_rowtops(row);
 }
 
 bool DataViewInternals::iRowIsFolder(std::int64_t row) const { return Store().isFolder(row); }
@@ -542,7 +282,7 @@ void DataViewInternals::setiRowIsFolder(std::int64_t row, bool folder) {
     DataSource& store = MutableStore();
     store.setisFolder(row, folder);
     if (!store.iHierarchical) iHierarchical(true);
-    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
+    if (store.CurrentParent == -1) d_->rows_.ArmLayout();
 }
 
 bool DataViewInternals::iRowIsGroup(std::int64_t row) const { return Store().isGroup(row); }
@@ -551,17 +291,8 @@ void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
     DataSource& store = MutableStore();
     store.setisGroup(row, group);
     iHierarchical(true);
-    if (store.CurrentParent == -1) d_->AddRowCompleteTimer->setMode(1);
+    if (store.CurrentParent == -1) d_->rows_.ArmLayout();
     Invalidate();
-}
-
-fw::ObjectRef DataViewInternalsPrivate::iRowPicture(std::int64_t row) const { return Store().RowPicture(row); }
-
-void DataViewInternalsPrivate::setiRowPicture(std::int64_t row, const fw::ObjectRef& picture) {
-    DataSource& store = MutableStore();
-    if (store.RowPicture(row) == picture) return;
-    store.setRowPicture(row, picture);
-    q->iInvalidateRow(row);
 }
 
 std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) const {
@@ -585,29 +316,8 @@ void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::i
 
 fw::Variant DataViewInternals::iRowTag(std::int64_t row) const { return Store().RowTag(row); }
 
-void DataViewInternalsPrivate::setiRowTag(std::int64_t row, const fw::Variant& tag) {
-    MutableStore().setRowTag(row, tag);
-    q->iInvalidateRow(row);
-}
-
-// Whether the row's first cell lies within the vertical extent of the
-// view (both edges inclusive).
-bool DataViewInternalsPrivate::iRowIsVisible(std::int64_t row) {
-    const fw::Rect cell = Calculate_RectFromCell(row, DisplayColumn(0));
-    const double scrollY = q->ScrollPositionY();
-    return static_cast<double>(cell.Bottom()) >= scrollY &&
-           static_cast<double>(cell.Top) <= scrollY + static_cast<double>(q->Height());
-}
-
 bool DataViewInternals::iGroupSuppressShowHideText(std::int64_t row) const {
     return d_->iDataSource ? d_->iDataSource->GroupSuppressShowHideText(row) : false;
-}
-
-void DataViewInternalsPrivate::setiGroupSuppressShowHideText(std::int64_t row, bool suppress) {
-    DataSource& store = MutableStore();
-    store.setGroupSuppressShowHideText(row, suppress);
-    if (store.CurrentParent == -1) AddRowCompleteTimer->setMode(1);
-    q->Invalidate();
 }
 
 bool DataViewInternals::iHierarchical() const { return Store().iHierarchical; }

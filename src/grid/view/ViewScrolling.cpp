@@ -66,8 +66,8 @@ void DataViewInternalsPrivate::ViewScrolled() {
         // Scrolling with the button held (a scroller drag) stops at row tops:
         // a rectangle as large as the scroller area from the top of the row.
         const double z = q->lZoom;
-        const std::int64_t r = std::max<std::int64_t>(0, RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
-        const double t = static_cast<double>(RowTop(r));
+        const std::int64_t r = std::max<std::int64_t>(0, rows_.RowFromY(Trunc(q->ScrollPositionY() / z + 1), false));
+        const double t = static_cast<double>(rows_.RowTop(r));
         const fw::Rect a = q->mScrollerBounds;
         q->ScrollToRect(Trunc(static_cast<double>(a.Left) / z + q->ScrollPositionX() / z),
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
@@ -111,7 +111,7 @@ void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
     area.Left = ScrollerBounds.Left;
     area.Top = q->Calculate_HeadingSpace(true);
     if (mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(RowTop(mLockedRowCount)) * q->mZoom);
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(rows_.RowTop(mLockedRowCount)) * q->mZoom);
     area.Width = ScrollerBounds.Width;
     area.Height = std::max<std::int64_t>(0, q->Height() - area.Top);
     ZarvoRaise(q->AdjustScrollerBounds, area);
@@ -123,7 +123,7 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
     if (d_->mLockedRowCount >= 1) {
-        const std::int64_t locked = d_->Calculate_LockedRowSpace(true);
+        const std::int64_t locked = d_->rows_.LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
     if (d_->FloatingGroupHeading >= 0 &&
@@ -143,7 +143,7 @@ void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
     q->ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
 }
 
-std::int64_t DataViewInternalsPrivate::iScrollPosition() { return RowFromY(Trunc(q->ScrollPositionY() / q->lZoom), false); }
+std::int64_t DataViewInternalsPrivate::iScrollPosition() { return rows_.RowFromY(Trunc(q->ScrollPositionY() / q->lZoom), false); }
 
 void DataViewInternalsPrivate::setiScrollPosition(std::int64_t row) {
     if (row < 0 || row > q->iListCount() - 1) return;

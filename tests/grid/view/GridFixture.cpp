@@ -7,6 +7,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
@@ -17,8 +18,8 @@ namespace grid_fixture {
 
 GridView::GridView() {
     Change = [this] { ++changes; };
-    auto rows = ViewState(*this).AddRowCompleteTimer->Action;
-    ViewState(*this).AddRowCompleteTimer->Action = [this, rows](TimerKRM& t) {
+    auto rows = GridRowsOf(*this).LayoutTimer()->Action;
+    GridRowsOf(*this).LayoutTimer()->Action = [this, rows](TimerKRM& t) {
         ++rowPasses;
         rows(t);
     };
@@ -57,11 +58,10 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStripOf(v).Cache(); }
 bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
-std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddRowCompleteTimer->Mode(); }
+std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
 
-std::set<std::int64_t>& InvalidRows(DataViewInternals& v) { return ViewState(v).InvalidRows; }
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
 void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
@@ -74,9 +74,5 @@ bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CH
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
-decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v) {
-    return ViewState(v).animations.CellHeightAnimatingDict;
-}
-bool& CellHeightAnimationTimer(DataViewInternals& v) { return ViewState(v).animations.CellHeightAnimationTimer; }
 
 }  // namespace grid_fixture

@@ -159,8 +159,6 @@ std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v);
 // Whether a cell container is being filled for a cell it draws.
 bool PopulatingContainer(const DataViewInternals& v);
 
-// The rows queued for a repaint.
-std::set<std::int64_t>& InvalidRows(DataViewInternals& v);
 // The in-place cell editor (made at Open).
 // The column layout's cached widths and its column edges (backing pixels).
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v);
@@ -174,9 +172,6 @@ fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v);
 fw::PictureRef& PopupCalImage(DataViewInternals& v);
 // The last row a folder animation moves (-1: none runs).
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v);
-// The running cell-height animations and whether their timer runs.
-decltype(ViewAnimations::CellHeightAnimatingDict)& CellHeightAnimatingDict(DataViewInternals& v);
-bool& CellHeightAnimationTimer(DataViewInternals& v);
 
 // A store with `columns` columns and one row per text (the text in column 0).
 inline void Rows(DataSource& store, std::int64_t columns, const std::vector<std::string>& rows) {

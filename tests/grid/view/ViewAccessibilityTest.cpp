@@ -23,6 +23,7 @@
 #include "common/Testing.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -199,13 +200,13 @@ TEST_F(ViewAccessibilityTest, PopUpCellsTellTheirOptionAsValueAndHiddenRowsAndCo
 TEST_F(ViewAccessibilityTest, AHierarchicalGridIsATreeWhoseFoldersExpandAndCollapse) {
     auto view = OpenView(300, 200);
     view->iHierarchical(true);
-    ViewState(*view).setiChildrenPersist(true);
+    GridRowsOf(*view).setiChildrenPersist(true);
     Grid(*view, {"*"}, 0, false);
     view->iAddFolder({"Servers"});
     view->iAddChildRow(0, std::string("web"));
     view->iAddChildRow(0, std::string("db"));
     view->iAddRow(std::string("loose"));
-    ViewState(*view).doExpandRow(0);
+    GridRowsOf(*view).doExpandRow(0);
     Settle(*view);
     QAccessibleInterface* grid = Of(*view);
     EXPECT_EQ(grid->role(), QAccessible::Tree);
@@ -247,7 +248,7 @@ TEST_F(ViewAccessibilityTest, FiftyThousandRowsBuildOnlyTheCellsAskedForAndLetGo
     Grid(*view, {"*", "60"}, 0, false);
     std::vector<std::string> texts;
     for (int i = 0; i < 50000; ++i) texts.push_back("row " + std::to_string(i));
-    ViewState(*view).iAddRows(texts, std::vector<fw::Variant>(texts.size()));
+    GridRowsOf(*view).iAddRows(texts, std::vector<fw::Variant>(texts.size()));
     view->setiRowHidden(10, true);
     Settle(*view);
     QAccessibleInterface* grid = Of(*view);
@@ -298,7 +299,7 @@ TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
         auto view = OpenView(300, 200);
         if (tree) {
             view->iHierarchical(true);
-            ViewState(*view).setiChildrenPersist(true);
+            GridRowsOf(*view).setiChildrenPersist(true);
         }
         Grid(*view, {"*", "60"}, 0, true);
         view->setiHeading(OwnerColumn(0), "Name");
@@ -307,7 +308,7 @@ TEST_F(ViewAccessibilityTest, EveryAnswerIsSafeWhateverTheGridGoesThrough) {
             view->iAddFolder({"Servers"});
             view->iAddChildRow(0, std::string("web"));
             view->iAddChildRow(0, std::string("db"));
-            ViewState(*view).doExpandRow(0);
+            GridRowsOf(*view).doExpandRow(0);
         }
         for (const char* name : {"alpha", "beta", "gamma"}) view->iAddRow(std::string(name));
         Settle(*view);

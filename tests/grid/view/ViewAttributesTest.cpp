@@ -10,6 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
@@ -228,7 +229,7 @@ TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour
     f.store().iHierarchical = true;
     UseStripes(f);
     for (const bool reset : {false, true}) {
-        if (reset) ViewState(*f.view).reset_rowtops(0);
+        if (reset) GridRowsOf(*f.view).reset_rowtops(0);
         EXPECT_EQ(ViewState(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(1), kRed) << "reset " << reset;
         EXPECT_EQ(ViewState(*f.view).RowBGColor(2), kGreen) << "reset " << reset;
@@ -259,16 +260,16 @@ TEST(ViewAttributes, AHierarchicalListsStripesAreFilledOnlyToTheRowAskedFor) {
         f.store().iHierarchical = true;
         UseStripes(f);
         c.arrange(f.store());
-        const std::vector<bool>& kept = ViewState(*f.view).rowLayout_.RowBGSequence;
+        const std::vector<bool>& kept = GridRowsOf(*f.view).StripeSequence();
         EXPECT_EQ(ViewState(*f.view).RowBGColor(5), c.colors[5]) << c.name;
         EXPECT_EQ(kept.size(), c.keptAfterRow5) << c.name;
         for (std::int64_t row = 0; row < 10; ++row) {
             EXPECT_EQ(ViewState(*f.view).RowBGColor(row), c.colors[static_cast<std::size_t>(row)]) << c.name << " " << row;
         }
         if (c.keptAfterRow5 == 0) continue;
-        ViewState(*f.view).reset_rowtops(10);
+        GridRowsOf(*f.view).reset_rowtops(10);
         EXPECT_EQ(kept.size(), 10u) << c.name;
-        ViewState(*f.view).reset_rowtops(9);
+        GridRowsOf(*f.view).reset_rowtops(9);
         EXPECT_TRUE(kept.empty()) << c.name;
     }
 }
@@ -292,7 +293,7 @@ TEST(ViewAttributes, RowStripes) {
 
     // A hidden row shares the next shown row's stripe.
     f.store().setRowHidden(2, true);
-    ViewState(*f.view).rowLayout_.RowBGSequence.clear();
+    GridRowsOf(*f.view).StripeSequence().clear();
     const std::vector<fw::Color> expected = {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen};
     for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), expected[row]) << row;
 }

@@ -9,6 +9,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -37,12 +38,12 @@ struct Batch {
 TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
     const Batch batches[] = {
         {"rows", [](GridView& v) { v.store().setCount(true, v.store().Count() + 1); },
-         [](GridView& v) -> TimerKRM& { return *ViewState(v).AddRowCompleteTimer; }, 5, [](GridView& v) { return v.rowPasses; }},
+         [](GridView& v) -> TimerKRM& { return *GridRowsOf(v).LayoutTimer(); }, 5, [](GridView& v) { return v.rowPasses; }},
         {"columns", [](GridView& v) { v.store().AddColumn("c"); },
          [](GridView& v) -> TimerKRM& { return *ViewState(v).AddColumnCompleteTimer; }, 10,
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
-         [](GridView& v) -> TimerKRM& { return *ViewState(v).RowInvalidateTimer; }, 5, [](GridView& v) { return v.refreshes; }},
+         [](GridView& v) -> TimerKRM& { return *GridRowsOf(v).RepaintTimer(); }, 5, [](GridView& v) { return v.refreshes; }},
         {"change", [](GridView& v) { ViewState(v).doRaiseChangeEvent(); },
          [](GridView& v) -> TimerKRM& { return *ViewState(v).ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
     };
@@ -77,10 +78,10 @@ TEST_F(ViewBatchingTest, ARowQueuedManyTimesIsRepaintedOnceAndACellQueuesItsRow)
     view->iInvalidateCell(7, 2);
     view->iInvalidateCell(4, 0);
     view->store().RaiseCellChanged(5, 1, false);
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{4, 5, 7}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{4, 5, 7}));
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{4, 5, 7}));
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
 }
 
 TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiring) {
@@ -96,11 +97,11 @@ TEST_F(ViewBatchingTest, RowsQueuedWhileTheQueueIsRepaintedAreKeptForTheNextFiri
     view->iInvalidateRow(3);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{9}));
-    EXPECT_EQ(ViewState(*view).RowInvalidateTimer->Mode(), 1);
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{9}));
+    EXPECT_EQ(GridRowsOf(*view).RepaintTimer()->Mode(), 1);
     clock.AdvanceMs(5);
     EXPECT_EQ(view->repainted, (std::vector<std::int64_t>{3, 9}));
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
 }
 
 TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
@@ -111,7 +112,7 @@ TEST_F(ViewBatchingTest, WithoutAContentSizeTheQueuedRowsWait) {
     view->iInvalidateRow(2);
     clock.AdvanceMs(50);
     EXPECT_TRUE(view->repainted.empty());
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
 }
 
 TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
@@ -141,8 +142,8 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         c.notify(view->store());
         EXPECT_EQ(view->allCells, c.allCells);
         EXPECT_EQ(HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
-        EXPECT_EQ(ViewState(*view).InvalidRows, c.queued);
-        EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), c.rowTimer ? 1 : 0);
+        EXPECT_EQ(GridRowsOf(*view).QueuedRows(), c.queued);
+        EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), c.rowTimer ? 1 : 0);
         EXPECT_EQ(ViewState(*view).AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
         EXPECT_TRUE(view->scrolledTo.empty());
     }
@@ -165,10 +166,10 @@ TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
     auto view = OpenView();
     clock.AdvanceMs(100);
     view->store().RaiseCountChanged();
-    ASSERT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
+    ASSERT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 1);
     view->allCells = 0;
-    ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
-    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0);
+    GridRowsOf(*view).LayOutNow();
+    EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 0);
     EXPECT_EQ(view->allCells, 1);
     clock.AdvanceMs(50);
     EXPECT_EQ(view->allCells, 1);
@@ -186,7 +187,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             if (columns)
                 ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
             else
-                ViewState(*view).HandleTimer_AddRowComplete(*ViewState(*view).AddRowCompleteTimer);
+                GridRowsOf(*view).LayOutNow();
             // Sort direction 1 puts the largest key first.
             const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),

@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -31,10 +32,10 @@ protected:
     // Whether the store's notifications reach the view (a count change arms
     // the row layout).
     static bool Notifies(DataSource& store, GridView& view) {
-        ViewState(view).AddRowCompleteTimer->setMode(0);
+        GridRowsOf(view).LayoutTimer()->setMode(0);
         store.RaiseCountChanged();
-        const bool reached = ViewState(view).AddRowCompleteTimer->Mode() == 1;
-        ViewState(view).AddRowCompleteTimer->setMode(0);
+        const bool reached = GridRowsOf(view).LayoutTimer()->Mode() == 1;
+        GridRowsOf(view).LayoutTimer()->setMode(0);
         return reached;
     }
 
@@ -70,8 +71,8 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     clock.AdvanceMs(100);
     // What a view keeps of its rows and cells while it shows them.
     view->store().setRowHeight(5, 40);
-    ViewState(*view).RowTop(80);
-    ASSERT_GT(ViewState(*view).rowLayout_.RowTops.size(), 1u);
+    GridRowsOf(*view).RowTop(80);
+    ASSERT_GT(GridRowsOf(*view).CachedRowTops().size(), 1u);
     ViewState(*view).gesture_.LastClickedCell = GridCell{40, 1};
     Editing(*view).Edit(GridCell{40, 1});
     ViewState(*view).coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
@@ -82,7 +83,7 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
     HeadingState(*view).RenderedHeading->emplace(0, nullptr);
     const auto heading = HeadingState(*view).RenderedHeading;
-    ViewState(*view).AddRowCompleteTimer->setMode(0);
+    GridRowsOf(*view).LayoutTimer()->setMode(0);
 
     auto next = std::make_shared<DataSource>();
     Rows(*next, 1, {"x"});
@@ -90,7 +91,7 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
 
     EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
-    EXPECT_EQ(ViewState(*view).rowLayout_.RowTops.size(), 1u);
+    EXPECT_EQ(GridRowsOf(*view).CachedRowTops().size(), 1u);
     EXPECT_TRUE(ViewState(*view).coverage_.SpannedCells.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedCells.empty());
     EXPECT_TRUE(ViewState(*view).coverage_.OverlappedRows.empty());
@@ -99,14 +100,14 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     EXPECT_TRUE(RendererState(*view).mRenderedRowsInactive->empty());
     EXPECT_NE(HeadingState(*view).RenderedHeading, heading);
     EXPECT_TRUE(HeadingState(*view).RenderedHeading->empty());
-    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 1);
 
     // Binding the store it shows again keeps everything.
     ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
-    ViewState(*view).AddRowCompleteTimer->setMode(0);
+    GridRowsOf(*view).LayoutTimer()->setMode(0);
     view->iSetDataSource(next);
     EXPECT_TRUE(ViewState(*view).gesture_.LastClickedCell);
-    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 0);
 }
 
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
@@ -160,7 +161,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(Row(view.store(), static_cast<std::int64_t>(r)), c.rows[r]);
         if (!c.rows.empty()) {
-            EXPECT_EQ(ViewState(view).AddRowCompleteTimer->Mode(), 1);
+            EXPECT_EQ(GridRowsOf(view).LayoutTimer()->Mode(), 1);
         }
     }
 }

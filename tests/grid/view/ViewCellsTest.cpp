@@ -8,6 +8,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"
@@ -69,7 +70,7 @@ TEST(ViewCells, AnOptionListWrittenToAPopUpCellBecomesItsOwnListWithoutAnEvent) 
     EXPECT_EQ(own->Options.get(), given->Options.get());
     EXPECT_EQ(f.store().CellValue(0, 1).AsInt64(), 0);
     EXPECT_EQ(events, 0);
-    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*f.view).LayoutTimer()->Mode(), 0);
 }
 
 TEST(ViewCells, APopUpCellWithoutAnyListStoresNothing) {
@@ -143,15 +144,15 @@ TEST(ViewCells, WritesIntoTheSortedColumnArmTheRowCompletionOnce) {
     ViewFixture f(2, 3);
     f.view->setiSortColumn(1);
     f.view->setiCell(0, 0, true, fw::Variant("other column"));
-    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*f.view).LayoutTimer()->Mode(), 0);
 
     f.view->setiCell(0, 1, true, fw::Variant("z"));
-    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 1);
+    EXPECT_EQ(GridRowsOf(*f.view).LayoutTimer()->Mode(), 1);
     f.clock.AdvanceMs(3);
     f.view->setiCell(1, 1, true, fw::Variant("y"));
     // Not armed again: it fires 5 ms after the first write.
     f.clock.AdvanceMs(2);
-    EXPECT_EQ(ViewState(*f.view).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*f.view).LayoutTimer()->Mode(), 0);
 }
 
 TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {

@@ -25,6 +25,7 @@
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
@@ -126,7 +127,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
     // highlight of a window that is not active.
     const std::int64_t H = view->Calculate_HeadingSpace(true);
     for (std::int64_t row = 0; row < store.Count(); ++row) {
-        const int y = static_cast<int>(H + ViewState(*view).RowTop(row) + 3);
+        const int y = static_cast<int>(H + GridRowsOf(*view).RowTop(row) + 3);
         const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : ViewState(*view).RowBGColor(row);
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
@@ -195,7 +196,7 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
 
     fw::RecordingGraphics g(300, 200);
     EXPECT_FALSE(PaintContent(*view, g));
-    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + ViewState(*view).RowTop(2), H + ViewState(*view).RowTop(1), H + ViewState(*view).RowTop(0)}));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + GridRowsOf(*view).RowTop(2), H + GridRowsOf(*view).RowTop(1), H + GridRowsOf(*view).RowTop(0)}));
 
     // Scrolled sideways: segments k0 and k0 + 1 of every row.
     view->setScrollPositionX(250);
@@ -214,7 +215,7 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + ViewState(*view).RowTop(1), H + ViewState(*view).RowTop(0)}));
+    EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + GridRowsOf(*view).RowTop(1), H + GridRowsOf(*view).RowTop(0)}));
     const auto& cache = *RendererOf(*view).CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(1, 0));
     ASSERT_NE(found, cache.end());
@@ -277,10 +278,10 @@ TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
     Rows(view->store(), 1, std::vector<std::string>(20, "r"));
     ViewState(*view).AdjustScrollingLayerSize();
     view->PaintAt(300, 100);
-    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(6)));
-    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(ViewState(*view).RowTop(6)));
+    view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(6)));
+    ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(GridRowsOf(*view).RowTop(6)));
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    const double top = H + static_cast<double>(ViewState(*view).RowTop(2)) - view->ScrollPositionY();
+    const double top = H + static_cast<double>(GridRowsOf(*view).RowTop(2)) - view->ScrollPositionY();
     auto drawsRowTwo = [&] {
         fw::RecordingGraphics g(300, 100);
         PaintContent(*view, g);
@@ -323,7 +324,7 @@ TEST_F(ContentLayerTest, LockedRowsStayAtTheTopAndAreDrawnLast) {
     ASSERT_FALSE(ys.empty());
     EXPECT_EQ(ys.back(), H);
     // Row 1 would lie under the locked row: it is drawn before it.
-    EXPECT_EQ(ys.front(), H + ViewState(*view).RowTop(std::min<std::int64_t>(19, ViewState(*view).RowFromY(100 + 60, false))) - 60);
+    EXPECT_EQ(ys.front(), H + GridRowsOf(*view).RowTop(std::min<std::int64_t>(19, GridRowsOf(*view).RowFromY(100 + 60, false))) - 60);
 }
 
 TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
@@ -338,7 +339,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     view->setiHeadingHeight(20);
     clock.AdvanceMs(50);
     view->PaintAt(300, 100);
-    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(4)));
+    view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(4)));
     fw::RecordingGraphics g(300, 100);
     PaintContent(*view, g);
     EXPECT_EQ(ViewState(*view).FloatingGroupHeading, 0);
@@ -383,7 +384,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         std::vector<double> shifts;
         const std::vector<double> ys = DrawnAt(g, 0);
         for (std::size_t i = 0; i < ys.size(); ++i)
-            shifts.push_back(ys[i] - H - static_cast<double>(ViewState(*view).RowTop(static_cast<std::int64_t>(3 - i))));
+            shifts.push_back(ys[i] - H - static_cast<double>(GridRowsOf(*view).RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
         EXPECT_TRUE(ViewState(*view).animations.DragrowAnimationRendered);
     }
@@ -415,7 +416,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         PaintContent(*view, g);
         std::vector<double> expected;
         for (std::int64_t row : c.rows)
-            expected.push_back(H + static_cast<double>(ViewState(*view).RowTop(row)) +
+            expected.push_back(H + static_cast<double>(GridRowsOf(*view).RowTop(row)) +
                                (row > (c.expanding ? 3 : 0) ? c.shift : 0));
         EXPECT_EQ(DrawnAt(g, 0), expected) << c.expanding;
         ASSERT_EQ(g.Lines("Clip").size(), 1u) << c.expanding;
@@ -716,7 +717,7 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
-        if (ViewState(*view).RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
+        if (GridRowsOf(*view).RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
     EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);

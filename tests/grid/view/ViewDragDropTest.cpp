@@ -23,6 +23,7 @@
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
@@ -113,7 +114,7 @@ protected:
     static void MakeRows(GridView& v, const std::string& prefix, std::int64_t n) {
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
-        ViewState(v).reset_rowtops(0);
+        GridRowsOf(v).reset_rowtops(0);
         ViewState(v).AdjustScrollingLayerSize();
     }
     static std::vector<std::string> Texts(GridView& v) {

@@ -9,6 +9,7 @@
 #include "ViewTesting.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
@@ -49,17 +50,17 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
 
 TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
     GridView view;
-    std::set<std::int64_t>& invalidRows = grid_fixture::InvalidRows(view);
-    invalidRows.clear();
+    const std::set<std::int64_t>& invalidRows = GridRowsOf(view).QueuedRows();
+    GridRowsOf(view).ForgetQueuedRows();
     ViewState(view).setParentForDrag(3);
     EXPECT_EQ(ViewState(view).ParentForDrag(), 3);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3}));
-    invalidRows.clear();
+    GridRowsOf(view).ForgetQueuedRows();
     ViewState(view).setParentForDrag(3);
     EXPECT_TRUE(invalidRows.empty());
     ViewState(view).setParentForDrag(7);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3, 7}));
-    invalidRows.clear();
+    GridRowsOf(view).ForgetQueuedRows();
     ViewState(view).setParentForDrag(-1);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{7}));
 }

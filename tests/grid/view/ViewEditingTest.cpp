@@ -18,6 +18,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
@@ -355,7 +356,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     v->iEditCell(0, 1);
     Type("half typed");
     HeadingState(*v).SortColumn = 0;
-    ViewState(*v).doSort();
+    GridRowsOf(*v).doSort();
     ASSERT_EQ(Stored(2, 0), "c") << "the row moved";
     EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(Editing(*v).TextControl()->Text(), "half typed");

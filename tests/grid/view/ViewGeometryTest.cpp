@@ -13,6 +13,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -41,8 +42,8 @@ TEST(ViewGeometry, LockedRowsPushTheScrollerAreaDownByTheirZoomedHeight) {
     v->mZoom = 1.5;
     v->lZoom = 1.5;
     EXPECT_EQ(v->Calculate_HeadingSpace(true), 22);
-    EXPECT_EQ(ViewState(*v).Calculate_LockedRowSpace(false), 40);
-    EXPECT_EQ(ViewState(*v).Calculate_LockedRowSpace(true), 60);
+    EXPECT_EQ(GridRowsOf(*v).LockedRowSpace(false), 40);
+    EXPECT_EQ(GridRowsOf(*v).LockedRowSpace(true), 60);
     fw::Rect r(0, 0, 400, 300);
     std::vector<fw::Rect> told;
     v->AdjustScrollerBounds = [&](fw::Rect& area) { told.push_back(area); };
@@ -88,10 +89,10 @@ TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
     ViewState(*v).iDataSource->setRowHidden(2, true);
-    ViewState(*v).reset_rowtops(2);
-    EXPECT_EQ(ViewState(*v).RowHeightBase(2, false), 0);
-    EXPECT_EQ(ViewState(*v).RowTop(5), 80);
-    EXPECT_EQ(ViewState(*v).RowFromY(45, false), 3);
+    GridRowsOf(*v).reset_rowtops(2);
+    EXPECT_EQ(GridRowsOf(*v).RowHeightBase(2, false), 0);
+    EXPECT_EQ(GridRowsOf(*v).RowTop(5), 80);
+    EXPECT_EQ(GridRowsOf(*v).RowFromY(45, false), 3);
     EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);
 }
 
@@ -106,7 +107,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
         EXPECT_EQ(ViewState(*v).iDataSource->DefaultRowHeight(), k.stored) << k.set;
-        EXPECT_EQ(ViewState(*v).RowTop(3), 3 * k.stored);
+        EXPECT_EQ(GridRowsOf(*v).RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
     v->setiDefaultRowHeight(24);
@@ -214,9 +215,9 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
-    ViewState(*v).reset_rowtops(0);
-    ViewState(*v).RowTop(999);
-    ASSERT_EQ(ViewState(*v).rowLayout_.RowTops.size(), 1000u);
+    GridRowsOf(*v).reset_rowtops(0);
+    GridRowsOf(*v).RowTop(999);
+    ASSERT_EQ(GridRowsOf(*v).CachedRowTops().size(), 1000u);
 
     ViewState(*v).setColumnResizingIndex(0);
     ASSERT_NE(ViewState(*v).iDataSource, shown);
@@ -224,9 +225,9 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     EXPECT_EQ(ViewState(*v).iDataSource->Count(), 1000);
     EXPECT_EQ(ViewState(*v).iDataSource->CellText(2, 0), "visible");
     EXPECT_EQ(ViewState(*v).iDataSource->CellText(900, 0), "");
-    const auto tops = ViewState(*v).rowLayout_.RowTops;
-    ViewState(*v).reset_rowtops(0);  // kept while the store is parked
-    EXPECT_EQ(ViewState(*v).rowLayout_.RowTops, tops);
+    const auto tops = GridRowsOf(*v).CachedRowTops();
+    GridRowsOf(*v).reset_rowtops(0);  // kept while the store is parked
+    EXPECT_EQ(GridRowsOf(*v).CachedRowTops(), tops);
 
     ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
     ViewState(*v).setColumnResizingIndex(-1);

@@ -12,6 +12,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -59,7 +60,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     ASSERT_GE(width, 400);
     v->setiRowIsGroup(8, true);
     v->setiColumnSpan(3, 0, 2);
-    ViewState(*v).setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
+    GridRowsOf(*v).setiCellHeight(1, 2, false, 50);  // reaches from row 1 (content 40) to content 90
 
     struct Case {
         std::int64_t x, y;
@@ -96,7 +97,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
 
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);
-    ViewState(*v).reset_rowtops(0);
+    GridRowsOf(*v).reset_rowtops(0);
     ViewState(*v).FindAllCellOverlaps();
     ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
     EXPECT_EQ(Show(SelectionOf(*v).CellAt(300, 45, true, false)), "2,2");
@@ -115,7 +116,7 @@ TEST(ViewHitTest, RowsJustAddedAreFound) {
     Grid(*v, {"*"}, 2, false);
     v->iAddRow("new");
     EXPECT_EQ(Show(SelectionOf(*v).CellAt(10, 45, true, false)), "2,0");
-    EXPECT_EQ(ViewState(*v).AddRowCompleteTimer->Mode(), 0);
+    EXPECT_EQ(GridRowsOf(*v).LayoutTimer()->Mode(), 0);
 }
 
 TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {

@@ -19,6 +19,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/ViewProbe.h"
@@ -51,12 +52,12 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
         std::shared_ptr<TimerKRM> timer;
         double period;
     };
-    for (const Timer& t : std::vector<Timer>{{ViewState(*v).AddRowCompleteTimer, 5},
+    for (const Timer& t : std::vector<Timer>{{GridRowsOf(*v).LayoutTimer(), 5},
                                              {ViewState(*v).AddColumnCompleteTimer, 10},
                                              {ViewState(*v).ChangeTimer, 10},
                                              {ViewState(*v).HoldingTimer, 800},
                                              {ViewState(*v).HoveringTimer, 1000},
-                                             {ViewState(*v).RowInvalidateTimer, 5},
+                                             {GridRowsOf(*v).RepaintTimer(), 5},
                                              {ViewState(*v).zoomRerenderTimer, 100}}) {
         ASSERT_NE(t.timer, nullptr);
         EXPECT_EQ(t.timer->Period(), t.period);
@@ -133,8 +134,8 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     auto store = ViewState(*v).iDataSource;
     bool storeDuringClose = false;
     v->CloseEvent = [&] { storeDuringClose = ViewState(*v).iDataSource != nullptr; };
-    for (auto& t : {ViewState(*v).AddRowCompleteTimer, ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
-                    ViewState(*v).RowInvalidateTimer, ViewState(*v).AddColumnCompleteTimer})
+    for (auto& t : {GridRowsOf(*v).LayoutTimer(), ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
+                    GridRowsOf(*v).RepaintTimer(), ViewState(*v).AddColumnCompleteTimer})
         t->setMode(1);
     ViewState(*v).ViewClose();
     EXPECT_TRUE(storeDuringClose);
@@ -144,8 +145,8 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     store->RaiseCellChanged(0, 0, false);
     EXPECT_EQ(v->cellChanges, 0);
     EXPECT_FALSE(ViewState(*v).themeSubscription_.Active());
-    for (auto& t : {ViewState(*v).AddRowCompleteTimer, ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
-                    ViewState(*v).RowInvalidateTimer})
+    for (auto& t : {GridRowsOf(*v).LayoutTimer(), ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
+                    GridRowsOf(*v).RepaintTimer()})
         EXPECT_EQ(t->Mode(), 0);
     EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
     v->CloseEvent = nullptr;

@@ -16,6 +16,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -377,7 +378,7 @@ TEST(ViewMouse, ACheckBoxClickPassesTheStateToChildrenAndParent) {
     m.v->store().CurrentParent = -1;
     for (std::int64_t r = 0; r < m.v->store().Count(); ++r)
         SelectionOf(*m.v).RecordHitArea(CellHitArea::CheckBox, r, DisplayColumn(0), fw::Rect(40, 2, 16, 16));
-    ViewState(*m.v).reset_rowtops(0);
+    GridRowsOf(*m.v).reset_rowtops(0);
     ASSERT_EQ(m.v->store().RowParent(1), 0);
     // The child's box: the parent becomes mixed.
     m.PressAt(45, Mouse::Y(1));
@@ -530,7 +531,7 @@ TEST(ViewMouse, AShiftRangeLeavesOutRowsThatAreNotShown) {
         Mouse m;
         SelectionOf(*m.v).SetCellMode(cells);
         m.v->store().setRowHidden(2, true);
-        ViewState(*m.v).reset_rowtops(0);
+        GridRowsOf(*m.v).reset_rowtops(0);
         m.Click(0);
         Held held(Qt::ShiftModifier);
         m.PressAt(Mouse::X(0), 30 + 20 * 3);
@@ -555,7 +556,7 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
     Mouse m;
     for (int i = 0; i < 30; ++i) m.v->store().AddRow();
     ViewState(*m.v).mLockedRowCount = 1;
-    ViewState(*m.v).reset_rowtops(0);
+    GridRowsOf(*m.v).reset_rowtops(0);
     ViewState(*m.v).AdjustScrollingLayerSize();
     m.v->setScrollPositionY(40);
     EXPECT_TRUE(m.PressAt(50, 30));  // over the locked row 0, below the heading

@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -92,7 +93,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
             ViewState(*view).animations.FolderAnimationpercent = 0.5;
         }
     }
-    view->setScrollPositionY(static_cast<double>(ViewState(*view).RowTop(scrolledRows)));
+    view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(scrolledRows)));
     view->PaintAt(kWidth, kHeight);
     const Counts before = RendererOf(*view).PaintVisits();
     view->InvalidateAllCells();

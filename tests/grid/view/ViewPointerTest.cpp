@@ -12,6 +12,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -184,14 +185,14 @@ TEST(ViewPointer, GroupRowsAreRepaintedAsThePointerEntersAndLeaves) {
     Hover h;
     h.v->setiRowIsGroup(3, true);
     h.MoveTo(50, 65);
-    ViewState(*h.v).InvalidRows.clear();
+    GridRowsOf(*h.v).ForgetQueuedRows();
     EXPECT_EQ(h.MoveTo(150, 85), (Events{"exit 2,0", "enter 3,0", "move 3,0 at 150,5"}));
-    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
-    ViewState(*h.v).InvalidRows.clear();
+    EXPECT_EQ(GridRowsOf(*h.v).QueuedRows(), (std::set<std::int64_t>{3}));
+    GridRowsOf(*h.v).ForgetQueuedRows();
     h.MoveTo(160, 86);
-    EXPECT_TRUE(ViewState(*h.v).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*h.v).QueuedRows().empty());
     h.MoveTo(50, 45);
-    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{3}));
+    EXPECT_EQ(GridRowsOf(*h.v).QueuedRows(), (std::set<std::int64_t>{3}));
 }
 
 TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
@@ -226,11 +227,11 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     h.MoveTo(50, 65);
     ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10);
     ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
-    ViewState(*h.v).InvalidRows.clear();
+    GridRowsOf(*h.v).ForgetQueuedRows();
     h.events.clear();
     ViewState(*h.v).ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
-    EXPECT_EQ(ViewState(*h.v).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*h.v).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell || ViewState(*h.v).gesture_.LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
     EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);

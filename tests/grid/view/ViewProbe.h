@@ -18,6 +18,8 @@
 //     RendererState(*v).DraggingRows = {1, 2};
 //     HeadingStripOf(*v).RenewCache();
 //     EXPECT_EQ(HeadingState(*v).SortColumn, 0);
+//     EXPECT_EQ(GridRowsOf(*v).RowTop(3), 54);
+//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     SelectionOf(*v).SetCellMode(true);
 //     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //     Editing(*v).Edit(GridCell{1, 2});
@@ -29,7 +31,8 @@
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
 // PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
-// SelectionOf, GridCellAttributes.h for CellAttributesOf, CellEditing.h for
+// SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
+// GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
@@ -52,6 +55,7 @@ class GridProperties;
 class LiveResize;
 class GridRenderer;
 struct GridRendererState;
+class GridRows;
 class HeadingStrip;
 struct HeadingStripState;
 class GridSelection;
@@ -64,6 +68,7 @@ public:
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
+    static GridRows& Rows(const DataViewInternals& view);
     static GridProperties& Properties(const DataViewInternals& view);
     static LiveResize& Resize(const DataViewInternals& view);
     static GridSelection& Selection(const DataViewInternals& view);
@@ -80,6 +85,8 @@ inline GridRendererState& RendererState(const DataViewInternals& view) { return 
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
+// The view's rows: their layout, batching, sort, folders and heights.
+inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::Rows(view); }
 // The view's properties (GridProperties.h).
 inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
 // The view's live resizing (LiveResize.h).

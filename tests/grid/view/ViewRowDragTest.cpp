@@ -15,6 +15,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
@@ -85,7 +86,7 @@ struct RowDrag {
     // The pointer y that puts the top of the dragged block `depth` points
     // into row r.
     std::int64_t YFor(std::int64_t row, std::int64_t depth) {
-        return ViewState(*v).RowTop(row) + 20 + depth + RendererState(*v).DragReorderYOffset;
+        return GridRowsOf(*v).RowTop(row) + 20 + depth + RendererState(*v).DragReorderYOffset;
     }
     Texts Order() const {
         Texts texts;
@@ -527,7 +528,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
     ASSERT_TRUE(RendererState(*v).DragReordering);
-    const std::int64_t to = ViewState(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
+    const std::int64_t to = GridRowsOf(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);

@@ -13,6 +13,7 @@
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -30,7 +31,7 @@ protected:
         for (int i = 0; i < 5; ++i) store.AddRow(std::string("row"));
     }
 
-    std::int64_t Drawn(std::int64_t row) { return ViewState(*view).EffectiveRowHeight(row, false, {}, {}, -1); }
+    std::int64_t Drawn(std::int64_t row) { return GridRowsOf(*view).EffectiveRowHeight(row, false, {}, {}, -1); }
 };
 
 TEST_F(ViewRowHeightsTest, RowsAreDrawnAsTallAsTheirTallestCell) {
@@ -49,7 +50,7 @@ TEST_F(ViewRowHeightsTest, RowsAreDrawnAsTallAsTheirTallestCell) {
 
 TEST_F(ViewRowHeightsTest, MeasuringStartsAtTheDefaultHeight) {
     store.setRowHeight(0, 10);
-    EXPECT_GE(ViewState(*view).EffectiveRowHeight(0, true, {0, 1}, {50, 50}, -1), 20);
+    EXPECT_GE(GridRowsOf(*view).EffectiveRowHeight(0, true, {0, 1}, {50, 50}, -1), 20);
 
     store.setDefaultRowHeight(8);
     struct Case {
@@ -58,7 +59,7 @@ TEST_F(ViewRowHeightsTest, MeasuringStartsAtTheDefaultHeight) {
     };
     for (const Case& c : {Case{4, 15}, Case{5, 15}}) {
         store.setCellType(1, 0, c.type);
-        EXPECT_GE(ViewState(*view).EffectiveRowHeight(1, true, {0}, {50}, -1), c.atLeast) << c.type;
+        EXPECT_GE(GridRowsOf(*view).EffectiveRowHeight(1, true, {0}, {50}, -1), c.atLeast) << c.type;
     }
 }
 
@@ -69,21 +70,21 @@ TEST_F(ViewRowHeightsTest, OwnRowHeight) {
     EXPECT_EQ(view->iRowHeight(2), 33);
 
     clock.AdvanceMs(10);
-    ViewState(*view).setiRowHeight(2, 33);  // unchanged: nothing
+    GridRowsOf(*view).setiRowHeight(2, 33);  // unchanged: nothing
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 0);
-    ViewState(*view).RowTop(4);
-    ViewState(*view).setiRowHeight(2, 40);
+    GridRowsOf(*view).RowTop(4);
+    GridRowsOf(*view).setiRowHeight(2, 40);
     EXPECT_EQ(grid_fixture::RowCompletionTimerMode(*view), 1);
-    EXPECT_EQ(ViewState(*view).RowTop(4), 20 + 20 + 40 + 20);
+    EXPECT_EQ(GridRowsOf(*view).RowTop(4), 20 + 20 + 40 + 20);
 }
 
 TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
     EXPECT_EQ(view->iCellHeight(1, 1), 20);
-    ViewState(*view).setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
+    GridRowsOf(*view).setiCellHeight(1, 1, true, 70);  // the view shows nothing: no animation
     EXPECT_EQ(store.CellHeight(1, 1), 70);
     EXPECT_EQ(view->iCellHeight(1, 1), 70);
-    EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
-    EXPECT_FALSE(grid_fixture::CellHeightAnimationTimer(*view));
+    EXPECT_TRUE(GridRowsOf(*view).RunningCellHeights().empty());
+    EXPECT_FALSE(GridRowsOf(*view).CellHeightsAnimating());
     EXPECT_EQ(Drawn(1), 70);
 }
 
@@ -92,28 +93,28 @@ TEST_F(ViewRowHeightsTest, CellHeightChangesAtOnceOutsideTheView) {
 TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
     const double start = fw::Microseconds();
     const auto keyA = ViewCellKey::Make(1, 0), keyB = ViewCellKey::Make(3, 2);
-    grid_fixture::CellHeightAnimatingDict(*view).push_back({keyA, {start, 20, 120}});
-    grid_fixture::CellHeightAnimatingDict(*view).push_back({keyB, {start, 20, 60}});
-    grid_fixture::CellHeightAnimationTimer(*view) = true;
+    GridRowsOf(*view).AnimateCellHeight(keyA, {start, 20, 120});
+    GridRowsOf(*view).AnimateCellHeight(keyB, {start, 20, 60});
+    EXPECT_TRUE(GridRowsOf(*view).CellHeightsAnimating());
 
     clock.AdvanceMs(100);
-    ViewState(*view).HandleTimer_CellHeightAnimation();
+    GridRowsOf(*view).StepCellHeights();
     const double e = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(100000, 200000);
     EXPECT_EQ(store.CellHeight(1, 0), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 100 * e)));
     EXPECT_EQ(store.CellHeight(3, 2), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 40 * e)));
 
     clock.AdvanceMs(150);
-    ViewState(*view).HandleTimer_CellHeightAnimation();
+    GridRowsOf(*view).StepCellHeights();
     EXPECT_EQ(store.CellHeight(1, 0), 120);
-    ASSERT_EQ(grid_fixture::CellHeightAnimatingDict(*view).size(), 1U);
-    EXPECT_EQ(grid_fixture::CellHeightAnimatingDict(*view).front().first, keyB);
+    ASSERT_EQ(GridRowsOf(*view).RunningCellHeights().size(), 1U);
+    EXPECT_EQ(GridRowsOf(*view).RunningCellHeights().front().first, keyB);
 
-    ViewState(*view).HandleTimer_CellHeightAnimation();
+    GridRowsOf(*view).StepCellHeights();
     EXPECT_EQ(store.CellHeight(3, 2), 60);
-    EXPECT_TRUE(grid_fixture::CellHeightAnimatingDict(*view).empty());
-    EXPECT_TRUE(grid_fixture::CellHeightAnimationTimer(*view));
-    ViewState(*view).HandleTimer_CellHeightAnimation();
-    EXPECT_FALSE(grid_fixture::CellHeightAnimationTimer(*view));
+    EXPECT_TRUE(GridRowsOf(*view).RunningCellHeights().empty());
+    EXPECT_TRUE(GridRowsOf(*view).CellHeightsAnimating());
+    GridRowsOf(*view).StepCellHeights();
+    EXPECT_FALSE(GridRowsOf(*view).CellHeightsAnimating());
 }
 
 }  // namespace

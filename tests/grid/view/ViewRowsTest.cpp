@@ -23,6 +23,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -69,7 +70,7 @@ protected:
         };
     }
 
-    bool LayoutArmed() const { return ViewState(*view).AddRowCompleteTimer->Mode() == 1; }
+    bool LayoutArmed() const { return GridRowsOf(*view).LayoutTimer()->Mode() == 1; }
 
     // Rows "folder" (expanded, holding "a" and "b") and "after", alone.
     void FolderOfTwoThenARow(bool childrenPersist) {
@@ -94,7 +95,7 @@ TEST_F(ViewRowsTest, AddingRowsArmsTheLayoutTimerOnly) {
     view->iAddRow(std::vector<std::string>{"two", "zwei"});
     view->iAddRow(std::vector<fw::Variant>{});  // one empty row, no cell set
     view->iAddRow(std::vector<fw::Variant>{fw::Variant("three"), fw::Variant(std::int64_t{3})});
-    ViewState(*view).iAddRows({"four", "five"}, {fw::Variant("t4"), fw::Variant("t5")});
+    GridRowsOf(*view).iAddRows({"four", "five"}, {fw::Variant("t4"), fw::Variant("t5")});
     EXPECT_EQ(Texts(), (std::vector<std::string>{"", "one", "two", "", "three", "four", "five"}));
     EXPECT_EQ(store.CellText(2, 1), "zwei");
     EXPECT_EQ(store.CellValue(4, 1).AsInt64(), 3);
@@ -132,7 +133,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
         for (const char* t : {"c1", "c2", "c3"}) view->iAddRow(std::string(t));
     };
     store.CurrentParent = 2;  // the row "after", by its identity
-    ViewState(*view).doExpandRow(1);
+    GridRowsOf(*view).doExpandRow(1);
     EXPECT_EQ(expanded, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"before", "folder", "c1", "c2", "c3", "after"}));
     for (std::int64_t r = 2; r <= 4; ++r) EXPECT_EQ(store.RowParent(r), 1);
@@ -144,7 +145,7 @@ TEST_F(ViewRowsTest, ExpandingLetsTheOwnerAddChildrenUnderTheFolder) {
     store.CurrentParent = -1;
     view->ExpandRow = [](std::int64_t) {};
     store.setisFolder(0, true);
-    ViewState(*view).doExpandRow(0);
+    GridRowsOf(*view).doExpandRow(0);
     EXPECT_TRUE(store.RowExpanded(0));
     EXPECT_EQ(store.CurrentParent, -1);
 }
@@ -174,7 +175,7 @@ TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
             callsAfterOwner = calls;
         };
         calls = 0;
-        ViewState(*view).doExpandRow(folder);
+        GridRowsOf(*view).doExpandRow(folder);
         if (ownerSorts) {
             EXPECT_GT(callsAfterOwner, 0);
             EXPECT_EQ(calls, callsAfterOwner);  // no second sort
@@ -198,7 +199,7 @@ TEST_F(ViewRowsTest, ExpandingRestoresTheCurrentParentWhenTheOwnerFails) {
         view->iAddRow(std::string("child"));
         throw std::runtime_error("owner failed");
     };
-    EXPECT_THROW(ViewState(*view).doExpandRow(0), std::runtime_error);
+    EXPECT_THROW(GridRowsOf(*view).doExpandRow(0), std::runtime_error);
     EXPECT_EQ(store.CurrentParent, -1);
     view->iAddRow(std::string("later"));
     EXPECT_EQ(store.RowParent(store.Count() - 1), -1);
@@ -209,16 +210,16 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     AddTexts({"folder", "after"});
     store.setisFolder(0, true);
     store.setRowHeight(1, 30);
-    ViewState(*view).RowTop(1);
+    GridRowsOf(*view).RowTop(1);
     constexpr std::int64_t kChildren = 100000;
     view->ExpandRow = [&](std::int64_t) {
         for (std::int64_t i = 0; i < kChildren; ++i) view->iAddRow(std::string("c"));
     };
-    ViewState(*view).doExpandRow(0);
+    GridRowsOf(*view).doExpandRow(0);
     EXPECT_EQ(store.DeepChildCount(0), kChildren);
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
-    EXPECT_EQ(ViewState(*view).RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
+    EXPECT_EQ(GridRowsOf(*view).RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, kChildren * d);
 }
 
@@ -240,7 +241,7 @@ TEST_F(ViewRowsTest, OwnerSortExchangesRowsByDirectionAndResult) {
         HeadingStripOf(*view).SetSortIndicator(0);
         int calls = 0;
         CompareByNumber(&calls);
-        ViewState(*view).doSort();
+        GridRowsOf(*view).doSort();
         EXPECT_EQ(Texts(), c.sorted) << c.direction;
         if (c.sorted == c.rows) {
             EXPECT_EQ(IDs(), ids);  // rows in order keep their places
@@ -261,7 +262,7 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     Editing(*view).Edit(GridCell{0, 1});  // "4" is edited
     ASSERT_EQ(Editing(*view).EditedRowID(), store.Rows(0));
     view->setFocusedCell(GridCell{0, 1});
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
@@ -273,9 +274,9 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 // over rows that have no ID yet.
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
     EXPECT_EQ(Editing(*view).EditedRowID(), -1);
-    ViewState(*view).setiListCount(3);
+    GridRowsOf(*view).setiListCount(3);
     ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{2, 1}));
 }
 
@@ -291,7 +292,7 @@ TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
         result = -7;  // "the first is smaller", whatever the rows, read by its sign
         return true;
     };
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     EXPECT_GT(calls, 4);
     EXPECT_LE(calls, 1 + 4 * 4 + 2 * 4 + 16);
     std::vector<std::uint32_t> after = IDs();
@@ -314,7 +315,7 @@ TEST_F(ViewRowsTest, OwnerSortThatThrowsLeavesAPermutation) {
         if (calls == 6) throw std::runtime_error("comparison failed");
         return compare(a, b, c, r);
     };
-    EXPECT_THROW(ViewState(*view).doSort(), std::runtime_error);
+    EXPECT_THROW(GridRowsOf(*view).doSort(), std::runtime_error);
     std::vector<std::uint32_t> after = IDs();
     EXPECT_NE(after, ids);
     std::sort(after.begin(), after.end());
@@ -388,7 +389,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
         result = std::stoi(store.CellText(a, 0)) < std::stoi(store.CellText(b, 0)) ? -1 : 1;
         return true;
     };
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     EXPECT_FALSE(ranDuringSort);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     QCoreApplication::processEvents();
@@ -400,7 +401,7 @@ TEST_F(ViewRowsTest, OwnerSortDoesNotRunTheEventLoop) {
 TEST_F(ViewRowsTest, StoreSortFollowsTheSortDirection) {
     AddTexts({"2", "3", "1"});
     HeadingStripOf(*view).SetSortIndicator(0);
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     const std::vector<std::string> ascending{"1", "2", "3"}, descending{"3", "2", "1"};
     EXPECT_EQ(Texts(), view->mSortDesending() ? ascending : descending);
 }
@@ -412,24 +413,24 @@ TEST_F(ViewRowsTest, SortForgetsRowTopsOnlyFromTheFirstMovedRow) {
     store.setRowHeight(4, 50);
     store.Column(0)->SortDirection = 1;
     HeadingStripOf(*view).SetSortIndicator(0);
-    ViewState(*view).doSort();  // in order already
-    ViewState(*view).RowTop(store.Count() - 1);
-    const std::size_t cached = ViewState(*view).rowLayout_.RowTops.size();
+    GridRowsOf(*view).doSort();  // in order already
+    GridRowsOf(*view).RowTop(store.Count() - 1);
+    const std::size_t cached = GridRowsOf(*view).CachedRowTops().size();
     ASSERT_EQ(cached, static_cast<std::size_t>(store.Count()));
 
     view->iAddRow(std::string("0"));  // sorts to the end
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     EXPECT_EQ(store.CellText(store.Count() - 1, 0), "0");
-    EXPECT_GE(ViewState(*view).rowLayout_.RowTops.size(), cached);
+    EXPECT_GE(GridRowsOf(*view).CachedRowTops().size(), cached);
 
     view->iAddRow(std::string("55"));  // between "6" and "5"
-    ViewState(*view).doSort();
+    GridRowsOf(*view).doSort();
     auto expectedTop = [&](std::int64_t row) {
         std::int64_t top = 0;
         for (std::int64_t r = 0; r < row; ++r) top += store.RowHeight(r);
         return top;
     };
-    for (std::int64_t r = 0; r < store.Count(); ++r) EXPECT_EQ(ViewState(*view).RowTop(r), expectedTop(r)) << r;
+    for (std::int64_t r = 0; r < store.Count(); ++r) EXPECT_EQ(GridRowsOf(*view).RowTop(r), expectedTop(r)) << r;
 }
 
 // ---- Removing, deleting, collapsing -----------------------------------------------------
@@ -572,23 +573,23 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
     EXPECT_TRUE(LayoutArmed());
     clock.AdvanceMs(5);
 
-    ViewState(*view).setiListCount(2);
+    GridRowsOf(*view).setiListCount(2);
     EXPECT_EQ(store.Count(), 2);
     EXPECT_TRUE(LayoutArmed());
-    EXPECT_EQ(ViewState(*view).RowCount(), 2);
+    EXPECT_EQ(GridRowsOf(*view).RowCount(), 2);
 
     view->setiRowHidden(1, true);
     EXPECT_TRUE(view->iRowHidden(1));
-    ViewState(*view).setiRowDepth(1, 2);
+    GridRowsOf(*view).setiRowDepth(1, 2);
     EXPECT_EQ(view->iRowDepth(1), 2);
-    ViewState(*view).setiRowTag(0, fw::Variant("tag"));
+    GridRowsOf(*view).setiRowTag(0, fw::Variant("tag"));
     EXPECT_EQ(view->iRowTag(0).AsString(), "tag");
     view->setiRowSpan(0, 1, 2);
     EXPECT_EQ(view->iRowSpan(0, 1), 2);
     view->setiRowSpan(1, 1, 1'000'000'000'000);  // repaints only the rows there are
     EXPECT_EQ(view->iRowSpan(1, 1), 1'000'000'000'000);
     EXPECT_FALSE(view->iGroupSuppressShowHideText(0));
-    ViewState(*view).setiChildrenPersist(true);
+    GridRowsOf(*view).setiChildrenPersist(true);
     EXPECT_TRUE(store.ChildrenPersist);
 }
 
@@ -606,14 +607,14 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     };
     start();
     clock.AdvanceMs(50);
-    ViewState(*view).HandleTimer_FolderAnimation();
+    GridRowsOf(*view).StepFolderAnimation();
     const double eased = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(50000, 200000);
     EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
-    ViewState(*view).HandleTimer_FolderAnimation();
+    GridRowsOf(*view).StepFolderAnimation();
     EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
@@ -635,11 +636,11 @@ TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
     const auto document = source.toXML({}, false, true, false);
 
     AddTexts({"first", "last"});
-    ViewState(*view).AddRowCompleteTimer->setMode(1);
+    GridRowsOf(*view).LayoutTimer()->setMode(1);
     view->fromXML(*document, 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"first", "folder", "plain", "last"}));
     EXPECT_TRUE(view->iHierarchical()) << "the loaded rows hold a folder";
-    EXPECT_EQ(ViewState(*view).AddRowCompleteTimer->Mode(), 0) << "the row layout ran at once";
+    EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 0) << "the row layout ran at once";
 
     view->fromXML(*document, -1);
     EXPECT_EQ(Texts().size(), 6u);

@@ -9,6 +9,7 @@
 #include "ViewTesting.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -32,7 +33,7 @@ protected:
         SelectionOf(*view).SetCellMode(cellMode);
         clock.AdvanceMs(100);
         view->changes = 0;
-        ViewState(*view).InvalidRows.clear();
+        GridRowsOf(*view).ForgetQueuedRows();
         return view;
     }
 };
@@ -43,7 +44,7 @@ TEST_F(ViewSelectionTest, SingleSelectionKeepsOneRowAndRaisesChangeOnceAfterTheB
     clock.AdvanceMs(3);
     view->setiSelected(3, true);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{1, 3}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{1, 3}));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 0}}));
     clock.AdvanceMs(9.5);
     EXPECT_EQ(view->changes, 0);
@@ -70,12 +71,12 @@ TEST_F(ViewSelectionTest, DeselectingInSingleSelection) {
     view->setiSelected(2, true);
     clock.AdvanceMs(20);
     view->changes = 0;
-    ViewState(*view).InvalidRows.clear();
+    GridRowsOf(*view).ForgetQueuedRows();
     ViewState(*view).gesture_.LastClickedCell = GridCell{5, 1};
     view->setiSelected(4, false);  // not selected: nothing at all
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{5, 1}}));
     EXPECT_EQ(view->iSelCount(), 1);
     view->setiSelected(2, false);
@@ -88,10 +89,10 @@ TEST_F(ViewSelectionTest, ARowThatMayNotBeSelectedIsStillRepaintedAndReported) {
     auto view = Grid(1);
     view->setiSelectable(2, false);
     EXPECT_FALSE(view->iSelectable(2));
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
     view->setiSelected(2, true);
     EXPECT_FALSE(view->iSelected(2));
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 0}}));
     clock.AdvanceMs(10);
     EXPECT_EQ(view->changes, 1);
@@ -209,7 +210,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     int invalidates = view->invalidates;
     view->setFocusedCell(std::nullopt);
     EXPECT_EQ(view->invalidates, invalidates + 1);
-    EXPECT_TRUE(ViewState(*view).InvalidRows.empty());
+    EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
 
     // The same cell twice: repainted and invalidated each time.
     invalidates = view->invalidates;
@@ -217,7 +218,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     clock.AdvanceMs(5);
     view->repainted.clear();
     view->setFocusedCell(GridCell{2, 1});
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_EQ(view->invalidates, invalidates + 2);
     EXPECT_EQ(view->FocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(view->iFocusedCell(), view->FocusedCell());
@@ -225,7 +226,7 @@ TEST_F(ViewSelectionTest, MovingTheFocus) {
     // Moving it queues the old and the new row.
     clock.AdvanceMs(5);
     view->setFocusedCell(GridCell{4, 0});
-    EXPECT_EQ(ViewState(*view).InvalidRows, (std::set<std::int64_t>{2, 4}));
+    EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2, 4}));
 
     // Outside the rows or columns: no focused cell.
     for (GridCell outside : {GridCell{-1, 0}, GridCell{6, 0}, GridCell{1, 3}}) {

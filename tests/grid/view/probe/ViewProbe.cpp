@@ -21,6 +21,7 @@ HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d
 
 HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
 
+GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
 
 LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }

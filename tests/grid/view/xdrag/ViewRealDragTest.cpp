@@ -29,6 +29,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
@@ -67,7 +68,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         auto& store = v->MutableStore();
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
-        ViewState(*v).reset_rowtops(0);
+        GridRowsOf(*v).reset_rowtops(0);
         ViewState(*v).AdjustScrollingLayerSize();
     }
     ASSERT_TRUE(WaitFor([&] {
