@@ -408,17 +408,17 @@ TEST_F(LaunchQueueTest, ALaunchIntoATerminalThatDoesNotAnswerWaitsWithTheEventLo
         QElapsedTimer clock;
         clock.start();
         LaunchQueue::Instance().Launch(std::move(steps));
-        EXPECT_LT(clock.elapsed(), 100) << "the launch held the event loop";
-        EXPECT_LT(WorstTimerLatency(1500ms), 100ms) << "a timer waited behind the launch";
+        EXPECT_LT(clock.elapsed(), sessions_testing::kNoWaitForTheTerminal.count()) << "the launch held the event loop";
+        EXPECT_LT(WorstTimerLatency(1500ms), sessions_testing::kNoWaitForTheTerminal) << "a timer waited behind the launch";
         EXPECT_EQ(LaunchQueue::Instance().Progress().state, LaunchState::Launching);
         EXPECT_EQ(LaunchQueue::Instance().Progress().done, 0u) << "a launch went on without the Terminal's answer";
         EXPECT_EQ(LaunchQueue::Instance().StepsWaiting(), c.sessions);
         clock.restart();
         LaunchQueue::Instance().Stop();
         EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Stop did not end the launch at once";
-        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_LT(clock.elapsed(), sessions_testing::kNoWaitForTheTerminal.count());
         EXPECT_EQ(LaunchQueue::Instance().StepsWaiting(), 0u);
-        EXPECT_LT(TimerLatency(), 100ms);
+        EXPECT_LT(TimerLatency(), sessions_testing::kNoWaitForTheTerminal);
         EXPECT_TRUE(sink.notices.empty()) << sink.notices.front();
         sink.notices.clear();
     }
@@ -439,7 +439,7 @@ TEST_F(LaunchQueueTest, AReplyThatNeverComesEndsTheLaunchWhenTheReplyTimeRunsOut
         worst = std::max(worst, TimerLatency());
         return sessions_testing::LaunchQueueIdle();
     }));
-    EXPECT_LT(worst, 100ms);
+    EXPECT_LT(worst, sessions_testing::kNoWaitForTheTerminal);
     ASSERT_EQ(sink.notices.size(), 1u);
     EXPECT_EQ(sink.notices[0],
               "The launch stopped: The Terminal application did not answer in time.\n3 of the 3 sessions asked for were "

@@ -37,6 +37,12 @@ inline bool TickAnswered(const TerminalAccess::LoginTimer& timer) {
     return testing_support::WaitFor([&] { return !timer.Exchanging(); });
 }
 
+// The longest the event loop may take to run a timer, or a step to return,
+// while a Terminal does not answer, and still count as not having waited for
+// it: a tenth of the shortest wait for a Terminal's answer (the 5 s question
+// whether it serves), far above what a busy machine's scheduling adds.
+inline constexpr std::chrono::milliseconds kNoWaitForTheTerminal{500};
+
 // How long the event loop takes, from now, to run a timer due at once: what
 // the windows wait for their next event while launches are under way.
 inline std::chrono::milliseconds TimerLatency() {

@@ -362,7 +362,7 @@ TEST_F(TerminalLaunch, ANewTabWaitsForAStoppedTerminalWithTheEventLoopRunning) {
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     EXPECT_EQ(TerminalAccess::PressTab(), std::nullopt) << "the new tab did not wait for the Terminal's answer";
     EXPECT_FALSE(sessions_testing::LaunchQueueIdle());
-    for (int i = 0; i < 10; ++i) EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    for (int i = 0; i < 10; ++i) EXPECT_LT(sessions_testing::TimerLatency(), sessions_testing::kNoWaitForTheTerminal);
     TerminalAccess::LaunchQueue::Instance().Stop();
     EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Stop did not end the wait at once";
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
@@ -544,14 +544,14 @@ TEST_F(TerminalLaunch, AStoppedTerminalHoldsNothingButTheLoginTimersExchange) {
         span.start();
         std::chrono::milliseconds worst{0};
         while (span.elapsed() < 1500) worst = std::max(worst, sessions_testing::TimerLatency());
-        ASSERT_LT(worst, std::chrono::milliseconds(100)) << "a tick waited for the stopped Terminal";
+        ASSERT_LT(worst, sessions_testing::kNoWaitForTheTerminal) << "a tick waited for the stopped Terminal";
         EXPECT_TRUE(timer.Exchanging());
         EXPECT_EQ(timer.Mode(), fw::Timer::ModeMultiple);
         EXPECT_FALSE(launch->Done());
         span.restart();
         launch.reset();
-        EXPECT_LT(span.elapsed(), 100) << "giving the launch up waited for the Terminal";
-        EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+        EXPECT_LT(span.elapsed(), sessions_testing::kNoWaitForTheTerminal.count()) << "giving the launch up waited for the Terminal";
+        EXPECT_LT(sessions_testing::TimerLatency(), sessions_testing::kNoWaitForTheTerminal);
     }
     {
         SCOPED_TRACE("the give-up time");

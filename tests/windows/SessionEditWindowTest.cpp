@@ -356,7 +356,7 @@ TEST_F(SessionEditWindowTest, AStoppedTerminalLeavesTheEditorAnsweringWhileItsSe
         auto editor = Open(record);
         EXPECT_LT(clock.elapsed(), 1000) << "the editor waited for the Terminal";
         EXPECT_TRUE(editor->SettingsSetsAsked());
-        EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+        EXPECT_LT(sessions_testing::TimerLatency(), sessions_testing::kNoWaitForTheTerminal);
         if (saveAtOnce) {
             editor->SaveButton()->Push();
             EXPECT_TRUE(editor->IsClosed());
@@ -368,7 +368,7 @@ TEST_F(SessionEditWindowTest, AStoppedTerminalLeavesTheEditorAnsweringWhileItsSe
             worst = std::max(worst, sessions_testing::TimerLatency());
             return !editor->SettingsSetsAsked();
         }));
-        EXPECT_LT(worst, std::chrono::milliseconds(100)) << "a timer waited behind the question";
+        EXPECT_LT(worst, sessions_testing::kNoWaitForTheTerminal) << "a timer waited behind the question";
         std::vector<std::string> rows;
         for (std::int64_t i = 0; i < editor->TerminalSettingsSet()->ListCount(); ++i) {
             rows.push_back(editor->TerminalSettingsSet()->List(i));

@@ -785,7 +785,7 @@ TEST_F(ThroughTheTerminal, EscapeInTheSessionsWindowStopsALaunchUnderWay) {
     QWidget* keys = rows.NativeWidget();
     testing_support::Key(keys, Qt::Key_Return, Qt::NoModifier, "\r");
     ASSERT_NE(TerminalAccess::LaunchQueue::Instance().Progress().state, TerminalAccess::LaunchState::Idle);
-    EXPECT_LT(sessions_testing::TimerLatency(), std::chrono::milliseconds(100));
+    EXPECT_LT(sessions_testing::TimerLatency(), sessions_testing::kNoWaitForTheTerminal);
     testing_support::Key(keys, Qt::Key_Escape, Qt::NoModifier, "\x1b");
     EXPECT_TRUE(sessions_testing::LaunchQueueIdle()) << "Escape did not stop the launch";
     EXPECT_EQ(TerminalAccess::LaunchStepsWaiting(), 0u);
