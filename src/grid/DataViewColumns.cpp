@@ -71,8 +71,8 @@ std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::
 void DataView::setHeaderType(std::int64_t column, std::int64_t type) { setiHeaderType(column, type); }
 void DataView::PressHeader(std::int64_t column) { iPressHeader(column); }
 void DataView::Sort() { d_->iSort(); }
-void DataView::LockColumns(std::int64_t count) { d_->iLockColumns(count); }
-void DataView::LockRows(std::int64_t count) { d_->iLockRows(count); }
+void DataView::LockColumns(std::int64_t count) { setiLockedColumnCount(count); }
+void DataView::LockRows(std::int64_t count) { setiLockedRowCount(count); }
 
 // ---- selection ----
 

@@ -27,7 +27,7 @@ void DataView::setFocusedCell(const Internal::OptionalCell& value) { setiFocused
 double DataView::EditDelay() { return iEditDelay(); }
 void DataView::setEditDelay(double value) { iEditDelay(value); }
 double DataView::DragDelay() { return iDragDelay(); }
-void DataView::setDragDelay(double value) { d_->setiDragDelay(value); }
+void DataView::setDragDelay(double value) { iDragDelay(value); }
 std::int64_t DataView::ColumnCount() { return iColumnCount(); }
 void DataView::setColumnCount(std::int64_t value) { d_->columns_->SetCount(value); }
 std::string DataView::ColumnWidths() { return d_->iColumnWidths(); }

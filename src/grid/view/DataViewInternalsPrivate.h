@@ -351,8 +351,6 @@ struct DataViewInternalsPrivate {
     // Locked rows and columns.
     std::int64_t iLockedColumnCount() const;
     std::int64_t iLockedRowCount() const;
-    void iLockRows(std::int64_t count) { q->setiLockedRowCount(count); }
-    void iLockColumns(std::int64_t count) { q->setiLockedColumnCount(count); }
 
     // ---- ViewHeading.cpp ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
@@ -388,9 +386,6 @@ struct DataViewInternalsPrivate {
     static double Calculate_EaseInOut(double elapsed, double duration);
     void iRedraw();
     bool iUsesSystemHeaders() const;
-    // The key of a row segment in a segment cache (locked-column caches use segment 0).
-    static std::uint64_t SegmentKey(std::int64_t row, std::int64_t segment) { return SegmentCacheKey(row, segment); }
-    static std::int64_t SegmentKeyRow(std::uint64_t key) { return SegmentCacheKeyRow(key); }
     // ---- ViewPdf.cpp ----
     void setPDF_Info(const PDF_Info_KRMRef& info);
     // Paints the next page of an export into `g` and moves mpdf_nextRow on.
@@ -412,7 +407,6 @@ struct DataViewInternalsPrivate {
 
     bool iAutomaticCheckBoxes() const;
     void iSort();
-    void setiDragDelay(double seconds) { q->iDragDelay(seconds); }
     // ---- ViewRenderer.cpp ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;

@@ -18,6 +18,7 @@
 
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
@@ -132,7 +133,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
     // Below the last row nothing is painted by the rows.
-    EXPECT_EQ(RendererOf(*view).CurrentRowCache()->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(store.Count(), 0)), 0u);
+    EXPECT_EQ(RendererOf(*view).CurrentRowCache()->count(ZarvoDataView::Internal::SegmentCacheKey(store.Count(), 0)), 0u);
 }
 
 TEST_F(ContentLayerTest, EarlyExitsLeaveTheLayerUnpainted) {
@@ -217,7 +218,7 @@ TEST_F(ContentLayerTest, AtBackingScaleTwoSegmentsHoldDevicePixelsAndLandInPoint
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
     EXPECT_EQ(DrawnAt(g, 0), (std::vector<double>{H + GridRowsOf(*view).RowTop(1), H + GridRowsOf(*view).RowTop(0)}));
     const auto& cache = *RendererOf(*view).CurrentRowCache();
-    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(1, 0));
+    const auto found = cache.find(ZarvoDataView::Internal::SegmentCacheKey(1, 0));
     ASSERT_NE(found, cache.end());
     const std::int64_t W = std::min<std::int64_t>(300, static_cast<std::int64_t>(view->mbounds->width()));
     EXPECT_EQ(found->second->Width(), 2 * W);
@@ -250,7 +251,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
     const auto& cache = *RendererOf(*view).CurrentRowCache();
-    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
+    const auto found = cache.find(ZarvoDataView::Internal::SegmentCacheKey(0, 0));
     ASSERT_NE(found, cache.end());
     EXPECT_TRUE(Same(Pixel(found->second, 190, 3), ViewState(*view).RowBGColor(0)));
     EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
@@ -509,7 +510,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
     const auto& cache = *RendererOf(*view).CurrentLockedRowCache();
-    const auto found = cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0));
+    const auto found = cache.find(ZarvoDataView::Internal::SegmentCacheKey(0, 0));
     ASSERT_NE(found, cache.end());
     const fw::PictureRef locked = found->second;
     const std::int64_t lw = ViewState(*view).mColumnWidth(DisplayColumn(0));
@@ -521,7 +522,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     // A second paint draws the cached picture as it is.
     fw::RecordingGraphics again(200, 100);
     PaintContent(*view, again);
-    ASSERT_EQ(cache.find(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(0, 0))->second, locked);
+    ASSERT_EQ(cache.find(ZarvoDataView::Internal::SegmentCacheKey(0, 0))->second, locked);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw - 1), 5), grey);
     EXPECT_EQ(Pixel(locked, static_cast<int>(lw), 5), black);
     EXPECT_EQ(RendererState(*view).CachedLockedColRows, (std::vector<std::int64_t>{1, 0}));

@@ -128,7 +128,7 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         auto rows = RendererState(*v).mRenderedRows;
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
-        ViewState(*v).iLockRows(s.set);
+        v->setiLockedRowCount(s.set);
         EXPECT_EQ(ViewState(*v).iLockedRowCount(), s.stored);
         EXPECT_EQ(RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
@@ -146,14 +146,14 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
     };
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
-        ViewState(*v).iLockColumns(k.count);
+        v->setiLockedColumnCount(k.count);
         EXPECT_EQ(ViewState(*v).iLockedColumnCount(), k.count);
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
         EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
         EXPECT_NE(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
     auto locked = RendererState(*v).mRenderedLockedColumnRows;
-    ViewState(*v).iLockColumns(0);  // unchanged
+    v->setiLockedColumnCount(0);  // unchanged
     EXPECT_EQ(RendererState(*v).mRenderedLockedColumnRows, locked);
 }
 

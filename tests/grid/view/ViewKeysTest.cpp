@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
@@ -181,10 +182,10 @@ TEST_F(ViewKeysTest, ARangeDropsTheCachedPicturesOfTheRowsItSelectsOnly) {
     PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 1);
     view->setFocusedCell(GridCell{1, 0});
     store().setSelected(1, true);
-    for (std::int64_t r : {1, 2, 3, 7}) (*RendererState(*view).mRenderedRows)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(r, 0)] = fw::Picture::Create(4, 4);
+    for (std::int64_t r : {1, 2, 3, 7}) (*RendererState(*view).mRenderedRows)[ZarvoDataView::Internal::SegmentCacheKey(r, 0)] = fw::Picture::Create(4, 4);
     auto cachedRows = [&] {
         std::set<std::int64_t> rows;
-        for (const auto& entry : *RendererState(*view).mRenderedRows) rows.insert(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKeyRow(entry.first));
+        for (const auto& entry : *RendererState(*view).mRenderedRows) rows.insert(ZarvoDataView::Internal::SegmentCacheKeyRow(entry.first));
         return rows;
     };
     ASSERT_TRUE(cachedRows().count(7));

@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
@@ -337,12 +338,12 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
     auto picture = fw::Picture::Create(2, 2);
     for (auto* cache : caches) {
         for (std::int64_t row : {3, 4})
-            for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(row, seg)] = picture;
+            for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::SegmentCacheKey(row, seg)] = picture;
     }
     RendererOf(*v).DropCachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
-        EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::DataViewInternalsPrivate::SegmentKey(4, 1)), 1u);
+        EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::SegmentCacheKey(4, 1)), 1u);
     }
     RendererOf(*v).DropCachedRow(7);  // a row without pictures
     EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);

@@ -60,7 +60,7 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
         {"ColorIzedHeader", [](GridView& v) { return T(PropertiesOf(v).Settings().mColorIzedHeader); }, "False",
          [](GridView& v) { PropertiesOf(v).SetColorIzedHeader(true); }, "True", Effect::Heading},
         {"DragDelay", [](GridView& v) { return N(v.iDragDelay()); }, "0.8",
-         [](GridView& v) { ViewState(v).setiDragDelay(1.5); }, "1.5", Effect::Nothing},
+         [](GridView& v) { v.iDragDelay(1.5); }, "1.5", Effect::Nothing},
         {"FlatHeader", [](GridView& v) { return T(PropertiesOf(v).Settings().miFlatHeader); }, "False",
          [](GridView& v) { PropertiesOf(v).SetFlatHeader(true); }, "True", Effect::Cells},
         {"GridLinesHorizontal", [](GridView& v) { return N(PropertiesOf(v).Settings().miGridLinesHorizontal); }, "0",
@@ -283,7 +283,7 @@ TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
 
 TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {
     ViewFixture f(1, 1);
-    ViewState(*f.view).setiDragDelay(1.5);
+    f.view->iDragDelay(1.5);
     EXPECT_EQ(ViewState(*f.view).HoldingTimer->Period(), 1500);
 }
 

@@ -105,7 +105,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
-    ViewState(*v).iLockRows(1);
+    v->setiLockedRowCount(1);
     v->setScrollPositionY(200);
     // Row 10 (200..220) lies under the locked row at this position.
     v->iScrollCellIntoView(10, 0, 0);
