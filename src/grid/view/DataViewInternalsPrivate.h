@@ -198,11 +198,12 @@ struct DataViewInternalsPrivate {
 
     // =====================================================================
     // The view's operations that only its own files, the public control
-    // (through d_) and the tests (through their probe) call, by the file
-    // that defines them. They reach the view through q, the state directly.
+    // (through d_) and the tests (through their probe) call, by purpose, each
+    // section naming the file that defines it. They reach the view through q,
+    // the state directly.
     // =====================================================================
 
-    // ---- DataViewInternals.cpp ----
+    // ---- the view's life: its store, opening, focus and closing (DataViewInternals.cpp) ----
     // The store shown, read only, and the same store for the code that
     // changes it; fw::NilObjectException when there is none.
     const DataSource& Store() const;
@@ -223,21 +224,21 @@ struct DataViewInternalsPrivate {
 
     // The canvas's events, as the view handles them.
     void ViewEnableMenuItems();
-    // ---- ViewAppearance.cpp ----
+    // ---- tool tips and theme changes (ViewAppearance.cpp) ----
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
-    // ---- ViewAppearanceColours.cpp ----
+    // ---- the highlighted text colour and the system font size (ViewAppearanceColours.cpp) ----
     fw::Color HighlightedTextColor() const;
 
     void doRaiseThemechanged();
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-    // ---- ViewAttributes.cpp ----
+    // ---- row stripes (ViewAttributes.cpp) ----
     // Row stripes: whether the row takes the first stripe colour, and the row's colour.
     bool RowBGIsOdd(std::int64_t row);
     fw::Color RowBGColor(std::int64_t row);
-    // ---- ViewBatching.cpp ----
+    // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
     void HandleTimer_AddColumnComplete(TimerKRM& t);
@@ -245,13 +246,13 @@ struct DataViewInternalsPrivate {
     // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
 
-    // ---- ViewBinding.cpp ----
+    // ---- binding the store and its initial value (ViewBinding.cpp) ----
     DataSourceRef iDataSourcex();
     void setiDataSourcex(const DataSourceRef& store);
     void LoadInitialValue();
 
     static std::string NormalizeLineEnds(const std::string& text);
-    // ---- ViewCellContainers.cpp ----
+    // ---- drawing cell containers (ViewCellContainers.cpp) ----
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);
     void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
@@ -260,7 +261,7 @@ struct DataViewInternalsPrivate {
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
 
-    // ---- ViewCells.cpp ----
+    // ---- cell text sizes and values (ViewCells.cpp) ----
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
@@ -270,28 +271,27 @@ struct DataViewInternalsPrivate {
     // The same at a display position (what the view's own code calls once a column is mapped).
     std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
-    // ---- ViewChecks.cpp ----
+    // ---- check boxes and their check-all state (ViewChecks.cpp) ----
     // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
     bool iCellCheck(std::int64_t row, OwnerColumn column) const;
     void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
-    // ---- ViewColumnDrag.cpp ----
-    // ---- ViewColumns.cpp: the column numbering every collaborator's answers use ----
+    // ---- the column numbering every collaborator's answers use (ViewColumns.cpp) ----
     // The record to read at a display position: the stored one, or the
     // class-wide default column outside the grid (never to be written).
     ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
     // Owner's column -> display position, and back.
     DisplayColumn mapColumn(OwnerColumn column) const;
     ListColumnRef ColumnRecordAt(DisplayColumn column) const;
-    // ---- ViewContainers.cpp ----
+    // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
                          bool force);
 
     ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
-    // ---- ViewDragDrop.cpp ----
+    // ---- drag and drop (ViewDragDrop.cpp) ----
     void ConnectDragEvents();
     // A drag-over answering true declines the drag at its level.
     bool ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>& item,
@@ -310,12 +310,12 @@ struct DataViewInternalsPrivate {
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
 
     static double Calculate_EaseInOutShort(double elapsed, double duration);
-    // ---- ViewEditServices.cpp ----
+    // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
-    // ---- ViewGeometry.cpp ----
+    // ---- geometry: the scroller, cell rectangles, column widths, spans and overlaps (ViewGeometry.cpp) ----
     // The area in which the content scrolls: right of the locked columns,
     // below the heading.
     fw::Rect Calculate_ScrollerBounds();
@@ -352,31 +352,31 @@ struct DataViewInternalsPrivate {
     std::int64_t iLockedColumnCount() const;
     std::int64_t iLockedRowCount() const;
 
-    // ---- ViewHeading.cpp ----
+    // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
-    // ---- ViewHitHook.cpp ----
+    // ---- the hit hook over cell containers' widgets (ViewHitHook.cpp) ----
     void InstallHitHook();
     void HookContainerWidgets(ZarvoDataView::CellContainer& container);
     QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
 
     bool HitHookFilter(QObject* watched, QEvent* event);
-    // ---- ViewKeys.cpp ----
+    // ---- keyboard events (ViewKeys.cpp) ----
     void ConnectKeyAndMenuEvents();
-    // ---- ViewMenus.cpp ----
+    // ---- the contextual menu (ViewMenus.cpp) ----
     bool ViewConstructContextualMenuScrollingLayer(const std::shared_ptr<fw::MenuItem>& base, double x, double y);
     bool ViewContextualMenuActionScrollingLayer(const std::shared_ptr<fw::MenuItem>& item);
 
-    // ---- ViewMouse.cpp ----
+    // ---- mouse presses and releases (ViewMouse.cpp) ----
     void ConnectMouseEvents();
     // A press on the content (content points, unzoomed); true when the grid takes the gesture.
     bool ViewMouseDownScrollingLayer(double x, double y);
     void ViewMouseUpScrollingLayer(double x, double y);
 
-    // ---- ViewMouseDrag.cpp ----
+    // ---- mouse drags (ViewMouseDrag.cpp) ----
     void ViewMouseDragScrollingLayer(double x, double y);
 
-    // ---- ViewPaintServices.cpp ----
+    // ---- repaints, their caches and the system colours (ViewPaintServices.cpp) ----
     void Calculate_cacheRowCount();
     void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
@@ -386,14 +386,14 @@ struct DataViewInternalsPrivate {
     static double Calculate_EaseInOut(double elapsed, double duration);
     void iRedraw();
     bool iUsesSystemHeaders() const;
-    // ---- ViewPdf.cpp ----
+    // ---- printing and PDF export (ViewPdf.cpp) ----
     void setPDF_Info(const PDF_Info_KRMRef& info);
     // Paints the next page of an export into `g` and moves mpdf_nextRow on.
     void handle_pdfPrinterPaint(fw::Graphics& g);
     // The last export's settings (a new default record when there are none).
     PDF_Info_KRMRef PDF_Info();
 
-    // ---- ViewPointer.cpp ----
+    // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
     void setHeaderHoverColumn(std::int64_t column);
     bool ViewMouseMoveScrollingLayer(double x, double y);
@@ -402,12 +402,12 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- ViewProperties.cpp ----
+    // ---- sorting on the owner's request (ViewProperties.cpp) ----
     void SortRowsNow();
 
     bool iAutomaticCheckBoxes() const;
     void iSort();
-    // ---- ViewRenderer.cpp ----
+    // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
@@ -432,7 +432,7 @@ struct DataViewInternalsPrivate {
     bool iUsesSystemColors() const;
     // Sort indicators drawn the system's way; setting redraws everything.
     bool iUsesSystemSortIndicators() const;
-    // ---- ViewRowDrag.cpp ----
+    // ---- dragging rows to reorder them (ViewRowDrag.cpp) ----
     void HandleTimer_HoldingMouse(TimerKRM& t);
     void DragRowsStep(double x, double y);
     void ReleaseRowReorder(double x, double y);
@@ -440,10 +440,10 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- ViewRows.cpp ----
+    // ---- a cell's effective type and vertical alignment (ViewRows.cpp) ----
     CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
     std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
-    // ---- ViewScrolling.cpp ----
+    // ---- resizing, scrolling and zoom (ViewScrolling.cpp) ----
     void LayOutAfterSizeChange();
     void ViewResizing();
     void ViewResized();
