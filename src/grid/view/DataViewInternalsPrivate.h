@@ -278,13 +278,6 @@ struct DataViewInternalsPrivate {
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
-    // ---- the column numbering every collaborator's answers use (ViewColumns.cpp) ----
-    // The record to read at a display position: the stored one, or the
-    // class-wide default column outside the grid (never to be written).
-    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-    // Owner's column -> display position, and back.
-    DisplayColumn mapColumn(OwnerColumn column) const;
-    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
@@ -308,8 +301,6 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-
-    static double Calculate_EaseInOutShort(double elapsed, double duration);
     // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
@@ -383,7 +374,6 @@ struct DataViewInternalsPrivate {
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     void iRerender();
-    static double Calculate_EaseInOut(double elapsed, double duration);
     void iRedraw();
     bool iUsesSystemHeaders() const;
     // ---- printing and PDF export (ViewPdf.cpp) ----
