@@ -74,7 +74,7 @@ class ColumnRecords;
 class GridCellAttributes;
 class GridRenderer;
 class GridSelection;
-class HeadingStrip;
+class HeadingStripFace;
 class InputController;
 
 struct DataViewInternalsPrivate {
@@ -126,9 +126,10 @@ struct DataViewInternalsPrivate {
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
-    // The files that call the renderer or the strip include its header and
-    // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
-    std::unique_ptr<HeadingStrip> heading_;
+    // The view holds it as its face: the files that call the strip include
+    // HeadingStripFace.h (d_->heading_->RenewCache()); those that call the
+    // renderer include its header (d_->renderer_->DragRows()).
+    std::unique_ptr<HeadingStripFace> heading_;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
     // The container taken into use for each kind (its class key).

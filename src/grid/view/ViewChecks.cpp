@@ -11,7 +11,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 
 #include <algorithm>
 

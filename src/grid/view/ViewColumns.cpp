@@ -12,7 +12,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "support/TimerKRM.h"

@@ -15,7 +15,7 @@
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
 #include "support/CellEdit.h"

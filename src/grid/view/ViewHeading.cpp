@@ -11,8 +11,9 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewHosts.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 

@@ -14,7 +14,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"

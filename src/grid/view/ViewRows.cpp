@@ -12,7 +12,6 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
