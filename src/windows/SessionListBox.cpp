@@ -460,7 +460,7 @@ public:
         merged.reserve(rows.size() + coming.size());
         auto next = rows.begin();
         for (SessionEntry* entry : coming) {
-            const auto until = std::upper_bound(next, rows.end(), entry, ShownBefore);
+            const auto until = UpperBoundFrom(next, rows.end(), entry);
             merged.insert(merged.end(), next, until);
             next = until;
             places.push_back(static_cast<std::int64_t>(merged.size()));
@@ -468,6 +468,21 @@ public:
         }
         merged.insert(merged.end(), next, rows.end());
         rows = std::move(merged);
+    }
+    // The first of the sorted [from, end) that `entry` goes before, looked
+    // for from `from` on by steps that double (each of the sessions merged
+    // in order lands near the one before, so only a few rows are read).
+    static std::vector<SessionEntry*>::iterator UpperBoundFrom(std::vector<SessionEntry*>::iterator from,
+                                                               std::vector<SessionEntry*>::iterator end,
+                                                               const SessionEntry* entry) {
+        const std::ptrdiff_t count = end - from;
+        std::ptrdiff_t low = 0;
+        std::ptrdiff_t high = 1;
+        while (high <= count && !ShownBefore(entry, from[high - 1])) {
+            low = high;
+            high *= 2;
+        }
+        return std::upper_bound(from + low, from + std::min(high, count), entry, ShownBefore);
     }
     // The entry of the session record `record`, or null.
     SessionEntry* EntryOf(const fw::DictionaryRef& record) {
@@ -712,6 +727,10 @@ void SessionList::Update() {
     // one pass and their rows inserted at their sorted places in one
     // insertion (the rows above each are there already).
     const std::vector<std::vector<SessionEntry*>> comingTo = index.ByFolder(*changes);
+    // Sessions new to the list are in no folder yet.
+    const bool onlyAdded = std::all_of(changes->begin(), changes->end(), [](const Index::Change& change) {
+        return change.added;
+    });
     std::vector<SessionEntry*> coming;
     for (std::size_t f = folders; f-- > 0;) {
         FolderEntry& folder = index.folders[f];
@@ -719,14 +738,18 @@ void SessionList::Update() {
         if (members == nullptr) continue;
         const bool rowsShown = keep && folder.open;
         coming.clear();
-        for (SessionEntry* entry : comingTo[f]) {
-            if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
-                // Only the letters' case of its label may differ.
-                const std::int64_t row = FolderRow(f) + 1 + kept;
-                if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
-                continue;
+        if (onlyAdded) {
+            coming = comingTo[f];
+        } else {
+            for (SessionEntry* entry : comingTo[f]) {
+                if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
+                    // Only the letters' case of its label may differ.
+                    const std::int64_t row = FolderRow(f) + 1 + kept;
+                    if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
+                    continue;
+                }
+                coming.push_back(entry);
             }
-            coming.push_back(entry);
         }
         if (!coming.empty()) {
             Index::MergeInto(*members, coming, places);
