@@ -960,11 +960,15 @@ private:
         setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
 
-    // Whether the controls are where the slide has them at `height`: those
+    // Whether the window is still within the slide's sizes (as wide, no
+    // shorter than at its first frame, no taller than its end) and its
+    // controls where the slide has them at its height: those
     // placed on the window or on the background that stay where they were,
     // the moving ones as far down as the window grew since, none of them
     // appeared or gone (the controls inside them move with them).
     bool SlideHolds(const QWidget* top, const QWidget* background) const {
+        if (top->width() != most_.width() || top->height() > most_.height() || top->height() < slide_.height)
+            return false;
         const int grown = top->height() - slide_.height;
         std::size_t found = 0;
         bool holds = true;
