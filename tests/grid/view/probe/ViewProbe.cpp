@@ -13,9 +13,12 @@ namespace ZarvoDataView::Internal {
 
 DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { return *view.d_func(); }
 
-GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+// The view makes its renderer as a GridRenderer and holds it as its face.
+GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) {
+    return static_cast<GridRenderer&>(*view.d_func()->renderer_);
+}
 
-GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return Renderer(view); }
 
 // The view makes its strip as a HeadingStrip and holds it as its face.
 HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) {
