@@ -31,6 +31,7 @@ GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()-
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
 
 LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
+PointerGesture& ViewProbe::Gesture(const DataViewInternals& view) { return view.d_func()->gesture_; }
 
 GridSelection& ViewProbe::Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
 
