@@ -149,8 +149,6 @@ struct DataViewInternalsPrivate {
     QPointer<QWidget> hitHookGrab_;
     bool hitHookForwarding_ = false;
     bool iAllowColumnReorder = false;
-    // The animation length factor (0: the gap opens at once).
-    double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries
     // and whether a grid of this process answered for it or its rows left.
     std::weak_ptr<fw::DragItem> DragOutItem;
