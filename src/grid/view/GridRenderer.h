@@ -146,7 +146,7 @@ public:
     // Total number of segment pictures held by the three normal caches.
     std::size_t SegmentPictureCount() const;
     // Every picture the renderer keeps for rows: the six segment caches', the
-    // drag look's and the whole-row pictures.
+    // drag look's, the whole-row pictures and the spare segment picture.
     std::vector<fw::PictureRef> HeldPictures() const;
 
     // What the paints have visited since the counts were last cleared
@@ -373,6 +373,10 @@ private:
     // The tests' one probe (ViewProbe) hands out the state the renderer
     // keeps (its private base, GridRendererState).
     friend class ViewProbe;
+
+    // A new segment picture of width x height pixels (at scale 1): the spare
+    // one renewed when it has that size, else a new one.
+    fw::PictureRef NewSegmentPicture(int width, int height);
 
     // ---- the frame ----
     // A frame of painting: the outermost paint entry (each public paint and
