@@ -347,6 +347,10 @@ private:
     // keeps (its private base, GridRendererState).
     friend class ViewProbe;
 
+    // A new segment picture of width x height pixels (at scale 1): the spare
+    // one renewed when it has that size, else a new one.
+    fw::PictureRef NewSegmentPicture(int width, int height);
+
     // ---- the frame ----
     // A frame of painting: the outermost paint entry (each public paint and
     // drawing operation opens one) fills the frame's records once, through

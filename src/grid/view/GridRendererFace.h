@@ -97,7 +97,7 @@ public:
     // Total number of segment pictures held by the three normal caches.
     virtual std::size_t SegmentPictureCount() const = 0;
     // Every picture the renderer keeps for rows: the six segment caches', the
-    // drag look's and the whole-row pictures.
+    // drag look's, the whole-row pictures and the spare segment picture.
     virtual std::vector<fw::PictureRef> HeldPictures() const = 0;
 
     // ---- a folder's child rows, for its animation ----
