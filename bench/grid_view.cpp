@@ -31,7 +31,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"

@@ -2,7 +2,6 @@
 
 #include "ViewBench.h"
 
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"

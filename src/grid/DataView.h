@@ -248,6 +248,9 @@ public:
     // are in, among the rows already there, in one insertion and one layout
     // (DataSource::InsertChildRowsAt).
     void InsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, Internal::ChildRows rows);
+    // The owner that answers the texts of blocks inserted with tokens, on
+    // the store the view shows now (DataSource::setRowTextSource).
+    void setRowTextSource(std::shared_ptr<const Internal::RowTextSource> source);
     void RemoveRow(std::int64_t row);
     void DeleteAllRows();
     // Collapses a folder row (the event of that name is CollapseRow).

@@ -10,7 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
 

@@ -47,6 +47,9 @@ void DataView::InsertChildRows(std::int64_t parent, std::int64_t row, Internal::
 void DataView::InsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, Internal::ChildRows rows) {
     d_->rows_.iInsertChildRowsAt(parent, at, std::move(rows));
 }
+void DataView::setRowTextSource(std::shared_ptr<const Internal::RowTextSource> source) {
+    d_->rows_.setiRowTextSource(std::move(source));
+}
 void DataView::RemoveRow(std::int64_t row) { iRemoveRow(row); }
 void DataView::DeleteAllRows() { iDeleteAllRows(); }
 void DataView::Collapse(std::int64_t row) { iCollapseRow(row); }

@@ -107,7 +107,7 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
         }
     }
     table_ = table;
-    known_ = std::move(known);
+    KnowOnly(std::move(known));
     stored_ = complete ? dictionary : nullptr;
     adopted_.clear();
     Follow(table, complete);
@@ -151,12 +151,57 @@ StoredTable::Known StoredTable::StoredRecord(const fw::Variant& value) const {
 
 const StoredTable::Known* StoredTable::KnownFor(const fw::Dictionary& record) const {
     // An adopted record is new: none of the known ones (an import's many are looked up once).
-    for (const KnownRecords* kept : {&adopted_, &known_}) {
-        if (const auto* found = kept->find(&record); found != nullptr && Unchanged(record, found->second)) {
-            return &found->second;
+    if (const auto* found = adopted_.find(&record); found != nullptr) {
+        return Unchanged(record, found->second) ? &found->second : nullptr;
+    }
+    for (auto part = known_.rbegin(); part != known_.rend(); ++part) {
+        if (const auto* found = part->find(&record); found != nullptr) {
+            return Unchanged(record, found->second) ? &found->second : nullptr;
         }
     }
     return nullptr;
+}
+
+void StoredTable::KnowOnly(KnownRecords known) {
+    known_.clear();
+    known_.push_back(std::move(known));
+}
+
+void StoredTable::Remember(Known known) {
+    if (known_.empty()) known_.emplace_back();
+    const fw::Dictionary* address = known.record.get();
+    known_.back().insert_or_assign(address, std::move(known));
+}
+
+void StoredTable::Forget(const fw::Dictionary* record) {
+    for (KnownRecords& part : known_) part.erase(record);
+}
+
+void StoredTable::KnowAdopted() {
+    known_.push_back(std::move(adopted_));
+    adopted_ = KnownRecords();
+    if (known_.size() <= kMostParts) return;
+    // Into the largest part: what a newer part knows of a record replaces
+    // what an older one knew, never the other way.
+    const auto largest = static_cast<std::size_t>(
+        std::max_element(known_.begin(), known_.end(), [](const KnownRecords& a, const KnownRecords& b) {
+            return a.size() < b.size();
+        }) - known_.begin());
+    KnownRecords merged = std::move(known_[largest]);
+    std::size_t more = 0;
+    for (std::size_t p = 0; p < known_.size(); ++p) more += p != largest ? known_[p].size() : 0;
+    merged.reserve(merged.size() + more);
+    for (std::size_t p = 0; p < known_.size(); ++p) {
+        if (p == largest) continue;
+        known_[p].ForEach([&](const fw::Dictionary* record, Known& known) {
+            if (p > largest) {
+                merged.insert_or_assign(record, std::move(known));
+            } else {
+                merged.try_emplace(record, std::move(known));
+            }
+        });
+    }
+    KnowOnly(std::move(merged));
 }
 
 fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
@@ -218,33 +263,47 @@ fw::DictionaryRef StoredTable::Apply(const fw::Dictionary& table, const fw::Tabl
     }
     // One stored record per entry, as a full conversion gives.
     if (stored->Count() != table.Count()) return nullptr;
-    for (const fw::Dictionary* gone : changes.gone) known_.erase(gone);
-    for (Known& known : made) {
-        const fw::Dictionary* address = known.record.get();
-        known_.insert_or_assign(address, std::move(known));
-    }
+    for (const fw::Dictionary* gone : changes.gone) Forget(gone);
+    for (Known& known : made) Remember(std::move(known));
     stored_ = stored;
     return stored;
 }
 
 fw::DictionaryRef StoredTable::ApplyAdditions(const fw::Dictionary& table, const fw::TableChanges::Changes& changes) {
     fw::DictionaryRef stored = stored_->Clone();
+    // The records adopted and unchanged (an import's), whose stored forms
+    // are known, and the others, converted.
+    std::vector<const fw::Dictionary*> adopted;
     std::vector<Known> made;
-    made.reserve(changes.added.size());
     fw::Steps::Count(changes.added.size());
     for (std::size_t i = 0; i < changes.added.size(); ++i) {
         const fw::Variant& key = changes.keys[i];
         if (!key.IsString()) return nullptr;
         const fw::DictionaryRef& record = changes.added[i];
-        const Known* kept = KnownFor(*record);
-        made.push_back(kept != nullptr ? *kept : Convert(fw::Variant(record)));
+        const fw::Variant* storedRecord = nullptr;
+        if (const auto* found = adopted_.find(record.get()); found != nullptr && Unchanged(*record, found->second)) {
+            adopted.push_back(record.get());
+            storedRecord = &found->second.stored;
+        } else {
+            const Known* kept = KnownFor(*record);
+            made.push_back(kept != nullptr ? *kept : Convert(fw::Variant(record)));
+            storedRecord = &made.back().stored;
+        }
         // Goes last, as in the table.
-        if (!stored->Add(key, fw::Variant(made.back().stored))) return nullptr;
+        if (!stored->Add(key, fw::Variant(*storedRecord))) return nullptr;
     }
     if (stored->Count() != table.Count()) return nullptr;
-    for (Known& known : made) {
-        const fw::Dictionary* address = known.record.get();
-        known_.insert_or_assign(address, std::move(known));
+    if (adopted.size() == adopted_.size()) {
+        // Every record adopted since the last Update came in: their map is
+        // known as it stands, with the others'.
+        for (Known& known : made) {
+            const fw::Dictionary* address = known.record.get();
+            adopted_.insert_or_assign(address, std::move(known));
+        }
+        KnowAdopted();
+    } else {
+        for (const fw::Dictionary* address : adopted) Remember(adopted_.find(address)->second);
+        for (Known& known : made) Remember(std::move(known));
     }
     stored_ = stored;
     return stored;
@@ -274,7 +333,7 @@ fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     bool mirrors = false;
     fw::DictionaryRef stored = Rebuild(*table, known, mirrors);
     table_ = table;
-    known_ = std::move(known);
+    KnowOnly(std::move(known));
     stored_ = stored;
     Follow(table, mirrors);
     return stored;

@@ -95,9 +95,25 @@ private:
     // Starts following `table` by its changes when the stored table holds
     // one stored record per entry of it, in its order.
     void Follow(const fw::DictionaryRef& table, bool mirrors);
+    // The known records are `known` alone.
+    void KnowOnly(KnownRecords known);
+    // Knows `known` as the record's as last stored (in the newest part).
+    void Remember(Known known);
+    // Forgets `record` (in every part).
+    void Forget(const fw::Dictionary* record);
+    // Takes the records adopted since the last Update in as a part of the
+    // known ones, as their map stands, and keeps the parts few.
+    void KnowAdopted();
+
+    // Parts of the known records kept apart at the most: more are merged.
+    static constexpr std::size_t kMostParts = 4;
 
     fw::DictionaryRef table_;
-    KnownRecords known_;  // the table's records as last stored
+    // The table's records as last stored, in parts, the newest last: the
+    // records an import's additions brought keep the map they were adopted
+    // in (taking them in moves no entry), and a record is known by the
+    // newest part that holds it.
+    std::vector<KnownRecords> known_;
     fw::DictionaryRef stored_;  // the stored table; null when it must be made again
     KnownRecords adopted_;  // records made by Adopt since the last Update
     // The changes of table_ since the last Update, while `following_`.

@@ -119,6 +119,13 @@ struct SessionEntry {
     bool gone = false;       // no longer in the table (kept until its rows are gone)
 };
 
+// A session row's token for the texts the grid reads from the list: its
+// entry's address.
+std::uint64_t TokenOf(const SessionEntry& entry) noexcept { return reinterpret_cast<std::uintptr_t>(&entry); }
+const SessionEntry* EntryOfToken(std::uint64_t token) noexcept {
+    return reinterpret_cast<const SessionEntry*>(static_cast<std::uintptr_t>(token));
+}
+
 // The list's order of a folder's sessions (the list places its rows itself;
 // the grid does not sort them): by folded label (its bytes, the order of
 // fw::CompareCI), rows with equal labels the later in the table first.
@@ -192,8 +199,11 @@ public:
     };
 
     // Every session known afresh from the table; every folder's members
-    // forgotten.
+    // forgotten. The former entries are kept until DropGone (rows may still
+    // name them).
     void Reset() {
+        formerEntries_ = std::move(entries_);
+        formerLooseEntries_ = std::move(looseEntries_);
         entries_.clear();
         looseEntries_.clear();
         members_.clear();
@@ -381,8 +391,13 @@ public:
         return out;
     }
 
-    // Forgets the entries of the sessions gone (once no row is left to read them).
-    void DropGone() { gone_.clear(); }
+    // Forgets the entries of the sessions gone and those a Reset replaced
+    // (once no row is left to read them).
+    void DropGone() {
+        gone_.clear();
+        formerEntries_.clear();
+        formerLooseEntries_.clear();
+    }
 
     // The members of folder `key`, made from the table's sessions when they
     // are not kept yet (or the folder lists another set now).
@@ -460,7 +475,7 @@ public:
         merged.reserve(rows.size() + coming.size());
         auto next = rows.begin();
         for (SessionEntry* entry : coming) {
-            const auto until = std::upper_bound(next, rows.end(), entry, ShownBefore);
+            const auto until = UpperBoundFrom(next, rows.end(), entry);
             merged.insert(merged.end(), next, until);
             next = until;
             places.push_back(static_cast<std::int64_t>(merged.size()));
@@ -468,6 +483,21 @@ public:
         }
         merged.insert(merged.end(), next, rows.end());
         rows = std::move(merged);
+    }
+    // The first of the sorted [from, end) that `entry` goes before, looked
+    // for from `from` on by steps that double (each of the sessions merged
+    // in order lands near the one before, so only a few rows are read).
+    static std::vector<SessionEntry*>::iterator UpperBoundFrom(std::vector<SessionEntry*>::iterator from,
+                                                               std::vector<SessionEntry*>::iterator end,
+                                                               const SessionEntry* entry) {
+        const std::ptrdiff_t count = end - from;
+        std::ptrdiff_t low = 0;
+        std::ptrdiff_t high = 1;
+        while (high <= count && !ShownBefore(entry, from[high - 1])) {
+            low = high;
+            high *= 2;
+        }
+        return std::upper_bound(from + low, from + std::min(high, count), entry, ShownBefore);
     }
     // The entry of the session record `record`, or null.
     SessionEntry* EntryOf(const fw::DictionaryRef& record) {
@@ -499,6 +529,9 @@ private:
     fw::FlatHashMap<const fw::Object*, std::unique_ptr<SessionEntry>> entries_;
     std::vector<std::unique_ptr<SessionEntry>> looseEntries_;
     std::vector<std::unique_ptr<SessionEntry>> gone_;
+    // The entries of the last Reset's table, until DropGone.
+    fw::FlatHashMap<const fw::Object*, std::unique_ptr<SessionEntry>> formerEntries_;
+    std::vector<std::unique_ptr<SessionEntry>> formerLooseEntries_;
     bool loose_ = false;
     // Every entry: in the table's order from the last Reset, those added since after them.
     std::vector<SessionEntry*> order_;
@@ -510,9 +543,30 @@ private:
 };
 
 
-SessionList::~SessionList() = default;
+// The label (text 0) and the key (text 1) of a session row, from the
+// session's entry (the row's token): what the list would have handed the
+// grid, read when the grid first asks for it. An entry outlives its rows
+// (the index keeps the entries of the sessions gone until their rows are);
+// once the list is gone its rows have no texts.
+class SessionList::RowTexts : public ZarvoDataView::Internal::RowTextSource {
+public:
+    std::string_view RowText(std::uint64_t token, std::size_t field) const override {
+        if (forgotten_ || token == 0) return {};
+        const SessionEntry* entry = EntryOfToken(token);
+        return field == 0 ? std::string_view(entry->label) : field == 1 ? std::string_view(entry->key) : std::string_view();
+    }
+    // The entries are gone.
+    void Forget() noexcept { forgotten_ = true; }
 
-SessionList::SessionList() : commands_(std::make_unique<ShownCommands>()), index_(std::make_unique<Index>()) {
+private:
+    bool forgotten_ = false;
+};
+
+SessionList::~SessionList() { rowTexts_->Forget(); }
+
+SessionList::SessionList()
+    : commands_(std::make_unique<ShownCommands>()), index_(std::make_unique<Index>()),
+      rowTexts_(std::make_shared<RowTexts>()) {
     Open = [this] { HandleOpen(); };
     CellBackgroundPaint = [this](fw::Graphics& g, std::int64_t row, std::int64_t column) {
         return HandleCellBackgroundPaint(g, row, column);
@@ -610,10 +664,27 @@ bool SameFolders(const std::vector<FolderEntry>& a, const std::vector<FolderEntr
     });
 }
 
-// An empty block of session rows, for InsertChildRows: the label and the
-// key in columns 0 and 1, every row tagged "Session", the record the cell
-// tag of column 1.
-ZarvoDataView::Internal::ChildRows SessionRows() {
+// Asks for the line of a session's entry that adding its row reads (its record).
+void PrefetchEntry(const SessionEntry& entry) { __builtin_prefetch(&entry.record); }
+
+// Asks for what adding the session's row reads through its entry: its
+// record (the object, and the 16 bytes before it, where libstdc++'s
+// make_shared keeps the count that the cell tag raises; a prefetch of any
+// address is harmless).
+void PrefetchRowOf(const SessionEntry& entry) {
+    if (const auto record = reinterpret_cast<std::uintptr_t>(entry.record.get()); record != 0) {
+        __builtin_prefetch(reinterpret_cast<const void*>(record - 16), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(record));
+    }
+}
+
+}  // namespace
+
+// For InsertChildRows: the label and the key in columns 0 and 1, as texts 0
+// and 1 of the row's entry (read when the grid first asks for them), every
+// row tagged "Session", the record the cell tag of column 1.
+ZarvoDataView::Internal::ChildRows SessionList::SessionRows() {
+    setRowTextSource(rowTexts_);
     ZarvoDataView::Internal::ChildRows rows;
     rows.columns = 2;
     rows.cellTagColumn = 1;
@@ -621,30 +692,12 @@ ZarvoDataView::Internal::ChildRows SessionRows() {
     return rows;
 }
 
+namespace {
+
 // A session's row, added to a block of SessionRows.
 void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
-    rows.texts.push_back(entry.label);
-    rows.texts.push_back(entry.key);
+    rows.tokens.push_back(TokenOf(entry));
     rows.cellTags.emplace_back(entry.record);
-}
-
-// Asks for every line of a session's entry from memory.
-void PrefetchEntry(const SessionEntry& entry) {
-    const char* bytes = reinterpret_cast<const char*>(&entry);
-    for (std::size_t at = 0; at < sizeof(SessionEntry); at += 64) __builtin_prefetch(bytes + at);
-    __builtin_prefetch(bytes + sizeof(SessionEntry) - 1);
-}
-
-// Asks for what adding the session's row reads through its entry: its
-// label's bytes and its record (the object, and the 16 bytes before it,
-// where libstdc++'s make_shared keeps the count that the cell tag raises;
-// a prefetch of any address is harmless).
-void PrefetchRowOf(const SessionEntry& entry) {
-    if (const auto record = reinterpret_cast<std::uintptr_t>(entry.record.get()); record != 0) {
-        __builtin_prefetch(reinterpret_cast<const void*>(record - 16), 1);
-        __builtin_prefetch(reinterpret_cast<const void*>(record));
-    }
-    __builtin_prefetch(entry.label.data());
 }
 
 }  // namespace
@@ -662,6 +715,7 @@ void SessionList::Update() {
     if (!changes) {
         index.Reset();
         Rebuild();
+        index.DropGone();
         return;
     }
     const bool keep = index.shown && SameFolders(wanted, index.folders) &&
@@ -712,6 +766,10 @@ void SessionList::Update() {
     // one pass and their rows inserted at their sorted places in one
     // insertion (the rows above each are there already).
     const std::vector<std::vector<SessionEntry*>> comingTo = index.ByFolder(*changes);
+    // Sessions new to the list are in no folder yet.
+    const bool onlyAdded = std::all_of(changes->begin(), changes->end(), [](const Index::Change& change) {
+        return change.added;
+    });
     std::vector<SessionEntry*> coming;
     for (std::size_t f = folders; f-- > 0;) {
         FolderEntry& folder = index.folders[f];
@@ -719,21 +777,25 @@ void SessionList::Update() {
         if (members == nullptr) continue;
         const bool rowsShown = keep && folder.open;
         coming.clear();
-        for (SessionEntry* entry : comingTo[f]) {
-            if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
-                // Only the letters' case of its label may differ.
-                const std::int64_t row = FolderRow(f) + 1 + kept;
-                if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
-                continue;
+        if (onlyAdded) {
+            coming = comingTo[f];
+        } else {
+            for (SessionEntry* entry : comingTo[f]) {
+                if (const std::int64_t kept = Index::PlaceOf(*members, entry); kept >= 0) {
+                    // Only the letters' case of its label may differ.
+                    const std::int64_t row = FolderRow(f) + 1 + kept;
+                    if (rowsShown && !refill[f] && Cell(row, 0) != entry->label) setCell(row, 0, entry->label);
+                    continue;
+                }
+                coming.push_back(entry);
             }
-            coming.push_back(entry);
         }
         if (!coming.empty()) {
             Index::MergeInto(*members, coming, places);
             if (rowsShown && !refill[f]) {
                 const std::int64_t at = FolderRow(f);
                 ZarvoDataView::Internal::ChildRows rows = SessionRows();
-                rows.texts.reserve(2 * coming.size());
+                rows.tokens.reserve(coming.size());
                 rows.cellTags.reserve(coming.size());
                 for (std::size_t i = 0; i < coming.size(); ++i) {
                     AddSessionRow(rows, *coming[i]);
@@ -794,13 +856,12 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const std::string text = Cell(row, 0);
         const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
         // The rows go in as blocks of a few thousand, each inserted while its
-        // sessions' entries, labels and records are still in the processor's
-        // caches from building it (they lie where the table's order put them,
-        // not in the folder's). Each row's entry is asked for from memory two
-        // strides ahead (every line of it), then, one stride ahead, the lines
-        // read through it: its record's (whose count the row's cell tag
-        // raises, and whose type the grid reads) and its label's bytes (which
-        // the grid copies). An empty folder gets one empty block.
+        // sessions' records are still in the processor's caches from building
+        // it (they lie where the table's order put them, not in the folder's);
+        // their texts stay the entries' until the grid asks for them. Each
+        // row's entry is asked for from memory two strides ahead, then, one
+        // stride ahead, its record (whose count the row's cell tag raises, and
+        // whose type the grid reads). An empty folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
         constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
@@ -808,7 +869,7 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         do {
             const std::size_t end = std::min(count, first + kBlock);
             ZarvoDataView::Internal::ChildRows rows = SessionRows();
-            rows.texts.reserve(2 * (end - first));
+            rows.tokens.reserve(end - first);
             rows.cellTags.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
                 if (i + 2 * kAhead < end) PrefetchEntry(*members.rows[i + 2 * kAhead]);

@@ -131,4 +131,11 @@ private:
     // The sessions and folders as the list shows them, and each folder's
     // sessions in the list's order.
     std::unique_ptr<Index> index_;
+    // The session rows' texts, answered from the index's entries when the
+    // grid first reads them.
+    class RowTexts;
+    std::shared_ptr<RowTexts> rowTexts_;
+    // An empty block of session rows, their texts from rowTexts_ (set as
+    // the store's source first).
+    ZarvoDataView::Internal::ChildRows SessionRows();
 };

@@ -12,7 +12,6 @@
 
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -366,11 +365,15 @@ TEST(DataViewEvents, TheOwnersStoreIsShownFromOpenAndOpenIsHeard) {
 }
 
 TEST(DataViewEvents, AnOwnerStillBindsTheEventsLeftToTheView) {
+    // The canvas's menu-enabling event, as the window delivers it.
+    struct MenuGrid : DataView {
+        using DataViewInternals::Event_EnableMenuItems;
+    };
     fw::ScopedVirtualScheduler clock;
-    DataView grid;
+    MenuGrid grid;
     int enabled = 0;
     static_cast<DataViewInternals&>(grid).EnableMenuItems = [&] { ++enabled; };
-    ViewState(grid).ViewEnableMenuItems();
+    grid.Event_EnableMenuItems();
     EXPECT_EQ(enabled, 1);
 }
 

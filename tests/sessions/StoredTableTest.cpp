@@ -224,6 +224,44 @@ TEST(StoredTable, AnAdoptedRecordAddedAtTheEndIsStoredAsRead) {
 }
 
 
+// Imports one after another (each a few records against the table, taken in
+// as additions), with a record adopted and not added among them: after each,
+// the stored form is the full conversion, every adopted record stored as
+// read, and the records stored before keep their stored records; edits and a
+// removal of imported records afterwards are followed from there.
+TEST(StoredTable, ImportsOneAfterAnotherAreStoredAsReadAndFollowedAfter) {
+    Globals::StoredTable stored;
+    auto table = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 200; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+    fw::DictionaryRef before = stored.Update(table);
+    std::vector<std::pair<std::string, fw::DictionaryRef>> read;  // each imported key with the record read
+    for (int import = 0; import < 9; ++import) {
+        SCOPED_TRACE(import);
+        for (int i = 0; i < 20; ++i) {
+            const int n = 5000 + 100 * import + i;
+            read.emplace_back(std::to_string(n), Globals::StoredForm(*Record(n)));
+            table->Set(fw::Variant(read.back().first), fw::Variant(stored.Adopt(read.back().second)));
+        }
+        if (import == 4) stored.Adopt(Globals::StoredForm(*Record(9999)));  // never added
+        const fw::DictionaryRef after = stored.Update(table);
+        EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+        for (const auto& [key, record] : read) EXPECT_EQ(after->Value(fw::Variant(key)).RawObject(), record.get()) << key;
+        for (const auto& [key, record] : StoredRecords(*before)) {
+            EXPECT_EQ(after->Value(fw::Variant(key)).RawObject(), record) << key;
+        }
+        before = after;
+    }
+    table->Value(fw::Variant(read[3].first)).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::SessionLabel), "x");
+    GroupsOf(*table, read[70].first)->Set(fw::Variant("9"), "1");
+    table->Remove(fw::Variant(read[130].first));
+    const fw::DictionaryRef after = stored.Update(table);
+    EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (i == 3 || i == 70 || i == 130) continue;
+        EXPECT_EQ(after->Value(fw::Variant(read[i].first)).RawObject(), read[i].second.get()) << read[i].first;
+    }
+}
+
 // Each table saved follows its own table, however many are followed at once:
 // an edit of one record in each gives each the full conversion, the other
 // records keeping their stored records.

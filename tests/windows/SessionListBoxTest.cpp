@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -205,6 +206,70 @@ TEST_F(SessionListBoxTest, AFolderOfManySessionsOpensWithEveryRowInItsPlace) {
     EXPECT_EQ(Rows(), expected);
     list->setExpanded(0, false);
     list->setExpanded(0, true);
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// A folder's rows are handed to the grid without their texts: the grid
+// reads a row's label and key from the list when it first needs them, so
+// the rows never shown keep none, and every reader of a row's text still
+// gets the right one: Copy, the accessible face, the key lookups, a sort,
+// and a row whose session changed before it was ever shown.
+TEST_F(SessionListBoxTest, ARowNeverShownGivesItsTextsToEveryReaderAndFollowsItsSession) {
+    constexpr int kSessions = 3000;
+    const auto label = [](int i) {
+        std::string digits = std::to_string(i);
+        return "host " + std::string(5 - digits.size(), '0') + digits;
+    };
+    for (int i = 0; i < kSessions; ++i) Globals::sessions->Set(std::to_string(100000 + i), Session(label(i), {}));
+    Globals::AllSessionsExpanded = true;
+    OpenList();
+    list->Load();
+    clock.AdvanceMs(100);
+    ASSERT_EQ(list->ListCount(), kSessions + 1);
+    const auto store = list->DataSource();
+    // Only the rows shown (some tens) have read their texts.
+    EXPECT_GT(store->UnreadTextCount(), static_cast<std::size_t>(2 * kSessions - 200));
+
+    // Copy of a row never shown.
+    list->setListIndex(2501);
+    fw::Clipboard::setText("");
+    EXPECT_TRUE(list->HandleMenuCommand("EditCopy"));
+    EXPECT_EQ(fw::Clipboard::Text(), label(2500) + "\t" + std::to_string(102500));
+    // The accessible face of a row never shown.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(list->NativeWidget());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    QAccessibleInterface* cell = grid->tableInterface()->cellAt(2801, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), label(2800));
+    // The list's own lookup by key.
+    EXPECT_EQ(list->SessionRow(0, std::to_string(102900)), 2901);
+
+    // Sessions relabelled and removed before their rows were ever read.
+    const auto record = [](int i) { return Globals::sessions->Lookup(std::to_string(100000 + i)).AsObject<fw::Dictionary>(); };
+    record(2700)->Set(std::string(Globals::Keys::SessionLabel), "HOST 02700");  // the same place
+    record(2600)->Set(std::string(Globals::Keys::SessionLabel), "zz last");      // to the end
+    Globals::sessions->Remove(fw::Variant(std::to_string(102650)));
+    list->Load();
+    std::vector<std::string> expected{"All Sessions|All Sessions|Group"};
+    for (int i = 0; i < kSessions; ++i) {
+        if (i == 2600 || i == 2650) continue;
+        expected.push_back(" " + (i == 2700 ? std::string("HOST 02700") : label(i)) + "|" + std::to_string(100000 + i) +
+                           "|Session");
+    }
+    expected.push_back(" zz last|102600|Session");
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(store->UnreadTextCount(), 0u);
+
+    // Rows read afresh after a close and an open, and after a full rebuild.
+    list->setExpanded(0, false);
+    list->setExpanded(0, true);
+    EXPECT_GT(store->UnreadTextCount(), static_cast<std::size_t>(2 * kSessions - 200));
+    EXPECT_EQ(Rows(), expected);
+    Globals::groups->Set("0", Group("Servers", false));
+    list->Load();
+    expected.insert(expected.end(), "Servers|0|Group");
     EXPECT_EQ(Rows(), expected);
     EXPECT_TRUE(sink.reports.empty());
 }

@@ -115,7 +115,8 @@ TextArena& TextArena::operator=(const TextArena& other) {
 
 std::uint64_t TextArena::Add(std::string_view text) {
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < text.size()) {
-        if (blocks_.size() > kBlockMask) throw fw::OutOfMemoryException("Too much text in one column");
+        // (Block kBlockMask is never handed out: its references are unread marks.)
+        if (blocks_.size() >= kBlockMask) throw fw::OutOfMemoryException("Too much text in one column");
         const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
         Block block;
         block.capacity = std::max(std::min(last * 2, kMaxBlock), text.size());
@@ -134,8 +135,43 @@ std::uint64_t TextArena::Add(std::string_view text) {
 // ---- ColumnValues ------------------------------------------------------------------
 
 void ColumnValues::DropText(std::uint64_t& ref) noexcept {
-    droppedBytes_ += TextArena::Length(ref);
+    if (TextArena::IsUnreadMark(ref)) {
+        --unread_;
+    } else {
+        droppedBytes_ += TextArena::Length(ref);
+    }
     ref = 0;
+}
+
+std::uint64_t& ColumnValues::EmptiedTextPlace(std::size_t slot) {
+    std::uint64_t& ref = texts_.Place(slot);
+    if (ref != 0) {
+        DropText(ref);
+    } else if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
+        *value = fw::Variant();
+    } else {
+        ++count_;
+    }
+    return ref;
+}
+
+void ColumnValues::StoreReadIn(std::size_t slot, std::string_view text) {
+    std::uint64_t& ref = texts_.Place(slot);
+    if (text.size() > TextArena::kMaxText) {
+        DropText(ref);
+        values_.Place(slot) = fw::Variant(text);
+        return;
+    }
+    const std::uint64_t added = arena_.Add(text);
+    if (TextArena::IsUnreadMark(ref)) --unread_;
+    ref = added;
+}
+
+void ColumnValues::MarkUnread(std::size_t slot, std::size_t field) {
+    if (field >= TextArena::kMaxBlock) throw fw::OutOfBoundsException("Field index out of bounds");
+    std::uint64_t& ref = EmptiedTextPlace(slot);
+    ref = TextArena::UnreadMark(field);
+    ++unread_;
 }
 
 void ColumnValues::Clear(std::size_t slot, bool compact) {
@@ -158,14 +194,7 @@ void ColumnValues::StoreText(std::size_t slot, std::string_view text) {
         Store(slot, fw::Variant(text));
         return;
     }
-    std::uint64_t& ref = texts_.Place(slot);
-    if (ref != 0) {
-        DropText(ref);
-    } else if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
-        *value = fw::Variant();
-    } else {
-        ++count_;
-    }
+    std::uint64_t& ref = EmptiedTextPlace(slot);
     ref = arena_.Add(text);
     CompactWhenWasteful();
 }
@@ -198,7 +227,7 @@ void ColumnValues::CompactWhenWasteful() {
             slot |= SlotChunks<std::uint64_t>::kChunkSize - 1;  // a chunk that does not exist
             continue;
         }
-        if (*ref != 0) *ref = live.Add(arena_.Text(*ref));
+        if (*ref != 0 && !TextArena::IsUnreadMark(*ref)) *ref = live.Add(arena_.Text(*ref));
     }
     arena_ = std::move(live);
     droppedBytes_ = 0;

@@ -4,7 +4,10 @@
 //
 // Texts live in the column's own arena: their bytes are appended to blocks the
 // column shares among all its texts, and a slot keeps an 8-byte reference
-// (block, offset, length). So storing a text costs no allocation of its own,
+// (block, offset, length). A slot may instead hold a mark of a text not read
+// yet: the text is the row owner's, field `field` of its row (see
+// DataSource::setRowTextSource), and the store reads it in when it is first
+// asked for. So storing a text costs no allocation of its own,
 // and the blocks go with the column. A replaced or cleared text leaves its
 // bytes behind until they outweigh the live ones; then the arena is rewritten
 // once. Every other value (and a text too long for a block) is kept as a
@@ -76,8 +79,20 @@ public:
     TextArena& operator=(const TextArena& other);
     TextArena& operator=(TextArena&&) noexcept = default;
 
-    // A reference to a text (never 0); `text` is at most kMaxText bytes.
+    // A reference to a text (never 0, never an unread mark); `text` is at
+    // most kMaxText bytes.
     std::uint64_t Add(std::string_view text);
+    // The mark of an unread text, field `field` (below kMaxBlock) of its
+    // row: a reference to a block no arena has (Add refuses that many).
+    static constexpr std::uint64_t UnreadMark(std::size_t field) noexcept {
+        return (std::uint64_t(1) << kLengthShift) | (kBlockMask << kOffsetBits) | field;
+    }
+    static constexpr bool IsUnreadMark(std::uint64_t ref) noexcept {
+        return ((ref >> kOffsetBits) & kBlockMask) == kBlockMask;
+    }
+    static constexpr std::size_t FieldOfMark(std::uint64_t ref) noexcept {
+        return static_cast<std::size_t>(ref & (kMaxBlock - 1));
+    }
     std::string_view Text(std::uint64_t ref) const noexcept {
         const std::size_t length = static_cast<std::size_t>(ref >> kLengthShift) - 1;
         const std::size_t block = static_cast<std::size_t>((ref >> kOffsetBits) & kBlockMask);
@@ -165,10 +180,14 @@ private:
 
 class ColumnValues {
 public:
-    // The value at `slot`; empty when none is stored.
+    // The value at `slot`; empty when none is stored, and for a text not
+    // read in yet (UnreadField).
     StoredValue Find(std::size_t slot) const noexcept {
         if (slot < texts_.size()) {
-            if (const std::uint64_t ref = texts_[slot]; ref != 0) return StoredValue(arena_.Text(ref));
+            if (const std::uint64_t ref = texts_[slot]; ref != 0) {
+                if (TextArena::IsUnreadMark(ref)) return {};
+                return StoredValue(arena_.Text(ref));
+            }
         }
         if (slot < values_.size()) {
             const fw::Variant& value = values_[slot];
@@ -180,6 +199,33 @@ public:
     void Store(std::size_t slot, const fw::Variant& value);
     // Stores the String value `text` at `slot`.
     void StoreText(std::size_t slot, std::string_view text);
+    // Marks `slot` as holding the row owner's text `field`, not read yet
+    // (what the slot held before is dropped); it counts as a value.
+    void MarkUnread(std::size_t slot, std::size_t field);
+    // The field of the unread text at `slot`, or -1 when it holds none.
+    std::int64_t UnreadField(std::size_t slot) const noexcept {
+        if (unread_ == 0 || slot >= texts_.size()) return -1;
+        const std::uint64_t ref = texts_[slot];
+        return ref != 0 && TextArena::IsUnreadMark(ref) ? static_cast<std::int64_t>(TextArena::FieldOfMark(ref)) : -1;
+    }
+    // The number of slots holding an unread text.
+    std::size_t UnreadCount() const noexcept { return unread_; }
+    // Stores the text read in for the unread mark at `slot` (the arena is
+    // not rewritten, so the texts found before stay where they are).
+    void StoreReadIn(std::size_t slot, std::string_view text);
+    // Calls read(slot, field) for every slot holding an unread text, in slot
+    // order; read stores the text (or clears the slot).
+    template <class Read>
+    void ForEachUnread(Read&& read) {
+        for (std::size_t slot = 0; slot < texts_.size() && unread_ > 0; ++slot) {
+            const std::uint64_t* ref = texts_.Existing(slot);
+            if (ref == nullptr) {
+                slot |= SlotChunks<std::uint64_t>::kChunkSize - 1;  // a chunk that does not exist
+                continue;
+            }
+            if (*ref != 0 && TextArena::IsUnreadMark(*ref)) read(slot, TextArena::FieldOfMark(*ref));
+        }
+    }
     // Clears `slot`; `compact`: the text space is compacted when wasteful
     // (a caller clearing many slots compacts once, after the last).
     void Clear(std::size_t slot, bool compact = true);
@@ -195,8 +241,13 @@ public:
     const SlotVariants& Tags() const noexcept { return tags_; }
 
 private:
-    // Drops an arena text (its bytes stay until the arena is rewritten).
+    // Drops an arena text (its bytes stay until the arena is rewritten) or
+    // an unread mark.
     void DropText(std::uint64_t& ref) noexcept;
+    // The slot's text reference, emptied for a new text of the slot: what
+    // the slot held is dropped (the new text takes its count), or a value
+    // is counted.
+    std::uint64_t& EmptiedTextPlace(std::size_t slot);
 
     SlotChunks<std::uint64_t> texts_;  // arena references; 0: none
     SlotChunks<fw::Variant> values_;   // every other value
@@ -204,6 +255,7 @@ private:
     TextArena arena_;
     std::size_t count_ = 0;
     std::size_t droppedBytes_ = 0;
+    std::size_t unread_ = 0;  // slots holding an unread mark
 };
 
 }  // namespace ZarvoDataView::Internal::store

@@ -74,8 +74,9 @@
 //   wall-clock time.
 // - Child sets, per-cell maps and selection sets are listed in an unspecified
 //   but deterministic order; callers treat those listings as sets.
-// - Reads are const. They may still hand a row its ID and refresh cached
-//   display positions (the state they touch is mutable), as every read did.
+// - Reads are const. They may still hand a row its ID, refresh cached
+//   display positions and read in a text from the row text source (the
+//   state they touch is mutable), as every read did.
 // - Row pictures are opaque objects; the XML form encodes them through the
 //   store's RowPictureCodec.
 // - Nothing is thread-safe: a store belongs to the main thread.
@@ -95,6 +96,7 @@
 #include "grid/store/DataSourceHost.h"
 #include "grid/store/ListColumn.h"
 #include "grid/store/RowPictureCodec.h"
+#include "grid/store/RowTextSource.h"
 #include "grid/store/TextBuffer.h"
 #include "platform/core/Color.h"
 #include "platform/core/Dictionary.h"
@@ -123,14 +125,18 @@ struct XmlPlan;
 // hold one entry per row, a nil entry setting nothing. When tags is empty,
 // every row takes rowTag as its row tag (nil: none), one value for a block
 // whose rows share their tag. The texts are read during the insertion only.
+// A block with tokens has no texts: row i is the row the store's
+// RowTextSource knows as tokens[i], and its first `columns` cells hold that
+// row's texts 0 .. columns - 1, read from the source when first asked for.
 struct ChildRows {
     std::size_t columns = 1;
     std::vector<std::string_view> texts;
+    std::vector<std::uint64_t> tokens;
     std::vector<fw::Variant> tags;
     fw::Variant rowTag;
     std::int64_t cellTagColumn = -1;
     std::vector<fw::Variant> cellTags;
-    std::size_t Count() const { return columns > 0 ? texts.size() / columns : 0; }
+    std::size_t Count() const { return !tokens.empty() ? tokens.size() : columns > 0 ? texts.size() / columns : 0; }
 };
 
 class DataSource {
@@ -237,6 +243,15 @@ public:
     // another count than the rows or not ascending, before anything changes.
     std::vector<std::uint32_t> InsertChildRowsAt(std::int64_t parentRow, const std::vector<std::int64_t>& at,
                                                  ChildRows rows);
+    // The owner that answers the texts of blocks inserted with tokens (null:
+    // none; such a block then raises fw::InvalidArgumentException, and so
+    // do texts and tokens in one block). Another source (or none) first
+    // reads in every text not read yet through the former one.
+    void setRowTextSource(std::shared_ptr<const RowTextSource> source);
+    // The number of cells whose text has not been read from the source yet.
+    std::size_t UnreadTextCount() const;
+    // Reads in every text not read yet.
+    void ReadInUnreadTexts() const;
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;
@@ -525,7 +540,12 @@ private:
     std::uint64_t Make_cellKey(std::uint32_t rowID, std::int64_t column) const;
     // The cell key of an in-range cell (hands the row its ID).
     std::uint64_t KeyAt(std::int64_t row, std::int64_t column) const;
+    // The stored value (a text not read yet read in first).
     store::StoredValue FindValue(std::uint32_t slot, std::uint32_t columnID) const;
+    // Reads the unread text `field` of `slot` in from the source into `values`.
+    void ReadInText(store::ColumnValues& values, std::uint32_t slot, std::size_t field) const;
+    // Reads in the unread texts of one column.
+    void ReadInColumn(store::ColumnValues& values) const;
     void StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value);
     store::ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
     // Puts the rows in a new order: `slotList` must hold every listed slot once.

@@ -115,6 +115,9 @@ struct StoreRows {
     RowAttributes rowAttributes_;    // by row ID
     CellAttributes cellAttributes_;  // by cell key
     SlotVariants rowTags_;           // by slot
+    // The row text source's token of each slot whose texts came from it
+    // (read while a column holds an unread mark for the slot).
+    SlotChunks<std::uint64_t> rowTokens_;
 
     mutable bool IDsRolledOver = false;
     mutable std::uint32_t LastID = 0;
@@ -130,6 +133,7 @@ struct StoreRows {
 struct DataSource::Data : StoreRows {
     std::shared_ptr<ColumnTable> columns_;
     std::shared_ptr<const RowPictureCodec> pictureCodec_;
+    std::shared_ptr<const RowTextSource> rowTextSource_;
 
     std::vector<std::weak_ptr<DataSourceHost>> HostViews;
     std::int64_t mColumnCount = 1;

@@ -43,8 +43,54 @@ ColumnValues* DataSource::ValuesOfColumn(std::uint32_t columnID, bool create) {
 }
 
 StoredValue DataSource::FindValue(std::uint32_t slot, std::uint32_t columnID) const {
-    const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(columnID, false);
-    return values != nullptr ? values->Find(slot) : StoredValue();
+    ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(columnID, false);
+    if (values == nullptr) return StoredValue();
+    if (const StoredValue found = values->Find(slot)) return found;
+    if (const std::int64_t field = values->UnreadField(slot); field >= 0) {
+        ReadInText(*values, slot, static_cast<std::size_t>(field));
+        return values->Find(slot);
+    }
+    return StoredValue();
+}
+
+// ---- Texts read from the row text source ------------------------------------------
+
+void DataSource::ReadInText(ColumnValues& values, std::uint32_t slot, std::size_t field) const {
+    const RowTextSource* source = d_->rowTextSource_.get();
+    if (source == nullptr) {
+        values.Clear(slot, false);  // no owner to answer it: no text
+        return;
+    }
+    values.StoreReadIn(slot, source->RowText(d_->rowTokens_[slot], field));
+}
+
+void DataSource::ReadInColumn(ColumnValues& values) const {
+    if (values.UnreadCount() == 0) return;
+    values.ForEachUnread([&](std::size_t slot, std::size_t field) {
+        ReadInText(values, static_cast<std::uint32_t>(slot), field);
+    });
+}
+
+std::size_t DataSource::UnreadTextCount() const {
+    std::size_t n = 0;
+    for (const auto& values : d_->valuesByColumnID_) {
+        if (values) n += values->UnreadCount();
+    }
+    for (const auto& entry : d_->valuesOfLargeColumnIDs_) n += entry.second.UnreadCount();
+    return n;
+}
+
+void DataSource::ReadInUnreadTexts() const {
+    for (const auto& values : d_->valuesByColumnID_) {
+        if (values) ReadInColumn(const_cast<ColumnValues&>(*values));
+    }
+    for (const auto& entry : d_->valuesOfLargeColumnIDs_) ReadInColumn(const_cast<ColumnValues&>(entry.second));
+}
+
+void DataSource::setRowTextSource(std::shared_ptr<const RowTextSource> source) {
+    if (source == d_->rowTextSource_) return;
+    ReadInUnreadTexts();
+    d_->rowTextSource_ = std::move(source);
 }
 
 void DataSource::StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value) {
@@ -300,6 +346,10 @@ void DataSource::CheckChildRows(std::int64_t parentRow, const ChildRows& rows) c
     if (rows.columns == 0 || rows.texts.size() % rows.columns != 0) {
         throw fw::OutOfBoundsException("Texts that are not a whole number of rows");
     }
+    if (!rows.tokens.empty()) {
+        if (!rows.texts.empty()) throw fw::InvalidArgumentException("Texts and tokens in one block");
+        if (!d_->rowTextSource_) throw fw::InvalidArgumentException("Tokens without a row text source");
+    }
     const std::size_t n = rows.Count();
     if ((!rows.tags.empty() && rows.tags.size() != n) || (!rows.cellTags.empty() && rows.cellTags.size() != n)) {
         throw fw::OutOfBoundsException("Tags of another count than the rows");
@@ -360,11 +410,16 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
     } optionLists;
     // The texts and the tags' objects of a block made from scattered records
     // lie anywhere in memory: each row's are asked for some rows ahead.
+    // A block from the row text source has only its tokens: the texts are
+    // marked unread, read in when first asked for.
+    const bool fromSource = !rows.tokens.empty();
     constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
-            for (std::size_t c = 0; c < columnValues.size(); ++c) {
-                __builtin_prefetch(rows.texts[(k + kAhead) * rows.columns + c].data());
+            if (!fromSource) {
+                for (std::size_t c = 0; c < columnValues.size(); ++c) {
+                    __builtin_prefetch(rows.texts[(k + kAhead) * rows.columns + c].data());
+                }
             }
             if (cellTags != nullptr) __builtin_prefetch(rows.cellTags[k + kAhead].RawObject());
         }
@@ -373,8 +428,13 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
         const std::uint32_t slot = NewSlot(id);
         newSlots.push_back(slot);
         AdjustTotal(d_->mDefaultRowHeight);
-        for (std::size_t c = 0; c < columnValues.size(); ++c) {
-            columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
+        if (fromSource) {
+            d_->rowTokens_.Place(slot) = rows.tokens[k];
+            for (std::size_t c = 0; c < columnValues.size(); ++c) columnValues[c]->MarkUnread(slot, c);
+        } else {
+            for (std::size_t c = 0; c < columnValues.size(); ++c) {
+                columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
+            }
         }
         if (!rows.tags.empty()) {
             d_->rowTags_.Set(slot, std::move(rows.tags[k]));

@@ -310,7 +310,8 @@ void DataSource::SortByColumn(std::int64_t column, bool ascending) {
     }
 
     // Under a set row count every cell reads as its default.
-    const ColumnValues* columnValues = d_->mcount == -1 ? ValuesOfColumn(record->ID, false) : nullptr;
+    ColumnValues* columnValues = d_->mcount == -1 ? ValuesOfColumn(record->ID, false) : nullptr;
+    if (columnValues != nullptr) ReadInColumn(*columnValues);  // the keys are every row's text
     auto valueAt = [&](std::size_t j) -> StoredValue {
         return columnValues != nullptr ? columnValues->Find(rowSlots[j]) : StoredValue();
     };

@@ -786,9 +786,11 @@ bool DataSource::RowsWritableAlongside(const std::vector<std::int64_t>& rows, bo
     for (const auto& [key, type] : d_->cellAttributes_.types) {
         if (madeText(type)) return false;
     }
-    // Every row gets its ID now, in the order the writing would give them,
-    // and every row's cached place is made right, so that the workers'
-    // reads change nothing.
+    // Every text not read from the row text source yet is read in, every
+    // row gets its ID now, in the order the writing would give them, and
+    // every row's cached place is made right, so that the workers' reads
+    // change nothing.
+    ReadInUnreadTexts();
     if (d_->idlessRows_ > 0) {
         for (const std::int64_t r : rows) EnsureID(SlotAt(r));
     }

@@ -15,12 +15,20 @@
 
 namespace ZarvoDataView::Internal {
 
-DisplayColumn ColumnRecords::Display(OwnerColumn column) const {
+DisplayColumn ColumnRecords::mapColumn(OwnerColumn column) const {
     return DisplayColumnOf(Store(), host_.ColumnsByInsertionOrder(), column);
 }
 
 OwnerColumn ColumnRecords::Owner(DisplayColumn column) const {
     return OwnerColumnAt(Store(), host_.ColumnsByInsertionOrder(), column);
+}
+
+ListColumnRef ColumnRecords::ColumnRecordAt(DisplayColumn column) const {
+    return Internal::ColumnRecordAt(Store(), column);
+}
+
+ListColumnRef ColumnRecords::ColumnRecordForReading(DisplayColumn column) const {
+    return ColumnRecordForReadingAt(Store(), column);
 }
 
 // ---- the number of columns, inserting, removing ----
@@ -36,7 +44,7 @@ void ColumnRecords::SetCount(std::int64_t n) {
 
 void ColumnRecords::Insert(OwnerColumn column, const std::string& heading) {
     DataSource& store = Store();
-    const DisplayColumn m = Display(column);
+    const DisplayColumn m = mapColumn(column);
     const std::int64_t count = store.ColumnCount();
     std::int64_t position = m.value + 1;
     if (m.value < 0) position = 0;
@@ -49,7 +57,7 @@ void ColumnRecords::Insert(OwnerColumn column, const std::string& heading) {
 
 void ColumnRecords::Remove(OwnerColumn column) {
     DataSource& store = Store();
-    const DisplayColumn m = Display(column);
+    const DisplayColumn m = mapColumn(column);
     if (m.value < 0 || m.value > store.ColumnCount() - 1) return;
     host_.ColumnsRenewHeading();
     store.RemoveColumn(m.value);
@@ -74,27 +82,27 @@ std::int64_t ColumnRecords::ByTitle(const std::string& title) const {
 // ---- attributes ----
 
 std::int64_t ColumnRecords::Alignment(OwnerColumn column) const {
-    return Store().ColumnAlignment(Display(column).value);
+    return Store().ColumnAlignment(mapColumn(column).value);
 }
 
 std::int64_t ColumnRecords::AlignmentOffset(OwnerColumn column) const {
-    return Store().ColumnAlignmentOffset(Display(column).value);
+    return Store().ColumnAlignmentOffset(mapColumn(column).value);
 }
 
 void ColumnRecords::SetAlignmentOffset(OwnerColumn column, std::int64_t offset) {
     DataSource& store = Store();
     if (column.value < 0) return;
-    store.setColumnAlignmentOffset(Display(column).value, offset);
+    store.setColumnAlignmentOffset(mapColumn(column).value, offset);
     host_.ColumnsRenewHeading();
     host_.ColumnsInvalidateCells();
 }
 
 bool ColumnRecords::CheckAll(OwnerColumn column) const {
-    return ColumnRecordForReadingAt(Store(), Display(column))->HasCheckAllCheckBox;
+    return ColumnRecordForReadingAt(Store(), mapColumn(column))->HasCheckAllCheckBox;
 }
 
 void ColumnRecords::SetCheckAll(OwnerColumn column, bool on) {
-    const ListColumnRef record = ColumnRecordAt(Store(), Display(column));
+    const ListColumnRef record = Internal::ColumnRecordAt(Store(), mapColumn(column));
     if (!record) return;
     record->HasCheckAllCheckBox = on;
     host_.ColumnsRenewHeading();
@@ -102,7 +110,7 @@ void ColumnRecords::SetCheckAll(OwnerColumn column, bool on) {
 }
 
 void ColumnRecords::SetCheckAllState(OwnerColumn column, std::int64_t state) {
-    const ListColumnRef record = ColumnRecordAt(Store(), Display(column));
+    const ListColumnRef record = Internal::ColumnRecordAt(Store(), mapColumn(column));
     if (!record) return;
     record->CheckAllCheckBoxState = state;
     host_.ColumnsRenewHeading();
@@ -110,36 +118,36 @@ void ColumnRecords::SetCheckAllState(OwnerColumn column, std::int64_t state) {
 }
 
 std::vector<fw::Variant> ColumnRecords::Data(OwnerColumn column) const {
-    return Store().ColumnData(Display(column).value);
+    return Store().ColumnData(mapColumn(column).value);
 }
 
 void ColumnRecords::SetData(OwnerColumn column, const std::vector<fw::Variant>& values) {
-    Store().setColumnData(Display(column).value, values);
+    Store().setColumnData(mapColumn(column).value, values);
 }
 
 std::string ColumnRecords::FormatString(OwnerColumn column) const {
-    return Store().ColumnFormatString(Display(column).value);
+    return Store().ColumnFormatString(mapColumn(column).value);
 }
 
 void ColumnRecords::SetFormatString(OwnerColumn column, const std::string& format) {
     DataSource& store = Store();
     if (column.value < 0) return;
-    store.setColumnFormatString(Display(column).value, format);
+    store.setColumnFormatString(mapColumn(column).value, format);
     host_.ColumnsInvalidateCells();
 }
 
 OptionListRef ColumnRecords::OptionList(OwnerColumn column) const {
-    return Store().ColumnOptionList(Display(column).value);
+    return Store().ColumnOptionList(mapColumn(column).value);
 }
 
 void ColumnRecords::SetOptionList(OwnerColumn column, const OptionListRef& list) {
-    Store().setColumnOptionList(Display(column).value, list);
+    Store().setColumnOptionList(mapColumn(column).value, list);
 }
 
-fw::Variant ColumnRecords::Tag(OwnerColumn column) const { return Store().ColumnTag(Display(column).value); }
+fw::Variant ColumnRecords::Tag(OwnerColumn column) const { return Store().ColumnTag(mapColumn(column).value); }
 
 void ColumnRecords::SetTag(OwnerColumn column, const fw::Variant& tag) {
-    Store().setColumnTag(Display(column).value, tag);
+    Store().setColumnTag(mapColumn(column).value, tag);
 }
 
 }  // namespace ZarvoDataView::Internal

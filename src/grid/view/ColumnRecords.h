@@ -50,6 +50,18 @@ public:
     // A copy of the record; fw::NilObjectException for none.
     static ListColumnRef Clone(const ListColumnRef& record);
 
+    // ---- numbering and the records ----
+    // Owner's column -> display position (through the store's ColumnMap
+    // while the view accesses columns by insertion order). Negative numbers
+    // and numbers past the end pass unchanged.
+    DisplayColumn mapColumn(OwnerColumn column) const;
+    // The stored record at a display position; null outside the grid (so a
+    // write through it cannot reach the class-wide default column).
+    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
+    // The record to read at a display position: the stored one, or the
+    // class-wide default column outside the grid (never to be written).
+    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
+
     // ---- lookups ----
     // The first column with that field name (heading), letter case ignored,
     // as the owner numbers it; -1 when none.
@@ -75,7 +87,6 @@ public:
 
 private:
     DataSource& Store() const { return RequiredStore(store_); }
-    DisplayColumn Display(OwnerColumn column) const;
     OwnerColumn Owner(DisplayColumn column) const;
 
     ColumnRecordsHost& host_;

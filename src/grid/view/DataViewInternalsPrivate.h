@@ -74,7 +74,7 @@ class ColumnRecords;
 class GridCellAttributes;
 class GridRenderer;
 class GridSelection;
-class HeadingStrip;
+class HeadingStripFace;
 class InputController;
 
 struct DataViewInternalsPrivate {
@@ -126,9 +126,10 @@ struct DataViewInternalsPrivate {
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
-    // The files that call the renderer or the strip include its header and
-    // call it (d_->heading_->RenewCache(), d_->renderer_->DragRows()).
-    std::unique_ptr<HeadingStrip> heading_;
+    // The view holds it as its face: the files that call the strip include
+    // HeadingStripFace.h (d_->heading_->RenewCache()); those that call the
+    // renderer include its header (d_->renderer_->DragRows()).
+    std::unique_ptr<HeadingStripFace> heading_;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
     // The container taken into use for each kind (its class key).
@@ -278,13 +279,6 @@ struct DataViewInternalsPrivate {
     void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
     void Calculate_CheckState(std::int64_t row, DisplayColumn column);
     void calculate_columnCheckAllState(DisplayColumn column);
-    // ---- the column numbering every collaborator's answers use (ViewColumns.cpp) ----
-    // The record to read at a display position: the stored one, or the
-    // class-wide default column outside the grid (never to be written).
-    ListColumnRef ColumnRecordForReading(DisplayColumn column) const;
-    // Owner's column -> display position, and back.
-    DisplayColumn mapColumn(OwnerColumn column) const;
-    ListColumnRef ColumnRecordAt(DisplayColumn column) const;
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
@@ -308,8 +302,6 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-
-    static double Calculate_EaseInOutShort(double elapsed, double duration);
     // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
@@ -383,7 +375,6 @@ struct DataViewInternalsPrivate {
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     void iRerender();
-    static double Calculate_EaseInOut(double elapsed, double duration);
     void iRedraw();
     bool iUsesSystemHeaders() const;
     // ---- printing and PDF export (ViewPdf.cpp) ----

@@ -382,6 +382,10 @@ void GridRows::iInsertChildRowsAt(std::int64_t parent, const std::vector<std::in
     Clear_CachedRowsAfter(at.front());
 }
 
+void GridRows::setiRowTextSource(std::shared_ptr<const RowTextSource> source) {
+    MutableStore().setRowTextSource(std::move(source));
+}
+
 void GridRows::setiListCount(std::int64_t n) {
     MutableStore().setCount(true, n);
     ArmLayout();

@@ -220,6 +220,8 @@ public:
     void iInsertChildRows(std::int64_t parent, std::int64_t row, ChildRows rows);
     // The store's InsertChildRowsAt, laid out once from the first place on.
     void iInsertChildRowsAt(std::int64_t parent, const std::vector<std::int64_t>& at, ChildRows rows);
+    // The store's row text source (DataSource::setRowTextSource).
+    void setiRowTextSource(std::shared_ptr<const RowTextSource> source);
     void setiListCount(std::int64_t n);
     void setiRowDepth(std::int64_t row, std::int64_t depth);
     fw::ObjectRef iRowPicture(std::int64_t row) const;

@@ -14,8 +14,8 @@
 // through the verbs below and reads them through const answers. It is handed the store it shows
 // (re-read at each use: a column resize may show a temporary store), the
 // column layout it reads and the pointer gesture whose press flags it sets;
-// everything else goes through HeadingStripHost. The view forwards its
-// heading operations here. The plans and looks that need no strip are
+// everything else goes through HeadingStripHost. The view holds it as its
+// face (HeadingStripFace.h), whose verbs it implements below. The plans and looks that need no strip are
 // free functions of HeadingPlan (HeadingPlan.h), so their tests need not
 // include this header.
 //
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "grid/view/HeadingPlan.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/RequiredStore.h"
@@ -39,7 +40,7 @@ namespace ZarvoDataView::Internal {
 
 struct PointerGesture;
 
-class HeadingStrip : public HeadingPainter, private HeadingStripState {
+class HeadingStrip : public HeadingStripFace, private HeadingStripState {
 public:
     HeadingStrip(HeadingStripHost& host, const std::shared_ptr<DataSource>& store, const ColumnLayout& layout,
                  PointerGesture& gesture)
@@ -96,67 +97,52 @@ public:
     void PaintColumnGesture(fw::Graphics& g, double x, double y) override;
 
     // ---- the translucent heading ----
-    // Turns the translucent heading on. Linux has no visual-effect view: the
-    // heading becomes static and keeps being drawn by the overlay.
-    void iEnableVibrantHeader();
+    void iEnableVibrantHeader() override;
     // Re-frames the translucent heading's view (nothing without one).
     void AdjustVibrantHeader();
 
-    // ---- the press and its column gestures (HeadingStripPress.cpp) ----
-    // The press on the heading strip (adjusted for locked columns): a press
-    // within 3 view points of a column's right edge starts a resize (the
-    // lower column wins where edges meet; every column holds its pixel width
-    // until the release), a check-all box toggles every row, a heading is
-    // pressed for sorting or moving. The press's answer.
-    bool ViewMouseDownHeading(double x, double y);
-    // The column-reorder steps of a drag: the first movement picks the
-    // column up (unless the owner's ColumnDrag refuses), later ones propose
-    // the first column whose middle is at or right of the dragged column's
-    // left edge (unless ColumnDragTo refuses). True when the drag event
-    // ends there.
-    bool DragColumnStep(double x, double y);
-    // The column-resize step of a drag (true: the event ends); without a
-    // resize, a pressed heading is drawn again as the pointer moves.
-    bool DragResizeStep(double x, double y);
-    // The end of a column reorder: the column moved in the store (unless it
-    // was removed meanwhile), ColumnReorder, the sort column following its
-    // column, spans and overlaps found again and everything repainted.
-    void ReleaseColumnReorder();
-    // The end of a column resize: the width expressions come back (plain
-    // pixel widths at the edge keep what the drag made of them) and the
-    // last edge is applied again; when that changes a width by more than a
-    // pixel, the widths the user saw stay.
-    void ReleaseColumnResize();
-    // The release on a heading: on the pressed one, SortColumn, then
-    // HeaderPressed, then the sort (the sort column again reverses its
-    // direction; an unsortable column does not sort).
-    void ReleaseOnHeading(double x, double y);
+    // ---- HeadingStripFace: the press and its column gestures (HeadingStripPress.cpp) ----
+    bool ViewMouseDownHeading(double x, double y) override;
+    bool DragColumnStep(double x, double y) override;
+    bool DragResizeStep(double x, double y) override;
+    void ReleaseColumnReorder() override;
+    void ReleaseColumnResize() override;
+    void ReleaseOnHeading(double x, double y) override;
 
-    // A new, empty segment cache (whatever the heading shows has changed).
-    void RenewCache() { RenderedHeading = std::make_shared<HeadingCache>(); }
+    // ---- HeadingStripFace: the caches, the sort indicator, the settings ----
+    void RenewCache() override { RenderedHeading = std::make_shared<HeadingCache>(); }
+    bool SortDescending() const override;
+    void setSortDescending(bool descending) override;
+    void SetSortIndicator(std::int64_t column) override { SortColumn = column; }
+    void ClearSortIndicator() override { SortColumn = -1; }
+    std::int64_t SortIndicator() const override { return SortColumn; }
+    void ReleaseCache() override { RenderedHeading.reset(); }
+    void DropColumnPictures() override { DraggingColumnImages.clear(); }
+    bool HoldsColumnPictures() const override { return !DraggingColumnImages.empty(); }
+    void SetStaticHeader(bool on) override { iStaticHeader = on; }
+    bool StaticHeader() const override { return iStaticHeader; }
+    void SetHeadingBGAlpha(std::int64_t alpha) override { iHeadingBGAlpha = alpha; }
+    std::int64_t HeadingBGAlpha() const override { return iHeadingBGAlpha; }
 
-    // ---- the sort indicator ----
-    // False without a sort column; else whether its direction is -1. The
-    // setter writes the sort column's direction (-1, or 1 for false or for
-    // an unsortable column); nothing without a sort column in the grid.
-    bool SortDescending() const;
-    void setSortDescending(bool descending);
+    // ---- HeadingStripFace: the press, the column drag and the resize ----
+    void ForgetPressedHeading() override { PressedColumn = -1; }
+    void SetDragPointerX(std::int64_t x) override { dragx = x; }
+    std::int64_t DragPointerX() const override { return dragx; }
+    std::int64_t DraggedColumn() const override { return ColumnDraggingIndex; }
+    std::int64_t ColumnDragPlace() const override { return ColumnDragNewIndex; }
+    bool ColumnDragged() const override { return static_cast<bool>(ColumnDragImage); }
+    void SetColumnTargets(std::vector<std::int64_t> positions) override {
+        ColumnDragNewPositions = std::move(positions);
+    }
+    bool ColumnsMoving() const override { return ColDragAnimating; }
+    void SetResizingColumn(std::int64_t column) override { ColumnResizingIndex = column; }
+    std::int64_t ResizingColumn() const override { return ColumnResizingIndex; }
+    void AcceptResizeEdge(std::int64_t x) override { ColumnResizeLastAcceptedX = x; }
+    std::int64_t AcceptedResizeEdge() const override { return ColumnResizeLastAcceptedX; }
 
-    // ---- the sort indicator ----
-    // The column the rows are sorted by (-1 none), in the direction its
-    // record holds (SortDescending).
-    void SetSortIndicator(std::int64_t column) { SortColumn = column; }
-    void ClearSortIndicator() { SortColumn = -1; }
-    std::int64_t SortIndicator() const { return SortColumn; }
-
-    // ---- the caches and settings ----
+    // ---- what the tests and the benchmarks read ----
     // The segment pictures (null before the view opens and after it closes).
     const HeadingCacheRef& Cache() const { return RenderedHeading; }
-    // Releases the segment cache (the view closes).
-    void ReleaseCache() { RenderedHeading.reset(); }
-    // Drops the pictures of the columns held for a column drag or resize.
-    void DropColumnPictures() { DraggingColumnImages.clear(); }
-    bool HoldsColumnPictures() const { return !DraggingColumnImages.empty(); }
     const std::vector<fw::PictureRef>& ColumnPictures() const { return DraggingColumnImages; }
     // Every picture the strip holds: its segment cache's and its dragged
     // columns'.
@@ -167,36 +153,11 @@ public:
         pictures.insert(pictures.end(), DraggingColumnImages.begin(), DraggingColumnImages.end());
         return pictures;
     }
-    // The heading stays at the top whatever the scroll position.
-    void SetStaticHeader(bool on) { iStaticHeader = on; }
-    bool StaticHeader() const { return iStaticHeader; }
-    // The opacity of the heading's background, 0 to 255.
-    void SetHeadingBGAlpha(std::int64_t alpha) { iHeadingBGAlpha = alpha; }
-    std::int64_t HeadingBGAlpha() const { return iHeadingBGAlpha; }
-
-    // ---- the press, the column drag and the resize ----
-    // The column whose heading the last press began on (-1 none), and its
-    // end.
+    // The column whose heading the last press began on (-1 none).
     std::int64_t PressedHeading() const { return PressedColumn; }
-    void ForgetPressedHeading() { PressedColumn = -1; }
-    // The pointer's x during a drag, content points.
-    void SetDragPointerX(std::int64_t x) { dragx = x; }
-    std::int64_t DragPointerX() const { return dragx; }
-    // The dragged column (-1 none), the place proposed for it, where each
-    // column is drawn now and where it goes; whether any still moves.
-    std::int64_t DraggedColumn() const { return ColumnDraggingIndex; }
-    std::int64_t ColumnDragPlace() const { return ColumnDragNewIndex; }
-    bool ColumnDragged() const { return static_cast<bool>(ColumnDragImage); }
+    // Where each column is drawn now and where it goes.
     const std::vector<std::int64_t>& ColumnPositions() const { return ColumnDragCurrentPos; }
     const std::vector<std::int64_t>& ColumnTargets() const { return ColumnDragNewPositions; }
-    void SetColumnTargets(std::vector<std::int64_t> positions) { ColumnDragNewPositions = std::move(positions); }
-    bool ColumnsMoving() const { return ColDragAnimating; }
-    // The column resized by its right edge (-1 none), and the last edge
-    // position a resize step accepted.
-    void SetResizingColumn(std::int64_t column) { ColumnResizingIndex = column; }
-    std::int64_t ResizingColumn() const { return ColumnResizingIndex; }
-    void AcceptResizeEdge(std::int64_t x) { ColumnResizeLastAcceptedX = x; }
-    std::int64_t AcceptedResizeEdge() const { return ColumnResizeLastAcceptedX; }
 
 private:
     // The tests' one probe (ViewProbe) hands out the state the strip keeps

@@ -7,7 +7,7 @@
 // handed the record), the drag gap's by the view (ViewDragDrop.cpp), and the
 // renderer's paint reads it through its face (RendererMotion, ViewRenderer.cpp).
 //
-// Main thread only.
+// Main thread only (the easing curves are pure).
 
 #include <cstdint>
 
@@ -30,6 +30,13 @@ struct ViewAnimations {
     // ---- the insertion gap of a row drag ----
     bool DragRowAnimationTimer = false;
     bool DragrowAnimationRendered = true;
+
+    // The share of an animation done after `elapsed` of `duration`
+    // (microseconds), 0 to 1, easing in and out: a quartic curve (the
+    // folders) and a quadratic one (the drag gap and the cell heights). An
+    // animation of no duration has ended (1).
+    static double Calculate_EaseInOut(double elapsed, double duration);
+    static double Calculate_EaseInOutShort(double elapsed, double duration);
 };
 
 }  // namespace ZarvoDataView::Internal

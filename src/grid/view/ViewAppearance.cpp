@@ -15,7 +15,7 @@
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {

@@ -2,6 +2,7 @@
 // holds their fall-backs and refreshes), what the attributes ask of the
 // view, and the row stripes a cell's background falls back to.
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/ViewHosts.h"
@@ -59,7 +60,7 @@ fw::Variant DataViewInternals::iCellTag(std::int64_t row, OwnerColumn column) co
 // ---- GridCellAttributesHost ----
 
 DisplayColumn DataViewInternals::Hosts::AttributesDisplayColumn(OwnerColumn column) const {
-    return view.d_->mapColumn(column);
+    return view.d_->columns_->mapColumn(column);
 }
 
 fw::Color DataViewInternals::Hosts::AttributesRowBackground(std::int64_t row) { return view.d_->RowBGColor(row); }

@@ -14,7 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"

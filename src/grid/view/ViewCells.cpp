@@ -7,13 +7,14 @@
 
 #include <cmath>
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -39,7 +40,7 @@ bool IsDate(std::int64_t type) { return IsCellType(type, CellType::Date) || IsCe
 // The cell's display text; past the last row "". Row -1: the column's
 // texts joined by LF; column -1: the row's texts joined by tabs.
 std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     const DataSource& store = Store();
     if (row > store.Count() - 1) return std::string();
     return store.CellText(row, m.value);
@@ -51,7 +52,7 @@ std::string DataViewInternals::iCell(std::int64_t row, OwnerColumn column) const
 // re-sort when the sorted column (or a whole column) changed.
 void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refresh, const fw::Variant& value) {
     d_->rows_.ForgetSort();  // the sort's keys may change
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     DataSource& store = MutableStore();
     if (row > store.Count() - 1) return;
     const std::int64_t type = store.CellType(row, m.value);
@@ -98,7 +99,7 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
 
 // The stored value; `defaultValue` past the last row or without a value.
 fw::Variant DataViewInternalsPrivate::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = columns_->mapColumn(column);
     const DataSource& store = Store();
     if (row > store.Count() - 1) return defaultValue;
     return store.CellValue(row, m.value, defaultValue);
@@ -115,54 +116,54 @@ std::int64_t DataViewInternalsPrivate::CellTextSizeAt(std::int64_t row, DisplayC
 
 // Text size: the cell's, else the control's iTextSize truncated.
 std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn column) const {
-    return d_->CellTextSizeAt(row, d_->mapColumn(column));
+    return d_->CellTextSizeAt(row, d_->columns_->mapColumn(column));
 }
 
 void DataViewInternalsPrivate::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
-    const DisplayColumn m = mapColumn(column);
+    const DisplayColumn m = columns_->mapColumn(column);
     MutableStore().setCellTextsize(row, m.value, size);
 }
 
 // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
 std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     const DataSource& store = Store();
     const std::int64_t own = store.CellTextWrapMode(row, m.value);
     if (own >= 0) return own;
     if (own == -1) {
-        const std::int64_t ofColumn = d_->ColumnRecordForReading(m)->TextWrapMode;
+        const std::int64_t ofColumn = d_->columns_->ColumnRecordForReading(m)->TextWrapMode;
         if (ofColumn >= 0) return ofColumn;
     }
     return d_->properties_.Settings().miTextWrapMode;
 }
 
 void DataViewInternalsPrivate::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
-    if (StoreCellAttribute(MutableStore(), row, mapColumn(column).value, mode, &DataSource::CellTextWrapMode,
+    if (StoreCellAttribute(MutableStore(), row, columns_->mapColumn(column).value, mode, &DataSource::CellTextWrapMode,
                            &DataSource::setCellTextWrapMode, {.sameValueLeft = true}))
         q->iInvalidateCell(row, column);
 }
 
 // Type: the cell's, else its column's Type.
 std::int64_t DataViewInternals::iCellType(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     const std::int64_t type = Store().CellType(row, m.value);
     if (!IsCellType(type, CellType::Default)) return type;
-    return d_->ColumnRecordForReading(m)->Type;
+    return d_->columns_->ColumnRecordForReading(m)->Type;
 }
 
 void DataViewInternals::setiCellType(std::int64_t row, OwnerColumn column, std::int64_t type) {
     d_->rows_.ForgetSort();
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     MutableStore().setCellType(row, m.value, type);
     iInvalidateCell(row, column);
 }
 
 // Vertical alignment: the cell's, the column's, the control's, then 2.
 std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     constexpr std::int64_t kUnset = VerticalAlignmentCode(VerticalAlignment::Default);
     std::int64_t alignment = Store().CellVerticalAlignment(row, m.value);
-    if (alignment == kUnset) alignment = d_->ColumnRecordForReading(m)->VerticalAlignment;
+    if (alignment == kUnset) alignment = d_->columns_->ColumnRecordForReading(m)->VerticalAlignment;
     if (alignment == kUnset) alignment = d_->properties_.Settings().mVerticalAlignment;
     return alignment == kUnset ? VerticalAlignmentCode(VerticalAlignment::Middle) : alignment;
 }
@@ -170,7 +171,7 @@ std::int64_t DataViewInternals::iCellVerticalAlignment(std::int64_t row, OwnerCo
 void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn column, std::int64_t alignment) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
-    store.setCellVerticalAlignment(row, d_->mapColumn(column).value, alignment);
+    store.setCellVerticalAlignment(row, d_->columns_->mapColumn(column).value, alignment);
     InvalidateAllCells();
 }
 
@@ -179,7 +180,7 @@ void DataViewInternals::setiCellVerticalAlignment(std::int64_t row, OwnerColumn 
 // The width of the column at a display position (its WidthActual); 0
 // outside the grid.
 std::int64_t DataViewInternalsPrivate::ColumnWidthAt(DisplayColumn column) const {
-    const ListColumnRef record = ColumnRecordAt(column);
+    const ListColumnRef record = columns_->ColumnRecordAt(column);
     return record ? record->WidthActual : 0;
 }
 
@@ -203,7 +204,7 @@ std::int64_t DataViewInternalsPrivate::Calculate_CellTextHeight(const std::strin
 // width less the padding when negative), with the padding above and
 // below; -1 when there is nothing to measure.
 std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn column, std::int64_t width) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     const DataSource& store = Store();
     const std::int64_t type = store.CellType(row, c.value);
     if (IsPopUp(type) || type == kProgressCell) return -1;

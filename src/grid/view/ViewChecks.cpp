@@ -9,8 +9,9 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 
 #include <algorithm>
 
@@ -18,13 +19,13 @@ namespace ZarvoDataView::Internal {
 
 // True exactly when the cell's state is 1; a mixed cell answers false.
 bool DataViewInternalsPrivate::iCellCheck(std::int64_t row, OwnerColumn column) const {
-    return Store().CellState(row, mapColumn(column).value) == 1;
+    return Store().CellState(row, columns_->mapColumn(column).value) == 1;
 }
 
 // Stores 1 or 0 when the state differs; never propagates, even with
 // automatic check boxes on.
 void DataViewInternalsPrivate::setiCellCheck(std::int64_t row, OwnerColumn column, bool checked) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = columns_->mapColumn(column);
     DataSource& store = MutableStore();
     const std::int64_t target = checked ? 1 : 0;
     if (store.CellState(row, c.value) == target) return;
@@ -33,11 +34,11 @@ void DataViewInternalsPrivate::setiCellCheck(std::int64_t row, OwnerColumn colum
 }
 
 bool DataViewInternals::iCellCheckEnabled(std::int64_t row, OwnerColumn column) const {
-    return Store().CellCheckEnabled(row, d_->mapColumn(column).value);
+    return Store().CellCheckEnabled(row, d_->columns_->mapColumn(column).value);
 }
 
 void DataViewInternalsPrivate::setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled) {
-    const DisplayColumn c = mapColumn(column);
+    const DisplayColumn c = columns_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.CellCheckEnabled(row, c.value) == enabled) return;
     store.setCellCheckEnabled(row, c.value, enabled);
@@ -45,7 +46,7 @@ void DataViewInternalsPrivate::setiCellCheckEnabled(std::int64_t row, OwnerColum
 }
 
 std::int64_t DataViewInternals::iCellState(std::int64_t row, OwnerColumn column) const {
-    return Store().CellState(row, d_->mapColumn(column).value);
+    return Store().CellState(row, d_->columns_->mapColumn(column).value);
 }
 
 namespace {
@@ -79,7 +80,7 @@ struct CascadeGuard {
 // recomputed once after them rather than after every child, and a
 // check-all box once at the end of the outermost change.
 void DataViewInternals::setiCellState(std::int64_t row, OwnerColumn column, bool cascade, std::int64_t state) {
-    SetCellStateAt(row, d_->mapColumn(column), cascade, state);
+    SetCellStateAt(row, d_->columns_->mapColumn(column), cascade, state);
 }
 
 // setiCellState for a display column (the propagation's own steps).

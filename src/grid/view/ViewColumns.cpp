@@ -1,20 +1,18 @@
 // The view's column operations and column numbering, beside its column
 // records (ColumnRecords.h), with the records' host answers.
 //
-// Every public operation maps the owner's column once (mapColumn) and works
-// with the display position from there on. Records are read through
-// ColumnRecordForReading, which answers the class-wide default column outside
-// the grid, and written only through ColumnRecordAt, which answers nothing
-// there: a setter aimed outside the grid must not change the shared default
-// that every later column is made from.
+// Every public operation maps the owner's column once (the records'
+// mapColumn) and works with the display position from there on; records are
+// read and written through the column records' answers (ColumnRecords.h).
 
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
 #include "support/TimerKRM.h"
@@ -23,27 +21,8 @@ namespace ZarvoDataView::Internal {
 
 // ---- numbering ----
 
-// Owner's column -> display position (through the store's ColumnMap
-// while iAccessColumnsByInsertionOrder is on), and back (the record's
-// Index). Negative numbers and numbers past the end pass unchanged.
-DisplayColumn DataViewInternalsPrivate::mapColumn(OwnerColumn column) const {
-    return DisplayColumnOf(Store(), properties_.Settings().iAccessColumnsByInsertionOrder, column);
-}
-
 OwnerColumn DataViewInternals::mapColumnGet(DisplayColumn column) const {
     return OwnerColumnAt(Store(), d_->properties_.Settings().iAccessColumnsByInsertionOrder, column);
-}
-
-// The stored record at a display position; null outside the grid (so a
-// write through it cannot reach the class-wide default column).
-ListColumnRef DataViewInternalsPrivate::ColumnRecordAt(DisplayColumn column) const {
-    return Internal::ColumnRecordAt(Store(), column);
-}
-
-// The record to read at a display position: the stored one, or the
-// class-wide default column outside the grid (never to be written).
-ListColumnRef DataViewInternalsPrivate::ColumnRecordForReading(DisplayColumn column) const {
-    return ColumnRecordForReadingAt(q->Store(), column);
 }
 
 // ---- adding, inserting, removing, counting ----
@@ -89,7 +68,7 @@ ListColumnRef DataViewInternals::iColumnDefaults() {
 ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
     Store();
     if (column.value < 0) return nullptr;
-    return d_->ColumnRecordAt(d_->mapColumn(column));
+    return d_->columns_->ColumnRecordAt(d_->columns_->mapColumn(column));
 }
 
 // Replaces the record (the new one keeps the old one's ID); nothing
@@ -97,7 +76,7 @@ ListColumnRef DataViewInternals::iColumn(OwnerColumn column) const {
 void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& record) {
     DataSource& store = MutableStore();
     if (column.value < 0) return;
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     if (m.value > store.ColumnCount() - 1) return;
     if (!record) throw fw::NilObjectException("The column record is nil.");
     store.setColumn(m.value, record);
@@ -112,7 +91,7 @@ void DataViewInternals::setiColumn(OwnerColumn column, const ListColumnRef& reco
 void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t alignment) {
     Store();
     if (column.value < 0) return;
-    const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
+    const ListColumnRef record = d_->columns_->ColumnRecordAt(d_->columns_->mapColumn(column));
     if (!record) return;
     record->Alignment = alignment;
     record->HeadingAlignment = alignment;
@@ -121,17 +100,17 @@ void DataViewInternals::setiColumnAlignment(OwnerColumn column, std::int64_t ali
 }
 
 std::int64_t DataViewInternals::iColumnCheckAllState(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(d_->mapColumn(column))->CheckAllCheckBoxState;
+    return d_->columns_->ColumnRecordForReading(d_->columns_->mapColumn(column))->CheckAllCheckBoxState;
 }
 
 bool DataViewInternals::iColumnHidden(OwnerColumn column) const {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     if (m.value > Store().ColumnCount() - 1) return false;
-    return d_->ColumnRecordForReading(m)->Hidden;
+    return d_->columns_->ColumnRecordForReading(m)->Hidden;
 }
 
 void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
-    const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
+    const ListColumnRef record = d_->columns_->ColumnRecordAt(d_->columns_->mapColumn(column));
     if (!record) return;
     record->Hidden = hidden;
     d_->heading_->RenewCache();
@@ -142,7 +121,7 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
 }
 
 bool DataViewInternals::iColumnResizable(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(d_->mapColumn(column))->UserResizable;
+    return d_->columns_->ColumnRecordForReading(d_->columns_->mapColumn(column))->UserResizable;
 }
 
 void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) {
@@ -150,7 +129,7 @@ void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) 
     if (column.value == -1) {
         for (const ListColumnRef& record : store.Columns()) record->UserResizable = resizable;
     } else {
-        const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column));
+        const ListColumnRef record = d_->columns_->ColumnRecordAt(d_->columns_->mapColumn(column));
         if (!record) return;
         record->UserResizable = resizable;
     }
@@ -160,11 +139,11 @@ void DataViewInternals::setiColumnResizable(OwnerColumn column, bool resizable) 
 
 std::int64_t DataViewInternals::iColumnType(OwnerColumn column) const {
     if (!d_->iDataSource) return 0;
-    return d_->iDataSource->ColumnType(d_->mapColumn(column).value);
+    return d_->iDataSource->ColumnType(d_->columns_->mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnType(OwnerColumn column, std::int64_t type) {
-    MutableStore().setColumnType(d_->mapColumn(column).value, type);
+    MutableStore().setColumnType(d_->columns_->mapColumn(column).value, type);
     InvalidateAllCells();
 }
 

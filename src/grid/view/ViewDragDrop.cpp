@@ -19,10 +19,11 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -470,7 +471,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
     }
     if (!d_->iDataSource) return;
     DataSource& store = *d_->iDataSource;
-    const std::int64_t column = d_->mapColumn(ownerColumn).value;
+    const std::int64_t column = d_->columns_->mapColumn(ownerColumn).value;
     if (row < 0 || row >= store.Count() || column < 0 || column >= store.ColumnCount()) return;
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->PrivateRawData("cels"), "cels");
     if (!document) return;
@@ -526,7 +527,7 @@ void DataViewInternalsPrivate::HandleTimer_DragRowAnimation() {
     animations.DragrowAnimationRendered = false;
     const double elapsed = fw::Microseconds() - gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {
-        renderer_->SetDragGapProgress(DataViewInternalsPrivate::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
+        renderer_->SetDragGapProgress(ViewAnimations::Calculate_EaseInOutShort(fw::Microseconds() - gesture_.DragRowAnimationStartTime, duration));
     } else {
         animations.DragRowAnimationTimer = false;
         renderer_->SetDragGapProgress(1);

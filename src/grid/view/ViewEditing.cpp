@@ -3,6 +3,7 @@
 // the option menu of a pop-up cell, and the answers the editing asks of the
 // view (the adapter's CellEditingHost, ViewHosts.h).
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
@@ -14,7 +15,7 @@
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Variant.h"
 #include "support/CellEdit.h"
@@ -34,7 +35,7 @@ std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 // owner's column). A cell outside the grid opens nothing and leaves the
 // keyboard focus on the view.
 void DataViewInternals::iEditCell(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn storeColumn = d_->mapColumn(column);
+    const DisplayColumn storeColumn = d_->columns_->mapColumn(column);
     CellEditing& editing = *d_->editing_;
     if (const OptionalCell open = editing.EditedCell(); open && editing.Editor()) {
         const std::shared_ptr<CellEdit> editor = editing.Editor();
@@ -74,7 +75,7 @@ void DataViewInternals::iNavigateToNextCell(std::int64_t columnStep, std::int64_
 // container that wants events; answers the cell's container, if any.
 DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t row, OwnerColumn column,
                                                                  bool keepFocus) {
-    return ContainerActivateCell(row, d_->mapColumn(column), keepFocus);
+    return ContainerActivateCell(row, d_->columns_->mapColumn(column), keepFocus);
 }
 
 // ---------------------------------------------------------------- pop-up and date cells
@@ -82,7 +83,7 @@ DataViewInternals::ContainerRef DataViewInternals::iActivateCell(std::int64_t ro
 // Shows the option menu of a pop-up cell (an owner's column) and applies
 // the choice; returns once the menu has closed.
 void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     const DataSource& store = Store();
     if (row < 0 || row >= store.Count() || c.value < 0 || c.value >= store.ColumnCount()) return;
     if (!IsCellType(store.CellType(row, c.value), CellType::PopUp)) return;
@@ -134,7 +135,7 @@ std::shared_ptr<fw::Control> DataViewInternals::Hosts::EditViewShared() {
 }
 bool DataViewInternals::Hosts::EditViewOpen() const { return view.isOpen; }
 OwnerColumn DataViewInternals::Hosts::EditOwnerColumn(DisplayColumn column) const { return view.mapColumnGet(column); }
-DisplayColumn DataViewInternals::Hosts::EditDisplayColumn(OwnerColumn column) const { return view.d_->mapColumn(column); }
+DisplayColumn DataViewInternals::Hosts::EditDisplayColumn(OwnerColumn column) const { return view.d_->columns_->mapColumn(column); }
 
 void DataViewInternals::Hosts::EditRaise(EditEvent event, std::int64_t row, OwnerColumn column) {
     switch (event) {

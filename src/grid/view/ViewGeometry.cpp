@@ -17,10 +17,11 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 #include "support/ZarvoGeometry.h"
 
@@ -152,11 +153,11 @@ fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, Disp
 }
 
 fw::Rect DataViewInternalsPrivate::iRectFromCell(std::int64_t row, OwnerColumn column) {
-    return Calculate_RectFromCell(row, mapColumn(column), false, false);
+    return Calculate_RectFromCell(row, columns_->mapColumn(column), false, false);
 }
 
 fw::Rect DataViewInternals::iViewRectFromCell(std::int64_t row, OwnerColumn column) {
-    return TranslateRectToView(d_->Calculate_RectFromCell(row, d_->mapColumn(column), false, false));
+    return TranslateRectToView(d_->Calculate_RectFromCell(row, d_->columns_->mapColumn(column), false, false));
 }
 
 double DataViewInternalsPrivate::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
@@ -438,11 +439,11 @@ void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column
 }
 
 std::int64_t DataViewInternalsPrivate::iColumnSpan(std::int64_t row, OwnerColumn column) const {
-    return Store().ColumnSpan(row, mapColumn(column).value);
+    return Store().ColumnSpan(row, columns_->mapColumn(column).value);
 }
 
 void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     if (!StoreCellAttribute(MutableStore(), row, c.value, span, &DataSource::ColumnSpan, &DataSource::setColumnSpan,
                             {.sameValueLeft = true}))
         return;

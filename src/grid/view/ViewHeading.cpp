@@ -8,10 +8,12 @@
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewHosts.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 
@@ -50,7 +52,7 @@ void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
         for (auto& record : store.Columns())
             if (record) apply(*record);
     } else {
-        DisplayColumn d = d_->mapColumn(column);
+        DisplayColumn d = d_->columns_->mapColumn(column);
         auto& columns = store.Columns();
         if (d.value < 0 || d.value >= static_cast<std::int64_t>(columns.size()))
             throw fw::OutOfBoundsException("Column index out of bounds");
@@ -62,7 +64,7 @@ void DataViewInternals::setiHeaderType(OwnerColumn column, std::int64_t type) {
 
 std::string DataViewInternals::iHeading(OwnerColumn column) const {
     if (!d_->iDataSource) return {};
-    DisplayColumn d = d_->mapColumn(column);
+    DisplayColumn d = d_->columns_->mapColumn(column);
     if (d.value < 0 || d.value >= d_->iDataSource->ColumnCount()) return {};
     return d_->iDataSource->ColumnHeading(d.value);
 }
@@ -82,7 +84,7 @@ void DataViewInternals::setiHeading(OwnerColumn column, const std::string& text)
             ++i;
         }
     } else {
-        store.setColumnHeading(d_->mapColumn(column).value, text);
+        store.setColumnHeading(d_->columns_->mapColumn(column).value, text);
     }
     d_->properties_.Set(&ViewSettings::HeadingWasSet, true);
     d_->heading_->RenewCache();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
@@ -74,7 +75,7 @@ void DataViewInternals::Hosts::SelectionWillNavigate(const GridCell& start, std:
     std::int64_t ownerColumn = view.mapColumnGet(DisplayColumn(target.column)).value;
     ZarvoRaise(view.WillNavigateToCell, start.row, view.mapColumnGet(DisplayColumn(start.column)).value, columnStep,
                rowStep, target.row, ownerColumn);
-    target.column = view.d_->mapColumn(OwnerColumn(ownerColumn)).value;
+    target.column = view.d_->columns_->mapColumn(OwnerColumn(ownerColumn)).value;
 }
 
 void DataViewInternals::Hosts::SelectionClearAll() { view.iClearSelections(); }

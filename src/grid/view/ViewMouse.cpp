@@ -13,7 +13,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/InputController.h"
 #include "grid/view/InputControllerHost.h"
 #include "platform/core/Scheduler.h"

@@ -11,9 +11,10 @@
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
 #include "support/TimerKRM.h"
@@ -24,7 +25,7 @@ namespace ZarvoDataView::Internal {
 // The view's positional key of a cell; with `translate` the column is an
 // owner's column and goes through mapColumn first.
 ViewCellKey DataViewInternalsPrivate::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
-    if (translate) column = mapColumn(OwnerColumn(column)).value;
+    if (translate) column = columns_->mapColumn(OwnerColumn(column)).value;
     return ViewCellKey::Make(row, column);
 }
 
@@ -89,29 +90,6 @@ void DataViewInternalsPrivate::HandleTimer_ZoomReRender(TimerKRM&) {
     if (!iDataSource) return;
     q->InvalidateAllCells();
     heading_->RenewCache();
-}
-
-double DataViewInternalsPrivate::Calculate_EaseInOut(double elapsed, double duration) {
-    // An animation of no duration has ended.
-    if (!(duration > 0)) return 1;
-    double x = elapsed / (duration / 2);
-    double result = 0;
-    if (x < 1) {
-        result = 0.5 * x * x * x * x;
-    } else {
-        x -= 2;
-        result = -0.5 * (x * x * x * x - 2);
-    }
-    if (result < 0 || result > 1) result = 1;
-    return result;
-}
-
-double DataViewInternalsPrivate::Calculate_EaseInOutShort(double elapsed, double duration) {
-    if (!(duration > 0)) return 1;
-    const double u = elapsed / (duration / 2);
-    double result = u < 1 ? 0.5 * u * u : 1 - 0.5 * (u - 2) * (u - 2);
-    if (result < 0 || result > 1) result = 1;
-    return result;
 }
 
 bool DataViewInternalsPrivate::iUsesSystemHeaders() const { return properties_.Settings().mUsesSystemHeaders; }

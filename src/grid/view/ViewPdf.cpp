@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
@@ -133,7 +134,7 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
     if (info.Widths.empty()) {
         std::vector<std::int64_t> display;
         display.reserve(info.Columns.size());
-        for (std::int64_t c : info.Columns) display.push_back(d_->mapColumn(OwnerColumn(c)).value);
+        for (std::int64_t c : info.Columns) display.push_back(d_->columns_->mapColumn(OwnerColumn(c)).value);
         info.Widths = Calculate_ColumnWidths(display, info.Width);
     }
     const std::int64_t pageWidth = info.Width;

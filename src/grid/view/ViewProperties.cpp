@@ -10,11 +10,12 @@
 #include <limits>
 
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/core/Errors.h"
 #include "support/CellEdit.h"
@@ -145,7 +146,7 @@ void DataViewInternals::iEditDelay(double seconds) {
 // ---- sort state and heading press ----
 
 std::int64_t DataViewInternals::iColumnSortDirection(OwnerColumn column) const {
-    return d_->ColumnRecordForReading(d_->mapColumn(column))->SortDirection;
+    return d_->columns_->ColumnRecordForReading(d_->columns_->mapColumn(column))->SortDirection;
 }
 
 void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t direction) {
@@ -154,7 +155,7 @@ void DataViewInternals::setiColumnSortDirection(OwnerColumn column, std::int64_t
         for (const ListColumnRef& record : store.Columns()) record->SortDirection = direction;
         return;
     }
-    if (const ListColumnRef record = d_->ColumnRecordAt(d_->mapColumn(column))) record->SortDirection = direction;
+    if (const ListColumnRef record = d_->columns_->ColumnRecordAt(d_->columns_->mapColumn(column))) record->SortDirection = direction;
 }
 
 // The sort column as the owner numbers it; -1 none. The setter neither
@@ -164,7 +165,7 @@ std::int64_t DataViewInternals::iSortColumn() const {
     return mapColumnGet(DisplayColumn(d_->heading_->SortIndicator())).value;
 }
 
-void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(d_->mapColumn(column).value); }
+void DataViewInternals::setiSortColumn(OwnerColumn column) { d_->heading_->SetSortIndicator(d_->columns_->mapColumn(column).value); }
 
 // The sort direction, kept by the heading strip's sort column (HeadingStrip.h).
 bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescending(); }
@@ -188,9 +189,9 @@ void DataViewInternalsPrivate::iSort() { SortRowsNow(); }
 // sortable column becomes the sort column and the rows are sorted in
 // its direction.
 void DataViewInternals::iPressHeader(OwnerColumn column) {
-    const DisplayColumn m = d_->mapColumn(column);
+    const DisplayColumn m = d_->columns_->mapColumn(column);
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
-    if (d_->ColumnRecordForReading(m)->SortDirection == 0) return;
+    if (d_->columns_->ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->heading_->SetSortIndicator(m.value);
     d_->SortRowsNow();
     d_->heading_->RenewCache();

@@ -16,11 +16,12 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -237,7 +238,7 @@ PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, 
     PrintedCellLook attributes;
     attributes.background = view.d_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
-        if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->mapColumn(column), "BackgroundColor"))
+        if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->columns_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
     }
     attributes.font = view.iCellFont(row, column);

@@ -9,7 +9,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
 

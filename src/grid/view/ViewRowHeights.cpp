@@ -2,6 +2,7 @@
 // view's answers to what the rows (GridRows.h) ask to measure and store
 // heights.
 
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
@@ -20,7 +21,7 @@ std::int64_t DataViewInternals::iRowHeight(std::int64_t row) const { return OwnR
 // The cell's height: the store's cell height when the store keeps any,
 // else the row's height.
 std::int64_t DataViewInternals::iCellHeight(std::int64_t row, OwnerColumn column) const {
-    return CellHeightAt(Store(), row, d_->mapColumn(column));
+    return CellHeightAt(Store(), row, d_->columns_->mapColumn(column));
 }
 
 // ---------------------------------------------------------------- what the rows ask to measure and store
@@ -45,13 +46,13 @@ void DataViewInternals::Hosts::RowsCellHeightStored(std::int64_t row, DisplayCol
 }
 
 double DataViewInternals::Hosts::RowsEase(double elapsed, double duration) const {
-    return DataViewInternalsPrivate::Calculate_EaseInOutShort(elapsed, duration);
+    return ViewAnimations::Calculate_EaseInOutShort(elapsed, duration);
 }
 
 double DataViewInternals::Hosts::RowsFolderEase(double elapsed, double duration) const {
-    return DataViewInternalsPrivate::Calculate_EaseInOut(elapsed, duration);
+    return ViewAnimations::Calculate_EaseInOut(elapsed, duration);
 }
 
-DisplayColumn DataViewInternals::Hosts::RowsDisplayColumn(OwnerColumn column) const { return view.d_->mapColumn(column); }
+DisplayColumn DataViewInternals::Hosts::RowsDisplayColumn(OwnerColumn column) const { return view.d_->columns_->mapColumn(column); }
 
 }  // namespace ZarvoDataView::Internal

@@ -2,6 +2,7 @@
 
 #include "grid/view/CellRules.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellAttributeSetter.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -296,11 +296,11 @@ void DataViewInternals::setiRowIsGroup(std::int64_t row, bool group) {
 }
 
 std::int64_t DataViewInternals::iRowSpan(std::int64_t row, OwnerColumn column) const {
-    return Store().RowSpan(row, d_->mapColumn(column).value);
+    return Store().RowSpan(row, d_->columns_->mapColumn(column).value);
 }
 
 void DataViewInternals::setiRowSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     DataSource& store = MutableStore();
     if (!StoreCellAttribute(store, row, c.value, span, &DataSource::RowSpan, &DataSource::setRowSpan,
                             {.sameValueLeft = true}))

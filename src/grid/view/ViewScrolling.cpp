@@ -12,9 +12,10 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
-#include "grid/view/HeadingStrip.h"
+#include "grid/view/HeadingStripFace.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"
 
@@ -118,7 +119,7 @@ void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
 }
 
 void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value > iColumnCount() - 1) return;
     fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.

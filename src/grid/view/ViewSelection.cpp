@@ -6,6 +6,7 @@
 // anchor LastClickedCell and the Change event.
 
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridAccessibility.h"
@@ -25,7 +26,7 @@ namespace ZarvoDataView::Internal {
 bool DataViewInternals::iSelected(std::int64_t row) const { return Store().Selected(row); }
 
 bool DataViewInternals::iSelected(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selected(row, c.value);
 }
@@ -47,7 +48,7 @@ void DataViewInternals::setiSelected(std::int64_t row, bool selected) {
 }
 
 void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool selected) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selected(row, c.value) == selected) return;
     if (SelectionTypeOf(d_->properties_.Settings().mSelectionType) == SelectionType::Single) iClearSelections();
@@ -60,7 +61,7 @@ void DataViewInternals::setiSelected(std::int64_t row, OwnerColumn column, bool 
 bool DataViewInternals::iSelectable(std::int64_t row) const { return Store().Selectable(row); }
 
 bool DataViewInternals::iSelectable(std::int64_t row, OwnerColumn column) const {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value < 0) return false;
     return Store().Selectable(row, c.value);
 }
@@ -71,7 +72,7 @@ void DataViewInternals::setiSelectable(std::int64_t row, bool selectable) {
 }
 
 void DataViewInternals::setiSelectable(std::int64_t row, OwnerColumn column, bool selectable) {
-    const DisplayColumn c = d_->mapColumn(column);
+    const DisplayColumn c = d_->columns_->mapColumn(column);
     DataSource& store = MutableStore();
     if (store.Selectable(row, c.value) != selectable) store.setSelectable(row, c.value, selectable);
 }
@@ -87,7 +88,7 @@ void DataViewInternals::iSelectAll() {
     for (std::int64_t row = 0; row < iListCount(); ++row) {
         if (d_->selection_->CellMode()) {
             for (std::int64_t column = 0; column < iColumnCount(); ++column) {
-                const DisplayColumn c = d_->mapColumn(OwnerColumn(column));
+                const DisplayColumn c = d_->columns_->mapColumn(OwnerColumn(column));
                 if (store.Selected(row, c.value)) continue;
                 store.setSelected(row, c.value, true);
                 d_->gesture_.LastClickedCell = GridCell{row, c.value};
@@ -193,7 +194,7 @@ void DataViewInternals::setiFocusedCell(OptionalCell cell) {
 }
 
 void DataViewInternals::iFocusCell(std::int64_t row, OwnerColumn column) {
-    setFocusedCell(GridCell{row, d_->mapColumn(column).value});
+    setFocusedCell(GridCell{row, d_->columns_->mapColumn(column).value});
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -29,10 +29,7 @@ namespace ZarvoDataView::Internal {
 
 namespace {
 
-bool SameEncoding(std::string_view a, std::string_view b) {
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
+bool SameEncoding(std::string_view a, std::string_view b) { return fw::EqualsCI(a, b); }
 
 // One strict reading of the bytes; nullopt when they do not fit.
 std::optional<QString> ReadAscii(std::string_view bytes) {

@@ -445,6 +445,26 @@ void Dictionary::Report(const Variant& key, DictionaryJournal::Change change) co
     if (DictionaryJournal* journal = Journal()) journal->Append(this, key, change);
 }
 
+void Dictionary::ReportStored(const Variant& key, bool added, const Variant& value, const Variant& replaced) const {
+    DictionaryJournal* journal = Journal();
+    if (journal == nullptr) return;
+    if (journal->table_ == this) {
+        journal->AppendOfTable(key, DictionaryJournal::Change::Stored, added, value, replaced);
+    } else {
+        journal->Append(this, key, DictionaryJournal::Change::Stored);
+    }
+}
+
+void Dictionary::ReportRemoved(const Variant& key, const Variant& value) const {
+    DictionaryJournal* journal = Journal();
+    if (journal == nullptr) return;
+    if (journal->table_ == this) {
+        journal->AppendOfTable(key, DictionaryJournal::Change::Removed, false, value, Variant());
+    } else {
+        journal->Append(this, key, DictionaryJournal::Change::Removed);
+    }
+}
+
 DictionaryJournal::~DictionaryJournal() {
     for (Reader* reader : readers_) reader->journal_ = nullptr;
 }
@@ -466,6 +486,16 @@ void DictionaryJournal::Release() noexcept {
     if (--holders_ == 0 && readers_.empty()) delete this;
 }
 
+void DictionaryJournal::AppendOfTable(const Variant& key, Change change, bool added, const Variant& value,
+                                      const Variant& replaced) {
+    if (readers_.empty()) return;
+    Append(table_, key, change);
+    Entry& entry = entries_.back();
+    entry.added = added;
+    entry.value = value;
+    entry.replaced = replaced;
+}
+
 void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key, Change change) {
     if (readers_.empty()) return;
     if (entries_.size() >= kMostEntries) {
@@ -477,7 +507,7 @@ void DictionaryJournal::Append(const Dictionary* dictionary, const Variant& key,
             reader->changesBefore_ = changes_;
         }
     }
-    entries_.push_back(Entry{dictionary, key, change});
+    entries_.push_back(Entry{dictionary, key, change, false, Variant(), Variant()});
     if (change != Change::HandedOut) ++changes_;
 }
 
@@ -654,13 +684,14 @@ void Dictionary::Set(const Variant& key, Variant value) {
         const std::size_t index = Locate(data, key, hash, slot);
         if (index != kNotFound) {
             // Released after the assignment: releasing a value can run any object's destructor.
-            Variant released = std::exchange(data.WritableAt(index).entry.value, std::move(value));
-            if (watched) Report(key, DictionaryJournal::Change::Stored);
+            Variant& slotValue = data.WritableAt(index).entry.value;
+            Variant released = std::exchange(slotValue, std::move(value));
+            if (watched) ReportStored(key, false, slotValue, released);
             return;
         }
     }
     Insert(data, key, std::move(value), hash);
-    if (watched) Report(key, DictionaryJournal::Change::Stored);
+    if (watched) ReportStored(key, true, data.At(data.Size() - 1).entry.value, Variant());
 }
 
 bool Dictionary::Add(const Variant& key, Variant&& value) { return Add(key, std::move(value), VariantKeyHash()(key)); }
@@ -671,8 +702,9 @@ bool Dictionary::Add(const Variant& key, Variant&& value, std::size_t keyHash) {
     if (data_->live != 0 && Locate(*data_, key, hash, slot) != kNotFound) return false;
     const bool watched = Journal() != nullptr;
     if (watched) WatchStored(value);
-    Insert(Writable(), key, std::move(value), hash);
-    if (watched) Report(key, DictionaryJournal::Change::Stored);
+    Storage& data = Writable();
+    Insert(data, key, std::move(value), hash);
+    if (watched) ReportStored(key, true, data.At(data.Size() - 1).entry.value, Variant());
     return true;
 }
 
@@ -741,7 +773,7 @@ bool Dictionary::RemoveIfPresent(const Variant& key) {
         --data.dead;
     }
     if (data.dead > 32 && data.dead > data.live) Compact();
-    if (Journal() != nullptr) Report(key, DictionaryJournal::Change::Removed);
+    if (Journal() != nullptr) ReportRemoved(key, released.value);
     return true;
 }
 

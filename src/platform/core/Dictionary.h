@@ -109,6 +109,14 @@ public:
         const Dictionary* dictionary = nullptr;  // an address only: it may be gone
         Variant key;
         Change change = Change::Stored;
+        // Whether a Stored key was new to the dictionary (not a value replaced).
+        bool added = false;
+        // For the table's own entries (not those of dictionaries nested in
+        // it): the value a Stored change stored or a Removed one removed, and
+        // the value a Stored change replaced; held, so that what left the
+        // table is there to read until the entry is read.
+        Variant value;
+        Variant replaced;
     };
     static constexpr std::size_t kMostEntries = std::size_t{1} << 20;
 
@@ -159,6 +167,8 @@ private:
     friend class Dictionary;
     explicit DictionaryJournal(const Dictionary& table) : table_(&table) {}
     void Append(const Dictionary* dictionary, const Variant& key, Change change);
+    // A change of the table's own entries, with its values (see Entry).
+    void AppendOfTable(const Variant& key, Change change, bool added, const Variant& value, const Variant& replaced);
     // Drops the entries every reader has read.
     void Trim();
     std::uint64_t End() const noexcept { return first_ + entries_.size(); }
@@ -450,6 +460,11 @@ private:
     void ForEachChangeableNested(Visit&& visit) const;
     // A watched dictionary's report of a change (see DictionaryJournal).
     void Report(const Variant& key, DictionaryJournal::Change change) const;
+    // The report of a key stored (`added`: new to the dictionary; `replaced`:
+    // the value it held) or removed (`value`: the value it held), which the
+    // table of the journal gives with its values.
+    void ReportStored(const Variant& key, bool added, const Variant& value, const Variant& replaced) const;
+    void ReportRemoved(const Variant& key, const Variant& value) const;
     // Watches `value` when it is a dictionary and this one is watched.
     void WatchStored(const Variant& value) const;
 

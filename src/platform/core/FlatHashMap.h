@@ -92,6 +92,13 @@ public:
         slots_[hole] = Slot{};
         --size_;
     }
+    // Calls `visit` with each key and its value (which it may move from), in no order.
+    template <class Visit>
+    void ForEach(Visit&& visit) {
+        for (Slot& slot : slots_) {
+            if (slot.hash != 0) visit(std::as_const(slot.first), slot.second);
+        }
+    }
     // Room for `count` entries without growing.
     void reserve(std::size_t count) { Grow(count); }
     void clear() noexcept {

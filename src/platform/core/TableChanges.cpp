@@ -38,6 +38,14 @@ public:
         pending.changed.push_back(record.get());
         pending.added.push_back(record);
     }
+    // Room for `stored` keys stored more, so that what is told grows once.
+    void Expect(std::size_t stored) {
+        pending.changes.reserve(pending.changes.size() + stored);
+        if (follow == Follow::Keys) return;
+        pending.keys.reserve(pending.keys.size() + stored);
+        pending.changed.reserve(pending.changed.size() + stored);
+        if (exact) pending.added.reserve(pending.added.size() + stored);
+    }
     void Tell(const Variant& key, Kind kind) {
         if (follow == Follow::Keys) {
             if (kind != Kind::Changed) pending.changes.push_back(Change{key, kind});
@@ -139,11 +147,11 @@ public:
             CannotTell();
             return;
         }
-        // Room for many keys stored, so that the maps grow once (a few grow
-        // them as insertions do, by doubling).
+        // Room for many keys stored, so that the map grows once (a few grow
+        // it as insertions do, by doubling).
         if (stored > kFewChanges) {
-            recordOfKey.reserve(recordOfKey.size() + stored);
             keyOfRecord.reserve(keyOfRecord.size() + stored);
+            ForEachReader([&](Private& r) { r.Expect(stored); });
         }
         for (const DictionaryJournal::Entry& entry : entries) {
             if (!Take(entry)) {
@@ -167,13 +175,10 @@ public:
     void Map() {
         Forget();
         reader.Skip();
-        recordOfKey.reserve(static_cast<std::size_t>(table.Count()));
         keyOfRecord.reserve(static_cast<std::size_t>(table.Count()));
         Steps::Count(static_cast<std::uint64_t>(table.Count()));
         for (const auto& entry : table) {
-            DictionaryRef held = entry.value.AsObject<Dictionary>();
-            const Dictionary* record = held.get();
-            recordOfKey.try_emplace(entry.key, std::move(held));
+            const Dictionary* record = RecordIn(entry.value);
             if (record == nullptr) continue;
             if (!keyOfRecord.try_emplace(record, entry.key).second) {
                 // One record under two keys: its changes could not name one key.
@@ -209,7 +214,6 @@ private:
         handed.clear();
         handedBy.clear();
         indexed = 0;
-        recordOfKey.clear();
         keyOfRecord.clear();
         outside.clear();
         changedOutside.clear();
@@ -222,17 +226,17 @@ private:
         if (entry.dictionary == &table) {
             switch (entry.change) {
                 case DictionaryJournal::Change::Stored: {
-                    const DictionaryRef* added = nullptr;
-                    if (!StoreKey(entry.key, added)) return false;
+                    DictionaryRef added;
+                    if (!StoreKey(entry, added)) return false;
                     if (added != nullptr) {
-                        ForEachReader([&](Private& r) { r.Added(entry.key, *added); });
+                        ForEachReader([&](Private& r) { r.Added(entry.key, added); });
                     } else {
                         ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Stored); });
                     }
                     return true;
                 }
                 case DictionaryJournal::Change::Removed:
-                    Unmap(entry.key);
+                    Unmap(entry.key, entry.value);
                     ForEachReader([&](Private& r) { r.Tell(entry.key, Kind::Removed); });
                     return true;
                 case DictionaryJournal::Change::Replaced:
@@ -317,57 +321,42 @@ private:
         nestedOfRecord.erase(found);
     }
 
-    // Takes in a key stored: as Unmap and MapKey, looking the key and its
-    // record up once when both are new to the table (an addition, given in
-    // `added`); false as MapKey.
-    bool StoreKey(const Variant& key, const DictionaryRef*& added) {
-        auto [slot, fresh] = recordOfKey.try_emplace(key);
-        if (!fresh) {
-            Unmap(key);
-            return MapKey(key);
+    // Takes in a key stored, by the values its entry gives: as Unmap and
+    // MapKey, taking a key new to the table stored with a record new to it
+    // (an addition, given in `added`) without looking anything else up;
+    // false as MapKey.
+    bool StoreKey(const DictionaryJournal::Entry& entry, DictionaryRef& added) {
+        if (!entry.added) {
+            Unmap(entry.key, entry.replaced);
+            return MapKey(entry.key, entry.value);
         }
-        const Variant* value = table.Find(key);
-        if (value == nullptr) {  // removed again since; its removal follows
-            recordOfKey.erase(slot);
-            return true;
-        }
-        DictionaryRef held = value->AsObject<Dictionary>();
-        const Dictionary* record = held.get();
+        const Dictionary* record = RecordIn(entry.value);
         if (record == nullptr || (!outside.empty() && outside.count(record) != 0) ||
-            !keyOfRecord.try_emplace(record, key).second) {
+            !keyOfRecord.try_emplace(record, entry.key).second) {
             // Not a record new to the table: as any key stored.
-            recordOfKey.erase(slot);
-            return MapKey(key);
+            return MapKey(entry.key, entry.value);
         }
-        slot->second = std::move(held);
         MapNested(record);
-        added = &slot->second;
+        added = std::static_pointer_cast<Dictionary>(entry.value.AsObjectRef());
         return true;
     }
 
-    // Forgets what was under `key`; its record is out of the table until it
-    // is stored again (its nesting still known, held meanwhile).
-    void Unmap(const Variant& key) {
-        auto* found = recordOfKey.find(key);
-        if (found == nullptr) return;
-        DictionaryRef held = std::move(found->second);
-        recordOfKey.erase(found);
-        const Dictionary* record = held.get();
+    // Forgets that `value` (what the table held under `key`) is there; its
+    // record is out of the table until it is stored again (its nesting
+    // still known, held meanwhile).
+    void Unmap(const Variant& key, const Variant& value) {
+        const Dictionary* record = RecordIn(value);
         if (record == nullptr) return;
         auto* keyed = keyOfRecord.find(record);
         if (keyed == nullptr || !VariantKeyEqual()(keyed->second, key)) return;
         keyOfRecord.erase(keyed);
-        outside.emplace(record, std::move(held));
+        outside.emplace(record, std::static_pointer_cast<Dictionary>(value.AsObjectRef()));
     }
 
-    // Knows the table's value under `key` as it is now; false when its
-    // record sits under another key as well.
-    bool MapKey(const Variant& key) {
-        const Variant* value = table.Find(key);
-        if (value == nullptr) return true;  // removed again since; its removal follows
-        DictionaryRef held = value->AsObject<Dictionary>();
-        const Dictionary* record = held.get();
-        recordOfKey.insert_or_assign(key, std::move(held));
+    // Knows `value` as stored under `key`; false when its record sits under
+    // another key as well.
+    bool MapKey(const Variant& key, const Variant& value) {
+        const Dictionary* record = RecordIn(value);
         if (record == nullptr) return true;
         if (auto* keyed = keyOfRecord.find(record); keyed != nullptr) {
             if (VariantKeyEqual()(keyed->second, key)) {
@@ -380,8 +369,6 @@ private:
             if (const Variant* there = table.Find(keyed->second); there != nullptr && RecordIn(*there) == record) {
                 return false;
             }
-            auto* other = recordOfKey.find(keyed->second);
-            if (other != nullptr && other->second.get() == record) recordOfKey.erase(other);
             keyed->second = key;
             UnmapNested(record);
             MapNested(record);
@@ -404,9 +391,9 @@ private:
 
     std::vector<DictionaryJournal::Entry> entries;
     std::vector<const Dictionary*> records;
-    // Held, so that a record reported is there to read until the change
-    // that took it out of the table is read.
-    FlatHashMap<Variant, DictionaryRef, VariantKeyHash, VariantKeyEqual> recordOfKey;
+    // The key of each record of the table (held by the table, and once out
+    // of it by the journal's entry of the change that took it out, until
+    // that entry is read).
     FlatHashMap<const Dictionary*, Variant> keyOfRecord;
     // Records taken out of the table during this reading (held, their
     // nesting still known), and those of them that changed while out.

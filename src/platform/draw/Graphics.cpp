@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+#include "platform/draw/TextLayouts.h"
 #include "platform/core/Text.h"
 
 namespace fw {
@@ -22,8 +23,6 @@ namespace {
 // Temporary images (layers, shadows) stay within this many pixels a side;
 // beyond it they are made at a lower resolution.
 constexpr double kMaxTempSide = 8192.0;
-// The line width used for text laid out without wrapping.
-constexpr double kUnboundedWidth = 1.0e7;
 
 // Text is laid out with fonts kTextScale times larger than drawn, sized in
 // whole pixels: Qt rounds font pixel sizes to integers, so this keeps sizes
@@ -133,10 +132,14 @@ struct Shadow {
     Color color;
 };
 
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator; }
+
 // Line breaks of every kind become QTextLayout's line separator; `origin`
 // maps each unit of the result to its unit in the source ("\r\n" counts as
 // one break at the position of the "\r").
 QString PrepareLines(const QString& text, std::vector<qsizetype>* origin = nullptr) {
+    // A text without breaks is its own result (shared, not copied).
+    if (origin == nullptr && std::none_of(text.begin(), text.end(), IsLineBreak)) return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -145,7 +148,7 @@ QString PrepareLines(const QString& text, std::vector<qsizetype>* origin = nullp
         if (c == u'\r') {
             out.append(QChar::LineSeparator);
             if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        } else if (c == u'\n' || c == QChar::ParagraphSeparator) {
+        } else if (IsLineBreak(c)) {
             out.append(QChar::LineSeparator);
         } else {
             out.append(c);
@@ -399,39 +402,44 @@ std::shared_ptr<GraphicsSurface> Graphics::SurfaceFor(const PictureRef& picture,
 void Graphics::SetPenWidth(double width) { penWidth_ = std::max(0.0, width); }
 void Graphics::SetPenHeight(double height) { penHeight_ = std::max(0.0, height); }
 
-void Graphics::SetTextFont(std::string_view font) {
-    textFont_ = std::string(font);
-    InvalidateFont();
-}
-void Graphics::SetTextSize(double size) {
-    textSize_ = size;
-    InvalidateFont();
-}
-void Graphics::SetTextUnit(fw::TextUnit unit) {
-    textUnit_ = unit;
-    InvalidateFont();
-}
-void Graphics::SetBold(bool on) {
-    bold_ = on;
-    InvalidateFont();
-}
-void Graphics::SetItalic(bool on) {
-    italic_ = on;
-    InvalidateFont();
-}
-void Graphics::SetUnderline(bool on) {
-    underline_ = on;
-    InvalidateFont();
-}
-void Graphics::SetCharacterSpacing(int spacing) {
-    characterSpacing_ = spacing;
-    InvalidateFont();
+namespace {
+
+// Sets a text setting; true when it changed (the layout font with it).
+template <class T>
+bool Change(T& setting, const T& value) {
+    if (setting == value) return false;
+    setting = value;
+    return true;
 }
 
-void Graphics::InvalidateFont() {
-    font_.reset();
-    metrics_.reset();
+}  // namespace
+
+void Graphics::SetTextFont(std::string_view font) {
+    if (textFont_ != font) {
+        textFont_.assign(font);
+        InvalidateFont();
+    }
 }
+void Graphics::SetTextSize(double size) {
+    if (Change(textSize_, size)) InvalidateFont();
+}
+void Graphics::SetTextUnit(fw::TextUnit unit) {
+    if (Change(textUnit_, unit)) InvalidateFont();
+}
+void Graphics::SetBold(bool on) {
+    if (Change(bold_, on)) InvalidateFont();
+}
+void Graphics::SetItalic(bool on) {
+    if (Change(italic_, on)) InvalidateFont();
+}
+void Graphics::SetUnderline(bool on) {
+    if (Change(underline_, on)) InvalidateFont();
+}
+void Graphics::SetCharacterSpacing(int spacing) {
+    if (Change(characterSpacing_, spacing)) InvalidateFont();
+}
+
+void Graphics::InvalidateFont() { layoutFont_.reset(); }
 
 bool Graphics::Interpolation() const { return state_->interpolation; }
 void Graphics::SetInterpolation(bool on) { state_->interpolation = on; }
@@ -688,8 +696,6 @@ std::shared_ptr<Graphics> Graphics::Clip(double x, double y, double width, doubl
         child->savedStates_.clear();
         child->scaleX_ = 1.0;
         child->scaleY_ = 1.0;
-        child->font_.reset();
-        child->metrics_.reset();
     } else {
         child.reset(new Graphics(surface_, std::max(0.0, width), std::max(0.0, height)));
         lastClip_ = child;
@@ -711,6 +717,7 @@ std::shared_ptr<Graphics> Graphics::Clip(double x, double y, double width, doubl
     child->italic_ = italic_;
     child->underline_ = underline_;
     child->characterSpacing_ = characterSpacing_;
+    child->layoutFont_ = layoutFont_;
     return child;
 }
 
@@ -1044,46 +1051,33 @@ double Graphics::EffectiveTextSize() const {
     return std::clamp(size, 1.0 / kTextScale, 4000.0);
 }
 
-namespace {
-
-QFont StyledFont(const std::string& name, bool bold, bool italic, bool underline) {
-    const bool system = name.empty() || EqualsCI(name, "System") || EqualsCI(name, "SmallSystem");
-    QFont font(system ? SystemFonts::SystemFamily() : ToQString(name));
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-    font.setKerning(true);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-}  // namespace
-
 QFont Graphics::Font() const {
-    QFont font = StyledFont(textFont_, bold_, italic_, underline_);
+    QFont font = LayoutFontOf().Styled();
     const double size = EffectiveTextSize();
     font.setPointSizeF(size);
     if (characterSpacing_ != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, characterSpacing_ / 100.0 * size);
     return font;
 }
 
-const QFont& Graphics::LayoutFont() const {
-    if (!font_) {
-        QFont font = StyledFont(textFont_, bold_, italic_, underline_);
-        const double size = EffectiveTextSize();
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * kTextScale))));
-        if (characterSpacing_ != 0) {
-            font.setLetterSpacing(QFont::AbsoluteSpacing, characterSpacing_ / 100.0 * size * kTextScale);
-        }
-        font_ = font;
-    }
-    return *font_;
+LayoutFontSettings Graphics::LayoutFontOf() const {
+    LayoutFontSettings settings;
+    const bool system = textFont_.empty() || EqualsCI(textFont_, "System") || EqualsCI(textFont_, "SmallSystem");
+    settings.family = system ? SystemFonts::SystemFamily() : ToQString(textFont_);
+    settings.bold = bold_;
+    settings.italic = italic_;
+    settings.underline = underline_;
+    const double size = EffectiveTextSize();
+    settings.pixelSize = std::max(1, static_cast<int>(std::lround(size * kTextScale)));
+    if (characterSpacing_ != 0) settings.letterSpacing = characterSpacing_ / 100.0 * size * kTextScale;
+    return settings;
 }
 
-const QFontMetricsF& Graphics::Metrics() const {
-    if (!metrics_) metrics_.emplace(LayoutFont());
-    return *metrics_;
+const LayoutFont& Graphics::CurrentLayoutFont() const {
+    if (!layoutFont_) layoutFont_ = TextLayoutCache::ThisThread().Font(LayoutFontOf());
+    return *layoutFont_;
 }
+
+const QFontMetricsF& Graphics::Metrics() const { return CurrentLayoutFont().metrics; }
 
 double Graphics::TextAscent() const { return Metrics().ascent() / kTextScale; }
 double Graphics::TextDescent() const { return Metrics().descent() / kTextScale; }
@@ -1093,31 +1087,13 @@ double Graphics::CapHeight() const { return Metrics().capHeight() / kTextScale; 
 namespace {
 
 // Lays `text` (line breaks already turned into line separators) out in the
-// layout font: each line's baseline lies lineHeight below the previous one,
-// the first `ascent` below the layout's top (all in units; the layout itself
-// is kTextScale times larger).
-std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font, double ascent, double lineHeight,
-                                    double wrapWidth, QTextOption::WrapMode mode) {
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setUseDesignMetrics(true);
-    if (wrapWidth > 0) {
-        option.setWrapMode(mode);
-    } else {
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-    }
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    for (int i = 0;; ++i) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(wrapWidth > 0 ? wrapWidth * kTextScale : kUnboundedWidth);
-        line.setPosition(QPointF(0, (i * lineHeight + ascent) * kTextScale - line.ascent()));
-    }
-    layout->endLayout();
-    return layout;
+// layout font of `g`'s settings: each line's baseline lies lineHeight below
+// the previous one, the first `ascent` below the layout's top (all in units;
+// the layout itself is kTextScale times larger). The same text in the same
+// settings comes back laid out from before.
+std::shared_ptr<const QTextLayout> LayOut(const QString& text, const LayoutFont& font, double ascent,
+                                          double lineHeight, double wrapWidth, QTextOption::WrapMode mode) {
+    return TextLayoutCache::ThisThread().LaidOut(text, font, {ascent, lineHeight, wrapWidth, mode, kTextScale});
 }
 
 }  // namespace
@@ -1125,7 +1101,7 @@ std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font, doub
 double Graphics::LayoutWidth(const QString& text) const {
     if (text.isEmpty()) return 0.0;
     measuredCharacters_ += text.size();
-    const auto layout = LayOut(text, LayoutFont(), TextAscent(), TextHeight(), 0, QTextOption::NoWrap);
+    const auto layout = LayOut(text, CurrentLayoutFont(), TextAscent(), TextHeight(), 0, QTextOption::NoWrap);
     double width = 0.0;
     for (int i = 0; i < layout->lineCount(); ++i) width = std::max(width, layout->lineAt(i).naturalTextWidth());
     return width / kTextScale;
@@ -1137,7 +1113,7 @@ double Graphics::StringHeight(std::string_view text, double wrapWidth) const {
     if (text.empty()) return 0.0;
     const QString prepared = PrepareLines(ToQString(text));
     measuredCharacters_ += prepared.size();
-    const auto layout = LayOut(prepared, LayoutFont(), TextAscent(), TextHeight(), wrapWidth,
+    const auto layout = LayOut(prepared, CurrentLayoutFont(), TextAscent(), TextHeight(), wrapWidth,
                                QTextOption::WrapAtWordBoundaryOrAnywhere);
     return layout->lineCount() * TextHeight();
 }
@@ -1193,7 +1169,7 @@ std::vector<TextLineInfo> Graphics::WrapText(std::string_view text, double width
     std::vector<qsizetype> origin;
     const QString prepared = PrepareLines(source, &origin);
     measuredCharacters_ += prepared.size();
-    const auto layout = LayOut(prepared, LayoutFont(), TextAscent(), TextHeight(), width,
+    const auto layout = LayOut(prepared, CurrentLayoutFont(), TextAscent(), TextHeight(), width,
                                mode == WrapMode::Words ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                        : QTextOption::WrapAnywhere);
     for (int i = 0; i < layout->lineCount(); ++i) {
@@ -1238,7 +1214,7 @@ void Graphics::DrawString(std::string_view text, double x, double y, double wrap
         laidOut = PrepareLines(ToQString(text));
     }
     const double ascent = TextAscent();
-    const auto layout = LayOut(laidOut, LayoutFont(), ascent, TextHeight(), layoutWidth,
+    const auto layout = LayOut(laidOut, CurrentLayoutFont(), ascent, TextHeight(), layoutWidth,
                                QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QColor color = foreColor_.ToQColor();
     Paint([&](QPainter& p) {

@@ -47,6 +47,8 @@
 // fractional sizes stay exact) with unhinted glyph metrics, independent of
 // any device's dpi; drawing scales that layout down. So StringWidth is
 // exactly the advance DrawString draws, on a widget, a picture or a page.
+// The layouts and their fonts are kept (TextLayouts.h): a text measured and
+// then drawn, or drawn again in the same settings, is laid out once.
 //
 // Recording: a graphics made by RecordingGraphics (and every sub-graphics
 // made from it) also records each drawing and state call with its
@@ -75,6 +77,8 @@
 namespace fw {
 
 class GraphicsLog;
+struct LayoutFont;
+struct LayoutFontSettings;
 
 namespace detail {
 class GraphicsSurface;
@@ -319,7 +323,8 @@ private:
                                double sourceHeight);
     void InvalidateFont();
     double EffectiveTextSize() const;
-    const QFont& LayoutFont() const;
+    LayoutFontSettings LayoutFontOf() const;
+    const fw::LayoutFont& CurrentLayoutFont() const;
     const QFontMetricsF& Metrics() const;
     double LayoutWidth(const QString& text) const;
     std::optional<QString> Truncate(const QString& text, double width, TruncationPlace place) const;
@@ -346,8 +351,8 @@ private:
     double scaleX_ = 1.0;
     double scaleY_ = 1.0;
 
-    mutable std::optional<QFont> font_;
-    mutable std::optional<QFontMetricsF> metrics_;
+    // The layout font of the text settings, found when first needed.
+    mutable std::shared_ptr<const fw::LayoutFont> layoutFont_;
     mutable std::int64_t measuredCharacters_ = 0;
     // The sub-graphics Clip made last (reused once only this graphics holds it).
     std::shared_ptr<Graphics> lastClip_;

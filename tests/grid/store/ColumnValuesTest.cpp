@@ -72,6 +72,50 @@ TEST(ColumnValuesTest, TextsReplacedManyTimesKeepTheLatestAfterTheArenaIsRewritt
     }
 }
 
+// A slot marked unread holds a value but no text until one is read in; a
+// text, another value or a clear replaces the mark, a rewrite of the arena
+// and a copy keep it.
+TEST(ColumnValuesTest, AnUnreadMarkStaysUntilItsTextIsReadInOrReplaced) {
+    ColumnValues values;
+    constexpr std::size_t kSlots = 3000;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) values.MarkUnread(slot, slot % 3);
+    EXPECT_EQ(values.Count(), kSlots);
+    EXPECT_EQ(values.UnreadCount(), kSlots);
+    EXPECT_FALSE(values.Find(7));
+    EXPECT_EQ(values.UnreadField(7), 1);
+    EXPECT_EQ(values.UnreadField(kSlots), -1);
+    values.StoreText(0, "text");
+    values.Store(1, fw::Variant(std::int64_t{5}));
+    values.Clear(2);
+    values.StoreReadIn(3, "read in");
+    values.StoreReadIn(4, std::string(TextArena::kMaxText + 1, 'x'));
+    EXPECT_EQ(values.UnreadCount(), kSlots - 5);
+    EXPECT_EQ(values.Count(), kSlots - 1);
+    EXPECT_EQ(At(values, 0).ToString(), "text");
+    EXPECT_EQ(At(values, 1).ToString(), "5");
+    EXPECT_EQ(values.UnreadField(2), -1);
+    EXPECT_EQ(At(values, 3).ToString(), "read in");
+    EXPECT_EQ(values.Find(4).TextView().size(), TextArena::kMaxText + 1);
+    // Texts dropped until the arena is rewritten: the marks stay.
+    for (int round = 0; round < 40; ++round) values.StoreText(0, std::string(4096, static_cast<char>('a' + round % 26)));
+    const ColumnValues copy = values;
+    for (const ColumnValues* kept : {static_cast<const ColumnValues*>(&values), &copy}) {
+        EXPECT_EQ(kept->UnreadCount(), kSlots - 5);
+        EXPECT_EQ(kept->UnreadField(kSlots - 1), static_cast<std::int64_t>((kSlots - 1) % 3));
+        EXPECT_EQ(kept->Find(3).TextView(), "read in");
+    }
+    std::vector<std::size_t> listed;
+    values.ForEachUnread([&](std::size_t slot, std::size_t field) {
+        EXPECT_EQ(field, slot % 3);
+        listed.push_back(slot);
+        values.StoreReadIn(slot, "slot " + std::to_string(slot));
+    });
+    EXPECT_EQ(listed.size(), kSlots - 5);
+    EXPECT_EQ(listed.front(), 5u);
+    EXPECT_EQ(values.UnreadCount(), 0u);
+    EXPECT_EQ(At(values, kSlots - 1).ToString(), "slot " + std::to_string(kSlots - 1));
+}
+
 TEST(ColumnValuesTest, ACopyKeepsItsOwnTexts) {
     ColumnValues values;
     values.StoreText(0, "the first text, long enough for the heap");

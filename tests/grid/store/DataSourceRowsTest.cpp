@@ -458,6 +458,109 @@ TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
     EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
 }
 
+// The owner of rows handed over by token: texts "<field>:<token>", each
+// request recorded.
+class RecordingTextSource : public ZarvoDataView::Internal::RowTextSource {
+public:
+    std::string_view RowText(std::uint64_t token, std::size_t field) const override {
+        asked.push_back(std::to_string(field) + ":" + std::to_string(token));
+        made.push_back(std::make_unique<std::string>(asked.back()));
+        return *made.back();
+    }
+    mutable std::vector<std::string> asked;
+    mutable std::vector<std::unique_ptr<std::string>> made;
+};
+
+// A block of rows by token, two columns from the source, the cell tag "cell <token>".
+ZarvoDataView::Internal::ChildRows TokenRows(const std::vector<std::uint64_t>& tokens) {
+    ZarvoDataView::Internal::ChildRows rows;
+    rows.columns = 2;
+    rows.tokens = tokens;
+    rows.cellTagColumn = 1;
+    for (const std::uint64_t token : tokens) rows.cellTags.emplace_back("cell " + std::to_string(token));
+    return rows;
+}
+
+// Rows handed over by token keep no text until one is read: each cell's
+// text is asked of the owner the first time the cell is read, and once; a
+// cell written, or a row removed, before it was read never asks. A sort
+// and a write of the rows read what they need.
+TEST(DataSourceAddTest, RowsByTokenReadEachTextFromTheOwnerTheFirstTimeItIsRead) {
+    DataSource s;
+    Fill(s, 3, 0);
+    s.iHierarchical = true;
+    s.AddRow("f");
+    auto source = std::make_shared<RecordingTextSource>();
+    EXPECT_THROW(s.InsertChildRows(0, 1, TokenRows({7})), fw::InvalidArgumentException);  // no source yet
+    s.setRowTextSource(source);
+    auto mixed = TokenRows({7});
+    mixed.texts = {"a", "b"};
+    EXPECT_THROW(s.InsertChildRows(0, 1, mixed), fw::InvalidArgumentException);
+    ASSERT_EQ(s.Count(), 1);
+
+    s.InsertChildRows(0, 1, TokenRows({30, 10, 20, 40}));
+    EXPECT_EQ(s.Count(), 5);
+    EXPECT_TRUE(source->asked.empty());
+    EXPECT_EQ(s.UnreadTextCount(), 8u);
+    EXPECT_EQ(s.CellText(2, 0), "0:10");
+    EXPECT_EQ(s.CellValue(2, 1).ToString(), "1:10");
+    EXPECT_EQ(s.CellText(2, 0), "0:10");
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"0:10", "1:10"}));
+    EXPECT_EQ(s.CellText(2, 2), "");  // no text of the block's
+    EXPECT_EQ(s.CellTag(2, 1).ToString(), "cell 10");
+    EXPECT_EQ(s.RowDepth(2), 1);
+
+    s.setCellValue(1, 0, fw::Variant("edited"));  // never read
+    EXPECT_EQ(s.CellText(1, 0), "edited");
+    s.RemoveRow(4);  // token 40, never read
+    EXPECT_EQ(s.UnreadTextCount(), 3u);
+    EXPECT_EQ(source->asked.size(), 2u);
+
+    s.SortByColumn(1, true);
+    EXPECT_EQ(Texts(s, 1), (std::vector<std::string>{"", "1:10", "1:20", "1:30"}));
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"f", "0:10", "0:20", "edited"}));
+    const std::string xml(s.WriteXMLText({0, 1, 2, 3}, true, true, false, true).view());
+    for (const char* text : {"0:10", "1:10", "0:20", "1:30", "edited"}) EXPECT_NE(xml.find(text), std::string::npos) << text;
+    EXPECT_EQ(xml.find("0:30"), std::string::npos);
+    EXPECT_EQ(s.UnreadTextCount(), 0u);
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"0:10", "1:10", "1:30", "1:20", "0:20"}));
+}
+
+// Another source, or none, reads every text still unread through the
+// former one first, so no row's text changes; a write of the rows on the
+// worker threads (many rows) reads the unread texts in before them.
+TEST(DataSourceAddTest, RowsByTokenKeepTheirTextsAcrossASourceChangeAndAWriteOfManyRows) {
+    DataSource s;
+    Fill(s, 2, 0);
+    s.iHierarchical = true;
+    s.AddRow("f");
+    auto first = std::make_shared<RecordingTextSource>();
+    s.setRowTextSource(first);
+    constexpr std::uint64_t kRows = 70000;
+    std::vector<std::uint64_t> tokens;
+    for (std::uint64_t k = 0; k < kRows; ++k) tokens.push_back(k + 1);
+    s.InsertChildRows(0, 1, TokenRows(tokens));
+    EXPECT_EQ(s.CellText(5, 0), "0:5");
+    std::vector<std::int64_t> all;
+    for (std::int64_t r = 0; r < s.Count(); ++r) all.push_back(r);
+    const std::string xml(s.WriteXMLText(all, true, true, false, true).view());
+    EXPECT_EQ(s.UnreadTextCount(), 0u);
+    EXPECT_EQ(first->asked.size(), 2 * kRows);
+    for (const char* text : {"0:1", "1:1", "0:69999", "1:70000"}) EXPECT_NE(xml.find(text), std::string::npos) << text;
+
+    s.InsertChildRows(0, 1, TokenRows({90, 91}));
+    auto second = std::make_shared<RecordingTextSource>();
+    s.setRowTextSource(second);
+    EXPECT_EQ(s.UnreadTextCount(), 0u);
+    EXPECT_TRUE(second->asked.empty());
+    EXPECT_EQ(s.CellText(1, 0), "0:90");
+    EXPECT_EQ(s.CellText(2, 1), "1:91");
+    s.InsertChildRows(0, 1, TokenRows({5}));
+    s.setRowTextSource(nullptr);
+    EXPECT_EQ(s.CellText(1, 1), "1:5");
+    EXPECT_EQ(second->asked, (std::vector<std::string>{"0:5", "1:5"}));
+}
+
 // Rows inserted at many places among a folder's children stand where each
 // is put once all are in, as inserting them one by one in order puts them:
 // between the children, after a child's subtree, after the last descendant;

@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "ViewTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"
@@ -87,19 +86,8 @@ private:
 // A view open in a headless window whose host and widget both give
 // `palette`, with the system colours read from it; the host's screen has
 // `scale` device pixels per point.
-inline std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t width, std::int64_t height,
-                                                  double scale = 1) {
-    auto host = canvas_testing::TransientHost();
-    host->palette = palette;
-    host->ratio = scale;
-    auto v = canvas_testing::OpenCanvas<GalleryView>(width, height, host);
-    v->frameWidth = width;
-    v->frameHeight = height;
-    v->backdrop = palette.color(QPalette::Window);
-    if (QWidget* widget = v->NativeWidget()) widget->setPalette(palette);
-    ViewState(*v).UpdateSystemColors();
-    return v;
-}
+std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t width, std::int64_t height,
+                                           double scale = 1);
 
 struct Look {
     const char* name;

@@ -22,7 +22,6 @@
 #include "common/AccessibleTree.h"
 #include "common/Testing.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"

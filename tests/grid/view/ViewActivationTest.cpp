@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
@@ -148,7 +149,7 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
     // column, inserted first as 1, is shown third after the moves.
     PropertiesOf(*view).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     view->store().MoveColumn(1, 2);
-    ASSERT_EQ(ViewState(*view).mapColumn(OwnerColumn(1)).value, 2);
+    ASSERT_EQ(Columns(*view).mapColumn(OwnerColumn(1)).value, 2);
     const ContainerRef got = view->iActivateCell(3, OwnerColumn(1), true);
     EXPECT_EQ(got, cell);
     EXPECT_EQ(cell->Row, 3);

@@ -30,7 +30,7 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
     // The user drags logical column 0 to the last place: C1 C2 C0.
     f.store().MoveColumn(0, 2);
     for (std::int64_t c : {-1, 0, 1, 2, 3}) {
-        EXPECT_EQ(ViewState(*f.view).mapColumn(c).value, c);
+        EXPECT_EQ(Columns(*f.view).mapColumn(c).value, c);
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(c)).value, c);
     }
 
@@ -39,11 +39,11 @@ TEST(ViewColumns, NumbersPassUnchangedUnlessColumnsGoByInsertionOrder) {
         std::int64_t owner, display;
     };
     for (const Case& c : {Case{0, 2}, Case{1, 0}, Case{2, 1}}) {
-        EXPECT_EQ(ViewState(*f.view).mapColumn(c.owner).value, c.display) << c.owner;
+        EXPECT_EQ(Columns(*f.view).mapColumn(c.owner).value, c.display) << c.owner;
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(c.display)).value, c.owner) << c.display;
     }
     for (std::int64_t outside : {-1, 3}) {
-        EXPECT_EQ(ViewState(*f.view).mapColumn(outside).value, outside);
+        EXPECT_EQ(Columns(*f.view).mapColumn(outside).value, outside);
         EXPECT_EQ(f.view->mapColumnGet(DisplayColumn(outside)).value, outside);
     }
     // Owner numbers reach the column the owner means.

@@ -43,7 +43,6 @@
 #include "common/Folders.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Variant.h"

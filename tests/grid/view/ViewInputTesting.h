@@ -11,7 +11,6 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Graphics.h"
 #include "platform/widgets/TextField.h"
@@ -71,13 +70,6 @@ public:
 // Two columns of 150 under a 20-point heading and six rows; rows 0 to 3 of
 // column 1 hold `cell`, drawn once so the grid takes it into use, then
 // placed on no cell.
-inline void GridWithContainer(GridView& v, const std::shared_ptr<FieldCell>& cell) {
-    Grid(v, {"150", "150"}, 6, true);
-    for (std::int64_t row = 0; row < 4; ++row) v.store().setCellContainer(row, 1, cell);
-    fw::RecordingGraphics g(400, 80);
-    ViewState(v).Render_CellContainer(g, cell, 0, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
-    cell->Row = -1;
-    cell->Column = -1;
-}
+void GridWithContainer(GridView& v, const std::shared_ptr<FieldCell>& cell);
 
 }  // namespace input_testing

@@ -322,9 +322,9 @@ TEST(ViewPaintServices, EasingCurves) {
                                            {3, 1, 1, 1},  // past the end: finished
                                            {0.5, 0, 1, 1},  // no duration: finished, not NaN
                                            {0, 0, 1, 1}}) {
-        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(k.elapsed, k.duration), k.inOut)
             << k.elapsed << " of " << k.duration;
-        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
+        EXPECT_DOUBLE_EQ(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOutShort(k.elapsed, k.duration), k.inOutShort)
             << k.elapsed << " of " << k.duration;
     }
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"

@@ -64,11 +64,11 @@ TEST(ViewEasingTest, CurvesFollowTheirTables) {
                           {1, 1, 1},           {1.25, 0.96875, 0.875}, {1.5, 0.5, 0.5}, {1.6, 1, 0.28},
                           {2, 1, 1}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
-        EXPECT_NEAR(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(c.t * 4, 4), c.quartic, 1e-9) << c.t;
+        EXPECT_NEAR(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOutShort(c.t * 4, 4), c.quadratic, 1e-9) << c.t;
     }
-    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(5, 0), 1);
-    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(5, 0), 1);
+    EXPECT_EQ(ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOutShort(5, 0), 1);
 }
 
 // Four columns, 100 device pixels each: edges 0, 100, ..., 400.

@@ -12,7 +12,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewAnimations.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -99,7 +99,7 @@ TEST_F(ViewRowHeightsTest, AnimationFramesStepTheCellHeights) {
 
     clock.AdvanceMs(100);
     GridRowsOf(*view).StepCellHeights();
-    const double e = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOutShort(100000, 200000);
+    const double e = ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOutShort(100000, 200000);
     EXPECT_EQ(store.CellHeight(1, 0), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 100 * e)));
     EXPECT_EQ(store.CellHeight(3, 2), std::max<std::int64_t>(20, static_cast<std::int64_t>(20 + 40 * e)));
 

@@ -608,7 +608,7 @@ TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     start();
     clock.AdvanceMs(50);
     GridRowsOf(*view).StepFolderAnimation();
-    const double eased = ZarvoDataView::Internal::DataViewInternalsPrivate::Calculate_EaseInOut(50000, 200000);
+    const double eased = ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(50000, 200000);
     EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
     EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
 

@@ -464,6 +464,58 @@ TEST(DictionaryJournal, EndsWithItsTable) {
     EXPECT_EQ(entries[1].dictionary, record.get());
 }
 
+// The table's own entries carry their values: the value a key stored took
+// (and whether the key was new, and what it replaced), the value a key
+// removed held, which the entry holds until it is read; the entries of the
+// dictionaries nested in it carry none.
+TEST(DictionaryJournal, TheTablesOwnEntriesCarryTheValuesStoredAndRemoved) {
+    auto table = std::make_shared<Dictionary>();
+    auto a = Record("a", "g");
+    table->Set("r", Variant(a));
+    fw::DictionaryJournal::Reader reader(*table);
+    auto b = Record("b", "g");
+    auto c = Record("c", "g");
+    auto d = Record("d", "g");
+    const std::weak_ptr<Dictionary> removed = b;
+    table->Set("n", Variant(b));
+    table->Set("R", Variant(c));  // the key "r" in another case: its value replaced
+    table->Remove("n");
+    EXPECT_TRUE(table->Add("m", Variant(d)));
+    c->Set("Label", "x");
+    b.reset();
+    EXPECT_FALSE(removed.expired());  // held by the entries of its storing and its removal
+    std::vector<fw::DictionaryJournal::Entry> entries;
+    ASSERT_TRUE(reader.Read(entries));
+    ASSERT_EQ(entries.size(), 5u);
+    using Change = fw::DictionaryJournal::Change;
+    struct Expected {
+        const Dictionary* dictionary;
+        const char* key;
+        Change change;
+        bool added;
+        const fw::Object* value;
+        const fw::Object* replaced;
+    };
+    const Expected expected[] = {
+        {table.get(), "n", Change::Stored, true, removed.lock().get(), nullptr},
+        {table.get(), "R", Change::Stored, false, c.get(), a.get()},
+        {table.get(), "n", Change::Removed, false, removed.lock().get(), nullptr},
+        {table.get(), "m", Change::Stored, true, d.get(), nullptr},
+        {c.get(), "Label", Change::Stored, false, nullptr, nullptr},
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].dictionary, expected[i].dictionary);
+        EXPECT_EQ(entries[i].key.ToString(), expected[i].key);
+        EXPECT_EQ(entries[i].change, expected[i].change);
+        EXPECT_EQ(entries[i].added, expected[i].added);
+        EXPECT_EQ(entries[i].value.RawObject(), expected[i].value);
+        EXPECT_EQ(entries[i].replaced.RawObject(), expected[i].replaced);
+    }
+    entries.clear();
+    EXPECT_TRUE(removed.expired());  // read: the journal holds it no more
+}
+
 // A watched dictionary's copies are not watched; what is stored into a
 // watched one is.
 TEST(DictionaryJournal, WatchingReachesWhatIsNestedAndNotCopies) {

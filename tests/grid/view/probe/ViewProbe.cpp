@@ -17,9 +17,12 @@ GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) { return *view.
 
 GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return *view.d_func()->renderer_; }
 
-HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) { return *view.d_func()->heading_; }
+// The view makes its strip as a HeadingStrip and holds it as its face.
+HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) {
+    return static_cast<HeadingStrip&>(*view.d_func()->heading_);
+}
 
-HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return *view.d_func()->heading_; }
+HeadingStripState& ViewProbe::HeadingFields(const DataViewInternals& view) { return Heading(view); }
 
 GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()->rows_; }
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
