@@ -34,6 +34,9 @@ struct GridRendererState {
     std::vector<std::int64_t> CachedLockedColRows;
     std::vector<fw::PictureRef> RowPictureCache;
     std::int64_t CacheRowCount = 200;
+    // A segment picture the bound let go that nothing else holds, painted
+    // again as the next new segment of its size.
+    fw::PictureRef SpareSegment;
     bool LastActiveState = true;
 
     // ---- content layer ----

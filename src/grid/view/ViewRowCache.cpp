@@ -89,8 +89,8 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     } else {
         const double h = store.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
                                                      : std::ceil(segment.height * backing);
-        picture = fw::Picture::Create(static_cast<int>(ClampSide(static_cast<double>(segment.width))),
-                                      static_cast<int>(ClampSide(h)));
+        picture = NewSegmentPicture(static_cast<int>(ClampSide(static_cast<double>(segment.width))),
+                                    static_cast<int>(ClampSide(h)));
     }
     fw::Graphics& g = *picture->Graphics();
     const bool group = store.isGroup(row);
@@ -212,6 +212,8 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
         while (!RowSegCacheList.empty() && static_cast<std::int64_t>(RowSegCacheList.size()) - 1 > CacheRowCount) {
             const auto [oldRow, oldSegment] = RowSegCacheList.front();
             const std::uint64_t oldKey = SegmentCacheKey(oldRow, oldSegment);
+            if (const auto old = cache.find(oldKey); old != cache.end() && old->second.use_count() == 1)
+                SpareSegment = old->second;
             for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
                 if (*each) (*each)->erase(oldKey);
             cache.erase(oldKey);
@@ -219,6 +221,16 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
         }
     }
     return picture;
+}
+
+fw::PictureRef GridRenderer::NewSegmentPicture(int width, int height) {
+    fw::PictureRef spare = std::move(SpareSegment);
+    if (spare && spare.use_count() == 1 && spare->Width() == width && spare->Height() == height &&
+        spare->Scale() == 1.0) {
+        spare->Renew();
+        return spare;
+    }
+    return fw::Picture::Create(width, height);
 }
 
 const SegmentCacheRef& GridRenderer::CurrentRowCache() const {
@@ -251,6 +263,7 @@ void GridRenderer::DropRowCaches(RowCaches which) {
     if (HasRowCaches(which, RowCaches::ScrolledSegments)) {
         for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
             *each = std::make_shared<SegmentCache>();
+        SpareSegment.reset();
     }
     if (HasRowCaches(which, RowCaches::LockedSegments)) {
         for (SegmentCacheRef* each :
@@ -305,6 +318,7 @@ std::vector<fw::PictureRef> GridRenderer::HeldPictures() const {
             for (const auto& entry : **cache) pictures.push_back(entry.second);
     }
     pictures.insert(pictures.end(), RowPictureCache.begin(), RowPictureCache.end());
+    if (SpareSegment) pictures.push_back(SpareSegment);
     return pictures;
 }
 

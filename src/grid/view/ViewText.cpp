@@ -155,12 +155,17 @@ void RestoreText(fw::Graphics& g, const TextSettings& s) {
 
 bool IsSystemName(const std::string& font) { return font.empty() || fw::EqualsCI(font, "System"); }
 
+bool IsLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
 // One line of text: line breaks become spaces.
 std::string OneLine(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), IsLineBreak)) return text.toStdString();
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     for (QChar& c : out) {
-        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u' ';
+        if (IsLineBreak(c)) c = u' ';
     }
     return out.toStdString();
 }

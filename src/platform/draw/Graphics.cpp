@@ -499,6 +499,23 @@ std::string GraphicsCall::ToStringWithColor() const { return ToString() + " " + 
 
 // ---- Painting ---------------------------------------------------------------
 
+namespace {
+
+// The render hints a drawing sets.
+constexpr QPainter::RenderHints kDrawingHints =
+    QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
+
+// Gives the painter `wanted` of the drawing hints, changing those that
+// differ only (each change makes the paint engine work its state out anew).
+void SetDrawingHints(QPainter& painter, QPainter::RenderHints wanted) {
+    const QPainter::RenderHints now = painter.renderHints() & kDrawingHints;
+    wanted &= kDrawingHints;
+    if (const QPainter::RenderHints on = wanted & ~now) painter.setRenderHints(on, true);
+    if (const QPainter::RenderHints off = now & ~wanted) painter.setRenderHints(off, false);
+}
+
+}  // namespace
+
 template <class Draw>
 void Graphics::Paint(Draw&& draw, bool shadowed, const QRectF* userBounds) {
     GraphicsSurface& surface = *surface_;
@@ -510,9 +527,10 @@ void Graphics::Paint(Draw&& draw, bool shadowed, const QRectF* userBounds) {
     const bool smooth = state_->interpolation;
     const auto setUp = [&](QPainter& painter, const QTransform& surfaceToDevice) {
         painter.setWorldTransform(user * surfaceToDevice);
-        painter.setRenderHint(QPainter::Antialiasing, antiAlias);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        QPainter::RenderHints hints = QPainter::TextAntialiasing;
+        if (antiAlias) hints |= QPainter::Antialiasing;
+        if (smooth) hints |= QPainter::SmoothPixmapTransform;
+        SetDrawingHints(painter, hints);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::NoBrush);
     };
@@ -537,10 +555,7 @@ void Graphics::Paint(Draw&& draw, bool shadowed, const QRectF* userBounds) {
         setUp(*target, toTarget);
         draw(*target);
         target->setWorldTransform(oldTransform);
-        for (const QPainter::RenderHint hint :
-             {QPainter::Antialiasing, QPainter::SmoothPixmapTransform, QPainter::TextAntialiasing}) {
-            target->setRenderHint(hint, oldHints.testFlag(hint));
-        }
+        SetDrawingHints(*target, oldHints);
         target->setPen(oldPen);
         target->setBrush(oldBrush);
         if (target->compositionMode() != oldMode) target->setCompositionMode(oldMode);

@@ -119,6 +119,13 @@ void Picture::SetVerticalResolution(int dpi) {
     if (dpi >= 1) verticalResolution_ = dpi;
 }
 
+void Picture::Renew() {
+    store_->MutableImage().fill(Qt::transparent);
+    graphics_.reset();
+    horizontalResolution_ = 72;
+    verticalResolution_ = 72;
+}
+
 std::shared_ptr<fw::Graphics> Picture::Graphics() {
     if (!graphics_) graphics_ = fw::Graphics::ForPicture(store_, width_, height_);
     return graphics_;

@@ -126,6 +126,11 @@ public:
     // The graphics that draws into this picture; every call returns the same
     // object, so its settings persist between calls.
     std::shared_ptr<fw::Graphics> Graphics();
+    // The picture as a new one of its size: every pixel transparent, 72 dpi,
+    // and Graphics() a new graphics with a new picture's settings; the
+    // pixels' memory is kept (a graphics handed out before still draws into
+    // them).
+    void Renew();
 
     PictureRef CopyMask() const;
     PictureRef Mask() const { return CopyMask(); }

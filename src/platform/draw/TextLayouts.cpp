@@ -86,6 +86,7 @@ void TextLayoutCache::FollowFontChanges() {
 }
 
 void TextLayoutCache::Clear() {
+    last_ = nullptr;
     fonts_.clear();
     layouts_.clear();
     order_.clear();
@@ -135,17 +136,21 @@ std::shared_ptr<const QTextLayout> TextLayoutCache::LaidOut(const QString& text,
         key.lines.wrapWidth = 0;
         key.lines.mode = QTextOption::NoWrap;
     }
+    if (last_ != nullptr && last_->key == key) return last_->layout;
     if (const auto found = layouts_.find(key); found != layouts_.end()) {
         order_.splice(order_.begin(), order_, found->second);
-        return found->second->layout;
+        last_ = &order_.front();
+        return last_->layout;
     }
     std::shared_ptr<const QTextLayout> layout = Make(text, font, lines);
     if (order_.size() >= kMostLayouts) {
+        if (last_ == &order_.back()) last_ = nullptr;
         layouts_.erase(order_.back().key);
         order_.pop_back();
     }
     order_.push_front({key, layout});
     layouts_.emplace(std::move(key), order_.begin());
+    last_ = &order_.front();
     return layout;
 }
 

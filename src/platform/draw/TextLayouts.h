@@ -114,6 +114,9 @@ private:
     std::unordered_map<LayoutFontSettings, std::shared_ptr<const LayoutFont>, FontHash> fonts_;
     std::list<Kept> order_;  // the last used first
     std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> layouts_;
+    // The last layout asked for (a text is measured, then drawn), found
+    // again without a lookup; the first of order_ when set.
+    const Kept* last_ = nullptr;
     std::uint64_t fontGeneration_ = 0;
     std::int64_t layoutsMade_ = 0;
 };

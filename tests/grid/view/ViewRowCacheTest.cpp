@@ -140,6 +140,35 @@ TEST_F(RowSegmentCacheTest, TheBoundDropsTheOldestSegments) {
     EXPECT_EQ(rendered, (std::vector<std::int64_t>{0}));
 }
 
+TEST_F(RowSegmentCacheTest, ASegmentTheBoundDropsIsPaintedAgainAsNew) {
+    RendererState(*view).CacheRowCount = 1;  // two segments kept
+    const fw::Picture* first = Get(0, 0).get();
+    Get(1, 0);
+    Get(2, 0);
+    // Row 0's picture left the cache with nobody holding it: the next new
+    // segment, row 3, is painted into it and comes out as in a picture of
+    // its own.
+    EXPECT_EQ(RendererState(*view).SpareSegment.get(), first);
+    const fw::PictureRef again = Get(3, 0);
+    EXPECT_EQ(again.get(), first);
+    ZarvoDataView::Internal::SegmentRequest request;
+    request.row = 3;
+    request.width = 150;
+    request.height = 20;
+    request.last = 2;
+    const fw::PictureRef own = RendererOf(*view).Render_RowSeg(request);
+    EXPECT_TRUE(again->ToQImage() == own->ToQImage());
+    EXPECT_EQ(again->HorizontalResolution(), 72);
+
+    // A picture held elsewhere is never painted again.
+    const fw::PictureRef held = Get(4, 0);
+    Get(0, 1);
+    Get(1, 1);
+    EXPECT_NE(RendererState(*view).SpareSegment, held);
+    EXPECT_NE(Get(2, 1), held);
+    EXPECT_FALSE(held->ToQImage() == again->ToQImage());
+}
+
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
     RendererState(*view).CacheRowCount = 0;
     const fw::PictureRef a = Get(0, 0, true);

@@ -76,6 +76,36 @@ TEST(Picture, GraphicsIsOneObjectThatKeepsItsSettings) {
     EXPECT_EQ(orphan->Width(), 3);
 }
 
+TEST(Picture, ARenewedPictureIsANewPictureInItsOwnPixels) {
+    const auto p = Picture::Create(6, 4, 2.0);
+    const std::uint8_t* pixels = p->Image().constBits();
+    auto g = p->Graphics();
+    g->SetForeColor(Color::RGB(0, 128, 0));
+    g->SetTextFont("DejaVu Serif");
+    g->SetBold(true);
+    g->SetAntiAlias(false);
+    g->FillRect(0, 0, 6, 4);
+    p->SetHorizontalResolution(144);
+    p->SetVerticalResolution(144);
+    p->Renew();
+
+    const auto fresh = Picture::Create(6, 4, 2.0);
+    EXPECT_TRUE(p->ToQImage() == fresh->ToQImage());
+    EXPECT_EQ(p->Image().constBits(), pixels);
+    EXPECT_EQ(p->HorizontalResolution(), 72);
+    EXPECT_EQ(p->VerticalResolution(), 72);
+    EXPECT_NE(p->Graphics(), g);
+    const auto renewed = p->Graphics();
+    const auto made = fresh->Graphics();
+    EXPECT_EQ(renewed->ForeColor(), made->ForeColor());
+    EXPECT_EQ(renewed->TextFont(), made->TextFont());
+    EXPECT_EQ(renewed->Bold(), made->Bold());
+    EXPECT_EQ(renewed->AntiAlias(), made->AntiAlias());
+    renewed->FillRect(1, 1, 2, 2);
+    made->FillRect(1, 1, 2, 2);
+    EXPECT_TRUE(p->ToQImage() == fresh->ToQImage());
+}
+
 TEST(Picture, PixelsReadAndWriteUnpremultipliedFrameworkColours) {
     const auto p = Picture::Create(3, 2);
     const Color halfRed = Color::RGB(255, 0, 0, 127);
