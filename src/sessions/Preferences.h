@@ -11,6 +11,7 @@
 // every value of a record is a text or, for `Groups`, a dictionary; the
 // readers of sessions/Globals.h read both forms.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
