@@ -724,7 +724,10 @@ TEST_F(SessionEditWindowMoreTest, TheGrowingEditorShowsItsEndDownToTheBandOfItsB
     } steady;
     auto editor = Open(Record({{"Protocol", "SSH"}}));
     editor->Protocol()->setListIndex(4);
-    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }));
+    // Active before it grows, so that its focused field's caret does not come
+    // on between the two readings.
+    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->NativeWidget()->isActiveWindow(); }));
     int frames = 0;
     const testing_support::PausedGrowth growth = testing_support::GrowPausingHalfway(
         *editor, [&] { editor->Protocol()->setListIndex(0); }, 590, frames, {});

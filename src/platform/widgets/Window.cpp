@@ -1007,12 +1007,15 @@ private:
         if (const QWidget* focused = TextFocus(top)) focusedState_ = TextState(focused);
     }
 
-    // The text, caret and selection of a line field (another control that
-    // takes text answers none, and is drawn at each frame).
+    // The text, caret and selection of a line field, and whether it shows its
+    // caret (it has the focus only while its window is the active one; a
+    // window activated during its growth shows the caret); another control
+    // that takes text answers none, and is drawn at each frame.
     static std::optional<QString> TextState(const QWidget* widget) {
         const auto* field = qobject_cast<const QLineEdit*>(widget);
         if (field == nullptr) return std::nullopt;
-        return field->text() + QChar(0) + QString::number(field->cursorPosition()) + QChar(0) +
+        return QString::number(int{field->hasFocus()}) + QChar(0) + field->text() + QChar(0) +
+               QString::number(field->cursorPosition()) + QChar(0) +
                QString::number(field->selectionStart()) + QChar(0) + QString::number(field->selectionLength());
     }
 
