@@ -1097,7 +1097,7 @@ const QFontMetricsF& Graphics::Metrics() const { return CurrentLayoutFont().metr
 double Graphics::TextAscent() const { return Metrics().ascent() / kTextScale; }
 double Graphics::TextDescent() const { return Metrics().descent() / kTextScale; }
 double Graphics::TextHeight() const { return Metrics().lineSpacing() / kTextScale; }
-double Graphics::CapHeight() const { return Metrics().capHeight() / kTextScale; }
+double Graphics::CapHeight() const { return CurrentLayoutFont().capHeight / kTextScale; }
 
 namespace {
 

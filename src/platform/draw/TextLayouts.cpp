@@ -56,7 +56,8 @@ QFont LayoutFontSettings::Styled() const {
 }
 
 LayoutFont::LayoutFont(const LayoutFontSettings& settings)
-    : settings(settings), font(MadeFont(settings)), metrics(font), serial(++fontsMade) {}
+    : settings(settings), font(MadeFont(settings)), metrics(font), capHeight(metrics.capHeight()),
+      serial(++fontsMade) {}
 
 std::size_t TextLayoutCache::FontHash::operator()(const LayoutFontSettings& settings) const noexcept {
     std::size_t h = qHash(settings.family);

@@ -40,13 +40,15 @@ struct LayoutFontSettings {
 };
 
 // A layout font (kerned, unhinted) and its metrics, made together from
-// their settings; `serial` tells it from every other font made in the
-// process.
+// their settings (the capitals' height read once: the font engine measures
+// it anew at each question); `serial` tells it from every other font made
+// in the process.
 struct LayoutFont {
     explicit LayoutFont(const LayoutFontSettings& settings);
     LayoutFontSettings settings;
     QFont font;
     QFontMetricsF metrics;
+    qreal capHeight;
     std::uint64_t serial;
 };
 
