@@ -56,7 +56,13 @@ QFont LayoutFontSettings::Styled() const {
 }
 
 LayoutFont::LayoutFont(const LayoutFontSettings& settings)
-    : settings(settings), font(MadeFont(settings)), metrics(font), capHeight(metrics.capHeight()),
+    : settings(settings),
+      font(MadeFont(settings)),
+      metrics(font),
+      ascent(metrics.ascent()),
+      descent(metrics.descent()),
+      lineSpacing(metrics.lineSpacing()),
+      capHeight(metrics.capHeight()),
       serial(++fontsMade) {}
 
 std::size_t TextLayoutCache::FontHash::operator()(const LayoutFontSettings& settings) const noexcept {
