@@ -48,7 +48,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -160,7 +160,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = RendererOf(view).SegmentPictureCount();
+    const auto n = ViewState(view).renderer_->SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

@@ -55,7 +55,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -92,14 +92,14 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const auto& p : RendererOf(*this).HeldPictures()) add(p);
+        for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
         for (const auto& p : HeadingStripOf(*this).HeldPictures()) add(p);
         add(ViewState(*this).animations.ChildRowsImage);
         add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        return static_cast<std::int64_t>(RendererOf(*this).SegmentPictureCount());
+        return static_cast<std::int64_t>(ViewState(*this).renderer_->SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {

@@ -47,14 +47,15 @@ set(MARQUELL_NO_WIDGETS_FOLDERS platform/core platform/scripting grid/store sess
 # benchmarks that set it up; the view's adapter of its collaborators' faces by
 # the view's own files alone.
 set(MARQUELL_PRIVATE_HEADERS grid/view/DataViewInternalsPrivate.h grid/view/GridRenderer.h grid/view/HeadingStrip.h
-  grid/view/GridRendererState.h grid/view/HeadingStripState.h grid/view/HeadingStripFace.h grid/view/GridSelection.h
-  grid/view/GridCellAttributes.h grid/view/ViewHosts.h)
+  grid/view/GridRendererState.h grid/view/HeadingStripState.h grid/view/HeadingStripFace.h grid/view/GridRendererFace.h
+  grid/view/GridSelection.h grid/view/GridCellAttributes.h grid/view/ViewHosts.h)
 set(MARQUELL_PRIVATE_grid/view/DataViewInternalsPrivate.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridRenderer.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStrip.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridRendererState.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStripState.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStripFace.h src/grid tests/grid bench)
+set(MARQUELL_PRIVATE_grid/view/GridRendererFace.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridSelection.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridCellAttributes.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/ViewHosts.h src/grid/view)

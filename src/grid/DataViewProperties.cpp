@@ -9,7 +9,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "support/ZarvoGeometry.h"
@@ -165,8 +165,8 @@ bool DataView::EnableDragReorder() const { return d_->mEnableDragReorder; }
 void DataView::setEnableDragReorder(bool value) { d_->mEnableDragReorder = value; }
 bool DataView::AllowColumnReorder() const { return d_->iAllowColumnReorder; }
 void DataView::setAllowColumnReorder(bool value) { d_->iAllowColumnReorder = value; }
-double DataView::AnimationDuration() const { return d_->manimationDuration; }
-void DataView::setAnimationDuration(double value) { d_->manimationDuration = value; }
+double DataView::AnimationDuration() const { return d_->animations.manimationDuration; }
+void DataView::setAnimationDuration(double value) { d_->animations.manimationDuration = value; }
 double DataView::FolderAnimationDuration() const { return d_->animations.mFolderAnimationDuration; }
 void DataView::setFolderAnimationDuration(double value) { d_->animations.mFolderAnimationDuration = value; }
 std::int64_t DataView::FolderAnimationStyle() const { return d_->renderer_->FolderAnimationStyle(); }

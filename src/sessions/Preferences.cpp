@@ -302,6 +302,8 @@ std::filesystem::path KeepUnsavedPrefs(std::string* why) {
 
 fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record) { return StoredSessions().Adopt(record); }
 
+void ExpectAdoptedSessions(std::size_t count) { StoredSessions().ExpectAdoptions(count); }
+
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
     return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         if (!table) throw fw::NilObjectException("no table to convert");

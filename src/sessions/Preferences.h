@@ -11,6 +11,7 @@
 // every value of a record is a text or, for `Groups`, a dictionary; the
 // readers of sessions/Globals.h read both forms.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -99,6 +100,9 @@ fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table);
 // until it changes, and the next save stores `record` itself for it while it is
 // unchanged (StoredTable::Adopt), so an import is neither copied nor converted.
 fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record);
+// Room for `count` sessions more to be adopted (an import's), so that what is
+// kept of them grows once.
+void ExpectAdoptedSessions(std::size_t count);
 
 // The session export file (".mq3"): the stored form of `table` written as a
 // property-list document to `file`, replacing it atomically. Throws

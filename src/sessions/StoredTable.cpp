@@ -126,6 +126,8 @@ fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
     return copy;
 }
 
+void StoredTable::ExpectAdoptions(std::size_t count) { adopted_.reserve(adopted_.size() + count); }
+
 StoredTable::Known StoredTable::Convert(const fw::Variant& value) {
     if (const auto record = value.AsObject<fw::Dictionary>()) {
         fw::Variant stored(StoredFormAt(*record, 1));
@@ -204,14 +206,25 @@ void StoredTable::KnowAdopted() {
     KnowOnly(std::move(merged));
 }
 
-fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const {
+fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors,
+                                       std::vector<const fw::Dictionary*>& adopted) const {
     auto stored = std::make_shared<fw::Dictionary>();
-    known.reserve(static_cast<std::size_t>(table.Count()));
+    const auto count = static_cast<std::size_t>(table.Count());
+    known.reserve(count > adopted_.size() ? count - adopted_.size() : 0);
+    adopted.clear();
     mirrors = true;
     for (const auto& entry : table) {
-        if (AsRecord(entry.value) == nullptr || !entry.key.IsString()) mirrors = false;
-        Known kept = StoredRecord(entry.value);
+        const fw::Dictionary* record = AsRecord(entry.value);
+        if (record == nullptr || !entry.key.IsString()) mirrors = false;
         const std::string key = ReadText(entry.key);
+        if (const auto* found = record != nullptr ? adopted_.find(record) : nullptr;
+            found != nullptr && Unchanged(*record, found->second)) {
+            fw::Steps::Count();
+            xmlValueHandler::AddDictionary(*stored, key, std::static_pointer_cast<fw::Dictionary>(found->second.stored.AsObjectRef()));
+            adopted.push_back(record);
+            continue;
+        }
+        Known kept = StoredRecord(entry.value);
         if (const auto nested = kept.stored.AsObject<fw::Dictionary>()) {
             xmlValueHandler::AddDictionary(*stored, key, nested);
         } else if (!kept.stored.IsNil()) {
@@ -224,6 +237,19 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords
     }
     if (stored->Count() != table.Count()) mirrors = false;
     return stored;
+}
+
+void StoredTable::KnowRebuilt(KnownRecords known, const std::vector<const fw::Dictionary*>& adopted) {
+    if (adopted.size() == adopted_.size()) {
+        // Every record adopted came in: their map is known as it stands, with the others'.
+        KnowOnly(std::move(known));
+        KnowAdopted();
+        return;
+    }
+    for (const fw::Dictionary* address : adopted) {
+        known.insert_or_assign(address, adopted_.find(address)->second);
+    }
+    KnowOnly(std::move(known));
 }
 
 fw::DictionaryRef StoredTable::Update(const fw::DictionaryRef& table) {
@@ -331,9 +357,10 @@ fw::DictionaryRef StoredTable::StoredFormOf(const fw::DictionaryRef& table) {
     // Every record read; those unchanged keep their stored records.
     KnownRecords known;
     bool mirrors = false;
-    fw::DictionaryRef stored = Rebuild(*table, known, mirrors);
+    std::vector<const fw::Dictionary*> adopted;
+    fw::DictionaryRef stored = Rebuild(*table, known, mirrors, adopted);
     table_ = table;
-    KnowOnly(std::move(known));
+    KnowRebuilt(std::move(known), adopted);
     stored_ = stored;
     Follow(table, mirrors);
     return stored;

@@ -53,6 +53,8 @@ public:
     // a stored record (values become their texts; arrays and data, which have
     // none, are left out), which the next Update converts.
     fw::DictionaryRef Adopt(const fw::DictionaryRef& record);
+    // Room for `count` records more to be adopted before the next Update.
+    void ExpectAdoptions(std::size_t count);
     // The stored form of `table`. Throws fw::TypeMismatchException for a
     // value without a text form (nothing is remembered then) and
     // fw::NilObjectException for a null table.
@@ -81,7 +83,14 @@ private:
     const Known* KnownFor(const fw::Dictionary& record) const;
     // Update without forgetting the adopted records.
     fw::DictionaryRef StoredFormOf(const fw::DictionaryRef& table);
-    fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors) const;
+    // Every record of `table` read: the stored table, and in `known` what is
+    // known of its records, but for the records adopted since the last
+    // Update and unchanged, whose addresses go to `adopted` (their map is
+    // known as it stands).
+    fw::DictionaryRef Rebuild(const fw::Dictionary& table, KnownRecords& known, bool& mirrors,
+                              std::vector<const fw::Dictionary*>& adopted) const;
+    // Knows `known` and the records `adopted` (of adopted_) as the records as last stored.
+    void KnowRebuilt(KnownRecords known, const std::vector<const fw::Dictionary*>& adopted);
     // The stored form of `table` made from the previous one by the changes
     // told: the keys removed taken out of a copy of it, those stored put in
     // where the table put them, and the records of the keys named converted

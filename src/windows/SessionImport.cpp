@@ -39,6 +39,7 @@ std::vector<fw::DictionaryRef> ReadSessionRecords(const std::filesystem::path& f
 // shares its entries and is saved as it was read (Globals::AdoptSession).
 void AddSessions(const std::vector<fw::DictionaryRef>& records) {
     Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
+    Globals::ExpectAdoptedSessions(records.size());
     const fw::Variant groupsKey(Globals::Keys::Groups);
     for (const fw::DictionaryRef& record : records) {
         if (const auto groups = record->Lookup(groupsKey).AsObject<fw::Dictionary>()) {

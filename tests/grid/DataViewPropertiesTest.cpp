@@ -11,7 +11,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
@@ -214,7 +214,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setAutomaticCheckBoxes(true);
     EXPECT_EQ(PropertiesOf(grid).Settings().mSelectionType, 1);
     EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
-    EXPECT_EQ(RendererOf(grid).FolderAnimationStyle(), 1);
+    EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(ViewState(grid).iDataSource->iHierarchical);

@@ -260,6 +260,29 @@ TEST(StoredTable, ImportsOneAfterAnotherAreStoredAsReadAndFollowedAfter) {
         if (i == 3 || i == 70 || i == 130) continue;
         EXPECT_EQ(after->Value(fw::Variant(read[i].first)).RawObject(), read[i].second.get()) << read[i].first;
     }
+    // An import of more than the table held (every record read afresh), one
+    // record adopted and not added among it, then an edit of one of them.
+    for (const bool addEvery : {true, false}) {
+        SCOPED_TRACE(addEvery ? "every adopted record added" : "one adopted record not added");
+        std::vector<std::pair<std::string, fw::DictionaryRef>> many;
+        // More than kFewChanges, and than the table held.
+        const int count = addEvery ? 1500 : 2500;
+        for (int i = 0; i < count; ++i) {
+            const int n = (addEvery ? 20'000 : 30'000) + i;
+            many.emplace_back(std::to_string(n), Globals::StoredForm(*Record(n)));
+            const fw::DictionaryRef adopted = stored.Adopt(many.back().second);
+            if (addEvery || i != 7) table->Set(fw::Variant(many.back().first), fw::Variant(adopted));
+        }
+        const fw::DictionaryRef full = stored.Update(table);
+        EXPECT_EQ(fw::WritePropertyList(*full), fw::WritePropertyList(*Globals::StoredForm(*table)));
+        table->Value(fw::Variant(many[5].first)).AsObject<fw::Dictionary>()->Set(std::string(Globals::Keys::Address), "y");
+        const fw::DictionaryRef next = stored.Update(table);
+        EXPECT_EQ(fw::WritePropertyList(*next), fw::WritePropertyList(*Globals::StoredForm(*table)));
+        for (std::size_t i = 0; i < many.size(); ++i) {
+            if (i == 5 || (!addEvery && i == 7)) continue;
+            EXPECT_EQ(next->Value(fw::Variant(many[i].first)).RawObject(), many[i].second.get()) << many[i].first;
+        }
+    }
 }
 
 // Each table saved follows its own table, however many are followed at once:

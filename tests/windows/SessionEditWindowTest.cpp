@@ -23,6 +23,7 @@
 
 #include "common/AccessibleTree.h"
 #include "common/EventLoop.h"
+#include "common/GrowthFrames.h"
 #include "common/RunningTerminal.h"
 #include "common/TerminalSettingsFiles.h"
 #include "platform/core/Dialogs.h"
@@ -709,9 +710,10 @@ TEST_F(SessionEditWindowMoreTest, TheHeightChangeIsAnimatedToItsTarget) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
-// While the editor grows to show the fields of SSH, and once it has grown,
-// what it shows is what a whole repaint of it draws.
-TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDraws) {
+// The editor growing to show the boxes of SSH: each frame is what the
+// editor shows at the end down to the band of Cancel and Save, and that band
+// at the window's bottom; at the end, what a whole repaint draws.
+TEST_F(SessionEditWindowMoreTest, TheGrowingEditorShowsItsEndDownToTheBandOfItsButtons) {
     SessionEditWindow::ResizeDurationMs() = 200;
     // The focused field's caret stays lit, so that what the editor shows does
     // not change between the two readings.
@@ -723,31 +725,15 @@ TEST_F(SessionEditWindowMoreTest, WhatTheGrowingEditorShowsIsWhatAWholeRepaintDr
     auto editor = Open(Record({{"Protocol", "SSH"}}));
     editor->Protocol()->setListIndex(4);
     ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() == 364; }, 3000));
-    QWidget* top = editor->NativeWidget();
-    testing_support::PaintCount painted;
-    int paintedAtFrame = 0;
-    top->installEventFilter(&painted);
-    editor->OnResized = [&](fw::Window&) { paintedAtFrame = painted.paints; };
-    editor->Protocol()->setListIndex(0);
-    ASSERT_TRUE(testing_support::WaitFor([&] { return editor->Height() > 364; }, 3000));
-    auto* animation = top->findChild<QVariantAnimation*>();
-    ASSERT_NE(animation, nullptr);
-    animation->pause();
-    // The frame shown: painted after it was asked for, and by the repaint
-    // that brings the store the growth reserved back to the window's size.
-    ASSERT_TRUE(testing_support::WaitFor(
-        [&] { return painted.paints > paintedAtFrame && top->backingStore()->size() == top->size(); }, 3000));
-    EXPECT_LT(editor->Height(), 590);
-    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
-    animation->resume();
-    ASSERT_TRUE(testing_support::WaitFor(
-        [&] {
-            return editor->Height() == 590 && top->findChild<QVariantAnimation*>() == nullptr &&
-                   painted.paints > paintedAtFrame;
-        },
-        3000));
-    EXPECT_EQ(testing_support::ShownContent(*editor), testing_support::DrawnContent(*editor));
-    top->removeEventFilter(&painted);
+    int frames = 0;
+    const testing_support::PausedGrowth growth = testing_support::GrowPausingHalfway(
+        *editor, [&] { editor->Protocol()->setListIndex(0); }, 590, frames, {});
+    ASSERT_EQ(editor->Height(), 590);
+    EXPECT_LT(growth.sizeHalfway.height(), 590);
+    EXPECT_GT(growth.sizeHalfway.height(), 364);
+    EXPECT_EQ(growth.end, growth.drawnEnd);
+    const int bandTop = editor->SaveButton()->NativeWidget()->geometry().top();
+    EXPECT_EQ(growth.halfway, testing_support::SlidFrame(growth.end, growth.sizeHalfway.height(), bandTop));
     EXPECT_TRUE(sink.reports.empty());
 }
 

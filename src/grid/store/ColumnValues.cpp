@@ -134,26 +134,6 @@ std::uint64_t TextArena::Add(std::string_view text) {
 
 // ---- ColumnValues ------------------------------------------------------------------
 
-void ColumnValues::DropText(std::uint64_t& ref) noexcept {
-    if (TextArena::IsUnreadMark(ref)) {
-        --unread_;
-    } else {
-        droppedBytes_ += TextArena::Length(ref);
-    }
-    ref = 0;
-}
-
-std::uint64_t& ColumnValues::EmptiedTextPlace(std::size_t slot) {
-    std::uint64_t& ref = texts_.Place(slot);
-    if (ref != 0) {
-        DropText(ref);
-    } else if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
-        *value = fw::Variant();
-    } else {
-        ++count_;
-    }
-    return ref;
-}
 
 void ColumnValues::StoreReadIn(std::size_t slot, std::string_view text) {
     std::uint64_t& ref = texts_.Place(slot);

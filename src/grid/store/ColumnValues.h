@@ -243,11 +243,28 @@ public:
 private:
     // Drops an arena text (its bytes stay until the arena is rewritten) or
     // an unread mark.
-    void DropText(std::uint64_t& ref) noexcept;
+    void DropText(std::uint64_t& ref) noexcept {
+        if (TextArena::IsUnreadMark(ref)) {
+            --unread_;
+        } else {
+            droppedBytes_ += TextArena::Length(ref);
+        }
+        ref = 0;
+    }
     // The slot's text reference, emptied for a new text of the slot: what
     // the slot held is dropped (the new text takes its count), or a value
     // is counted.
-    std::uint64_t& EmptiedTextPlace(std::size_t slot);
+    std::uint64_t& EmptiedTextPlace(std::size_t slot) {
+        std::uint64_t& ref = texts_.Place(slot);
+        if (ref != 0) {
+            DropText(ref);
+        } else if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
+            *value = fw::Variant();
+        } else {
+            ++count_;
+        }
+        return ref;
+    }
 
     SlotChunks<std::uint64_t> texts_;  // arena references; 0: none
     SlotChunks<fw::Variant> values_;   // every other value

@@ -72,7 +72,7 @@ namespace ZarvoDataView::Internal {
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
-class GridRenderer;
+class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
 class InputController;
@@ -120,15 +120,16 @@ struct DataViewInternalsPrivate {
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
     // The renderer (GridRenderer.h): row pictures and their caches, the
-    // content layer's paint state, control images, printing and PDF.
-    std::unique_ptr<GridRenderer> renderer_;
+    // content layer's paint state, control images, printing and PDF; held
+    // as its face (GridRendererFace.h), which the view's files call.
+    std::unique_ptr<GridRendererFace> renderer_;
     // ---- the heading strip (HeadingStrip.h): its cache, the native
     // heading's widgets and the column pictures of a column drag ----
     // The strip also owns the sort indicator and the press on the heading
     // with its column gestures; it is handed the store and the layout below.
     // The view holds it as its face: the files that call the strip include
-    // HeadingStripFace.h (d_->heading_->RenewCache()); those that call the
-    // renderer include its header (d_->renderer_->DragRows()).
+    // HeadingStripFace.h (d_->heading_->RenewCache()), as those that call
+    // the renderer include GridRendererFace.h (d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStripFace> heading_;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
@@ -148,8 +149,6 @@ struct DataViewInternalsPrivate {
     QPointer<QWidget> hitHookGrab_;
     bool hitHookForwarding_ = false;
     bool iAllowColumnReorder = false;
-    // The animation length factor (0: the gap opens at once).
-    double manimationDuration = 0;
     // The system drag this view started last, the IDs of the rows it carries
     // and whether a grid of this process answered for it or its rows left.
     std::weak_ptr<fw::DragItem> DragOutItem;

@@ -28,9 +28,10 @@
 //
 // The view keeps the operations its behaviour is described with as one-line
 // forwarders; the renderer's state is its own and private: the view changes
-// it through the verbs below (the row caches dropped, a row drag begun and
-// ended, the drag gap moved, a pop-up open) and reads it through const
-// answers. The planning steps and looks that need no renderer are free
+// it through the verbs of its face (GridRendererFace.h: the row caches
+// dropped, a row drag begun and ended, the drag gap moved, a pop-up open),
+// which it holds the renderer as and which the renderer implements below,
+// and reads it through const answers. The planning steps and looks that need no renderer are free
 // functions of GridRenderPlan (GridRenderPlan.h), so their tests need not
 // include this header; the others used only here (and by their tests) are reached
 // here directly. The rules are described here.
@@ -51,6 +52,7 @@
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/GridPaintRequests.h"
 #include "grid/view/GridPaintTypes.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRendererState.h"
@@ -71,7 +73,7 @@ class DoubleRect;
 
 namespace ZarvoDataView::Internal {
 
-class GridRenderer : private GridRendererState {
+class GridRenderer final : public GridRendererFace, private GridRendererState {
 public:
     // The floating group heading of a paint; row -1 for none.
     struct FloatingHeading {
@@ -98,7 +100,7 @@ public:
     // the owner's RowWillRender first, then each cell's background and
     // content; a group row is one cell across the picture. `dragLook`: the
     // cells as a drag shows them (unselected, password cells empty).
-    fw::PictureRef Render_RowSeg(const SegmentRequest& segment);
+    fw::PictureRef Render_RowSeg(const SegmentRequest& segment) override;
     // The cached picture of a segment in the current focus state's cache (or
     // the drag cache, whose segments have the drag look), rendered and
     // stored when missing; the normal caches keep about CacheRowCount
@@ -125,17 +127,17 @@ public:
     // layer unpainted (no store, no columns, a column drag or resize, a live
     // resize, or a segment narrower than a point), false after a full pass.
     bool Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometry::DoubleRect& area, double s, double ox,
-                                   double oy);
+                                   double oy) override;
     // The overlay layer's paint (view points): column drag or resize
     // feedback, the owner's drawing, the dragged rows and the heading strip.
     // False when the dragged rows' picture cannot be made.
-    bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3);
+    bool Event_PaintOverlayLayer(fw::Graphics& g, const fw::Rect& r, double d1, double d2, double d3) override;
     // A row across the whole view width from device pixel `offset`; 1 x 1
     // before the view opens.
     fw::PictureRef Render_Row(std::int64_t row, std::int64_t offset, bool unused = false);
     // One cell at its size in points (whatever the zoom; its pixels at the
     // backing scale), the column numbered as the owner numbers it.
-    fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground);
+    fw::PictureRef iRenderCell(std::int64_t row, OwnerColumn column, bool paintBackground) override;
     // The floating group heading of a paint: the row and where its bottom
     // lies in view pixels; row -1 for none.
     FloatingHeading Calculate_FloatingGroupHeading(std::int64_t headingSpace);
@@ -143,99 +145,69 @@ public:
     // x = width - 2 and width - 1 (the picture is one pixel wider than the
     // locked columns).
     static void DrawLockedDivider(fw::Graphics& g, double x, double height);
-    // Total number of segment pictures held by the three normal caches.
-    std::size_t SegmentPictureCount() const;
-    // Every picture the renderer keeps for rows: the six segment caches', the
-    // drag look's, the whole-row pictures and the spare segment picture.
-    std::vector<fw::PictureRef> HeldPictures() const;
+    std::size_t SegmentPictureCount() const override;
+    std::vector<fw::PictureRef> HeldPictures() const override;
 
     // What the paints have visited since the counts were last cleared
     // (PaintCounts, GridRenderPlan.h).
     const PaintCounts& PaintVisits() const { return paintCounts_; }
     // The records of the frame being painted (filled when its outermost
     // paint entry began); none between frames.
-    const GridFrame* CurrentFrame() const { return frameDepth_ > 0 ? &frame_ : nullptr; }
+    const GridFrame* CurrentFrame() const override { return frameDepth_ > 0 ? &frame_ : nullptr; }
     void ForgetPaintVisits() { paintCounts_ = {}; }
 
-    // The heights of the folder's descendants into FolderAnimationMax (device
-    // pixels, hidden rows 0) and the picture of the rows, ChildRowsImage.
-    // Only the descendants the picture can show are drawn: those above the
-    // view's bottom edge, as far as the picture's clamped height reaches.
-    void Render_ChildRows(std::int64_t row);
-    // FolderAnimationMax alone, from the row layout (kept when the folder has
-    // no descendants); answers the number of descendants.
-    std::int64_t Measure_ChildRows(std::int64_t row);
+    // ---- GridRendererFace: a folder's child rows ----
+    void Render_ChildRows(std::int64_t row) override;
+    std::int64_t Measure_ChildRows(std::int64_t row) override;
 
-    // ---- the row caches ----
-    // Drops the caches `which` names (the segment caches are replaced by
-    // new empty ones, shared with nothing).
-    void DropRowCaches(RowCaches which);
-    // Drops every segment picture of `row` (all six segment caches).
-    void DropCachedRow(std::int64_t row);
-    // DropCachedRow for every row from `top` to `bottom` that has a picture.
-    void DropCachedRows(std::int64_t top, std::int64_t bottom);
-    // Releases the current focus state's cache of the scrolled columns (the
-    // view closes).
-    void ReleaseCurrentRowCache();
-    // How many segments the normal caches keep together (about).
-    void SetCacheRowCount(std::int64_t count) { CacheRowCount = count; }
-    std::int64_t CacheRowCountLimit() const { return CacheRowCount; }
-    // The pictures the six segment caches hold plus the entries of the
-    // normal caches' age list.
-    std::size_t RowCacheEntryCount() const;
+    // ---- the row caches (GridRendererFace's, and the closing view's) ----
+    void DropRowCaches(RowCaches which) override;
+    void DropCachedRow(std::int64_t row) override;
+    void DropCachedRows(std::int64_t top, std::int64_t bottom) override;
+    void ReleaseCurrentRowCache() override;
+    void SetCacheRowCount(std::int64_t count) override { CacheRowCount = count; }
+    std::int64_t CacheRowCountLimit() const override { return CacheRowCount; }
+    std::size_t RowCacheEntryCount() const override;
     // The cache of the current focus state for the scrolled columns and for
     // the locked ones (the focused one before the view opens).
     const SegmentCacheRef& CurrentRowCache() const;
     const SegmentCacheRef& CurrentLockedRowCache() const;
 
-    // ---- the row drag ----
-    // A drag of `rows` (ascending) begins, held `grabOffset` layer pixels
-    // below the block's top: the drag look's segment cache starts empty.
-    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset);
-    // The rows being dragged become `rows` (the drag's state otherwise kept).
-    void SetDragRows(std::vector<std::int64_t> rows) { DraggingRows = std::move(rows); }
-    // The rows are no longer dragged (the reorder, if any, goes on).
-    void ClearDragRows() { DraggingRows.clear(); }
-    // The drag ends: no rows dragged, no reorder.
-    void EndRowDrag() {
+    // ---- GridRendererFace: the row drag ----
+    void BeginRowDrag(std::vector<std::int64_t> rows, std::int64_t grabOffset) override;
+    void SetDragRows(std::vector<std::int64_t> rows) override { DraggingRows = std::move(rows); }
+    void ClearDragRows() override { DraggingRows.clear(); }
+    void EndRowDrag() override {
         DraggingRows.clear();
         DragReordering = false;
     }
-    // The dragged rows are reordered inside the grid (or no longer).
-    void SetRowReordering(bool reordering) { DragReordering = reordering; }
-    // A gap of `space` layer units for rows dragged in from elsewhere (a
-    // stand-in row 0 joins the dragged rows), and its end.
-    void ShowDropPlaceholder(std::int64_t space) {
+    void SetRowReordering(bool reordering) override { DragReordering = reordering; }
+    void ShowDropPlaceholder(std::int64_t space) override {
         DraggingRowsImageSpace = space;
         DraggingRows.push_back(0);
     }
-    void HideDropPlaceholder() {
+    void HideDropPlaceholder() override {
         DraggingRows.clear();
         DraggingRowsImageSpace = 0;
     }
-    // The gap's move: `offset` -1 or 1 selects the opening or closing row,
-    // `progress` runs from 0 to 1.
-    void MoveDragGap(double offset, double progress) {
+    void MoveDragGap(double offset, double progress) override {
         DragRowAnimationOffset = offset;
         DragRowAnimationPercent = progress;
     }
-    void SetDragGapProgress(double progress) { DragRowAnimationPercent = progress; }
-    // Reads of the drag's state.
-    const std::vector<std::int64_t>& DragRows() const { return DraggingRows; }
-    bool RowReordering() const { return DragReordering; }
-    std::int64_t DragGrabOffset() const { return DragReorderYOffset; }
-    std::int64_t DragRowsSpace() const { return DraggingRowsImageSpace; }
+    void SetDragGapProgress(double progress) override { DragRowAnimationPercent = progress; }
+    const std::vector<std::int64_t>& DragRows() const override { return DraggingRows; }
+    bool RowReordering() const override { return DragReordering; }
+    std::int64_t DragGrabOffset() const override { return DragReorderYOffset; }
+    std::int64_t DragRowsSpace() const override { return DraggingRowsImageSpace; }
+    // The gap's move as the paint reads it.
     double DragGapOffset() const { return DragRowAnimationOffset; }
     double DragGapProgress() const { return DragRowAnimationPercent; }
 
-    // ---- other paint state ----
-    // A pop-up choice of a cell is open (its cell is drawn without hover).
-    void SetPopupOpen(bool open) { inPopup = open; }
-    bool PopupOpen() const { return inPopup; }
-    // 1: a folder's child rows slide in from under it; else uncovered from
-    // the top.
-    void SetFolderAnimationStyle(std::int64_t style) { iFolderAnimationStyle = style; }
-    std::int64_t FolderAnimationStyle() const { return iFolderAnimationStyle; }
+    // ---- GridRendererFace: other paint state ----
+    void SetPopupOpen(bool open) override { inPopup = open; }
+    bool PopupOpen() const override { return inPopup; }
+    void SetFolderAnimationStyle(std::int64_t style) override { iFolderAnimationStyle = style; }
+    std::int64_t FolderAnimationStyle() const override { return iFolderAnimationStyle; }
 
     // =====================================================================
     // Cells, text, lines and control images (ViewCellPaint.cpp, ViewText.cpp,
@@ -267,12 +239,12 @@ public:
     // background (a transparent colour is not filled). The row's height is
     // filled at the backing scale on screen and at the page's scale when
     // printing.
-    void Render_CellBG(fw::Graphics& g, const CellPaintCall& cell);
+    void Render_CellBG(fw::Graphics& g, const CellPaintCall& cell) override;
     // The content of one cell by its type: the call and the cell's look and
     // state, resolved from the view, go as one request to the painter of the
     // cell's type (password, check box, pop-up or date, text). `dragLook`:
     // unselected, and a password cell shows nothing.
-    void Render_CellText(fw::Graphics& g, const CellPaintCall& cell);
+    void Render_CellText(fw::Graphics& g, const CellPaintCall& cell) override;
 
     // ---- text ----
     // Bytes in a named encoding (an IANA name matched ignoring case:
@@ -288,13 +260,13 @@ public:
     // narrower or lower than a pixel, size 0 read as 12; one truncated line
     // (wrap mode below 1, or Alignment::Decimal) or wrapped text within the
     // box.
-    void DrawString(fw::Graphics& g, const TextPaintRequest& text);
+    void DrawString(fw::Graphics& g, const TextPaintRequest& text) override;
     // One line, shortened with an ellipsis by alignment, or placed by its
     // decimal separator (Alignment::Decimal); the box as it is.
-    void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text);
+    void DrawStringTruncated(fw::Graphics& g, const TextPaintRequest& text) override;
     // A cell painter's text, as DrawCellString draws it: a truncated text's
     // box as it is, any other through DrawString.
-    void DrawCellString(fw::Graphics& g, const TextPaintRequest& text);
+    void DrawCellString(fw::Graphics& g, const TextPaintRequest& text) override;
     // The user's decimal separator, read from the locale once per process.
     static std::string DecimalSeparator();
     // Draws the source rectangle (sx, sy, sw, sh) of the picture scaled into
@@ -309,7 +281,7 @@ public:
     // is drawn; Etched does not use the colour). End points are whole pixels
     // of `g`; a line whose x coordinates differ counts as horizontal.
     void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                      LineStyle style, fw::Color color, std::int64_t width) const;
+                      LineStyle style, fw::Color color, std::int64_t width) const override;
     // One straight stroke through the centres of the end pixels, `width`
     // pixels wide, in the exact colour. Dotted: dashes and gaps of 2 x width
     // whose pattern follows the content (its phase is the position in the
@@ -322,12 +294,12 @@ public:
     // the upper or left cell of a shared edge decides (the owner's lines,
     // else its border, else its grid line); edges shared with a spanning
     // cell are found by the cells' rectangles.
-    bool GridlinePaintRequired() const;
+    bool GridlinePaintRequired() const override;
     void drawGridLines(fw::Graphics& g, const GridCellRects& cellRects, std::int64_t shiftX,
-                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth);
+                       std::int64_t eventShiftX, std::int64_t shiftY, double lineWidth) override;
 
     // None when the view is not open; N x N pixels, N = max(1, trunc(18 x s)).
-    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled);
+    fw::PictureRef Render_CheckBox(std::int64_t state, bool enabled) override;
     // None for a zero width or height (pixels).
     fw::PictureRef Render_PopupMenu(std::int64_t width, std::int64_t height);
     // The date cell's arrow and calendar icon, right-aligned in a picture of
@@ -348,7 +320,7 @@ public:
     // drop shadow, on all four sides `forDragItem`, else above and below
     // only. For rows DraggingRowsImageSpace becomes their height in points.
     // Row segments are drawn through the view's Render_RowSeg.
-    void Render_DraggingRows(bool forDragItem);
+    void Render_DraggingRows(bool forDragItem) override;
     // The two picture builders of Render_DraggingRows (no shadow yet).
     void Render_DraggedCellsImage();
     void Render_DraggedRowsImage();
@@ -364,10 +336,11 @@ public:
     // the columns fit the page width. Each cell gets a CellInfo for the print
     // events; a row of a quarter page or more that crosses the bottom is
     // split.
-    double iPrintPage(fw::Graphics& g, const PrintRequest& request);
+    double iPrintPage(fw::Graphics& g, const PrintRequest& request) override;
     // The height one page needs for the heading and every row, with the
     // columns (empty: every column) fitted into `width` (-1: the view's).
-    std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns, std::int64_t width);
+    std::int64_t iPrintHeight(bool exposeAllText, const std::vector<std::int64_t>& columns,
+                              std::int64_t width) override;
 
 private:
     // The tests' one probe (ViewProbe) hands out the state the renderer

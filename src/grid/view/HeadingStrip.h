@@ -40,7 +40,7 @@ namespace ZarvoDataView::Internal {
 
 struct PointerGesture;
 
-class HeadingStrip : public HeadingStripFace, private HeadingStripState {
+class HeadingStrip final : public HeadingStripFace, private HeadingStripState {
 public:
     HeadingStrip(HeadingStripHost& host, const std::shared_ptr<DataSource>& store, const ColumnLayout& layout,
                  PointerGesture& gesture)

@@ -30,6 +30,8 @@ struct ViewAnimations {
     // ---- the insertion gap of a row drag ----
     bool DragRowAnimationTimer = false;
     bool DragrowAnimationRendered = true;
+    // The gap's animation length factor (0: the gap opens at once).
+    double manimationDuration = 0;
 
     // The share of an animation done after `elapsed` of `duration`
     // (microseconds), 0 to 1, easing in and out: a quartic curve (the

@@ -13,7 +13,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 #include "support/TimerKRM.h"
@@ -167,7 +167,7 @@ void DataViewInternals::Hosts::RowsInvalidateRow(std::int64_t row) { view.iInval
 void DataViewInternals::Hosts::RowsDropPicture(std::int64_t row) { view.d_->renderer_->DropCachedRow(row); }
 
 std::int64_t DataViewInternals::Hosts::RowsPictureBudget() const {
-    const GridRenderer& renderer = *view.d_->renderer_;
+    const GridRendererFace& renderer = *view.d_->renderer_;
     return static_cast<std::int64_t>(renderer.RowCacheEntryCount()) + renderer.CacheRowCountLimit();
 }
 

@@ -22,7 +22,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -523,7 +523,7 @@ void DataViewInternalsPrivate::HandleTimer_DragRowAnimation() {
         q->Invalidate();
         return;
     }
-    const double duration = (200000.0 + static_cast<double>(renderer_->DragRowsSpace()) * 600.0) * manimationDuration;
+    const double duration = (200000.0 + static_cast<double>(renderer_->DragRowsSpace()) * 600.0) * animations.manimationDuration;
     animations.DragrowAnimationRendered = false;
     const double elapsed = fw::Microseconds() - gesture_.DragRowAnimationStartTime;
     if (duration > elapsed) {

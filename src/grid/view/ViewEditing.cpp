@@ -13,7 +13,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/GridCellAttributes.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/core/Secret.h"

@@ -14,7 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/ViewHosts.h"
 #include "grid/view/InputController.h"
 #include "platform/widgets/Keyboard.h"

@@ -6,7 +6,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/InputControllerHost.h"

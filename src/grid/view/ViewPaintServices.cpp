@@ -13,7 +13,7 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"

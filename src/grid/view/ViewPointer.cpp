@@ -10,7 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -8,7 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/core/Scheduler.h"
 #include "support/TimerKRM.h"
@@ -42,7 +42,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     DataSource& store = q->MutableStore();
     gesture_.DidClickInSelection = false;
     if (!gesture_.LastClickedCell) return;
-    GridRenderer& renderer = *renderer_;
+    GridRendererFace& renderer = *renderer_;
     if (renderer.DragRows().empty() && store.SelectionCount() == 0) return;
 
     // The rows to drag: a group row alone, else the selected rows with

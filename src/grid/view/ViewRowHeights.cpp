@@ -9,7 +9,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 
 namespace ZarvoDataView::Internal {
 

@@ -14,7 +14,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "support/DatePicker.h"
 #include "support/ZarvoGeometry.h"

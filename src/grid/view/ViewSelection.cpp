@@ -10,7 +10,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridAccessibility.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/InputControllerHost.h"
 
 #include "grid/store/DataSource.h"

@@ -62,8 +62,10 @@ TimerHandle TimerQueueScheduler::CreateTimer(Micros firstFire, Micros interval, 
 void TimerQueueScheduler::Invalidate(TimerHandle timer) {
     const auto it = entries_.find(timer);
     if (it == entries_.end()) return;
-    RemoveFromOrder(it->second.next, timer);
+    const Micros dropped = it->second.next;
+    RemoveFromOrder(dropped, timer);
     entries_.erase(it);
+    FiringDropped(dropped);
 }
 
 bool TimerQueueScheduler::IsValid(TimerHandle timer) const { return entries_.contains(timer); }
@@ -76,10 +78,12 @@ Micros TimerQueueScheduler::NextFireTime(TimerHandle timer) const {
 void TimerQueueScheduler::SetNextFireTime(TimerHandle timer, Micros when) {
     const auto it = entries_.find(timer);
     if (it == entries_.end() || it->second.next == when) return;
-    RemoveFromOrder(it->second.next, timer);
+    const Micros dropped = it->second.next;
+    RemoveFromOrder(dropped, timer);
     it->second.next = when;
     AddToOrder(when, timer);
     FireTimeSet(when);
+    FiringDropped(dropped);
 }
 
 std::vector<TimerHandle> TimerQueueScheduler::Timers() const {
@@ -171,11 +175,30 @@ void QtScheduler::ArmFor(Micros when) {
         // An earlier wake-up is pending; it arms for what is left.
         return;
     }
+    ArmAt(when);
+}
+
+void QtScheduler::ArmAt(Micros when) {
+    QTimer* timer = driver_->timer.data();
+    if (timer == nullptr) return;
     const Micros wait = when - Now();
     // Rounded up: a precise QTimer never fires before its interval is over.
     const double ms = wait <= 0 ? 0.0 : std::ceil(static_cast<double>(wait) / 1000.0);
     timer->start(static_cast<int>(std::min<double>(ms, INT_MAX)));
     driver_->armedFor = when;
+}
+
+void QtScheduler::FiringDropped(Micros when) {
+    QTimer* timer = driver_->timer.data();
+    if (timer == nullptr || !timer->isActive() || driver_->armedFor != when) return;
+    // The QTimer stood for the firing that is gone: it waits for the next one
+    // instead, or stops, rather than wake the loop for nothing.
+    const auto next = EarliestFireTime();
+    if (!next) {
+        timer->stop();
+    } else if (*next != when) {
+        ArmAt(*next);
+    }
 }
 
 void QtScheduler::Wake() {

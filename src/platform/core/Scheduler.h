@@ -125,6 +125,9 @@ protected:
     static void Run(const Due& due) noexcept;
     // Told every time a timer gets a next firing time (created or moved).
     virtual void FireTimeSet(Micros /*when*/) {}
+    // Told every time a timer's next firing at `when` is gone without firing
+    // (the timer invalidated, or moved to another time).
+    virtual void FiringDropped(Micros /*when*/) {}
 
 private:
     struct Entry {
@@ -142,7 +145,9 @@ private:
 };
 
 // Timers on Qt's event loop, on the main thread, timed by the steady clock.
-// One precise single-shot QTimer stands for the earliest firing; it fires in
+// One precise single-shot QTimer stands for the earliest firing (a firing
+// dropped before it came hands the QTimer on to the next one, or stops it, so
+// that a stopped timer never wakes the loop); it fires in
 // nested event loops too (modal dialogs, QMenu::exec, QDrag::exec). Each pass
 // of the event loop fires at most one timer, so a burst of due timers does not
 // hold up the other events. Creating a timer needs a QCoreApplication.
@@ -160,11 +165,15 @@ public:
 
 protected:
     void FireTimeSet(Micros when) override;
+    void FiringDropped(Micros when) override;
 
 private:
     struct Driver;
     void Wake();
+    // Arms the QTimer for `when` unless it is armed for an earlier time.
     void ArmFor(Micros when);
+    // Arms the QTimer for `when`, whatever it was armed for.
+    void ArmAt(Micros when);
     std::unique_ptr<Driver> driver_;
 };
 

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -758,22 +760,104 @@ QRegion ChangedPlaces(const Places& before, const Places& after, const QWidget* 
 }
 
 
+// The shown widgets' places in a still part, whose places stay, and a band
+// that follows the window's bottom edge as it grows: the controls locked to
+// the bottom with their children, below everything that stays. Taken at
+// the first frame that moved them, from the places at the growth's start.
+struct SlidingLayout {
+    std::unordered_map<const QWidget*, QRect> still;
+    std::unordered_map<const QWidget*, QRect> moving;  // their places at `height`
+    int height = 0;      // the window's height the places were taken at
+    int bandTop = 0;     // where the band starts at the end of the growth
+    int bandHeight = 0;  // the end's height less bandTop
+    // The shown widgets placed on the window or on the background, by
+    // whether they move.
+    std::unordered_map<const QWidget*, bool> roots;
+};
+
+// The shown widgets placed on `top` or on `background` (besides these), at
+// their places in `top`'s coordinates, calling `each(widget, place)`.
+template <typename Each>
+void EachRoot(const QWidget* top, const QWidget* background, Each&& each) {
+    for (const QWidget* parent : {top, background}) {
+        const QPoint origin = parent == top ? QPoint(0, 0) : background->mapTo(top, QPoint(0, 0));
+        for (const QObject* child : parent->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            if (widget == nullptr || widget == background || widget->isWindow() || !widget->isVisible() ||
+                widget->objectName() == kGrowthPicture)
+                continue;
+            each(widget, widget->geometry().translated(origin));
+        }
+    }
+}
+
+// The layout of a growth from `before` (at `pictured`) to `now` (at the
+// window's size `size`) towards `most`, when the window grows down only,
+// every control either stays or moves with the bottom edge by as much as
+// the window grew, and the band those moving ones make at the end lies
+// below everything that stays (`background`, which grows, left out). None
+// otherwise.
+std::optional<SlidingLayout> SlideOf(const Places& before, const Places& now, QSize pictured, QSize size, QSize most,
+                                     const QWidget* top, const QWidget* background) {
+    const int grown = size.height() - pictured.height();
+    if (grown <= 0 || size.width() != pictured.width() || most.width() != size.width() || most.height() < size.height())
+        return std::nullopt;
+    std::unordered_map<const QWidget*, QRect> was(before.begin(), before.end());
+    if (was.size() != now.size()) return std::nullopt;
+    SlidingLayout layout;
+    layout.height = size.height();
+    layout.bandTop = most.height();
+    for (const auto& [widget, place] : now) {
+        const auto it = was.find(widget);
+        if (it == was.end()) return std::nullopt;
+        if (widget == background) continue;
+        if (place == it->second) {
+            layout.still.emplace(widget, place);
+        } else if (place == it->second.translated(0, grown)) {
+            layout.moving.emplace(widget, place);
+            layout.bandTop = std::min(layout.bandTop, place.top() + most.height() - size.height());
+        } else {
+            return std::nullopt;
+        }
+    }
+    for (const auto& [widget, place] : layout.moving) {
+        const QWidget* parent = widget->parentWidget();
+        if (parent != top && parent != background && !layout.moving.contains(parent)) return std::nullopt;
+    }
+    EachRoot(top, background, [&](const QWidget* widget, const QRect&) {
+        layout.roots.emplace(widget, layout.moving.contains(widget));
+    });
+    for (const auto& [widget, place] : layout.still) {
+        if (place.bottom() >= layout.bandTop) return std::nullopt;
+    }
+    layout.bandHeight = most.height() - layout.bandTop;
+    return layout;
+}
+
 // What a window shows over its controls while it grows in an animated
 // resize: its own picture, taken from what the window showed when the
-// growth began and then, at each frame, painted anew only where the window
-// gained area and where its controls moved (Repaint, through
-// QWidget::render). Being opaque and on top of every other child, it is the
-// one widget Qt's repaint of the whole window at each change of its size
-// paints; it lets the pointer's events through and takes no focus.
+// growth began, shown in place of the controls; being opaque and on top of
+// every other child, it is the one widget Qt's repaint of the whole window
+// at each change of its size paints; it lets the pointer's events through
+// and takes no focus. Its frames are drawn in one of two ways, chosen at
+// the first frame that moved the controls:
+//   - sliding: when the window grows down only and its controls either stay
+//     or follow its bottom edge (below all that stays, as the session
+//     editor's buttons), the still part is drawn once as the end shows it
+//     and so is the band of the moving controls; each frame is then those
+//     two pictures, the band at the window's bottom over the still part,
+//     and no control is painted again until the growth ends;
+//   - painting: otherwise each frame paints anew only where the window
+//     gained area and where its controls moved (through QWidget::render).
 class GrowthPicture final : public QWidget {
 public:
     // The picture is made as large as `most` at once (the window's size at
     // the end of the growth), so the frames grow into memory already in use.
-    GrowthPicture(QWidget* top, QSize most) : QWidget(top) {
+    GrowthPicture(QWidget* top, QSize most) : QWidget(top), most_(most.expandedTo(top->size())) {
         setObjectName(kGrowthPicture);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        picture_ = QImage(most.expandedTo(top->size()), QImage::Format_ARGB32_Premultiplied);
+        picture_ = QImage(most_, QImage::Format_ARGB32_Premultiplied);
         picture_.fill(Qt::transparent);
         setGeometry(top->rect());
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -789,19 +873,44 @@ public:
         if (!taken_) Paint(top, top->rect());
     }
 
-    // The window has grown (or its controls have moved, appeared or gone):
-    // what it gained since the picture was last painted and the places of
-    // the controls that changed (except those of `background`, the content
-    // the controls stand on, which grows with the window) are painted into
-    // the picture, which is shown.
-    // The focused control that takes text is painted anew at each frame too
-    // (its caret, what is typed); any other control's own changes show when
+    // The window has grown (or its controls have moved, appeared or gone).
+    // Sliding, the frame is drawn from the still part's and the band's
+    // pictures (the focused control that takes text drawn anew into its
+    // part when its text, caret or selection changed); a change the slide
+    // does not hold turns to painting, the whole window first. Painting,
+    // what the window gained since the picture was last painted and the
+    // places of the controls that changed (except those of `background`,
+    // the content the controls stand on, which grows with the window) are
+    // painted into the picture, the focused control that takes text too
+    // (its caret, what is typed). Any other control's own changes show when
     // the growth ends.
     void Repaint(QWidget* top, const QWidget* background) {
+        if (drawing_ == Drawing::Sliding) {
+            if (SlideHolds(top, background)) {
+                RedrawFocusedPart(top, background);
+                ShowSlide(top);
+                return;
+            }
+            drawing_ = Drawing::Painting;
+            places_ = ShownPlaces(top);
+            pictured_ = top->size();
+            Paint(top, top->rect());
+            return;
+        }
         const Places now = ShownPlaces(top);
+        if (drawing_ == Drawing::Undecided && top->size() != pictured_) {
+            if (std::optional<SlidingLayout> slide = SlideOf(places_, now, pictured_, top->size(), most_, top, background)) {
+                slide_ = std::move(*slide);
+                drawing_ = Drawing::Sliding;
+                DrawSlideParts(top, background);
+                RedrawFocusedPart(top, background);
+                ShowSlide(top);
+                return;
+            }
+            drawing_ = Drawing::Painting;
+        }
         QRegion region = QRegion(top->rect()) - QRect(QPoint(0, 0), pictured_) + ChangedPlaces(places_, now, background);
-        if (const QWidget* focused = top->focusWidget();
-            focused != nullptr && focused->isVisible() && focused->testAttribute(Qt::WA_InputMethodEnabled))
+        if (const QWidget* focused = TextFocus(top))
             region += QRect(focused->mapTo(top, QPoint(0, 0)), focused->size());
         Paint(top, region);
         places_ = now;
@@ -812,6 +921,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    enum class Drawing { Undecided, Sliding, Painting };
+
+    // The focused control that takes text, shown in the window (or null).
+    static QWidget* TextFocus(QWidget* top) {
+        QWidget* focused = top->focusWidget();
+        if (focused == nullptr || !focused->isVisible() || !focused->testAttribute(Qt::WA_InputMethodEnabled))
+            return nullptr;
+        return focused;
+    }
+
     // `region` of the window (its coordinates) painted into the picture.
     void Paint(QWidget* top, const QRegion& region) {
         if (picture_.width() < top->width() || picture_.height() < top->height()) {
@@ -841,10 +960,151 @@ private:
         setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
 
+    // Whether the window is still within the slide's sizes (as wide, no
+    // shorter than at its first frame, no taller than its end) and its
+    // controls where the slide has them at its height: those
+    // placed on the window or on the background that stay where they were,
+    // the moving ones as far down as the window grew since, none of them
+    // appeared or gone (the controls inside them move with them).
+    bool SlideHolds(const QWidget* top, const QWidget* background) const {
+        if (top->width() != most_.width() || top->height() > most_.height() || top->height() < slide_.height)
+            return false;
+        const int grown = top->height() - slide_.height;
+        std::size_t found = 0;
+        bool holds = true;
+        EachRoot(top, background, [&](const QWidget* widget, const QRect& place) {
+            const auto root = slide_.roots.find(widget);
+            if (root == slide_.roots.end()) {
+                holds = false;
+                return;
+            }
+            ++found;
+            if (root->second) {
+                holds = holds && slide_.moving.at(widget).translated(0, grown) == place;
+            } else {
+                holds = holds && slide_.still.at(widget) == place;
+            }
+        });
+        return holds && found == slide_.roots.size();
+    }
+
+    // The still part as the end of the growth shows it (what the window
+    // showed, drawn anew below its old bottom and where the moving controls
+    // were), and the band as it shows there.
+    void DrawSlideParts(QWidget* top, const QWidget* background) {
+        still_ = QImage(most_.width(), slide_.bandTop, picture_.format());
+        {
+            QPainter copy(&still_);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(QPoint(0, 0), picture_, QRect(0, 0, most_.width(), std::min(pictured_.height(), slide_.bandTop)));
+        }
+        QRegion again = QRect(0, pictured_.height(), most_.width(), slide_.bandTop - pictured_.height());
+        const int grown = slide_.height - pictured_.height();
+        for (const auto& [widget, place] : slide_.moving) again += place.translated(0, -grown);
+        DrawPart(still_, top, background, again & still_.rect(), 0, false);
+        band_ = QImage(most_.width(), slide_.bandHeight, picture_.format());
+        DrawPart(band_, top, background, band_.rect(), slide_.bandTop - (most_.height() - slide_.height), true);
+        if (const QWidget* focused = TextFocus(top)) focusedState_ = TextState(focused);
+    }
+
+    // The text, caret and selection of a line field (another control that
+    // takes text answers none, and is drawn at each frame).
+    static std::optional<QString> TextState(const QWidget* widget) {
+        const auto* field = qobject_cast<const QLineEdit*>(widget);
+        if (field == nullptr) return std::nullopt;
+        return field->text() + QChar(0) + QString::number(field->cursorPosition()) + QChar(0) +
+               QString::number(field->selectionStart()) + QChar(0) + QString::number(field->selectionLength());
+    }
+
+    // The focused control that takes text drawn anew into its part, when
+    // it may have changed since it was drawn there.
+    void RedrawFocusedPart(QWidget* top, const QWidget* background) {
+        const QWidget* focused = TextFocus(top);
+        if (focused == nullptr) return;
+        std::optional<QString> state = TextState(focused);
+        if (state && state == focusedState_) return;
+        focusedState_ = std::move(state);
+        shownBandAt_ = 0;  // the next frame shows the whole picture again
+        if (const auto moved = slide_.moving.find(focused); moved != slide_.moving.end()) {
+            const int shift = slide_.bandTop - (most_.height() - slide_.height);
+            DrawPart(band_, top, background, QRegion(moved->second.translated(0, -shift)) & band_.rect(), shift, true);
+        } else if (const auto kept = slide_.still.find(focused); kept != slide_.still.end()) {
+            DrawPart(still_, top, background, QRegion(kept->second) & still_.rect(), 0, false);
+        }
+    }
+
+    // Draws `region` of `part` (its coordinates; the window's are `shift`
+    // lower) as the window paints it with only the still controls
+    // (`moving` false) or only the moving ones: the window's background,
+    // then each of those controls in its stacking order.
+    void DrawPart(QImage& part, QWidget* top, const QWidget* background, const QRegion& region, int shift, bool moving) {
+        if (region.isEmpty()) return;
+        {
+            QPainter painter(&part);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : region) {
+                painter.fillRect(r, top->palette().brush(top->backgroundRole()));
+                if (background->autoFillBackground())
+                    painter.fillRect(r, background->palette().brush(background->backgroundRole()));
+            }
+        }
+        const auto& drawn = moving ? slide_.moving : slide_.still;
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        rendering_ = true;
+        const auto draw = [&](const auto& self, const QWidget* parent) -> void {
+            for (QObject* child : parent->children()) {
+                auto* widget = qobject_cast<QWidget*>(child);
+                if (widget == nullptr || widget == this || widget->isWindow() || !widget->isVisible()) continue;
+                if (widget == background) {
+                    self(self, widget);
+                    continue;
+                }
+                const auto it = drawn.find(widget);
+                if (it == drawn.end()) continue;
+                const QRect place = it->second.translated(0, -shift);
+                const QRegion own = (region & place).translated(-place.topLeft());
+                if (own.isEmpty()) continue;
+                widget->render(&part, place.topLeft() + own.boundingRect().topLeft(), own, QWidget::DrawChildren);
+            }
+        };
+        draw(draw, top);
+        rendering_ = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
+    // The frame at the window's size: the still part, and over it the band
+    // ending at the window's bottom.
+    // Only the rows from the band's place at the last frame on change (all
+    // of them at the first).
+    void ShowSlide(QWidget* top) {
+        setGeometry(top->rect());
+        const int bandAt = top->height() - band_.height();
+        const int from = std::min(std::max(shownBandAt_, 0), std::max(bandAt, 0));
+        QPainter painter(&picture_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (from < std::min(bandAt, still_.height()))
+            painter.drawImage(QPoint(0, from), still_,
+                              QRect(0, from, top->width(), std::min(bandAt, still_.height()) - from));
+        painter.drawImage(QPoint(0, bandAt), band_);
+        painter.end();
+        shownBandAt_ = bandAt;
+        update();
+    }
+
     QImage picture_;
+    // The window's size at the end of the growth.
+    QSize most_;
     // What the picture shows: the window's size and its controls' places.
     QSize pictured_;
     Places places_;
+    Drawing drawing_ = Drawing::Undecided;
+    SlidingLayout slide_;
+    QImage still_;
+    QImage band_;
+    // Where the frame last shown has the band (0: none shown yet).
+    int shownBandAt_ = 0;
+    // What the focused line field showed when last drawn into its part.
+    std::optional<QString> focusedState_;
     bool taking_ = false;
     bool taken_ = false;
     bool rendering_ = false;

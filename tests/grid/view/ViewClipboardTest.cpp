@@ -11,7 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/PointerGesture.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
@@ -221,14 +221,14 @@ TEST_F(ViewClipboardTest, CutMovesTheFocusEditAndAnchorWithTheirRowsAndRaisesCha
     auto v = Grid(1, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}});
     v->setFocusedCell(GridCell{4, 0});
     Editing(*v).Edit(GridCell{3, 0});
-    ViewState(*v).gesture_.LastClickedCell = GridCell{2, 0};
+    PointerGestureOf(*v).LastClickedCell = GridCell{2, 0};
     v->store().setSelected(0, true);
     v->store().setSelected(1, true);
     v->iCut();
     EXPECT_EQ(Column(*v, 0), (std::vector<std::string>{"c", "d", "e"}));
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{2, 0}}));
     EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{1, 0}}));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{0, 0}}));
+    EXPECT_EQ(PointerGestureOf(*v).LastClickedCell, (OptionalCell{GridCell{0, 0}}));
     clock.AdvanceMs(50);
     EXPECT_EQ(v->changes, 1);
     // The edited row itself cut: the edit ends.

@@ -8,7 +8,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewCellTesting.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"

@@ -631,7 +631,7 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     };
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
-        ViewState(*a).manimationDuration = c.factor;
+        ViewState(*a).animations.manimationDuration = c.factor;
         ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
         RendererState(*a).DraggingRowsImageSpace = 40;
         ViewState(*a).editDrag.DropInsertionAfterRow = 1;

@@ -13,7 +13,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
+#include "grid/view/GridRendererState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -67,7 +68,7 @@ protected:
     std::vector<std::string> Pass(const ZarvoDataView::Internal::GridCellRects& cells, double width = 1,
                                   std::int64_t shiftX = 0, std::int64_t eventShiftX = 0, std::int64_t shiftY = 0) {
         fw::RecordingGraphics g(400, 300);
-        RendererOf(*v).drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
+        ViewState(*v).renderer_->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
@@ -231,20 +232,20 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 }
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
-    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());  // on by default
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());  // on by default
     PropertiesOf(*v).Set(&ViewSettings::mGridlinePaintEnabled, false);
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
             PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, h);
             PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, vert);
-            EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
+            EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
         }
     }
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 2);
-    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 0);
     S().setCellBorderLeft(3, 2, 1);
-    EXPECT_TRUE(RendererOf(*v).GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
@@ -252,7 +253,7 @@ TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
     EXPECT_FALSE(S().HasCellBorders());
     EXPECT_EQ(PropertiesOf(*v).Settings().miGridLinesHorizontal, 3);
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 0);
-    EXPECT_FALSE(RendererOf(*v).GridlinePaintRequired());
+    EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
@@ -260,10 +261,10 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, false);
     ViewState(*view).iDataSource = nullptr;
-    EXPECT_FALSE(RendererOf(*view).GridlinePaintRequired());
+    EXPECT_FALSE(ViewState(*view).renderer_->GridlinePaintRequired());
     EXPECT_NO_THROW(ViewState(*view).iClearBorders());
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, true);
-    EXPECT_TRUE(RendererOf(*view).GridlinePaintRequired());
+    EXPECT_TRUE(ViewState(*view).renderer_->GridlinePaintRequired());
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
+#include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
@@ -340,12 +341,12 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         for (std::int64_t row : {3, 4})
             for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::SegmentCacheKey(row, seg)] = picture;
     }
-    RendererOf(*v).DropCachedRow(3);
+    ViewState(*v).renderer_->DropCachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
         EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::SegmentCacheKey(4, 1)), 1u);
     }
-    RendererOf(*v).DropCachedRow(7);  // a row without pictures
+    ViewState(*v).renderer_->DropCachedRow(7);  // a row without pictures
     EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);
 }
 

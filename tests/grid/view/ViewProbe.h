@@ -30,7 +30,7 @@
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
 // RendererOf, GridRendererState.h for RendererState, HeadingStrip.h for
 // HeadingStripOf, HeadingStripState.h for HeadingState, GridProperties.h for
-// PropertiesOf, LiveResize.h for LiveResizeOf, GridSelection.h for
+// PropertiesOf, LiveResize.h for LiveResizeOf, PointerGesture.h for PointerGestureOf, GridSelection.h for
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns), so that a change to one of those
@@ -53,6 +53,7 @@ class ColumnRecords;
 struct DataViewInternalsPrivate;
 class GridProperties;
 class LiveResize;
+struct PointerGesture;
 class GridRenderer;
 struct GridRendererState;
 class GridRows;
@@ -71,6 +72,7 @@ public:
     static GridRows& Rows(const DataViewInternals& view);
     static GridProperties& Properties(const DataViewInternals& view);
     static LiveResize& Resize(const DataViewInternals& view);
+    static PointerGesture& Gesture(const DataViewInternals& view);
     static GridSelection& Selection(const DataViewInternals& view);
     static GridCellAttributes& CellAttributes(const DataViewInternals& view);
     static CellEditing& Editing(const DataViewInternals& view);
@@ -91,6 +93,8 @@ inline GridRows& GridRowsOf(const DataViewInternals& view) { return ViewProbe::R
 inline GridProperties& PropertiesOf(const DataViewInternals& view) { return ViewProbe::Properties(view); }
 // The view's live resizing (LiveResize.h).
 inline LiveResize& LiveResizeOf(const DataViewInternals& view) { return ViewProbe::Resize(view); }
+// The state a pointer gesture passes between the view's handlers (PointerGesture.h).
+inline PointerGesture& PointerGestureOf(const DataViewInternals& view) { return ViewProbe::Gesture(view); }
 // The view's selection and its cell attributes, through their faces.
 inline GridSelection& SelectionOf(const DataViewInternals& view) { return ViewProbe::Selection(view); }
 inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { return ViewProbe::CellAttributes(view); }

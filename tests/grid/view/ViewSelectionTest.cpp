@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ViewTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/PointerGesture.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
@@ -45,7 +45,7 @@ TEST_F(ViewSelectionTest, SingleSelectionKeepsOneRowAndRaisesChangeOnceAfterTheB
     view->setiSelected(3, true);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{1, 3}));
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 0}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{3, 0}}));
     clock.AdvanceMs(9.5);
     EXPECT_EQ(view->changes, 0);
     clock.AdvanceMs(0.5);  // 10 ms after the last change
@@ -72,12 +72,12 @@ TEST_F(ViewSelectionTest, DeselectingInSingleSelection) {
     clock.AdvanceMs(20);
     view->changes = 0;
     GridRowsOf(*view).ForgetQueuedRows();
-    ViewState(*view).gesture_.LastClickedCell = GridCell{5, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{5, 1};
     view->setiSelected(4, false);  // not selected: nothing at all
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
     EXPECT_TRUE(GridRowsOf(*view).QueuedRows().empty());
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{5, 1}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{5, 1}}));
     EXPECT_EQ(view->iSelCount(), 1);
     view->setiSelected(2, false);
     EXPECT_EQ(view->iSelCount(), 0);
@@ -93,7 +93,7 @@ TEST_F(ViewSelectionTest, ARowThatMayNotBeSelectedIsStillRepaintedAndReported) {
     view->setiSelected(2, true);
     EXPECT_FALSE(view->iSelected(2));
     EXPECT_EQ(GridRowsOf(*view).QueuedRows(), (std::set<std::int64_t>{2}));
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 0}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{2, 0}}));
     clock.AdvanceMs(10);
     EXPECT_EQ(view->changes, 1);
 }
@@ -140,7 +140,7 @@ TEST_F(ViewSelectionTest, CellSelectionRules) {
     EXPECT_FALSE(view->isCellSelected(3, DisplayColumn(0)));
     EXPECT_FALSE(SelectionOf(*view).RowHasSelection(1));
     EXPECT_TRUE(SelectionOf(*view).RowHasSelection(3));
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{3, 1}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{3, 1}}));
     ASSERT_EQ(view->iSelectedCells().size(), 1u);
     EXPECT_EQ(view->iSelectedCells()[0], (GridCell{3, 1}));
     // Outside the grid: false, whatever the store would say.
@@ -164,12 +164,12 @@ TEST_F(ViewSelectionTest, ClearingRepaintsAndRaisesNoChange) {
     view->setiSelected(4, true);
     clock.AdvanceMs(20);
     view->changes = 0;
-    ViewState(*view).gesture_.LastClickedCell = GridCell{4, 2};
+    PointerGestureOf(*view).LastClickedCell = GridCell{4, 2};
     const int invalidates = view->invalidates;
     view->iClearSelections();
     EXPECT_EQ(view->iSelCount(), 0);
     EXPECT_GT(view->invalidates, invalidates);
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{4, 2}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{4, 2}}));
     clock.AdvanceMs(20);
     EXPECT_EQ(view->changes, 0);
 }
@@ -183,11 +183,11 @@ TEST_F(ViewSelectionTest, TheListIndex) {
     view->changes = 0;
 
     // Setting it: one row selected, focus and anchor moved, Change at once.
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 2};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 2};
     view->setiFocusedCell(GridCell{0, 1});
     view->setiListIndex(2);
     EXPECT_EQ(view->iSelectedRows(), (std::vector<std::int64_t>{2}));
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     EXPECT_EQ(view->iFocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(view->changes, 1);
     view->setiSelected(5, true);  // the timer raises it once more

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -216,6 +219,73 @@ TEST(QtScheduler, MovingATimerEarlierWakesItSooner) {
     scheduler.SetNextFireTime(timer, scheduler.Now() + 1000);
     RunWithDeadline(loop);
     EXPECT_TRUE(fired);
+}
+
+// Counts the wake-ups of a scheduler's QTimer (the application's QTimer
+// children made after it was taken) while it lives.
+class WakeCount final : public QObject {
+public:
+    WakeCount() {
+        for (QTimer* timer : QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+            before_.push_back(timer);
+        }
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WakeCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && watched->parent() == QCoreApplication::instance() &&
+            qobject_cast<QTimer*>(watched) != nullptr &&
+            std::find(before_.begin(), before_.end(), watched) == before_.end()) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QObject*> before_;
+    int count_ = 0;
+};
+
+// A firing that is gone before it comes (the timer stopped, or moved later)
+// wakes nothing: the loop wakes for the firings that remain, once each.
+struct DroppedFiring {
+    const char* name;
+    // Drops the first timer's firing; the second timer's, if any, remains.
+    std::function<void(fw::QtScheduler&, TimerHandle first, Micros start)> drop;
+    bool second;
+    int wakes;
+};
+
+TEST(QtScheduler, AFiringDroppedBeforeItComesWakesNothing) {
+    const DroppedFiring cases[] = {
+        {"stopped, another timer later", [](fw::QtScheduler& s, TimerHandle t, Micros) { s.Invalidate(t); }, true, 1},
+        {"moved later", [](fw::QtScheduler& s, TimerHandle t, Micros start) { s.SetNextFireTime(t, start + 150'000); },
+         false, 1},
+        {"stopped, the only timer", [](fw::QtScheduler& s, TimerHandle t, Micros) { s.Invalidate(t); }, false, 0},
+    };
+    for (const DroppedFiring& c : cases) {
+        SCOPED_TRACE(c.name);
+        WakeCount wakes;
+        fw::QtScheduler scheduler;
+        QEventLoop loop;
+        int fired = 0;
+        const auto quit = [&](TimerHandle) {
+            ++fired;
+            loop.quit();
+        };
+        const Micros start = scheduler.Now();
+        const TimerHandle first = scheduler.CreateTimer(start + 10'000, 0, quit);
+        if (c.second) scheduler.CreateTimer(start + 150'000, 0, quit);
+        c.drop(scheduler, first, start);
+        // Without a firing left, the loop ends a while after the dropped one's time.
+        QTimer::singleShot(c.wakes == 0 ? 80 : 5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(fired, c.wakes);
+        EXPECT_EQ(wakes.Count(), c.wakes);
+    }
 }
 
 TEST(QtScheduler, ExceptionsFromCallbacksGoToTheSink) {

@@ -17,6 +17,7 @@
 
 #include "common/EventLoop.h"
 #include "common/FrameworkTesting.h"
+#include "common/GrowthFrames.h"
 #include "common/Testing.h"
 #include "platform/widgets/App.h"
 #include "platform/widgets/Controls.h"
@@ -130,66 +131,111 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
     EXPECT_EQ(w->Width(), 260);  // a closed window keeps answering
 }
 
-// Counts the paint events of the widgets it watches.
-TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsWhatMovesAndTheNewAreaNotTheControlsThatStay) {
-    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
-    auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
-    box->setCaption("Session");
-    auto inBox = fw::Add<fw::PushButton>(w, "Go", {20, 40, 80, 22}, "Go");
-    auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
-    button->setLockTop(false);
-    button->setLockBottom(true);
-    QWidget* top = w->NativeWidget();
-    // The window's own paints, and how many there were at the last frame of
-    // its resize: a frame has reached the window once it was painted since.
-    testing_support::PaintCount painted;
-    int paintedAtFrame = 0;
-    top->installEventFilter(&painted);
-    w->Show();
-    testing_support::WaitFor([&] { return painted.paints > 0; });
-    testing_support::PaintCount stays;
-    testing_support::PaintCount moves;
-    box->NativeWidget()->installEventFilter(&stays);
-    inBox->NativeWidget()->installEventFilter(&stays);
-    button->NativeWidget()->installEventFilter(&moves);
-    int frames = 0;
-    w->OnResized = [&](fw::Window&) {
-        ++frames;
-        paintedAtFrame = painted.paints;
+// Counts the paint events of the widgets it watches. A window that grows
+// down with a control locked to its bottom, below the controls that stay,
+// draws its frames from pictures, painting none of its controls again; one
+// that grows across as well repaints what moves and the new area, not the
+// controls that stay. Either shows halfway what a whole repaint draws.
+TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsNoControlThatStaysAndSlidesWhatFollowsTheBottom) {
+    struct Case {
+        std::int64_t width;
+        bool lockRight;
+        int mostMovingPaints;  // -1: at least 4
     };
-    w->setSizeAnimated(300, 420, 300);
-    // Halfway, what the window shows is what a whole repaint draws.
-    testing_support::WaitFor([&] { return w->Height() > 200; });
-    auto* animation = top->findChild<QVariantAnimation*>();
-    ASSERT_NE(animation, nullptr);
-    animation->pause();
-    // The frame shown: painted after it was asked for, and by the repaint
-    // that brings the store the growth reserved back to the window's size.
-    ASSERT_TRUE(testing_support::WaitFor(
-        [&] { return painted.paints > paintedAtFrame && top->backingStore()->size() == top->size(); }));
-    EXPECT_GT(w->Height(), 200);
-    EXPECT_LT(w->Height(), 420);
-    // (the whole repaint, into a picture of its own, paints every control)
-    const int staysHalfway = stays.paints;
-    const int movesHalfway = moves.paints;
-    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
-    const int staysDrawn = stays.paints;
-    const int movesDrawn = moves.paints;
-    animation->resume();
-    testing_support::WaitFor([&] {
-        return w->Height() == 420 && top->findChild<QVariantAnimation*>() == nullptr && painted.paints > paintedAtFrame;
-    });
-    stays.paints = staysHalfway + stays.paints - staysDrawn;
-    moves.paints = movesHalfway + moves.paints - movesDrawn;
+    for (const Case& c : {Case{300, false, 2}, Case{360, true, -1}}) {
+        SCOPED_TRACE(c.width);
+        auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+        auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
+        box->setCaption("Session");
+        auto inBox = fw::Add<fw::PushButton>(w, "Go", {20, 40, 80, 22}, "Go");
+        auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
+        button->setLockTop(false);
+        button->setLockBottom(true);
+        button->setLockLeft(!c.lockRight);
+        button->setLockRight(c.lockRight);
+        QWidget* top = w->NativeWidget();
+        testing_support::PaintCount shown;
+        top->installEventFilter(&shown);
+        w->Show();
+        ASSERT_TRUE(testing_support::WaitFor([&] { return shown.paints > 0; }));
+        top->removeEventFilter(&shown);
+        testing_support::PaintCount stays;
+        testing_support::PaintCount moves;
+        box->NativeWidget()->installEventFilter(&stays);
+        inBox->NativeWidget()->installEventFilter(&stays);
+        button->NativeWidget()->installEventFilter(&moves);
+        int frames = 0;
+        const testing_support::PausedGrowth growth = testing_support::GrowPausingHalfway(
+            *w, [&] { w->setSizeAnimated(c.width, 420, 300); }, 420, frames, {&stays, &moves});
+        EXPECT_GT(growth.sizeHalfway.height(), 200);
+        EXPECT_LT(growth.sizeHalfway.height(), 420);
+        EXPECT_EQ(growth.halfway, growth.drawnHalfway);
+        ASSERT_EQ(w->Height(), 420);
+        EXPECT_GE(frames, 5);
+        // The first frame repaints the whole window (its backing store is
+        // new, at the largest size), and so does the end; the controls that
+        // stay are not painted again.
+        EXPECT_LE(stays.paints, 2);
+        if (c.mostMovingPaints < 0) {
+            EXPECT_GE(moves.paints, 4);
+        } else {
+            EXPECT_LE(moves.paints, c.mostMovingPaints);
+        }
+        EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
+        // At the end too.
+        EXPECT_EQ(growth.end, growth.drawnEnd);
+        w->Close();
+    }
+}
+
+// A window that grows down while boxes it shows reach below its bottom
+// (shown as its growth begins, as the session editor shows the boxes of a
+// session's type): each frame is the window's end picture down to the band
+// of its bottom controls, that band at its bottom, the boxes cut clean at the
+// band and no control's picture torn or stale.
+TEST_F(WindowTest, AGrowthThatRevealsBoxesShowsTheEndsPictureWithTheBottomBandOverIt) {
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    auto first = fw::Add<fw::GroupBox>(w, "First", {10, 10, 280, 120});
+    first->setCaption("Session");
+    auto field = fw::Add<fw::TextField>(first, "Field", {20, 30, 150, 22});
+    field->setText("kept while it grows");
+    auto cancel = fw::Add<fw::PushButton>(w, "Cancel", {110, 170, 80, 22}, "Cancel");
+    auto save = fw::Add<fw::PushButton>(w, "Save", {200, 170, 80, 22}, "Save");
+    for (const auto& button : {cancel, save}) {
+        button->setLockTop(false);
+        button->setLockBottom(true);
+    }
+    auto second = fw::Add<fw::GroupBox>(w, "Second", {10, 140, 280, 230});
+    second->setCaption("Connection");
+    auto login = fw::Add<fw::TextField>(second, "Login", {20, 170, 150, 22});
+    login->setText("a field below");
+    second->setVisible(false);
+    QWidget* top = w->NativeWidget();
+    testing_support::PaintCount shown;
+    top->installEventFilter(&shown);
+    w->Show();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return shown.paints > 0; }));
+    top->removeEventFilter(&shown);
+    field->SetFocus();
+    second->setVisible(true);
+    testing_support::PaintCount boxes;
+    for (const auto& control : std::vector<std::shared_ptr<fw::Control>>{first, field, second, login})
+        control->NativeWidget()->installEventFilter(&boxes);
+    int frames = 0;
+    const testing_support::PausedGrowth growth =
+        testing_support::GrowPausingHalfway(*w, [&] { w->setSizeAnimated(300, 420, 300); }, 420, frames, {&boxes});
     ASSERT_EQ(w->Height(), 420);
+    ASSERT_EQ(growth.end, growth.drawnEnd);
+    // The band: from the top of the bottom controls at the end (390) to the
+    // window's bottom; the frame shows the end above it.
+    ASSERT_GT(growth.sizeHalfway.height(), 200);
+    ASSERT_LT(growth.sizeHalfway.height(), 420);
+    EXPECT_EQ(growth.halfway, testing_support::SlidFrame(growth.end, growth.sizeHalfway.height(), 390));
+    // The boxes and fields were drawn once for the frames (the second one
+    // whole), besides the whole repaint at the start and at the end.
+    EXPECT_LE(boxes.paints, 3 * 4);
     EXPECT_GE(frames, 5);
-    // The first frame repaints the whole window (its backing store is new,
-    // at the largest size); the controls that stay are not painted again.
-    EXPECT_LE(stays.paints, 2);
-    EXPECT_GE(moves.paints, 4);
-    EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
-    // At the end too.
-    EXPECT_EQ(testing_support::ShownContent(*w), testing_support::DrawnContent(*w));
+    w->Close();
 }
 
 // Whether `control` shows inside the window's area on the screen.

@@ -13,9 +13,12 @@ namespace ZarvoDataView::Internal {
 
 DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { return *view.d_func(); }
 
-GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+// The view makes its renderer as a GridRenderer and holds it as its face.
+GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) {
+    return static_cast<GridRenderer&>(*view.d_func()->renderer_);
+}
 
-GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return *view.d_func()->renderer_; }
+GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return Renderer(view); }
 
 // The view makes its strip as a HeadingStrip and holds it as its face.
 HeadingStrip& ViewProbe::Heading(const DataViewInternals& view) {
@@ -28,6 +31,7 @@ GridRows& ViewProbe::Rows(const DataViewInternals& view) { return view.d_func()-
 GridProperties& ViewProbe::Properties(const DataViewInternals& view) { return view.d_func()->properties_; }
 
 LiveResize& ViewProbe::Resize(const DataViewInternals& view) { return view.d_func()->liveResize_; }
+PointerGesture& ViewProbe::Gesture(const DataViewInternals& view) { return view.d_func()->gesture_; }
 
 GridSelection& ViewProbe::Selection(const DataViewInternals& view) { return *view.d_func()->selection_; }
 

@@ -28,7 +28,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/draw/Picture.h"
@@ -90,7 +90,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
-    RendererOf(*a).SetDragRows({1});
+    ViewState(*a).renderer_->SetDragRows({1});
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
