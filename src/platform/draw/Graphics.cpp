@@ -1094,10 +1094,10 @@ const LayoutFont& Graphics::CurrentLayoutFont() const {
 
 const QFontMetricsF& Graphics::Metrics() const { return CurrentLayoutFont().metrics; }
 
-double Graphics::TextAscent() const { return Metrics().ascent() / kTextScale; }
-double Graphics::TextDescent() const { return Metrics().descent() / kTextScale; }
-double Graphics::TextHeight() const { return Metrics().lineSpacing() / kTextScale; }
-double Graphics::CapHeight() const { return Metrics().capHeight() / kTextScale; }
+double Graphics::TextAscent() const { return CurrentLayoutFont().ascent / kTextScale; }
+double Graphics::TextDescent() const { return CurrentLayoutFont().descent / kTextScale; }
+double Graphics::TextHeight() const { return CurrentLayoutFont().lineSpacing / kTextScale; }
+double Graphics::CapHeight() const { return CurrentLayoutFont().capHeight / kTextScale; }
 
 namespace {
 

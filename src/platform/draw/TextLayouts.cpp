@@ -56,7 +56,14 @@ QFont LayoutFontSettings::Styled() const {
 }
 
 LayoutFont::LayoutFont(const LayoutFontSettings& settings)
-    : settings(settings), font(MadeFont(settings)), metrics(font), serial(++fontsMade) {}
+    : settings(settings),
+      font(MadeFont(settings)),
+      metrics(font),
+      ascent(metrics.ascent()),
+      descent(metrics.descent()),
+      lineSpacing(metrics.lineSpacing()),
+      capHeight(metrics.capHeight()),
+      serial(++fontsMade) {}
 
 std::size_t TextLayoutCache::FontHash::operator()(const LayoutFontSettings& settings) const noexcept {
     std::size_t h = qHash(settings.family);

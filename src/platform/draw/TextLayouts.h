@@ -40,13 +40,19 @@ struct LayoutFontSettings {
 };
 
 // A layout font (kerned, unhinted) and its metrics, made together from
-// their settings; `serial` tells it from every other font made in the
-// process.
+// their settings, with the vertical measures read once (each question to
+// the metrics looks the font engine up again, and the capitals' height is
+// measured anew each time); `serial` tells it from every other font made
+// in the process.
 struct LayoutFont {
     explicit LayoutFont(const LayoutFontSettings& settings);
     LayoutFontSettings settings;
     QFont font;
     QFontMetricsF metrics;
+    qreal ascent;
+    qreal descent;
+    qreal lineSpacing;
+    qreal capHeight;
     std::uint64_t serial;
 };
 
