@@ -40,6 +40,10 @@ struct CellPaintCall {
     bool dragLook = false;
 };
 
+// How much of a segment picture its cells' backgrounds paint opaque: every
+// pixel (what was in the picture before cannot show), or not every one.
+enum class SegmentCoverage { Partial, Whole };
+
 // One segment of a row as the renderer paints it into a picture: `offset`
 // and `width` in device pixels, `height` the row's height in zoomed points,
 // the display columns `first` to `last` (`last` may be one past the last

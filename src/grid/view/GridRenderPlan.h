@@ -72,6 +72,10 @@ std::vector<SegmentCell> Plan_RowSegCells(const std::vector<double>& colx, std::
                                           const std::function<std::int64_t(std::int64_t)>& spanningColumn,
                                           const std::function<std::int64_t(std::int64_t)>& span,
                                           double lastScaledWidth);
+// Whether the cells' background rectangles (each from the floor of its x,
+// `width` wide) lie side by side with no gap from the picture's left edge
+// to at least `pictureWidth`.
+bool CellsSpanAcross(const std::vector<SegmentCell>& cells, std::int64_t pictureWidth);
 // The shadow colour's red, green, blue and opacity, each 0 to 1.
 std::array<double, 4> ShadowComponents(fw::Color color);
 // Room around a picture that gets a shadow of `size`: left, top, right,

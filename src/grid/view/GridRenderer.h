@@ -348,8 +348,10 @@ private:
     friend class ViewProbe;
 
     // A new segment picture of width x height pixels (at scale 1): the spare
-    // one renewed when it has that size, else a new one.
-    fw::PictureRef NewSegmentPicture(int width, int height);
+    // one renewed when it has that size, else a new one. Its pixels are all
+    // transparent unless `covered` says the row painting fills every one
+    // with an opaque background (a renewed spare then keeps its old pixels).
+    fw::PictureRef NewSegmentPicture(int width, int height, SegmentCoverage covered);
 
     // ---- the frame ----
     // A frame of painting: the outermost paint entry (each public paint and

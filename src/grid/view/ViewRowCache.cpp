@@ -81,18 +81,8 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     view_.RendererLaidOutWidths();
 
     const CellPaintContext context = PaintContext();
-    fw::PictureRef picture = segment.target;
     const double backing = context.state.backingScale;
     const double scale = segment.scale;
-    if (picture) {
-        picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
-    } else {
-        const double h = store.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
-                                                     : std::ceil(segment.height * backing);
-        picture = NewSegmentPicture(static_cast<int>(ClampSide(static_cast<double>(segment.width))),
-                                    static_cast<int>(ClampSide(h)));
-    }
-    fw::Graphics& g = *picture->Graphics();
     const bool group = store.isGroup(row);
     const bool inList = row >= 0 && row < store.Count();
 
@@ -114,13 +104,57 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         const fw::Color own = CellOwnBackground(Store(), row, DisplayColumn(p));
         return own == fw::Color::NoColor() ? view_.RendererRowBackground(row) : own;
     };
+    // A group row's cell, or the planned cells, with the colour each is
+    // painted in.
+    auto paintedColour = [&](std::int64_t p) {
+        return !group && row == context.cells.dropParent ? context.look.highlightColour : cellColour(p);
+    };
+    // Opaque: the colour's transparency byte is 0.
+    auto opaque = [](fw::Color c) { return c.Alpha() == 0; };
+    const bool groupPainted = group && inList && segment.first <= 0 && segment.last >= 0;
+    const std::vector<GridRenderPlan::SegmentCell> cells =
+        group ? std::vector<GridRenderPlan::SegmentCell>{}
+              : GridRenderPlan::Plan_RowSegCells((*Frame().columnEdges), columnCount, segment.offset, segment.width,
+                                                 segment.first, segment.last, spanning, span, lastScaled);
+
+    const int pictureWidth = static_cast<int>(ClampSide(static_cast<double>(segment.width)));
+    const int pictureHeight = static_cast<int>(
+        ClampSide(store.RowHasCellHeight(row) ? std::ceil(static_cast<double>(rowHeight) * scale)
+                                              : std::ceil(segment.height * backing)));
+    // Every pixel of a new picture is painted opaque when each cell fills
+    // its rectangle in one opaque colour (no owner painting backgrounds, no
+    // system selection look, no cell heights), the rectangles lie side by
+    // side across the picture and the row's height fills it down to its
+    // bottom edge.
+    auto coverage = [&] {
+        if (!segment.paintBackgrounds || events_.CellBackgroundPaint || store.hasCellHeights() ||
+            segment.height * backing < static_cast<double>(pictureHeight))
+            return SegmentCoverage::Partial;
+        auto painted = [&](std::int64_t p) {
+            const bool systemSelection = context.look.systemColours && !segment.dragLook && p < columnCount &&
+                                         Selected(row, DisplayColumn(p));
+            return !systemSelection && opaque(paintedColour(p));
+        };
+        if (group) return groupPainted && painted(0) ? SegmentCoverage::Whole : SegmentCoverage::Partial;
+        if (!GridRenderPlan::CellsSpanAcross(cells, pictureWidth)) return SegmentCoverage::Partial;
+        for (const GridRenderPlan::SegmentCell& planned : cells)
+            if (!painted(planned.column)) return SegmentCoverage::Partial;
+        return SegmentCoverage::Whole;
+    };
+
+    fw::PictureRef picture = segment.target;
+    if (picture) {
+        picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
+    } else {
+        picture = NewSegmentPicture(pictureWidth, pictureHeight, coverage());
+    }
+    fw::Graphics& g = *picture->Graphics();
+
     auto cellHeightOf = [&](std::int64_t p) -> std::int64_t {
         if (inList && p < columnCount)
             return static_cast<std::int64_t>(std::ceil(static_cast<double>(store.CellHeight(row, p)) * scale));
         return picture->Height();
     };
-    // Opaque: the colour's transparency byte is 0.
-    auto opaque = [](fw::Color c) { return c.Alpha() == 0; };
     // The cell at (x, 0) of the picture: its background and its content.
     auto cellCall = [&](std::int64_t column, std::int64_t x, std::int64_t width, fw::Color colour) {
         CellPaintCall cell;
@@ -139,8 +173,8 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
 
     if (group) {
         // A group row is one cell across the picture, painted from column 0.
-        if (inList && segment.first <= 0 && segment.last >= 0) {
-            CellPaintCall cell = cellCall(0, 0, picture->Width(), cellColour(0));
+        if (groupPainted) {
+            CellPaintCall cell = cellCall(0, 0, picture->Width(), paintedColour(0));
             if (segment.paintBackgrounds) PaintCellBackground(g, cell, context);
             if (columnCount > 0) {
                 cell.dropTarget = row == context.cells.dropParent;
@@ -150,16 +184,11 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         }
         return picture;
     }
-    const std::vector<GridRenderPlan::SegmentCell> cells = GridRenderPlan::Plan_RowSegCells((*Frame().columnEdges), columnCount, segment.offset,
-                                                            segment.width, segment.first, segment.last, spanning,
-                                                            span, lastScaled);
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
     for (const GridRenderPlan::SegmentCell& planned : cells) {
-        const fw::Color colour =
-            row == context.cells.dropParent ? context.look.highlightColour : cellColour(planned.column);
-        CellPaintCall cell =
-            cellCall(planned.column, static_cast<std::int64_t>(std::floor(planned.x)), planned.width, colour);
+        CellPaintCall cell = cellCall(planned.column, static_cast<std::int64_t>(std::floor(planned.x)),
+                                      planned.width, paintedColour(planned.column));
         if (segment.paintBackgrounds) PaintCellBackground(g, cell, context);
         if (planned.column < columnCount) {
             cell.x = static_cast<std::int64_t>(std::ceil(planned.x));
@@ -223,11 +252,22 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
     return picture;
 }
 
-fw::PictureRef GridRenderer::NewSegmentPicture(int width, int height) {
+bool GridRenderPlan::CellsSpanAcross(const std::vector<SegmentCell>& cells, std::int64_t pictureWidth) {
+    double reached = 0;  // the right edge of the rectangles so far
+    for (const SegmentCell& cell : cells) {
+        const double left = std::floor(cell.x);
+        if (left > reached) return false;
+        reached = std::max(reached, left + static_cast<double>(cell.width));
+    }
+    return reached >= static_cast<double>(pictureWidth);
+}
+
+fw::PictureRef GridRenderer::NewSegmentPicture(int width, int height, SegmentCoverage covered) {
     fw::PictureRef spare = std::move(SpareSegment);
     if (spare && spare.use_count() == 1 && spare->Width() == width && spare->Height() == height &&
         spare->Scale() == 1.0) {
-        spare->Renew();
+        spare->Renew(covered == SegmentCoverage::Whole ? fw::Picture::RenewedPixels::Left
+                                                       : fw::Picture::RenewedPixels::Cleared);
         return spare;
     }
     return fw::Picture::Create(width, height);

@@ -51,7 +51,9 @@ std::optional<QString> ReadNamed(std::string_view bytes, const char* name, int u
     return ReadWith(QStringDecoder(name, QStringDecoder::Flag::Stateless), bytes, unit);
 }
 
-std::optional<QString> ReadUtf8(std::string_view bytes) { return ReadNamed(bytes, "UTF-8"); }
+std::optional<QString> ReadUtf8(std::string_view bytes) {
+    return ReadWith(QStringDecoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless), bytes, 1);
+}
 std::optional<QString> ReadMacRoman(std::string_view bytes) { return ReadNamed(bytes, "macintosh"); }
 std::optional<QString> ReadUtf16LE(std::string_view bytes) {
     return ReadWith(QStringDecoder(QStringConverter::Utf16LE, QStringDecoder::Flag::Stateless), bytes, 2);
@@ -160,15 +162,17 @@ bool IsLineBreak(QChar c) {
 }
 
 // One line of text: line breaks become spaces.
-std::string OneLine(const QString& text) {
-    if (std::none_of(text.begin(), text.end(), IsLineBreak)) return text.toStdString();
+QString OneLineText(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), IsLineBreak)) return text;
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     for (QChar& c : out) {
         if (IsLineBreak(c)) c = u' ';
     }
-    return out.toStdString();
+    return out;
 }
+
+std::string OneLine(const QString& text) { return OneLineText(text).toStdString(); }
 
 // 1-based position of the first decimal separator, 0 when there is none.
 qsizetype SeparatorPosition(const QString& text) {
@@ -184,6 +188,15 @@ std::string ScreenLineToShorten(const fw::Graphics& g, std::string_view text, do
     return fw::LineToShorten(g, text, width, place, [](std::string_view bytes) {
         return OneLine(GridRenderer::stringToNSString(bytes, "UTF-8"));
     });
+}
+
+// The same line in UTF-16: a text read whole goes there without a UTF-8
+// copy between (a half of a surrogate pair left alone becomes what UTF-8
+// makes of it, as the line in UTF-8 shows it).
+QString ScreenLine(const fw::Graphics& g, std::string_view text, double width, fw::TruncationPlace place) {
+    if (!fw::ReadsWhole(text)) return QString::fromStdString(ScreenLineToShorten(g, text, width, place));
+    QString line = OneLineText(GridRenderer::stringToNSString(text, "UTF-8"));
+    return line.isValidUtf16() ? line : QString::fromStdString(line.toStdString());
 }
 
 }  // namespace
@@ -319,9 +332,9 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
     const double B = std::trunc(G - h - y);
 
     const auto shorten = [&](fw::TruncationPlace place) {
-        return g.TruncateText(ScreenLineToShorten(g, text, w, place), w, place);
+        return g.TruncateLine(ScreenLine(g, text, w, place), w, place);
     };
-    std::optional<std::string> shortened;
+    std::optional<QString> shortened;
     double decimalX = 0;
     switch (req.align) {
         case Alignment::Default:
@@ -331,28 +344,28 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
         case Alignment::Decimal: {
             // A long text without the separator's bytes is read only where it
             // can show, like a right-aligned one.
-            const bool whole = text.size() <= 2 * fw::kFirstEndBytes || text.find(DecimalSeparator()) != std::string::npos;
+            const bool whole = fw::ReadsWhole(text) || text.find(DecimalSeparator()) != std::string::npos;
             const QString native = whole ? stringToNSString(text, "UTF-8") : QString();
             if (const qsizetype p = SeparatorPosition(native); p > 0) {
                 // The characters before the separator end on the right edge;
                 // the line is never shortened.
                 keepFontAndSize = true;
                 decimalX = x + w - g.StringWidth(OneLine(native.left(p - 1)));
-                shortened = OneLine(native);
+                shortened = QString::fromStdString(OneLine(native));
             } else {
                 const std::string line = ScreenLineToShorten(g, text, w, fw::TruncationPlace::Start);
                 decimalX = x + w - std::min(w, g.StringWidth(line));
-                shortened = g.TruncateText(line, w, fw::TruncationPlace::Start);
+                shortened = g.TruncateLine(QString::fromStdString(line), w, fw::TruncationPlace::Start);
             }
             break;
         }
         case Alignment::Other: return;
     }
-    if (!shortened || shortened->empty()) return;
+    if (!shortened || shortened->isEmpty()) return;
 
     // Only centred and right-aligned lines are placed by their ink.
     const bool byInk = req.align == Alignment::Center || req.align == Alignment::Right;
-    const double inkWidth = byInk ? g.TextInkBounds(*shortened).width() : 0.0;
+    const double inkWidth = byInk ? g.LineInkBounds(*shortened).width() : 0.0;
     double baseline = std::trunc(B + h / 2 - cap / 2);
     if (req.valign == VerticalAlignment::Top) baseline = std::trunc(B + h - cap - pad);
     if (req.valign == VerticalAlignment::Bottom) baseline = B + pad;
@@ -369,7 +382,7 @@ void GridRenderer::DrawTextLine(fw::Graphics& g, const TextPaintRequest& req, do
             break;
         default: break;
     }
-    g.DrawString(*shortened, left, G - baseline);
+    g.DrawLine(*shortened, left, G - baseline);
 }
 
 void GridRenderer::DrawTextWrapped(fw::Graphics& g, const TextPaintRequest& req, std::int64_t x, std::int64_t y,

@@ -1172,9 +1172,13 @@ std::optional<QString> Graphics::Truncate(const QString& text, double width, Tru
 }
 
 std::optional<std::string> Graphics::TruncateText(std::string_view text, double width, TruncationPlace place) const {
-    const auto shortened = Truncate(OneLine(ToQString(text)), width, place);
+    const auto shortened = TruncateLine(ToQString(text), width, place);
     if (!shortened) return std::nullopt;
     return FromQString(*shortened);
+}
+
+std::optional<QString> Graphics::TruncateLine(const QString& text, double width, TruncationPlace place) const {
+    return Truncate(OneLine(text), width, place);
 }
 
 std::vector<TextLineInfo> Graphics::WrapText(std::string_view text, double width, WrapMode mode) const {
@@ -1207,9 +1211,11 @@ std::vector<TextLineInfo> Graphics::WrapText(std::string_view text, double width
     return lines;
 }
 
-QRectF Graphics::TextInkBounds(std::string_view text) const {
-    if (text.empty()) return QRectF();
-    const QString line = OneLine(ToQString(text));
+QRectF Graphics::TextInkBounds(std::string_view text) const { return LineInkBounds(ToQString(text)); }
+
+QRectF Graphics::LineInkBounds(const QString& text) const {
+    if (text.isEmpty()) return QRectF();
+    const QString line = OneLine(text);
     measuredCharacters_ += line.size();
     const QRectF r = Metrics().tightBoundingRect(line);
     return QRectF(r.x() / kTextScale, r.y() / kTextScale, r.width() / kTextScale, r.height() / kTextScale);
@@ -1228,8 +1234,18 @@ void Graphics::DrawString(std::string_view text, double x, double y, double wrap
     } else {
         laidOut = PrepareLines(ToQString(text));
     }
+    DrawLaidOut(laidOut, x, y, layoutWidth);
+}
+
+void Graphics::DrawLine(const QString& text, double x, double y) {
+    if (surface_->log) Record("DrawString", {x, y, 0.0, 0.0}, FromQString(text));
+    if (text.isEmpty() || !surface_->Draws()) return;
+    DrawLaidOut(PrepareLines(text), x, y, 0);
+}
+
+void Graphics::DrawLaidOut(const QString& laidOut, double x, double y, double wrapWidth) {
     const double ascent = TextAscent();
-    const auto layout = LayOut(laidOut, CurrentLayoutFont(), ascent, TextHeight(), layoutWidth,
+    const auto layout = LayOut(laidOut, CurrentLayoutFont(), ascent, TextHeight(), wrapWidth,
                                QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QColor color = foreColor_.ToQColor();
     Paint([&](QPainter& p) {

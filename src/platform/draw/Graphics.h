@@ -277,6 +277,13 @@ public:
     // The bounds of the ink of the text on one line, relative to its
     // baseline origin (y negative above the baseline).
     QRectF TextInkBounds(std::string_view text) const;
+    // The same shortening, ink bounds and drawing (at the baseline origin
+    // x, y, unwrapped) for a text already in UTF-16, line breaks made spaces
+    // as there: for a caller holding its line so, with no UTF-8 in between.
+    std::optional<QString> TruncateLine(const QString& text, double width,
+                                        TruncationPlace place = TruncationPlace::End) const;
+    QRectF LineInkBounds(const QString& text) const;
+    void DrawLine(const QString& text, double x, double y);
     // How many characters (UTF-16 code units) this graphics has laid out to
     // measure text, for any of the calls above, since it was made: the work
     // a measuring caller did, whatever the time it took.
@@ -328,6 +335,9 @@ private:
     const QFontMetricsF& Metrics() const;
     double LayoutWidth(const QString& text) const;
     std::optional<QString> Truncate(const QString& text, double width, TruncationPlace place) const;
+    // Draws `laidOut` (line breaks already line separators) wrapped to
+    // `wrapWidth` (0: unwrapped) at the baseline origin x, y.
+    void DrawLaidOut(const QString& laidOut, double x, double y, double wrapWidth);
 
     std::shared_ptr<detail::GraphicsSurface> surface_;
     int id_ = 0;

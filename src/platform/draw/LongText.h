@@ -27,6 +27,8 @@ using LineReading = std::function<std::string(std::string_view bytes)>;
 // kMostEndBytes.
 constexpr std::size_t kFirstEndBytes = 256;
 constexpr std::size_t kMostEndBytes = std::size_t{1} << 18;
+// Whether the text is read whole (it is no longer than twice kFirstEndBytes).
+constexpr bool ReadsWhole(std::string_view text) { return text.size() <= 2 * kFirstEndBytes; }
 
 // The line `g` shortens to `width` at `place`: the text read whole, or the
 // ends of it that can show, read and joined (see kFirstEndBytes). Cuts fall

@@ -119,8 +119,8 @@ void Picture::SetVerticalResolution(int dpi) {
     if (dpi >= 1) verticalResolution_ = dpi;
 }
 
-void Picture::Renew() {
-    store_->MutableImage().fill(Qt::transparent);
+void Picture::Renew(RenewedPixels pixels) {
+    if (pixels == RenewedPixels::Cleared) store_->MutableImage().fill(Qt::transparent);
     graphics_.reset();
     horizontalResolution_ = 72;
     verticalResolution_ = 72;

@@ -126,11 +126,14 @@ public:
     // The graphics that draws into this picture; every call returns the same
     // object, so its settings persist between calls.
     std::shared_ptr<fw::Graphics> Graphics();
-    // The picture as a new one of its size: every pixel transparent, 72 dpi,
-    // and Graphics() a new graphics with a new picture's settings; the
-    // pixels' memory is kept (a graphics handed out before still draws into
-    // them).
-    void Renew();
+    // What a renewal does with the pixels: makes every one transparent, or
+    // leaves them as they are, for a caller that paints every pixel over.
+    enum class RenewedPixels { Cleared, Left };
+    // The picture as a new one of its size: every pixel transparent (unless
+    // `pixels` leaves them), 72 dpi, and Graphics() a new graphics with a new
+    // picture's settings; the pixels' memory is kept (a graphics handed out
+    // before still draws into them).
+    void Renew(RenewedPixels pixels = RenewedPixels::Cleared);
 
     PictureRef CopyMask() const;
     PictureRef Mask() const { return CopyMask(); }

@@ -13,6 +13,7 @@
 #include "ViewTesting.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
@@ -167,6 +168,74 @@ TEST_F(RowSegmentCacheTest, ASegmentTheBoundDropsIsPaintedAgainAsNew) {
     EXPECT_NE(RendererState(*view).SpareSegment, held);
     EXPECT_NE(Get(2, 1), held);
     EXPECT_FALSE(held->ToQImage() == again->ToQImage());
+}
+
+// A reused picture keeps no pixel of its last row where the new row's cells
+// leave it uncovered: a transparent or half-transparent last column, a row
+// height ending inside the picture's last pixel row, cells that stop short
+// of the right edge (no filler); and a row its cells cover comes out the
+// same over the old pixels.
+TEST_F(RowSegmentCacheTest, AReusedPictureShowsNothingOfItsLastRow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> widths;
+        double height;              // the row's height in pixels
+        std::int64_t last;          // the last column the segment paints
+        fw::Color cellBackground;   // row 3, column 1's own background
+    };
+    const Case cases[] = {
+        {"covered", {"60", "60"}, 20, 2, fw::Color::NoColor()},
+        {"transparent cell", {"60", "60"}, 20, 2, fw::Color::RGB(0, 0, 0, 255)},
+        {"half-transparent cell", {"60", "60"}, 20, 2, fw::Color::RGB(0, 0, 200, 128)},
+        {"height ending inside a pixel", {"60", "60"}, 20.5, 2, fw::Color::NoColor()},
+        {"cells short of the right edge", {"60", "60"}, 20, 1, fw::Color::NoColor()},
+    };
+    for (const Case& c : cases) {
+        grid_fixture::Grid(*view, c.widths, 5);
+        CellAttributesOf(*view).setiCellBackgroundColor(3, OwnerColumn(1), c.cellBackground);
+        RendererOf(*view).DropRowCaches(ZarvoDataView::Internal::RowCaches::Segments |
+                                        ZarvoDataView::Internal::RowCaches::SegmentAges);
+        RendererState(*view).CacheRowCount = 1;  // two segments kept
+        auto get = [&](std::int64_t row) {
+            return RendererOf(*view).Render_AndCache_RowSeg(row, 0, 150, c.height, 0, c.last, false);
+        };
+        fw::Picture* first = get(0).get();
+        // Row 0's picture, painted over in a colour no row shows.
+        first->Graphics()->SetForeColor(fw::Color::RGB(0, 255, 0));
+        first->Graphics()->FillRect(0, 0, first->Width(), first->Height());
+        get(1);
+        get(2);
+        ASSERT_EQ(RendererState(*view).SpareSegment.get(), first) << c.name;
+        const fw::PictureRef again = get(3);
+        ASSERT_EQ(again.get(), first) << c.name;
+
+        ZarvoDataView::Internal::SegmentRequest request;
+        request.row = 3;
+        request.width = 150;
+        request.height = c.height;
+        request.last = c.last;
+        request.target = fw::Picture::Create(again->Width(), again->Height());
+        const fw::PictureRef own = RendererOf(*view).Render_RowSeg(request);
+        EXPECT_TRUE(again->ToQImage() == own->ToQImage()) << c.name;
+    }
+}
+
+TEST(RowSegmentPlanTest, CellsSpanAcrossWhenNoGapIsLeft) {
+    struct Case {
+        std::vector<Cell> cells;
+        std::int64_t width;
+        bool across;
+    };
+    const Case cases[] = {
+        {{{0, 0, 100}, {1, 100, 100}}, 200, true},
+        {{{0, -50, 100}, {1, 50, 100}, {4, 149, 51, true}}, 200, true},
+        {{{0, 0.5, 100}, {1, 100, 100}}, 200, true},  // painted from the floor of x
+        {{{0, 0, 100}, {1, 101, 100}}, 200, false},   // a gap of one pixel
+        {{{0, 1, 199}}, 200, false},                  // the left edge uncovered
+        {{{0, 0, 100}, {1, 100, 99}}, 200, false},    // short of the right edge
+        {{}, 200, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GridRenderPlan::CellsSpanAcross(c.cells, c.width), c.across) << c.width;
 }
 
 TEST_F(RowSegmentCacheTest, DragRequestsAreNotBounded) {
