@@ -31,6 +31,17 @@ struct PausedGrowth {
     QImage drawnEnd;
 };
 
+// Shows `w` and waits for its first paint; whether it came.
+inline bool ShowAndWaitForTheFirstPaint(fw::Window& w) {
+    QWidget* top = w.NativeWidget();
+    PaintCount shown;
+    top->installEventFilter(&shown);
+    w.Show();
+    const bool painted = WaitFor([&] { return shown.paints > 0; });
+    top->removeEventFilter(&shown);
+    return painted;
+}
+
 // Starts `w`'s growth (`start`, an animated resize to the height
 // `endHeight`), pauses it once the window is taller than it was, reads the
 // frame shown, and lets it end. `frames` counts its frames; the paints the

@@ -153,12 +153,7 @@ TEST_F(WindowTest, AGrowingAnimatedResizeRepaintsNoControlThatStaysAndSlidesWhat
         button->setLockBottom(true);
         button->setLockLeft(!c.lockRight);
         button->setLockRight(c.lockRight);
-        QWidget* top = w->NativeWidget();
-        testing_support::PaintCount shown;
-        top->installEventFilter(&shown);
-        w->Show();
-        ASSERT_TRUE(testing_support::WaitFor([&] { return shown.paints > 0; }));
-        top->removeEventFilter(&shown);
+        ASSERT_TRUE(testing_support::ShowAndWaitForTheFirstPaint(*w));
         testing_support::PaintCount stays;
         testing_support::PaintCount moves;
         box->NativeWidget()->installEventFilter(&stays);
@@ -210,12 +205,7 @@ TEST_F(WindowTest, AGrowthThatRevealsBoxesShowsTheEndsPictureWithTheBottomBandOv
     auto login = fw::Add<fw::TextField>(second, "Login", {20, 170, 150, 22});
     login->setText("a field below");
     second->setVisible(false);
-    QWidget* top = w->NativeWidget();
-    testing_support::PaintCount shown;
-    top->installEventFilter(&shown);
-    w->Show();
-    ASSERT_TRUE(testing_support::WaitFor([&] { return shown.paints > 0; }));
-    top->removeEventFilter(&shown);
+    ASSERT_TRUE(testing_support::ShowAndWaitForTheFirstPaint(*w));
     field->SetFocus();
     second->setVisible(true);
     testing_support::PaintCount boxes;
