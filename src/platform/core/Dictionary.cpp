@@ -726,6 +726,27 @@ void Dictionary::Reserve(std::size_t count) {
     if (count > kScanned && (!data.Indexed() || SlotCountFor(count) > data.SlotCount())) Reindex(data, true, count);
 }
 
+DictionaryRef Dictionary::FromDistinct(DistinctEntry* entries, std::size_t count) {
+    auto made = std::make_shared<Dictionary>();
+    if (count == 0) return made;
+    if (count >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
+    auto data = std::make_shared<Storage>();
+    data->items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        DistinctEntry& entry = entries[i];
+        data->items.push_back(
+            Item{Entry{std::move(entry.key), std::move(entry.value)}, static_cast<std::uint32_t>(entry.hash), true});
+    }
+    data->live = static_cast<std::uint32_t>(count);
+    if (count >= kPagedFrom) {
+        ToPages(*data);
+    } else if (count > kScanned) {
+        Reindex(*data, true);
+    }
+    made->data_ = std::move(data);
+    return made;
+}
+
 void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash) {
     if (data.Size() >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
     if (!data.Indexed()) {

@@ -245,6 +245,20 @@ public:
     bool RemoveIfPresent(const Variant& key);
     void RemoveAll() noexcept;
 
+    // An entry for FromDistinct: its key matches no other key of the
+    // entries it comes with, and `hash` is the key's VariantKeyHash.
+    struct DistinctEntry {
+        Variant key;
+        Variant value;
+        std::size_t hash = 0;
+    };
+    // A new dictionary of `count` entries taken from `entries` (left nil),
+    // in that order, with no room kept for more: for a reader that has
+    // checked that no two of the keys match (a file's dictionary of a few
+    // entries), which then makes it in one step instead of adding and
+    // looking up its entries one by one.
+    static DictionaryRef FromDistinct(DistinctEntry* entries, std::size_t count);
+
     // Gives back the room kept for entries still to come: for a dictionary
     // that is complete (one just read from a file). Keeps the entries, their
     // order and the version; like a change, it ends what Find handed out.
