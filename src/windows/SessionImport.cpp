@@ -42,7 +42,8 @@ void AddSessions(const std::vector<fw::DictionaryRef>& records) {
     Globals::ExpectAdoptedSessions(records.size());
     const fw::Variant groupsKey(Globals::Keys::Groups);
     for (const fw::DictionaryRef& record : records) {
-        if (const auto groups = record->Lookup(groupsKey).AsObject<fw::Dictionary>()) {
+        const fw::Variant* memberships = record->Find(groupsKey);
+        if (const auto groups = memberships != nullptr ? memberships->AsObject<fw::Dictionary>() : nullptr) {
             if (Globals::groups != nullptr) {
                 Globals::DropUnknownGroups(*groups, *Globals::groups);
             } else {
