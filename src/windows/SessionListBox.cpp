@@ -356,14 +356,16 @@ public:
         if (gone) std::erase_if(order_, [](const SessionEntry* entry) { return entry->gone; });
     }
     // The entries of `changes` (as Apply left them; the sessions gone left
-    // out) that belong in each of `folders`, by the folder's place: every
-    // one in a folder that lists every session, each in the folders of the
-    // groups its memberships name.
+    // out) that belong in each of `folders` whose members are kept, by the
+    // folder's place: every one in a folder that lists every session, each
+    // in the folders of the groups its memberships name. (A folder whose
+    // members are not kept finds them when it is first opened.)
     std::vector<std::vector<SessionEntry*>> ByFolder(const std::vector<Change>& changes) const {
         std::vector<std::vector<SessionEntry*>> out(folders.size());
         std::vector<std::size_t> everySession;
         std::unordered_map<fw::Variant, std::vector<std::size_t>, fw::VariantKeyHash, fw::VariantKeyEqual> ofGroup;
         for (std::size_t f = 0; f < folders.size(); ++f) {
+            if (members_.find(folders[f].key) == members_.end()) continue;
             if (folders[f].everySession) {
                 everySession.push_back(f);
             } else {
