@@ -335,7 +335,13 @@ public:
             entries_.reserve(entries_.size() + changes.size());  // grown once for many added
         }
         bool gone = false;
-        for (Change& change : changes) {
+        // (The records added are looked up a few changes ahead.)
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (i + kAhead < changes.size() && changes[i + kAhead].added) {
+                entries_.Prefetch(ObjectOf(changes[i + kAhead].now->record));
+            }
+            Change& change = changes[i];
             if (change.added) {
                 SessionEntry* entry = change.now.get();
                 entries_.try_emplace(ObjectOf(entry->record), std::move(change.now));

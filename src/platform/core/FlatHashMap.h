@@ -104,6 +104,12 @@ public:
         }
     }
     bool contains(const Key& key) const { return find(key) != nullptr; }
+    // Asks for the memory where `key` would be found or stored, for a
+    // caller that goes through many keys: done a few keys ahead, the cache
+    // misses of a large map overlap instead of following one another.
+    void Prefetch(const Key& key) const noexcept {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[HashOf(key) & mask_]);
+    }
 
     // Stores `value` under `key` when it is absent; the slot of `key`, and
     // whether it was stored.
