@@ -648,6 +648,17 @@ std::size_t Dictionary::IndexOf(const Variant& key) const noexcept {
 
 bool Dictionary::HasKey(const Variant& key) const noexcept { return IndexOf(key) != kNotFound; }
 
+void Dictionary::Prefetch(const Variant& key) const noexcept {
+    const Storage& data = *data_;
+    if (!data.Indexed()) return;
+    const std::size_t slot = HashOf(key) & (data.SlotCount() - 1);
+    if (data.pages) {
+        __builtin_prefetch(&data.pages->slotPages[slot / kPageSlots]->at[slot % kPageSlots]);
+    } else {
+        __builtin_prefetch(&data.slotTable[slot]);
+    }
+}
+
 const Variant* Dictionary::Find(const Variant& key) const {
     const std::size_t index = IndexOf(key);
     return index == kNotFound ? nullptr : &Handed(index);

@@ -224,6 +224,11 @@ public:
     // copy. The pointer stays valid as Find's does.
     const Variant* Peek(const Variant& key) const;
 
+    // Asks for the memory where `key` is looked up, for a caller that goes
+    // through many keys of a large dictionary: done a few keys ahead, the
+    // cache misses overlap instead of following one another. Changes nothing.
+    void Prefetch(const Variant& key) const noexcept;
+
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.
     void Set(const Variant& key, Variant value);

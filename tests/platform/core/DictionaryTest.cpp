@@ -53,6 +53,7 @@ TEST(Dictionary, MadeFromDistinctEntriesAtOnceAsAddingThemWouldMakeIt) {
         }
         const DictionaryRef made = Dictionary::FromDistinct(entries.data(), entries.size());
         ASSERT_EQ(made->Count(), count);
+        made->Prefetch(Variant("Key1"));  // asks for memory only
         EXPECT_EQ(KeyTexts(*made), KeyTexts(added));
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(made->Lookup(Variant("KEY" + std::to_string(count - i))), Variant(i)) << count;
