@@ -210,6 +210,7 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords
                                        std::vector<const fw::Dictionary*>& adopted) const {
     auto stored = std::make_shared<fw::Dictionary>();
     const auto count = static_cast<std::size_t>(table.Count());
+    stored->Reserve(count);  // one stored record per entry, as a rule
     known.reserve(count > adopted_.size() ? count - adopted_.size() : 0);
     adopted.clear();
     mirrors = true;

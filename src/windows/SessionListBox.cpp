@@ -214,6 +214,7 @@ public:
         if (Globals::sessions == nullptr) return;
         fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
         order_.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
+        entries_.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
         for (const auto& entry : *Globals::sessions) {
             auto made = Make(entry.key.ToString(), RecordOf(entry.value), nextPlace_++);
             SessionEntry* key = made.get();
