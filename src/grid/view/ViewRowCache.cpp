@@ -256,7 +256,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
             for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
                 if (*each) (*each)->erase(oldKey);
             cache.erase(oldKey);
-            RowSegCacheList.erase(RowSegCacheList.begin());
+            RowSegCacheList.pop_front();
         }
     }
     return picture;
