@@ -65,6 +65,7 @@
 #include "platform/widgets/Window.h"
 
 #include "BenchSupport.h"
+#include "grid/view/ViewAnimations.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ public:
         };
         for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
         for (const auto& p : HeadingStripOf(*this).HeldPictures()) add(p);
-        add(ViewState(*this).animations.ChildRowsImage);
+        add(AnimationsOf(*this).ChildRowsImage);
         add(ViewState(*this).editDrag.DraggingRowsImage);
         return bytes;
     }

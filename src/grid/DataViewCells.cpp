@@ -3,6 +3,7 @@
 #include "grid/DataView.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridCellAttributes.h"
 #include "platform/core/Variant.h"
 
@@ -128,7 +129,7 @@ std::int64_t DataView::CellVerticalAlignment(std::int64_t row, std::int64_t colu
 void DataView::setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiCellVerticalAlignment(row, column, value);
 }
-std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->iColumnSpan(row, column); }
+std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->geometry_->iColumnSpan(row, column); }
 void DataView::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiColumnSpan(row, column, value);
 }

@@ -20,6 +20,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+#include "grid/view/GridGeometry.h"
 
 using namespace grid_testing;
 
@@ -352,7 +353,7 @@ TEST(DataViewForwarding, Cells) {
              [](TestGrid& g) {
                  g.setColumnSpan(0, 0, 2);
                  g.setRowSpan(0, 1, 2);
-                 return S(ViewState(g).iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
+                 return S(GeometryOf(g).iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
                         S(g.RowSpan(0, 1));
              },
              "22 22"},
@@ -455,7 +456,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              [](TestGrid& g) {
                  g.LockColumns(1);
                  g.LockRows(2);
-                 return S(ViewState(g).iLockedColumnCount()) + S(ViewState(g).iLockedRowCount());
+                 return S(GeometryOf(g).iLockedColumnCount()) + S(GeometryOf(g).iLockedRowCount());
              },
              "12"},
             {"selection",
@@ -493,7 +494,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "11 12"},
             {"geometry",
              [](TestGrid& g) {
-                 return S(g.RectFromCell(1, 1) == ViewState(g).iRectFromCell(1, 1)) +
+                 return S(g.RectFromCell(1, 1) == GeometryOf(g).iRectFromCell(1, 1)) +
                         S(g.ViewRectFromCell(1, 1) == g.iViewRectFromCell(1, 1)) +
                         S(g.RowFromXY(10, 30, true) == g.iRowFromXY(10, 30, true)) +
                         S(g.ColumnFromXY(150, 30, true) == g.iColumnFromXY(150, 30, true));

@@ -2,6 +2,7 @@
 // backing scale of the grid's internal view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellEditing.h"
@@ -56,6 +57,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
+    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
 }
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -89,7 +91,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
     AlignmentHorizonal = 1;
-    d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
+    d_->geometry_->SetScrollerBounds(fw::Rect(0, 0, 100, 100));
     UseOverlayLayer = false;
     d_->setParentForDrag(-1);
 
@@ -173,9 +175,9 @@ void DataViewInternalsPrivate::ViewOpen() {
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
@@ -255,7 +257,7 @@ void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     pictures.PopupCalImage.reset();
     columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(q->BackingScaleChanged, scale);
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

@@ -14,7 +14,8 @@
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
-// editing, the column records, the renderer and the pointer gesture).
+// editing, the column records, the geometry with the scroller area and
+// the locked counts, the renderer and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -72,6 +73,7 @@ namespace ZarvoDataView::Internal {
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
+class GridGeometry;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
@@ -175,11 +177,11 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<GridSelection> selection_;
     // The cell attributes' getters and setters (GridCellAttributes.h).
     std::unique_ptr<GridCellAttributes> cellAttributes_;
+    // The cell rectangles, column widths, the scroller area, the content's
+    // height and the locked rows and columns (GridGeometry.h).
+    std::unique_ptr<GridGeometry> geometry_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
-    fw::Rect ScrollerBounds{0, 0, 100, 100};
-    std::int64_t mLockedRowCount = 0;
-    std::int64_t mLockedColumnCount = 0;
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
@@ -306,18 +308,10 @@ struct DataViewInternalsPrivate {
     std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
-    // ---- geometry: the scroller, cell rectangles, column widths, spans and overlaps (ViewGeometry.cpp) ----
-    // The area in which the content scrolls: right of the locked columns,
-    // below the heading.
-    fw::Rect Calculate_ScrollerBounds();
+    // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
 
-    void AdjustScrollingLayerSize();
-    // The cell's rectangle in content points (display column).
-    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
-                                    bool toRightEdge = false);
-    std::int64_t mColumnWidth(DisplayColumn column) const;
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
@@ -332,16 +326,10 @@ struct DataViewInternalsPrivate {
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
     fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
-    double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
     void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     std::string iDefaultMinColumnWidth();
-    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
-    // Locked rows and columns.
-    std::int64_t iLockedColumnCount() const;
-    std::int64_t iLockedRowCount() const;
 
     // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,

@@ -4,7 +4,7 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes and GridRows; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows and GridGeometry; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -28,6 +28,7 @@
 #include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometryHost.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
@@ -51,7 +52,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridRendererHost,
                                         GridPropertiesHost,
                                         LiveResizeHost,
-                                        GridRowsHost {
+                                        GridRowsHost,
+                                        GridGeometryHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -75,6 +77,16 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
+
+    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
+    GeometryViewport GeometryView() const override;
+    double GeometryScrollX() const override;
+    GeometryHeading GeometryHeadingBand() const override;
+    std::int64_t GeometryHScrollerSpace() const override;
+    std::int64_t GeometryDraggedRowsPixelHeight() const override;
+    bool GeometryRowIsGroup(std::int64_t row) const override;
+    std::int64_t GeometryContentHeight() const override;
+    void GeometrySetContentHeight(std::int64_t height) override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;

@@ -11,6 +11,7 @@
 
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include "grid/store/DataSource.h"
@@ -99,15 +100,15 @@ void DataViewInternals::setiGroupHideText(const std::string& text) {
 void DataViewInternals::setiHasHeading(bool on) {
     if (on == d_->properties_.Settings().miHasHeading) return;
     d_->properties_.Set(&ViewSettings::miHasHeading, on);
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->RenewScrollerBounds();
     d_->heading_->RenewCache();
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     d_->iRerender();
 }
 
 void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
     d_->properties_.Set(&ViewSettings::miHeaderOffset, offset);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     Invalidate();
 }
 
@@ -116,9 +117,9 @@ std::int64_t DataViewInternals::iHeadingHeight() const { return d_->properties_.
 void DataViewInternals::setiHeadingHeight(std::int64_t height) {
     if (height == d_->properties_.Settings().miHeadingHeight) return;
     d_->properties_.Set(&ViewSettings::miHeadingHeight, height);
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->RenewScrollerBounds();
     AdjustNSScrollers();
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     d_->iRerender();
     d_->heading_->RenewCache();
     fw::Canvas::Invalidate(true);

@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -131,7 +132,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -176,7 +177,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
         line = -2;
         setParentForDrag(-2);
         q->Render_DraggingRows(true);
-        AdjustScrollingLayerSize();
+        geometry_->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
         if (properties_.Settings().mEnableDrag && doBeginDragItem(true)) return;
@@ -271,7 +272,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     FindAllSpannedCells();
     ZarvoRaise(q->Change);
     q->InvalidateAllCells();
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

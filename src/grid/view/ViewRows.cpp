@@ -3,6 +3,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
         if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
 }

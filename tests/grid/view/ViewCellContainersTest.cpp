@@ -58,7 +58,7 @@ struct Fixture {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
-    DataSource& store() { return *ViewState(*v).iDataSource; }
+    DataSource& store() { return *ShownStoreOf(*v); }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
         ViewState(*v).Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);

@@ -32,6 +32,9 @@
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/GridGeometry.h"
 
 namespace {
 
@@ -115,7 +118,7 @@ protected:
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
         GridRowsOf(v).reset_rowtops(0);
-        ViewState(v).AdjustScrollingLayerSize();
+        GeometryOf(v).AdjustScrollingLayerSize();
     }
     static std::vector<std::string> Texts(GridView& v) {
         std::vector<std::string> texts;
@@ -231,7 +234,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         };
         a->DragAccepted = [&](const auto& item, auto* destination, std::int64_t action, bool& move) {
             EXPECT_EQ(destination, b.get());
-            EXPECT_EQ(item, ViewState(*a).gesture_.CurrentDragItem);
+            EXPECT_EQ(item, PointerGestureOf(*a).CurrentDragItem);
             accepted.push_back(std::to_string(action));
             removeOnEntry = move;
             return false;
@@ -376,7 +379,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     b->DropCells = [&](std::int64_t&, std::int64_t&, const auto&) { return ++others > 0; };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     ASSERT_TRUE(DragRowsOf(*a, {0}, DropAt(b->NativeWidget(), OverRow(0)), Qt::CopyAction));
-    ViewState(*a).gesture_.CurrentDragItem.reset();
+    PointerGestureOf(*a).CurrentDragItem.reset();
     SelectionOf(*a).SetCellMode(true);
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
@@ -407,7 +410,7 @@ protected:
     }
     // Drags the selected cell (row, column) of `from` to the cell under `at` in `to`.
     void DragCell(GridView& from, std::int64_t row, std::int64_t column, GridView& to, QPoint at) {
-        ViewState(from).gesture_.CurrentDragItem.reset();
+        PointerGestureOf(from).CurrentDragItem.reset();
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
@@ -541,7 +544,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     EXPECT_EQ(carried.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos);
 
-    ViewState(*a).gesture_.CurrentDragItem.reset();
+    PointerGestureOf(*a).CurrentDragItem.reset();
     SelectionOf(*a).SetCellMode(true);
     a->store().ClearSelections();
     a->store().setSelected(1, 0, true);
@@ -563,7 +566,7 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = nullptr;
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
-    ViewState(*a).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
+    PointerGestureOf(*a).CurrentDragItem = std::make_shared<fw::DragItem>();
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
 }
@@ -576,13 +579,13 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     RendererState(*a).DraggingRows = {0};
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
-    ASSERT_NE(ViewState(*a).gesture_.CurrentDragItem, nullptr);
-    const fw::Rect bounds = ViewState(*a).gesture_.CurrentDragItem->Bounds();
+    ASSERT_NE(PointerGestureOf(*a).CurrentDragItem, nullptr);
+    const fw::Rect bounds = PointerGestureOf(*a).CurrentDragItem->Bounds();
     EXPECT_EQ(bounds.Width, 400);
     EXPECT_EQ(bounds.Height, 60);
     EXPECT_EQ(bounds.Left, a->TrueWindow()->MouseX() - 200);
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
-    EXPECT_EQ(ViewState(*a).gesture_.CurrentDragItem->DragPicture().width(), 400);
+    EXPECT_EQ(PointerGestureOf(*a).CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
     EXPECT_TRUE(RendererState(*a).DraggingRows.empty());
     EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
@@ -608,12 +611,12 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
         {false, -1, false, 10, -5, true},  // not wanted
     };
     for (const Case& c : cases) {
-        ViewState(*a).gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
+        PointerGestureOf(*a).CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
         HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
-        ViewState(*a).gesture_.ShouldAutoscroll = c.autoscroll;
+        PointerGestureOf(*a).ShouldAutoscroll = c.autoscroll;
         EXPECT_EQ(ViewState(*a).ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
-    ViewState(*a).gesture_.CurrentDragItem = nullptr;
+    PointerGestureOf(*a).CurrentDragItem = nullptr;
     HeadingState(*a).ColumnDraggingIndex = -1;
     ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
     ViewState(*a).ViewEdgeScroll(10, -5);
@@ -631,16 +634,16 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     };
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
-        ViewState(*a).animations.manimationDuration = c.factor;
+        AnimationsOf(*a).manimationDuration = c.factor;
         ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
         RendererState(*a).DraggingRowsImageSpace = 40;
         ViewState(*a).editDrag.DropInsertionAfterRow = 1;
-        ViewState(*a).gesture_.DragRowAnimationStartTime = fw::Microseconds();
-        ViewState(*a).animations.DragRowAnimationTimer = true;
+        PointerGestureOf(*a).DragRowAnimationStartTime = fw::Microseconds();
+        AnimationsOf(*a).DragRowAnimationTimer = true;
         RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         ViewState(*a).HandleTimer_DragRowAnimation();
-        EXPECT_EQ(ViewState(*a).animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
+        EXPECT_EQ(AnimationsOf(*a).DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
             EXPECT_GT(RendererState(*a).DragRowAnimationPercent, 0.9);
             EXPECT_LT(RendererState(*a).DragRowAnimationPercent, 1);
@@ -650,10 +653,10 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     }
     // Without a gap the step ends the movement and leaves the timer alone.
     ViewState(*a).editDrag.DropInsertionAfterRow = -2;
-    ViewState(*a).animations.DragRowAnimationTimer = true;
+    AnimationsOf(*a).DragRowAnimationTimer = true;
     ViewState(*a).HandleTimer_DragRowAnimation();
     EXPECT_EQ(RendererState(*a).DragRowAnimationPercent, 1);
-    EXPECT_TRUE(ViewState(*a).animations.DragRowAnimationTimer);
+    EXPECT_TRUE(AnimationsOf(*a).DragRowAnimationTimer);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "grid/view/ColumnLayout.h"
 
 namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 
@@ -54,7 +55,7 @@ protected:
     void Settle() { clock.AdvanceMs(50); }
     void SetBackingScale(double scale) {
         view->mBackingScale = scale;
-        ViewState(*view).columnLayout_.CachedColumnWidths.clear();
+        ColumnLayoutOf(*view).CachedColumnWidths.clear();
         view->Calculate_ColumnWidths();
     }
     // The dragged rows' picture before its shadow.

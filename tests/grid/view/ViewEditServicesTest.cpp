@@ -14,6 +14,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
 #include "support/CellEdit.h"
+#include "grid/view/GridGeometry.h"
 
 using namespace view_testing;
 
@@ -74,7 +75,7 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
     Editing(*view).Edit(GridCell{1, 2});
     EXPECT_EQ(Editing(*view).EditedCell(), (OptionalCell{GridCell{1, 2}}));
-    const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(1, DisplayColumn(2));
+    const fw::Rect cell = GeometryOf(*view).Calculate_RectFromCell(1, DisplayColumn(2));
     EXPECT_EQ(editor->Left(), cell.Left - 3);
     EXPECT_EQ(editor->Top(), cell.Top - 3);
     EXPECT_EQ(editor->Width(), cell.Width + 6);

@@ -21,6 +21,11 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/GridGeometry.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -43,7 +48,7 @@ struct RowDrag {
 
     RowDrag() {
         fw::Keyboard::Reset();
-        ViewState(*v).sizing.mAllowsUnderflow = true;
+        SizingOf(*v).mAllowsUnderflow = true;
         PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
         ViewState(*v).mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
@@ -56,7 +61,7 @@ struct RowDrag {
     }
     void Settle() {
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
-        ViewState(*v).AdjustScrollingLayerSize();
+        GeometryOf(*v).AdjustScrollingLayerSize();
     }
     static std::int64_t Y(std::int64_t row) { return 30 + 20 * row; }
     void PressAt(std::int64_t x, std::int64_t y) {
@@ -169,7 +174,7 @@ TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     clock.AdvanceMs(800);
     EXPECT_FALSE(RendererState(*d.v).DragReordering);
     EXPECT_TRUE(RendererState(*d.v).DraggingRows.empty());
-    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*d.v).LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
 }
@@ -264,7 +269,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
-        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
+        EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
         EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
 }
@@ -277,7 +282,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     ASSERT_EQ(d.v->lZoom, 2);
     d.store.setSelected(1, true);
     const auto top = [&](std::int64_t row) {
-        return static_cast<double>(ViewState(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
+        return static_cast<double>(GeometryOf(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
     ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
     ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
@@ -295,13 +300,13 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.Click(0);
     d.PickUp(0);
     d.MoveTo(150, 1000);
-    EXPECT_TRUE(ViewState(*d.v).gesture_.DragIsOut);
+    EXPECT_TRUE(PointerGestureOf(*d.v).DragIsOut);
     EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
-        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
+        EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -1) << y;
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
@@ -320,15 +325,15 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         double offset;
         bool timer;
     };
-    ViewState(*d.v).animations.DragRowAnimationTimer = false;
+    AnimationsOf(*d.v).DragRowAnimationTimer = false;
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
         EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, s.row);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, s.offset);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationPercent, 0.0);
-        EXPECT_EQ(ViewState(*d.v).gesture_.DragRowAnimationStartTime, fw::Microseconds());
-        EXPECT_TRUE(ViewState(*d.v).animations.DragRowAnimationTimer);
+        EXPECT_EQ(PointerGestureOf(*d.v).DragRowAnimationStartTime, fw::Microseconds());
+        EXPECT_TRUE(AnimationsOf(*d.v).DragRowAnimationTimer);
     }
 }
 
@@ -416,7 +421,7 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.Settle();
     d.PickUp(0);
     ASSERT_TRUE(RendererState(*d.v).DragReordering);
-    EXPECT_TRUE(ViewState(*d.v).gesture_.ExpandGroupOnDrop);
+    EXPECT_TRUE(PointerGestureOf(*d.v).ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
     d.MoveTo(150, y);
@@ -447,7 +452,7 @@ TEST(ViewRowDrag, APressMoveReleaseReordersTheStore) {
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r1", "r4"}));
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.v->changes, changes + 1) << "Change at once";
-    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*d.v).LastClickedCell);
     d.ExpectIdle();
 }
 
@@ -476,7 +481,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
     const std::vector<Case> cases = {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
-        {"no pressed cell left", 0, [](RowDrag& d) { ViewState(*d.v).gesture_.LastClickedCell.reset(); }},
+        {"no pressed cell left", 0, [](RowDrag& d) { PointerGestureOf(*d.v).LastClickedCell.reset(); }},
         {"no drop place inside", 0, [](RowDrag& d) { ViewState(*d.v).editDrag.DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
@@ -515,13 +520,13 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     }
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
-    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*v).CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     for (int r = 0; r < 9; ++r) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
     }
     v->Settle();
-    ViewState(*v).AdjustScrollingLayerSize();
+    GeometryOf(*v).AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));

@@ -28,6 +28,8 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -220,7 +222,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
     EXPECT_EQ(GridRowsOf(*view).RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, kChildren * d);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, kChildren * d);
 }
 
 // ---- Sorting by the owner ---------------------------------------------------------------
@@ -258,14 +260,14 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     HeadingStripOf(*view).SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 1};
     Editing(*view).Edit(GridCell{0, 1});  // "4" is edited
     ASSERT_EQ(Editing(*view).EditedRowID(), store.Rows(0));
     view->setFocusedCell(GridCell{0, 1});
     GridRowsOf(*view).doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (GridCell{3, 1}));
     EXPECT_EQ(Editing(*view).EditedCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
@@ -275,9 +277,9 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
     EXPECT_EQ(Editing(*view).EditedRowID(), -1);
     GridRowsOf(*view).setiListCount(3);
-    ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{2, 1};
     GridRowsOf(*view).doSort();
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{2, 1}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (GridCell{2, 1}));
 }
 
 TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
@@ -470,13 +472,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
     Editing(*view).Edit(GridCell{0, 0});
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
     EXPECT_FALSE(Editing(*view).EditedCell());
-    EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*view).LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
 
@@ -597,42 +599,42 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
 
 TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     AddTexts({"folder", "a", "b"});
-    ViewState(*view).animations.mFolderAnimationDuration = 0.2;
+    AnimationsOf(*view).mFolderAnimationDuration = 0.2;
     auto start = [&] {
-        ViewState(*view).animations.FolderAnimationStartRow = 0;
-        ViewState(*view).animations.FolderAnimationEndRow = 2;
-        ViewState(*view).animations.FolderAnimationMax = 40;
-        ViewState(*view).animations.FolderAnimationStartTime = fw::Microseconds();
-        ViewState(*view).animations.FolderAnimationTimer = true;
+        AnimationsOf(*view).FolderAnimationStartRow = 0;
+        AnimationsOf(*view).FolderAnimationEndRow = 2;
+        AnimationsOf(*view).FolderAnimationMax = 40;
+        AnimationsOf(*view).FolderAnimationStartTime = fw::Microseconds();
+        AnimationsOf(*view).FolderAnimationTimer = true;
     };
     start();
     clock.AdvanceMs(50);
     GridRowsOf(*view).StepFolderAnimation();
     const double eased = ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(50000, 200000);
-    EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
+    EXPECT_DOUBLE_EQ(AnimationsOf(*view).FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
     GridRowsOf(*view).StepFolderAnimation();
-    EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartTime, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 0);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationpercent, 1);
+    EXPECT_FALSE(AnimationsOf(*view).FolderAnimationTimer);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationStartRow, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationEndRow, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationStartTime, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, 0);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationpercent, 1);
 }
 
 }  // namespace
 
 TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
     DataViewInternals source;
-    ViewState(source).iDataSource->AddColumn("A");
-    ViewState(source).iDataSource->AddColumn("B");
-    ViewState(source).iDataSource->iHierarchical = true;
-    ViewState(source).iDataSource->AddRow(std::string("folder"));
-    ViewState(source).iDataSource->setisFolder(0, true);
-    ViewState(source).iDataSource->AddRow(std::string("plain"));
+    ShownStoreOf(source)->AddColumn("A");
+    ShownStoreOf(source)->AddColumn("B");
+    ShownStoreOf(source)->iHierarchical = true;
+    ShownStoreOf(source)->AddRow(std::string("folder"));
+    ShownStoreOf(source)->setisFolder(0, true);
+    ShownStoreOf(source)->AddRow(std::string("plain"));
     const auto document = source.toXML({}, false, true, false);
 
     AddTexts({"first", "last"});

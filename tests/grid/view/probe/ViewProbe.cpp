@@ -4,6 +4,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
@@ -42,5 +43,12 @@ GridCellAttributes& ViewProbe::CellAttributes(const DataViewInternals& view) {
 CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
 
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
+
+GridGeometry& ViewProbe::Geometry(const DataViewInternals& view) { return *view.d_func()->geometry_; }
+ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_func()->columnLayout_; }
+CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
+ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
+ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
+std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
 
 }  // namespace ZarvoDataView::Internal

@@ -38,6 +38,7 @@
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
 #include "common/x11/PointerScript.h"
+#include "grid/view/GridGeometry.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
         GridRowsOf(*v).reset_rowtops(0);
-        ViewState(*v).AdjustScrollingLayerSize();
+        GeometryOf(*v).AdjustScrollingLayerSize();
     }
     ASSERT_TRUE(WaitFor([&] {
         QWidget* w = b->NativeWidget();
