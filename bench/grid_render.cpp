@@ -66,6 +66,7 @@
 
 #include "BenchSupport.h"
 #include "grid/view/ViewAnimations.h"
+#include "grid/view/EditDragState.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ public:
         for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
         for (const auto& p : HeadingStripOf(*this).HeldPictures()) add(p);
         add(AnimationsOf(*this).ChildRowsImage);
-        add(ViewState(*this).editDrag.DraggingRowsImage);
+        add(EditDragOf(*this).DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {

@@ -5,8 +5,8 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
@@ -71,7 +71,7 @@ std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::
 }
 void DataView::setHeaderType(std::int64_t column, std::int64_t type) { setiHeaderType(column, type); }
 void DataView::PressHeader(std::int64_t column) { iPressHeader(column); }
-void DataView::Sort() { d_->iSort(); }
+void DataView::Sort() { d_->rows_.SortNow(); }
 void DataView::LockColumns(std::int64_t count) { setiLockedColumnCount(count); }
 void DataView::LockRows(std::int64_t count) { setiLockedRowCount(count); }
 

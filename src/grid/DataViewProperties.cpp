@@ -4,8 +4,8 @@
 #include "grid/DataView.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 
 #include "grid/store/DataSource.h"

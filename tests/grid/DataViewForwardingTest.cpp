@@ -13,14 +13,13 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
-#include "grid/view/GridGeometry.h"
 
 using namespace grid_testing;
 
@@ -443,7 +442,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnSortDirection(1, 1);
                  twin->setiColumnSortDirection(1, 1);
                  g.Sort();
-                 ViewState(*twin).iSort();
+                 GridRowsOf(*twin).SortNow();
                  return r + " " + S(AllText(g) == AllText(*twin));
              },
              "0 1 true true"},

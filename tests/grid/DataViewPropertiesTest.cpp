@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
@@ -18,7 +19,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
-#include "grid/view/GridGeometry.h"
 
 using namespace grid_testing;
 

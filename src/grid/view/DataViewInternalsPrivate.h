@@ -116,9 +116,6 @@ struct DataViewInternalsPrivate {
     fw::SystemColors::Subscription themeSubscription_;
     // Whether the user is resizing the view now (LiveResize.h).
     LiveResize liveResize_;
-    // ---- cells and properties: state ----
-    // A picture to measure text with (made on first use).
-    fw::PictureRef measurePicture_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
     // The renderer (GridRenderer.h): row pictures and their caches, the
@@ -263,15 +260,8 @@ struct DataViewInternalsPrivate {
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
 
-    // ---- cell text sizes and values (ViewCells.cpp) ----
-    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
-                                          bool bold, bool italic, std::int64_t size);
+    // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
-    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
-    // The same at a display position (what the view's own code calls once a column is mapped).
-    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
     // ---- check boxes and their check-all state (ViewChecks.cpp) ----
     // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
@@ -303,9 +293,7 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
-    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
+    // ---- the drag's parent row (ViewEditServices.cpp) ----
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
     // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
@@ -380,11 +368,8 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- sorting on the owner's request (ViewProperties.cpp) ----
-    void SortRowsNow();
-
+    // ---- the store's automatic check boxes (ViewProperties.cpp) ----
     bool iAutomaticCheckBoxes() const;
-    void iSort();
     // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
@@ -418,9 +403,6 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- a cell's effective type and vertical alignment (ViewRows.cpp) ----
-    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
-    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     // ---- resizing, scrolling and zoom (ViewScrolling.cpp) ----
     void LayOutAfterSizeChange();
     void ViewResizing();

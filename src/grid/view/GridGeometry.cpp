@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "grid/store/DataSource.h"
+#include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/GridRows.h"
@@ -80,6 +81,13 @@ std::int64_t GridGeometry::iColumnSpan(std::int64_t row, OwnerColumn column) con
 }
 
 double GridGeometry::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
+
+DisplayColumn GridGeometry::find_nextVisibleColumn(DisplayColumn column) const {
+    const DataSource& store = Store();
+    for (std::int64_t c = column.value + 1; c < store.ColumnCount(); ++c)
+        if (!store.Columns()[static_cast<std::size_t>(c)]->Hidden) return DisplayColumn(c);
+    return column;
+}
 
 // ---------------------------------------------------------------- the scroller area and the content's height
 

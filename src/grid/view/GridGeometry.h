@@ -47,6 +47,8 @@ public:
     // How many columns the cell spans (the owner's column).
     std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
     double iDefaultRowHeight() const;
+    // The first later column that is not hidden; `column` itself when none.
+    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
 
     // ---- the scroller area and the content's height ----
     // The area in which the content scrolls, as last worked out (view points).

@@ -7,8 +7,8 @@
 
 #include "grid/view/CellRules.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"

@@ -4,8 +4,8 @@
 // view (the adapter's CellEditingHost, ViewHosts.h).
 
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include <cmath>
@@ -176,7 +176,7 @@ bool DataViewInternals::Hosts::EditRaiseCommand(EditCommand command) {
 void DataViewInternals::Hosts::EditRaiseChange() { view.d_->doRaiseChangeEvent(); }
 
 CellType DataViewInternals::Hosts::EditCellType(std::int64_t row, DisplayColumn column) const {
-    return view.d_->EffectiveCellType(row, column);
+    return view.d_->cellAttributes_->EffectiveCellType(row, column);
 }
 bool DataViewInternals::Hosts::EditCellWraps(std::int64_t row, DisplayColumn column) const {
     return view.get_cellWrap(row, column) > 0;

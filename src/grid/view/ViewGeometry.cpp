@@ -35,15 +35,6 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
-// The first later display position whose column is not hidden; `column`
-// itself when there is none.
-std::int64_t NextVisibleColumn(const DataSource& store, std::int64_t column) {
-    const std::int64_t count = store.ColumnCount();
-    for (std::int64_t p = column + 1; p < count; ++p)
-        if (!store.Column(p)->Hidden) return p;
-    return column;
-}
-
 // A number in the form of the pattern "###.00##########": at least two and
 // at most twelve decimals, '.' as the separator (what fw::Val reads back),
 // a leading 0 kept for values below 1 so the text still starts with a number.
@@ -230,7 +221,7 @@ void DataViewInternalsPrivate::Calculate_ColumnWidthsDrag(DisplayColumn column, 
         q->Invalidate();
     };
 
-    const std::int64_t d = NextVisibleColumn(store, c);
+    const std::int64_t d = geometry_->find_nextVisibleColumn(column).value;
     if (c == last || d == c) {
         // The last visible column: only its own width, in points.
         const std::int64_t minimum = Trunc(minOf(c));

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewHosts.h"

@@ -226,6 +226,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color AttributesRowBackground(std::int64_t row) override;
     std::string AttributesControlFont() const override;
     fw::Color AttributesControlTextColor() const override;
+    double AttributesControlTextSize() const override;
+    std::int64_t AttributesControlVerticalAlignment() const override;
     void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----

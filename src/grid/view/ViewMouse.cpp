@@ -411,7 +411,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             if (animations.ChildRowsImage) {
                 animations.FolderAnimationExpanding = false;
                 animations.FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
-                animations.FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
+                animations.FolderAnimationStartRow = rows_.find_nextVisibleRow(row, 1) - 1;
             }
         } else {
             rows_.doExpandRow(row);

@@ -8,8 +8,8 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 

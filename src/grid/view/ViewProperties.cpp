@@ -11,8 +11,8 @@
 
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -173,19 +173,6 @@ bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescen
 
 void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
 
-// Sorts the rows by the sort column in its direction through the store,
-// then lays the rows out again and repaints (the sort of iSort and
-// iPressHeader; the owner's comparison belongs to the rows area's
-// doSort, which takes this place once both are together).
-void DataViewInternalsPrivate::SortRowsNow() {
-    rows_.doSort();
-    rows_.RememberSort();
-    q->Invalidate();
-}
-
-// Sorts now by the sort column.
-void DataViewInternalsPrivate::iSort() { SortRowsNow(); }
-
 // A press on the column's heading from code: HeaderPressed first; a
 // sortable column becomes the sort column and the rows are sorted in
 // its direction.
@@ -194,7 +181,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (d_->columns_->ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->heading_->SetSortIndicator(m.value);
-    d_->SortRowsNow();
+    d_->rows_.SortNow();
     d_->heading_->RenewCache();
     Invalidate();
 }

@@ -3,8 +3,8 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 
 #include <algorithm>
 #include <limits>
@@ -228,19 +228,6 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 // ---- Sorting ------------------------------------------------------------------------------
 
 // ---- Effective cell attributes ----------------------------------------------------------
-
-// The cell's type: its own, else its column's; 0 for a negative row or
-// column.
-CellType DataViewInternalsPrivate::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return CellType::Default;
-    const DataSource& store = Store();
-    const std::int64_t type = store.CellType(row, column.value);
-    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
-}
-
-std::int64_t DataViewInternalsPrivate::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, properties_.Settings().mVerticalAlignment);
-}
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
     return CellWrapMode(Store(), row, column, iTextWrapMode());

@@ -6,14 +6,15 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
 #include "grid/view/ViewAnimations.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -63,7 +64,7 @@ HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStri
 bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
-bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
+bool PopulatingContainer(const DataViewInternals& v) { return EditDragOf(v).PopulatingContainer; }
 
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ColumnLayoutOf(v).CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ColumnLayoutOf(v).colx; }

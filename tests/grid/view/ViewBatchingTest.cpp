@@ -8,6 +8,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
@@ -15,7 +16,6 @@
 #include "platform/core/Scheduler.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
-#include "grid/view/GridGeometry.h"
 
 using namespace view_testing;
 

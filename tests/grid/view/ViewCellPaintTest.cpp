@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "OpenGridView.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
-#include "grid/view/GridGeometry.h"
 
 namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 using grid_view_testing::DataViewInternals;

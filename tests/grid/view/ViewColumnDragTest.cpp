@@ -12,6 +12,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -19,7 +20,6 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
 

@@ -13,6 +13,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
@@ -21,7 +22,6 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Keyboard.h"
 #include "platform/widgets/TextField.h"
-#include "grid/view/GridGeometry.h"
 
 using input_testing::DisplayColumn;
 using input_testing::GridCell;

@@ -18,6 +18,7 @@
 
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
@@ -38,8 +39,8 @@
 #include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
 #include "grid/view/ViewAnimations.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -378,7 +379,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     };
     for (const Case& c : cases) {
         RendererState(*view).DraggingRows = {3};
-        ViewState(*view).editDrag.DropInsertionAfterRow = c.drop;
+        EditDragOf(*view).DropInsertionAfterRow = c.drop;
         RendererState(*view).DraggingRowsImageSpace = 30;
         RendererState(*view).DragRowAnimationOffset = c.offset;
         RendererState(*view).DragRowAnimationPercent = c.percent;
@@ -474,14 +475,14 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
          },
          0},
         {"pop-up open", [](LayerView& v) { RendererState(v).inPopup = true; }, 0},
-        {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"rows dragged", [](LayerView& v) { EditDragOf(v).DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
         {"outlines off", [](LayerView& v) { PropertiesOf(v).Set(&ViewSettings::iDrawsCellRect, false); }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
         RendererState(*view).inPopup = false;
-        ViewState(*view).editDrag.DraggingRowsImage.reset();
+        EditDragOf(*view).DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
         PropertiesOf(*view).Set(&ViewSettings::iDrawsCellRect, true);
         view->iFocusCell(1, 0);
@@ -582,13 +583,13 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"dragged rows missing",
          [](LayerView& v) {
              RendererState(v).DragReordering = true;
-             ViewState(v).editDrag.DropInsertionAfterRow = 0;
+             EditDragOf(v).DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
              RendererState(v).DragReordering = true;
-             ViewState(v).editDrag.DropInsertionAfterRow = 0;
+             EditDragOf(v).DropInsertionAfterRow = 0;
              RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
@@ -598,9 +599,9 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         view->setiHeaderOffset(4);
         HeadingState(*view).ColumnResizingIndex = -1;
         RendererState(*view).DragReordering = false;
-        ViewState(*view).editDrag.DropInsertionAfterRow = -2;
+        EditDragOf(*view).DropInsertionAfterRow = -2;
         RendererState(*view).DraggingRows.clear();
-        ViewState(*view).editDrag.DraggingRowsImage.reset();
+        EditDragOf(*view).DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);

@@ -22,6 +22,7 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
@@ -34,7 +35,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewAnimations.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
+#include "grid/view/EditDragState.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ protected:
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
         RendererState(v).DraggingRows = rows;
-        ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
+        EditDragOf(v).DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
                                       .constData());
@@ -165,7 +166,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     std::vector<std::size_t> gaps;
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
-            lines.push_back(ViewState(*b).editDrag.DropInsertionAfterRow);
+            lines.push_back(EditDragOf(*b).DropInsertionAfterRow);
             gaps.push_back(RendererState(*b).DraggingRows.size());
         }
     }));
@@ -177,8 +178,8 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_EQ(RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
     EXPECT_TRUE(RendererState(*b).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*b).editDrag.DraggingRowsImage, nullptr);
-    EXPECT_EQ(ViewState(*b).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(EditDragOf(*b).DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*b).DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
 }
 
@@ -199,7 +200,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
     });
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
@@ -276,7 +277,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
         RendererState(*a).DraggingRows = {2};
-        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
             move = false;
@@ -383,7 +384,7 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     SelectionOf(*a).SetCellMode(true);
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
@@ -414,7 +415,7 @@ protected:
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
-        ViewState(from).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(from).DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
@@ -508,7 +509,7 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
         };
         b->store().ClearSelections();
         b->store().setSelected(1, 0, true);
-        ViewState(*b).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(*b).DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
@@ -538,7 +539,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     });
     a->store().setSelected(1, true);
     RendererState(*a).DraggingRows = {1};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
@@ -550,7 +551,7 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
@@ -564,10 +565,10 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = nullptr;
+    EditDragOf(*a).DraggingRowsImage = nullptr;
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
     PointerGestureOf(*a).CurrentDragItem = std::make_shared<fw::DragItem>();
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 10);
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
 }
 
@@ -577,7 +578,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     ASSERT_NE(PointerGestureOf(*a).CurrentDragItem, nullptr);
     const fw::Rect bounds = PointerGestureOf(*a).CurrentDragItem->Bounds();
@@ -588,7 +589,7 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     EXPECT_EQ(PointerGestureOf(*a).CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
     EXPECT_TRUE(RendererState(*a).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*a).DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
 
@@ -618,11 +619,11 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
     }
     PointerGestureOf(*a).CurrentDragItem = nullptr;
     HeadingState(*a).ColumnDraggingIndex = -1;
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 10);
     ViewState(*a).ViewEdgeScroll(10, -5);
-    EXPECT_NE(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_NE(EditDragOf(*a).DraggingRowsImage, nullptr);
     ViewState(*a).ViewEdgeScroll(400, 10);
-    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*a).DraggingRowsImage, nullptr);
 }
 
 TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
@@ -635,9 +636,9 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
         AnimationsOf(*a).manimationDuration = c.factor;
-        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
+        EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 40);
         RendererState(*a).DraggingRowsImageSpace = 40;
-        ViewState(*a).editDrag.DropInsertionAfterRow = 1;
+        EditDragOf(*a).DropInsertionAfterRow = 1;
         PointerGestureOf(*a).DragRowAnimationStartTime = fw::Microseconds();
         AnimationsOf(*a).DragRowAnimationTimer = true;
         RendererState(*a).DragRowAnimationPercent = 0;
@@ -652,7 +653,7 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
-    ViewState(*a).editDrag.DropInsertionAfterRow = -2;
+    EditDragOf(*a).DropInsertionAfterRow = -2;
     AnimationsOf(*a).DragRowAnimationTimer = true;
     ViewState(*a).HandleTimer_DragRowAnimation();
     EXPECT_EQ(RendererState(*a).DragRowAnimationPercent, 1);

@@ -16,6 +16,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -27,7 +28,6 @@
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 

@@ -15,6 +15,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
@@ -23,7 +24,6 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;

@@ -10,6 +10,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -19,8 +20,8 @@
 #include "platform/core/Scheduler.h"
 #include "grid/view/ViewAnimations.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -47,7 +48,7 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
     EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
-    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
     EXPECT_TRUE(AnimationsOf(*v).DragrowAnimationRendered);
     EXPECT_FALSE(PointerGestureOf(*v).MousingCell || SelectionOf(*v).PressedCheckBox() || SelectionOf(*v).PressedDisclosure() || PointerGestureOf(*v).CurrentDragItem);
     EXPECT_TRUE(RendererState(*v).DraggingRows.empty());

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -28,7 +29,7 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
-#include "grid/view/GridGeometry.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -376,7 +377,7 @@ TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_TRUE(RendererState(*view).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
 

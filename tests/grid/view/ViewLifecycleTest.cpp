@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -31,7 +32,6 @@
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 #include "support/TimerKRM.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnLayout.h"
 
 using grid_view_testing::DataSource;

@@ -13,6 +13,7 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -20,7 +21,6 @@
 #include "platform/widgets/Menu.h"
 #include "support/CellEdit.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 

@@ -13,6 +13,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
@@ -22,7 +23,6 @@
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnSizing.h"
 
 using ZarvoDataView::Internal::ViewSettings;

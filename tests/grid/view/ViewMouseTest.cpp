@@ -14,6 +14,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -23,7 +24,6 @@
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/ViewAnimations.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
 

@@ -11,7 +11,6 @@
 
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
@@ -89,7 +88,7 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
             const bool expanding = layout == Layout::ExpandingFolder;
             if (expanding) AnimationsOf(*view).ChildRowsImage.reset();
             AnimationsOf(*view).FolderAnimationExpanding = expanding;
-            AnimationsOf(*view).FolderAnimationStartRow = expanding ? 0 : ViewState(*view).find_nextVisibleRow(0, 1) - 1;
+            AnimationsOf(*view).FolderAnimationStartRow = expanding ? 0 : GridRowsOf(*view).find_nextVisibleRow(0, 1) - 1;
             AnimationsOf(*view).FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
             AnimationsOf(*view).FolderAnimationpercent = 0.5;
         }

@@ -35,8 +35,8 @@
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf,
-// ColumnLayout.h, CellCoverage.h, ColumnSizing.h and ViewAnimations.h for
-// their records, DataSource.h for ShownStoreOf), so that a change to one of those
+// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
+// EditDragState.h for their records, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -69,6 +69,7 @@ class ColumnLayout;
 class CellCoverage;
 struct ColumnSizing;
 struct ViewAnimations;
+struct EditDragState;
 class DataSource;
 
 class ViewProbe {
@@ -92,6 +93,7 @@ public:
     static ColumnSizing& Sizing(const DataViewInternals& view);
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
+    static EditDragState& EditDrag(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -124,6 +126,8 @@ inline ColumnLayout& ColumnLayoutOf(const DataViewInternals& view) { return View
 inline CellCoverage& CoverageOf(const DataViewInternals& view) { return ViewProbe::Coverage(view); }
 inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe::Sizing(view); }
 inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
+// The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
+inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
 inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
 

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewCellTesting.h"
@@ -18,7 +19,7 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
-#include "grid/view/GridGeometry.h"
+#include "grid/view/GridRows.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -337,7 +338,7 @@ TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
     EXPECT_EQ(f.Column1(), "b\nc\na");
     EXPECT_EQ(f.view->invalidates, 0);
     f.view->setiColumnSortDirection(1, 1);
-    ViewState(*f.view).iSort();
+    GridRowsOf(*f.view).SortNow();
     EXPECT_EQ(f.Column1(), "c\nb\na") << "direction 1 puts the largest key first";
 }
 

@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -23,9 +24,9 @@
 #include "platform/widgets/Keyboard.h"
 #include "grid/view/ViewAnimations.h"
 #include "grid/view/PointerGesture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -107,9 +108,9 @@ struct RowDrag {
     void ExpectIdle() const {
         EXPECT_FALSE(RendererState(*v).DragReordering);
         EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
-        EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
+        EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
         EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
-        EXPECT_FALSE(ViewState(*v).editDrag.DraggingRowsImage);
+        EXPECT_FALSE(EditDragOf(*v).DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
 };
@@ -154,12 +155,12 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 10);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 0) << "the line starts where the rows were";
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 0) << "the line starts where the rows were";
     EXPECT_EQ(HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r4", "r1", "r5", "r6", "r7"}));
     d.ExpectIdle();
@@ -268,7 +269,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
         EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
         EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
@@ -290,7 +291,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, line) << depth;
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, line) << depth;
     }
 }
 
@@ -301,13 +302,13 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.PickUp(0);
     d.MoveTo(150, 1000);
     EXPECT_TRUE(PointerGestureOf(*d.v).DragIsOut);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
         EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -1) << y;
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -1) << y;
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
@@ -329,7 +330,7 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, s.row);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, s.row);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, s.offset);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationPercent, 0.0);
         EXPECT_EQ(PointerGestureOf(*d.v).DragRowAnimationStartTime, fw::Microseconds());
@@ -360,7 +361,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         d.PickUp(0);
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
         EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
@@ -378,7 +379,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
     EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
@@ -482,7 +483,7 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
         {"no pressed cell left", 0, [](RowDrag& d) { PointerGestureOf(*d.v).LastClickedCell.reset(); }},
-        {"no drop place inside", 0, [](RowDrag& d) { ViewState(*d.v).editDrag.DropInsertionAfterRow = -2; }},
+        {"no drop place inside", 0, [](RowDrag& d) { EditDragOf(*d.v).DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,10 +537,10 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     const std::int64_t to = GridRowsOf(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
-    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);
+    EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
-    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
-    RendererState(*v).DraggingRowsImageSpace = ViewState(*v).editDrag.DraggingRowsImage->Height();
+    ASSERT_TRUE(EditDragOf(*v).DraggingRowsImage);
+    RendererState(*v).DraggingRowsImageSpace = EditDragOf(*v).DraggingRowsImage->Height();
     RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();

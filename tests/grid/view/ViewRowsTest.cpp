@@ -21,7 +21,6 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
@@ -30,6 +29,7 @@
 #include "platform/core/Variant.h"
 #include "grid/view/ViewAnimations.h"
 #include "grid/view/PointerGesture.h"
+#include "grid/view/GridCellAttributes.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -173,7 +173,7 @@ TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
         int callsAfterOwner = -1;
         view->ExpandRow = [&](std::int64_t) {
             for (const int k : {3, 1, 2}) view->iAddRow(std::to_string(base + k));
-            if (ownerSorts) ViewState(*view).SortRowsNow();
+            if (ownerSorts) GridRowsOf(*view).SortNow();
             callsAfterOwner = calls;
         };
         calls = 0;
@@ -337,7 +337,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         for (const std::string& t : texts) view->iAddRow(t);
     };
     added({"3", "1", "2"});
-    ViewState(*view).SortRowsNow();
+    GridRowsOf(*view).SortNow();
     ASSERT_TRUE(LayoutArmed());
     calls = 0;
     clock.AdvanceMs(5);  // the layout
@@ -348,17 +348,17 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     // column changed after it: the layout sorts.
     const std::vector<std::function<void()>> changes = {
         [&] {
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             added({"0"});
         },
         [&] {
             added({"9"});
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             view->setiCell(0, ZarvoDataView::Internal::OwnerColumn(0), false, fw::Variant("7"));
         },
         [&] {
             added({"5"});
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             HeadingStripOf(*view).SetSortIndicator(1);
         },
     };
@@ -519,21 +519,21 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
     PropertiesOf(*view).Set(&ViewSettings::mVerticalAlignment, 3);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(-1)), 0);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(-1)), 0);
 
     store.Column(0)->Type = 4;
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
     store.setCellType(0, 0, 2);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
 
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 3);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 3);
     store.Column(0)->VerticalAlignment = 1;
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 1);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 1);
     store.setCellVerticalAlignment(0, 0, 2);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 2);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 2);
 
     const std::int64_t control = view->iTextWrapMode();
     struct Case {

@@ -9,15 +9,16 @@
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"
-#include "grid/view/GridGeometry.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -67,10 +68,10 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
-    ViewState(*v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2);
+    EditDragOf(*v).DraggingRowsImage = fw::Picture::Create(2, 2);
     ViewState(*v).ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*v).DraggingRowsImage, nullptr);
     EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
     auto heading = HeadingState(*v).RenderedHeading;

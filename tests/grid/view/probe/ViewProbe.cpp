@@ -49,6 +49,7 @@ ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_f
 CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
 ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
+EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
 std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
 
 }  // namespace ZarvoDataView::Internal
