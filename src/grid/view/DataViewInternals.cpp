@@ -10,10 +10,12 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/RequiredStore.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -50,6 +52,8 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      hitHook_(std::make_unique<GridHitHook>(*hosts_)),
+      pdf_(std::make_unique<PdfExport>(*hosts_)),
       rows_(*hosts_, *hosts_, iDataSource, animations),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
@@ -82,7 +86,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
                                                      double d3) { return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
-    d_->InstallHitHook();
+    d_->hitHook_->Install();
     d_->ConnectKeyAndMenuEvents();
     d_->ConnectDragEvents();
 

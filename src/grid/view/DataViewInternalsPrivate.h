@@ -14,7 +14,8 @@
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
-// editing, the column records, the renderer and the pointer gesture).
+// editing, the column records, the renderer, the hit hook and the pointer
+// gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -40,8 +41,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QPointer>
-
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CheckCascade.h"
@@ -53,7 +52,6 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/LiveResize.h"
-#include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "grid/view/ViewAnimations.h"
@@ -64,18 +62,17 @@
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
-class QObject;
-class QWidget;
-
 namespace ZarvoDataView::Internal {
 
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
+class GridHitHook;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
 class InputController;
+class PdfExport;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -145,9 +142,9 @@ struct DataViewInternalsPrivate {
     static inline std::weak_ptr<fw::DragItem> inProgressDragItem;
     // mouse: rows may be picked up and dragged within the grid.
     bool mEnableDragReorder = false;
-    std::unique_ptr<QObject> hitHook_;
-    QPointer<QWidget> hitHookGrab_;
-    bool hitHookForwarding_ = false;
+    // The hit hook (GridHitHook.h): who receives a pointer event over the
+    // grid, the grid or a live container's control.
+    const std::unique_ptr<GridHitHook> hitHook_;
     bool iAllowColumnReorder = false;
     // The system drag this view started last, the IDs of the rows it carries
     // and whether a grid of this process answered for it or its rows left.
@@ -157,9 +154,8 @@ struct DataViewInternalsPrivate {
     bool DragOutRowsRemoved = false;
     // The gap of a "rows" drag that did not start here is shown.
     bool DropPlaceholderShown = false;
-    // printing and PDF export: the export's settings and its next start row.
-    PDF_Info_KRMRef mPDF_Info;
-    double mpdf_nextRow = 0;
+    // The PDF export's settings and its next page (PdfExport.h).
+    const std::unique_ptr<PdfExport> pdf_;
     // ---- the store and the collaborators ----
     DataSourceRef iDataSource;
     ColumnLayout columnLayout_;
@@ -346,12 +342,6 @@ struct DataViewInternalsPrivate {
     // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
-    // ---- the hit hook over cell containers' widgets (ViewHitHook.cpp) ----
-    void InstallHitHook();
-    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
-    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
-
-    bool HitHookFilter(QObject* watched, QEvent* event);
     // ---- keyboard events (ViewKeys.cpp) ----
     void ConnectKeyAndMenuEvents();
     // ---- the contextual menu (ViewMenus.cpp) ----
@@ -376,13 +366,6 @@ struct DataViewInternalsPrivate {
     void iRerender();
     void iRedraw();
     bool iUsesSystemHeaders() const;
-    // ---- printing and PDF export (ViewPdf.cpp) ----
-    void setPDF_Info(const PDF_Info_KRMRef& info);
-    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
-    void handle_pdfPrinterPaint(fw::Graphics& g);
-    // The last export's settings (a new default record when there are none).
-    PDF_Info_KRMRef PDF_Info();
-
     // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
     void setHeaderHoverColumn(std::int64_t column);
@@ -401,10 +384,6 @@ struct DataViewInternalsPrivate {
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
-    // One grid line or cell border in a line style given by the owner's number
-    // (GridRenderer::DrawGridLine describes the styles).
-    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                      int style, fw::Color color, std::int64_t width) const;
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                        std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
@@ -413,10 +392,6 @@ struct DataViewInternalsPrivate {
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                          bool wrapAll, bool dragLook = false);
-    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
-                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
-                             std::int64_t padding);
     void iClearBorders();
     // List colours from the system.
     bool iUsesSystemColors() const;

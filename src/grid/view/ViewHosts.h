@@ -4,7 +4,7 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes and GridRows; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridHitHook and PdfExport; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -14,7 +14,7 @@
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
-// cell attributes), ViewBatching.cpp (the rows).
+// cell attributes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export).
 //
 // Main thread only.
 
@@ -28,6 +28,7 @@
 #include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
@@ -35,6 +36,7 @@
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/RowLayout.h"
 
 namespace ZarvoDataView::Internal {
@@ -51,9 +53,22 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridRendererHost,
                                         GridPropertiesHost,
                                         LiveResizeHost,
-                                        GridRowsHost {
+                                        GridRowsHost,
+                                        GridHitHookHost,
+                                        PdfExportHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
+
+    // ---- GridHitHookHost (ViewHitHook.cpp) ----
+    QWidget* HitHookViewWidget() const override;
+    bool HitHookViewLive() const override;
+    bool HitHookGridTakesPress(std::int64_t x, std::int64_t y) override;
+    GridHitHookHost::ContainerRef HitHookPlaceContainer(std::int64_t x, std::int64_t y) override;
+    std::string HitHookErrorLocation() const override;
+
+    // ---- PdfExportHost (ViewPdf.cpp) ----
+    bool PdfHasHeading() const override;
+    double PdfPrintPage(fw::Graphics& g, const PrintRequest& request) override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

@@ -55,17 +55,21 @@ class GridProperties;
 class LiveResize;
 struct PointerGesture;
 class GridRenderer;
+class GridRendererFace;
 struct GridRendererState;
 class GridRows;
 class HeadingStrip;
 struct HeadingStripState;
 class GridSelection;
 class GridCellAttributes;
+class GridHitHook;
+class PdfExport;
 
 class ViewProbe {
 public:
     static DataViewInternalsPrivate& State(const DataViewInternals& view);
     static GridRenderer& Renderer(const DataViewInternals& view);
+    static GridRendererFace& RendererFace(const DataViewInternals& view);
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
@@ -77,6 +81,8 @@ public:
     static GridCellAttributes& CellAttributes(const DataViewInternals& view);
     static CellEditing& Editing(const DataViewInternals& view);
     static ColumnRecords& Columns(const DataViewInternals& view);
+    static GridHitHook& HitHook(const DataViewInternals& view);
+    static PdfExport& Pdf(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -84,6 +90,8 @@ inline DataViewInternalsPrivate& ViewState(const DataViewInternals& view) { retu
 // The view's renderer and the state it keeps to itself.
 inline GridRenderer& RendererOf(const DataViewInternals& view) { return ViewProbe::Renderer(view); }
 inline GridRendererState& RendererState(const DataViewInternals& view) { return ViewProbe::RendererFields(view); }
+// The view's renderer as the view's files hold it (GridRendererFace.h).
+inline GridRendererFace& RendererFaceOf(const DataViewInternals& view) { return ViewProbe::RendererFace(view); }
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
@@ -101,5 +109,9 @@ inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { ret
 // The view's cell editing and column records, by their faces.
 inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::Editing(view); }
 inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }
+// The view's hit hook, which routes the pointer events over it (GridHitHook.h).
+inline GridHitHook& HitHookOf(const DataViewInternals& view) { return ViewProbe::HitHook(view); }
+// The view's PDF export: its last settings and its next page (PdfExport.h).
+inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe::Pdf(view); }
 
 }  // namespace ZarvoDataView::Internal

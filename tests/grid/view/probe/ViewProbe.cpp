@@ -4,10 +4,13 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/PdfExport.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -17,6 +20,8 @@ DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { retu
 GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) {
     return static_cast<GridRenderer&>(*view.d_func()->renderer_);
 }
+
+GridRendererFace& ViewProbe::RendererFace(const DataViewInternals& view) { return *view.d_func()->renderer_; }
 
 GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return Renderer(view); }
 
@@ -42,5 +47,9 @@ GridCellAttributes& ViewProbe::CellAttributes(const DataViewInternals& view) {
 CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
 
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
+
+GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
+
+PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()->pdf_; }
 
 }  // namespace ZarvoDataView::Internal
