@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridChecks.h"
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
@@ -17,6 +18,7 @@
 #include "grid/view/InputController.h"
 #include "grid/view/PdfExport.h"
 #include "grid/view/RequiredStore.h"
+#include "grid/view/RowStripes.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 #include "support/TimerKRM.h"
@@ -57,6 +59,8 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       rows_(*hosts_, *hosts_, iDataSource, animations),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
+      checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
+      stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);

@@ -7,15 +7,15 @@
 // (called as d_->RowTop(row) by the view's files and the public control,
 // and as ViewState(view).RowTop(row) by the tests), the fields they work
 // on, the plain-struct records that group them (d_->sizing: ColumnSizing,
-// d_->animations: ViewAnimations, d_->editDrag: EditDragState, d_->cascade:
-// CheckCascade, d_->pictures: ControlPictures; a field is named through its
-// record, d_->sizing.mAllowsOverflow) and the collaborators that own the
+// d_->animations: ViewAnimations, d_->editDrag: EditDragState,
+// d_->pictures: ControlPictures; a field is named through its record,
+// d_->sizing.mAllowsOverflow) and the collaborators that own the
 // rest of its state (the properties with the settings record, the column
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
-// editing, the column records, the renderer, the hit hook and the pointer
-// gesture).
+// editing, the column records, the renderer, the hit hook, the PDF export,
+// the check boxes, the row stripes and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -43,7 +43,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/CheckCascade.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ControlPictures.h"
@@ -67,12 +66,14 @@ namespace ZarvoDataView::Internal {
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
+class GridChecks;
 class GridHitHook;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
 class InputController;
 class PdfExport;
+class RowStripes;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -98,8 +99,6 @@ struct DataViewInternalsPrivate {
     ViewAnimations animations;
     // The drag's parent row and drop point, container guards (EditDragState.h).
     EditDragState editDrag;
-    // A check-state change spreading through the check boxes (CheckCascade.h).
-    CheckCascade cascade;
     // The check box, pop-up and date pictures (ControlPictures.h).
     ControlPictures pictures;
 
@@ -171,6 +170,10 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<GridSelection> selection_;
     // The cell attributes' getters and setters (GridCellAttributes.h).
     std::unique_ptr<GridCellAttributes> cellAttributes_;
+    // The check boxes with their automatic states (GridChecks.h).
+    const std::unique_ptr<GridChecks> checks_;
+    // The row stripes (RowStripes.h).
+    const std::unique_ptr<RowStripes> stripes_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     fw::Rect ScrollerBounds{0, 0, 100, 100};
@@ -230,10 +233,6 @@ struct DataViewInternalsPrivate {
     void doRaiseThemechanged();
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-    // ---- row stripes (ViewAttributes.cpp) ----
-    // Row stripes: whether the row takes the first stripe colour, and the row's colour.
-    bool RowBGIsOdd(std::int64_t row);
-    fw::Color RowBGColor(std::int64_t row);
     // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -267,13 +266,6 @@ struct DataViewInternalsPrivate {
     // The same at a display position (what the view's own code calls once a column is mapped).
     std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
-    // ---- check boxes and their check-all state (ViewChecks.cpp) ----
-    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
-    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
-    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
-    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    void calculate_columnCheckAllState(DisplayColumn column);
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,

@@ -22,6 +22,7 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -232,11 +233,11 @@ fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayCol
     return view.d_->Calculate_RectFromCell(row, column, false, false);
 }
 
-fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->RowBGColor(row); }
+fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->stripes_->RowBGColor(row); }
 
 PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, OwnerColumn column) const {
     PrintedCellLook attributes;
-    attributes.background = view.d_->RowBGColor(row);
+    attributes.background = view.d_->stripes_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
         if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->columns_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();

@@ -64,6 +64,8 @@ class GridSelection;
 class GridCellAttributes;
 class GridHitHook;
 class PdfExport;
+class GridChecks;
+class RowStripes;
 
 class ViewProbe {
 public:
@@ -83,6 +85,8 @@ public:
     static ColumnRecords& Columns(const DataViewInternals& view);
     static GridHitHook& HitHook(const DataViewInternals& view);
     static PdfExport& Pdf(const DataViewInternals& view);
+    static GridChecks& Checks(const DataViewInternals& view);
+    static RowStripes& Stripes(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -113,5 +117,9 @@ inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe:
 inline GridHitHook& HitHookOf(const DataViewInternals& view) { return ViewProbe::HitHook(view); }
 // The view's PDF export: its last settings and its next page (PdfExport.h).
 inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe::Pdf(view); }
+// The view's check boxes with their automatic states (GridChecks.h).
+inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
+// The view's row stripes (RowStripes.h).
+inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -4,6 +4,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridChecks.h"
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRendererFace.h"
@@ -11,6 +12,7 @@
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfExport.h"
+#include "grid/view/RowStripes.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -51,5 +53,9 @@ ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.
 GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
 
 PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()->pdf_; }
+
+GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_func()->checks_; }
+
+RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
 
 }  // namespace ZarvoDataView::Internal
