@@ -58,6 +58,7 @@ class GridProperties;
 class LiveResize;
 struct PointerGesture;
 class GridRenderer;
+class GridRendererFace;
 struct GridRendererState;
 class GridRows;
 class HeadingStrip;
@@ -71,11 +72,16 @@ struct ColumnSizing;
 struct ViewAnimations;
 struct EditDragState;
 class DataSource;
+class GridHitHook;
+class PdfExport;
+class GridChecks;
+class RowStripes;
 
 class ViewProbe {
 public:
     static DataViewInternalsPrivate& State(const DataViewInternals& view);
     static GridRenderer& Renderer(const DataViewInternals& view);
+    static GridRendererFace& RendererFace(const DataViewInternals& view);
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
@@ -94,6 +100,10 @@ public:
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
+    static GridHitHook& HitHook(const DataViewInternals& view);
+    static PdfExport& Pdf(const DataViewInternals& view);
+    static GridChecks& Checks(const DataViewInternals& view);
+    static RowStripes& Stripes(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -101,6 +111,8 @@ inline DataViewInternalsPrivate& ViewState(const DataViewInternals& view) { retu
 // The view's renderer and the state it keeps to itself.
 inline GridRenderer& RendererOf(const DataViewInternals& view) { return ViewProbe::Renderer(view); }
 inline GridRendererState& RendererState(const DataViewInternals& view) { return ViewProbe::RendererFields(view); }
+// The view's renderer as the view's files hold it (GridRendererFace.h).
+inline GridRendererFace& RendererFaceOf(const DataViewInternals& view) { return ViewProbe::RendererFace(view); }
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
@@ -130,5 +142,13 @@ inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return View
 inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
 inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
+// The view's hit hook, which routes the pointer events over it (GridHitHook.h).
+inline GridHitHook& HitHookOf(const DataViewInternals& view) { return ViewProbe::HitHook(view); }
+// The view's PDF export: its last settings and its next page (PdfExport.h).
+inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe::Pdf(view); }
+// The view's check boxes with their automatic states (GridChecks.h).
+inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
+// The view's row stripes (RowStripes.h).
+inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
 
 }  // namespace ZarvoDataView::Internal
