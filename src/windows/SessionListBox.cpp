@@ -61,10 +61,7 @@ fw::DictionaryRef RecordOf(const fw::Variant& value) { return value.AsObject<fw:
 // Whether the session record lists the group key in its Groups dictionary.
 bool BelongsTo(const fw::DictionaryRef& record, const std::string& groupKey) {
     if (record == nullptr) return false;
-    // Read where it is kept: no copy of a loaded record's memberships is made to read them.
-    const fw::Variant* groups = record->Peek(Globals::Keys::Groups);
-    if (groups == nullptr) return false;
-    const auto* memberships = groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
+    const fw::Dictionary* memberships = Globals::ReadMemberships(record.get());
     return memberships != nullptr && memberships->HasKey(groupKey);
 }
 
@@ -370,17 +367,13 @@ public:
                 ofGroup[fw::Variant(folders[f].key)].push_back(f);
             }
         }
-        const fw::Variant groupsKey(Globals::Keys::Groups);
         fw::Steps::Count(changes.size());
         for (const Change& change : changes) {
             SessionEntry* entry = change.entry;
             if (entry == nullptr) continue;
             for (const std::size_t f : everySession) out[f].push_back(entry);
             if (ofGroup.empty() || entry->record == nullptr) continue;
-            // Read where they are kept: no copy of a loaded record's memberships is made to read them.
-            const fw::Variant* groups = entry->record->Peek(groupsKey);
-            const auto* memberships =
-                groups != nullptr && groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
+            const fw::Dictionary* memberships = Globals::ReadMemberships(entry->record.get());
             if (memberships == nullptr) continue;
             for (const auto& membership : *memberships) {
                 const auto found = ofGroup.find(membership.key);
