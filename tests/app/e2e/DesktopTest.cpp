@@ -837,6 +837,15 @@ protected:
         return TrayMenuLayout();
     }
 
+    // Presses each key in turn and reads what then has the keyboard, a line
+    // each (tests/app/e2e/atspi_focus.py; `shots`: with its place on the screen).
+    std::vector<std::string> FocusAfter(const QStringList& keys, bool shots = false) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
+        if (shots) arguments << "--shots";
+        arguments << "Marquell";
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    }
     // Whether the AT-SPI walks and listeners can run (python3-pyatspi).
     bool PyatspiInstalled() { return RunProgram(kPython, {"-c", "import pyatspi"}, desktop().Environment()).code == 0; }
     // Starts the application with Qt's accessibility bridge always on, over
@@ -1547,7 +1556,9 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheSc
                        {"Sessions", fw::Variant(Rec({}))}}));
     home().desktop.insert("QT_SCALE_FACTOR", "2");
     std::string window;
-    auto app = Start(window, false);
+    // With the accessibility bridge on, what has the keyboard is read.
+    const bool readable = PyatspiInstalled();
+    auto app = readable ? StartWithBridge(window, false, false) : Start(window, false);
     home().desktop.remove("QT_SCALE_FACTOR");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
@@ -1577,6 +1588,14 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheSc
     // label): the editor grows taller than the screen and scrolls.
     Keys(desktop(), {"Tab", "Tab", "Tab", "S"});
     inside("51-twice-the-scale-editor-ssh.png");
+    if (readable) {
+        // The pop-up kept the keyboard as the content started scrolling, so
+        // the next keys go on choosing the type (Telnet, SSH again).
+        const std::vector<std::string> focus = FocusAfter({"T", "S"});
+        EXPECT_EQ(focus, (std::vector<std::string>{"start combo box: Session Type:", "T combo box: Session Type:",
+                                                 "S combo box: Session Type:"}));
+        inside("52-twice-the-scale-editor-keyboard-kept.png");
+    }
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1839,13 +1858,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard";
 
-    const auto focusAfter = [&](const QStringList& keys, bool shots = false) {
-        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
-        if (shots) arguments << "--shots";
-        arguments << "Marquell";
-        arguments += keys;
-        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
-    };
+    const auto focusAfter = [&](const QStringList& keys, bool shots = false) { return FocusAfter(keys, shots); };
     const auto walk = [&] {
         return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
                           desktop().Environment(), {}, 60000)
@@ -2011,11 +2024,7 @@ TEST_F(DesktopTest, TheKeysOfTheListThePasswordWindowAndTheEditorActThroughRealI
         }
         return rows;
     };
-    const auto focusAfter = [&](const QStringList& keys) {
-        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py", "Marquell"};
-        arguments += keys;
-        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
-    };
+    const auto focusAfter = [&](const QStringList& keys) { return FocusAfter(keys); };
     const auto titled = [&](const std::string& title) { return WindowNamed(desktop(), title); };
     std::string pageRow;  // the row Page Down went to
     struct KeyStep {
