@@ -2824,7 +2824,8 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
 // with "+" (its rows handed to the list without their texts), then Down into
 // its first rows and Page Down twice past the rows shown, then Down into
 // rows never painted. Orca says each row the keyboard reaches, by its label,
-// as the key lands on it (Page Down's row too, as the list scrolls to it).
+// as the key lands on it (Page Down's row too, as the list scrolls to it);
+// then, in the editor after Clone and after New, each field's label and value.
 TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousandNeverShown) {
     if (!Installed("orca") || !PyatspiInstalled())
         GTEST_SKIP() << "orca or python3-pyatspi is not installed (scripts/deps.sh installs them): Orca is not tried";
@@ -2837,31 +2838,42 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     Orca orca(*this);
     ASSERT_TRUE(orca.On()) << "Orca did not start: " << orca.Ending();
     ASSERT_TRUE(Activate(desktop(), window));
-    // The utterances since `from` (a count of lines), one a line.
+    // The utterances since `from` (a count of lines), one a line, the echo
+    // of Shift left out.
     const auto since = [&](std::size_t from) {
-        const QStringList lines = QString::fromStdString(orca.Said()).split('\n', Qt::SkipEmptyParts);
+        QStringList lines = QString::fromStdString(orca.Said()).split('\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith("left shift"); });
         return lines.mid(static_cast<int>(std::min<qsizetype>(from, lines.size())));
     };
     const auto count = [&] { return static_cast<std::size_t>(since(0).size()); };
-    // Presses `key` and returns the number of the session Orca says next
-    // (-1: none said within 10 s). Orca writes its log in blocks: a Shift
-    // pressed now and then (which the list ignores) has it write on.
-    const QRegularExpression row("^Session (\\d{5})\\.$");
-    const auto rowSaidAfter = [&](const char* key) {
+    // Presses `key` and waits (10 s at most) until `heard` accepts what Orca
+    // said since (one utterance a line); whether it did. Orca writes its log
+    // in blocks: a Shift pressed now and then has it write on.
+    const auto heardAfter = [&](const char* key, const std::function<bool(const QString&)>& heard) {
         const std::size_t from = count();
         Keys(desktop(), {key});
-        int said = -1, polls = 0;
-        WaitFor(
+        int polls = 0;
+        return WaitFor(
             [&] {
-                for (const QString& line : since(from)) {
-                    const auto match = row.match(line);
-                    if (match.hasMatch() && said < 0) said = match.captured(1).toInt();
-                }
-                if (said < 0 && ++polls % 40 == 0) Keys(desktop(), {"shift"});
-                return said >= 0;
+                if (heard(since(from).join('\n') + '\n')) return true;
+                if (++polls % 60 == 0) Keys(desktop(), {"shift"});
+                return false;
             },
             10000);
+    };
+    // The number of the session Orca says after `key` (-1: none).
+    const QRegularExpression row("(?m)^Session (\\d{5})\\.$");
+    const auto rowSaidAfter = [&](const char* key) {
+        int said = -1;
+        heardAfter(key, [&](const QString& all) {
+            const auto match = row.match(all);
+            if (match.hasMatch()) said = match.captured(1).toInt();
+            return match.hasMatch();
+        });
         return said;
+    };
+    const auto saysAfter = [&](const char* key, const QString& text) {
+        return heardAfter(key, [&](const QString& all) { return all.contains(text); });
     };
     // The keyboard on "All Sessions" (where the list starts: Orca then says nothing).
     Keys(desktop(), {"Home"});
@@ -2880,6 +2892,18 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     EXPECT_EQ(rowSaidAfter("Down"), at + 1) << "Orca said:\n" << orca.Said();
     Drawn();
     Shot(x, "41-orca-rows-never-painted.png");
+    // The editor after Clone of that session, then after New: each field
+    // by its label, then its value.
+    char label[32];
+    std::snprintf(label, sizeof label, "Session %05d", at + 1);
+    EXPECT_TRUE(saysAfter("ctrl+d", QString("Shortcut name: text.\n%1 Copy.\n").arg(label)))
+        << "Orca said:\n" << orca.Said();
+    EXPECT_TRUE(saysAfter("Tab", QString("Groups: combo box.\nGroup %1.\n").arg((at + 1) % kGroups)))
+        << "Orca said:\n" << orca.Said();
+    Shot(x, "42-orca-clone-editor.png");
+    EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
+    EXPECT_TRUE(saysAfter("ctrl+n", "Shortcut name: text.\nUntitled.\n")) << "Orca said:\n" << orca.Said();
+    EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
     EXPECT_TRUE(app->Quit());
 }
 
