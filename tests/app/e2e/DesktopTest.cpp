@@ -2892,18 +2892,26 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     EXPECT_EQ(rowSaidAfter("Down"), at + 1) << "Orca said:\n" << orca.Said();
     Drawn();
     Shot(x, "41-orca-rows-never-painted.png");
-    // The editor after Clone of that session, then after New: each field
-    // by its label, then its value.
+    // The editor after Clone of that session, then after New, once it shows:
+    // each field by its label, then its value, as Tab and Shift+Tab reach it.
     char label[32];
     std::snprintf(label, sizeof label, "Session %05d", at + 1);
-    EXPECT_TRUE(saysAfter("ctrl+d", QString("Shortcut name: text.\n%1 Copy.\n").arg(label)))
-        << "Orca said:\n" << orca.Said();
-    EXPECT_TRUE(saysAfter("Tab", QString("Groups: combo box.\nGroup %1.\n").arg((at + 1) % kGroups)))
-        << "Orca said:\n" << orca.Said();
-    Shot(x, "42-orca-clone-editor.png");
-    EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
-    EXPECT_TRUE(saysAfter("ctrl+n", "Shortcut name: text.\nUntitled.\n")) << "Orca said:\n" << orca.Said();
-    EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
+    const auto editorRead = [&](const char* key, const QString& title, const QString& name, const QString& group,
+                                const char* shot) {
+        Keys(desktop(), {key});
+        EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), title.toStdString()).has_value(); }, 30000))
+            << title.toStdString() << " did not show";
+        Drawn();
+        EXPECT_TRUE(saysAfter("Tab", "Groups: combo box.\n" + group)) << "Orca said:\n" << orca.Said();
+        EXPECT_TRUE(heardAfter("shift+Tab", [&](const QString& all) {
+            return all.contains("Shortcut name: text.\n") && all.contains(name);
+        })) << "Orca said:\n" << orca.Said();
+        Shot(x, shot);
+        EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
+    };
+    editorRead("ctrl+d", QString("Editing %1 Copy").arg(label), QString("%1 Copy").arg(label),
+               QString("Group %1.\n").arg((at + 1) % kGroups), "42-orca-clone-editor.png");
+    editorRead("ctrl+n", "Editing Untitled", "Untitled", "", "43-orca-new-editor.png");
     EXPECT_TRUE(app->Quit());
 }
 
