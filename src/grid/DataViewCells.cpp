@@ -4,6 +4,8 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 #include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
@@ -64,11 +66,11 @@ fw::Color DataView::CellBorderColorTop(std::int64_t row, std::int64_t column) {
 void DataView::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color value) {
     d_->cellAttributes_->setiCellBorderColorTop(row, column, value);
 }
-bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->iCellCheck(row, column); }
-void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->setiCellCheck(row, column, value); }
+bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->checks_->iCellCheck(row, column); }
+void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->checks_->setiCellCheck(row, column, value); }
 bool DataView::CellCheckEnabled(std::int64_t row, std::int64_t column) { return iCellCheckEnabled(row, column); }
 void DataView::setCellCheckEnabled(std::int64_t row, std::int64_t column, bool value) {
-    d_->setiCellCheckEnabled(row, column, value);
+    d_->checks_->setiCellCheckEnabled(row, column, value);
 }
 DataView::ContainerRef DataView::CellContainer(std::int64_t row, std::int64_t column) {
     return d_->cellAttributes_->iCellContainer(row, column);
@@ -110,13 +112,13 @@ void DataView::setCellTextColor(std::int64_t row, std::int64_t column, fw::Color
 }
 std::int64_t DataView::CellTextSize(std::int64_t row, std::int64_t column) { return iCellTextSize(row, column); }
 void DataView::setCellTextSize(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellTextSize(row, column, value);
+    d_->cellAttributes_->setiCellTextSize(row, column, value);
 }
 std::int64_t DataView::CellTextWrapMode(std::int64_t row, std::int64_t column) {
     return iCellTextWrapMode(row, column);
 }
 void DataView::setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellTextWrapMode(row, column, value);
+    d_->cellAttributes_->setiCellTextWrapMode(row, column, value);
 }
 std::int64_t DataView::CellType(std::int64_t row, std::int64_t column) { return iCellType(row, column); }
 void DataView::setCellType(std::int64_t row, std::int64_t column, std::int64_t value) {
@@ -128,7 +130,7 @@ std::int64_t DataView::CellVerticalAlignment(std::int64_t row, std::int64_t colu
 void DataView::setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiCellVerticalAlignment(row, column, value);
 }
-std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->iColumnSpan(row, column); }
+std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->geometry_->iColumnSpan(row, column); }
 void DataView::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiColumnSpan(row, column, value);
 }
@@ -142,7 +144,7 @@ void DataView::setCell(std::int64_t row, std::int64_t column, const fw::Variant&
     setiCell(row, column, true, value);
 }
 fw::Variant DataView::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) {
-    return d_->iCellValue(row, column, defaultValue);
+    return d_->cellAttributes_->iCellValue(row, column, defaultValue);
 }
 std::int64_t DataView::CellState(std::int64_t row, std::int64_t column) { return iCellState(row, column); }
 void DataView::setCellState(std::int64_t row, std::int64_t column, std::int64_t state) {

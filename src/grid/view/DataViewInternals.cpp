@@ -2,6 +2,7 @@
 // backing scale of the grid's internal view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellEditing.h"
@@ -10,11 +11,15 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridChecks.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/RequiredStore.h"
+#include "grid/view/RowStripes.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 #include "support/TimerKRM.h"
@@ -50,12 +55,17 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      hitHook_(std::make_unique<GridHitHook>(*hosts_)),
+      pdf_(std::make_unique<PdfExport>(*hosts_)),
       rows_(*hosts_, *hosts_, iDataSource, animations),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
+      checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
+      stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
+    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
 }
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -82,14 +92,14 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
                                                      double d3) { return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
-    d_->InstallHitHook();
+    d_->hitHook_->Install();
     d_->ConnectKeyAndMenuEvents();
     d_->ConnectDragEvents();
 
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
     AlignmentHorizonal = 1;
-    d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
+    d_->geometry_->SetScrollerBounds(fw::Rect(0, 0, 100, 100));
     UseOverlayLayer = false;
     d_->setParentForDrag(-1);
 
@@ -173,9 +183,9 @@ void DataViewInternalsPrivate::ViewOpen() {
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
@@ -255,7 +265,7 @@ void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     pictures.PopupCalImage.reset();
     columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(q->BackingScaleChanged, scale);
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

@@ -7,14 +7,16 @@
 // (called as d_->RowTop(row) by the view's files and the public control,
 // and as ViewState(view).RowTop(row) by the tests), the fields they work
 // on, the plain-struct records that group them (d_->sizing: ColumnSizing,
-// d_->animations: ViewAnimations, d_->editDrag: EditDragState, d_->cascade:
-// CheckCascade, d_->pictures: ControlPictures; a field is named through its
-// record, d_->sizing.mAllowsOverflow) and the collaborators that own the
+// d_->animations: ViewAnimations, d_->editDrag: EditDragState,
+// d_->pictures: ControlPictures; a field is named through its record,
+// d_->sizing.mAllowsOverflow) and the collaborators that own the
 // rest of its state (the properties with the settings record, the column
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
-// editing, the column records, the renderer and the pointer gesture).
+// editing, the column records, the geometry with the scroller area and
+// the locked counts, the renderer, the hit hook, the PDF export, the check
+// boxes, the row stripes and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -40,11 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QPointer>
-
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/CheckCascade.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ControlPictures.h"
@@ -53,7 +52,6 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/LiveResize.h"
-#include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "grid/view/ViewAnimations.h"
@@ -64,18 +62,20 @@
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
-class QObject;
-class QWidget;
-
 namespace ZarvoDataView::Internal {
 
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
+class GridGeometry;
+class GridChecks;
+class GridHitHook;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
 class InputController;
+class PdfExport;
+class RowStripes;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -101,8 +101,6 @@ struct DataViewInternalsPrivate {
     ViewAnimations animations;
     // The drag's parent row and drop point, container guards (EditDragState.h).
     EditDragState editDrag;
-    // A check-state change spreading through the check boxes (CheckCascade.h).
-    CheckCascade cascade;
     // The check box, pop-up and date pictures (ControlPictures.h).
     ControlPictures pictures;
 
@@ -114,9 +112,6 @@ struct DataViewInternalsPrivate {
     fw::SystemColors::Subscription themeSubscription_;
     // Whether the user is resizing the view now (LiveResize.h).
     LiveResize liveResize_;
-    // ---- cells and properties: state ----
-    // A picture to measure text with (made on first use).
-    fw::PictureRef measurePicture_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
     // The renderer (GridRenderer.h): row pictures and their caches, the
@@ -145,9 +140,9 @@ struct DataViewInternalsPrivate {
     static inline std::weak_ptr<fw::DragItem> inProgressDragItem;
     // mouse: rows may be picked up and dragged within the grid.
     bool mEnableDragReorder = false;
-    std::unique_ptr<QObject> hitHook_;
-    QPointer<QWidget> hitHookGrab_;
-    bool hitHookForwarding_ = false;
+    // The hit hook (GridHitHook.h): who receives a pointer event over the
+    // grid, the grid or a live container's control.
+    const std::unique_ptr<GridHitHook> hitHook_;
     bool iAllowColumnReorder = false;
     // The system drag this view started last, the IDs of the rows it carries
     // and whether a grid of this process answered for it or its rows left.
@@ -157,9 +152,8 @@ struct DataViewInternalsPrivate {
     bool DragOutRowsRemoved = false;
     // The gap of a "rows" drag that did not start here is shown.
     bool DropPlaceholderShown = false;
-    // printing and PDF export: the export's settings and its next start row.
-    PDF_Info_KRMRef mPDF_Info;
-    double mpdf_nextRow = 0;
+    // The PDF export's settings and its next page (PdfExport.h).
+    const std::unique_ptr<PdfExport> pdf_;
     // ---- the store and the collaborators ----
     DataSourceRef iDataSource;
     ColumnLayout columnLayout_;
@@ -175,11 +169,15 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<GridSelection> selection_;
     // The cell attributes' getters and setters (GridCellAttributes.h).
     std::unique_ptr<GridCellAttributes> cellAttributes_;
+    // The cell rectangles, column widths, the scroller area, the content's
+    // height and the locked rows and columns (GridGeometry.h).
+    std::unique_ptr<GridGeometry> geometry_;
+    // The check boxes with their automatic states (GridChecks.h).
+    const std::unique_ptr<GridChecks> checks_;
+    // The row stripes (RowStripes.h).
+    const std::unique_ptr<RowStripes> stripes_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
-    fw::Rect ScrollerBounds{0, 0, 100, 100};
-    std::int64_t mLockedRowCount = 0;
-    std::int64_t mLockedColumnCount = 0;
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
@@ -234,10 +232,6 @@ struct DataViewInternalsPrivate {
     void doRaiseThemechanged();
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-    // ---- row stripes (ViewAttributes.cpp) ----
-    // Row stripes: whether the row takes the first stripe colour, and the row's colour.
-    bool RowBGIsOdd(std::int64_t row);
-    fw::Color RowBGColor(std::int64_t row);
     // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -261,23 +255,9 @@ struct DataViewInternalsPrivate {
                               std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
                               std::int64_t top, fw::Color backColour, bool printing, double scale);
 
-    // ---- cell text sizes and values (ViewCells.cpp) ----
-    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
-                                          bool bold, bool italic, std::int64_t size);
+    // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
-    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
-    // The same at a display position (what the view's own code calls once a column is mapped).
-    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
-    // ---- check boxes and their check-all state (ViewChecks.cpp) ----
-    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
-    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
-    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
-    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    void calculate_columnCheckAllState(DisplayColumn column);
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
@@ -301,23 +281,13 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
-    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
+    // ---- the drag's parent row (ViewEditServices.cpp) ----
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
-    // ---- geometry: the scroller, cell rectangles, column widths, spans and overlaps (ViewGeometry.cpp) ----
-    // The area in which the content scrolls: right of the locked columns,
-    // below the heading.
-    fw::Rect Calculate_ScrollerBounds();
+    // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
 
-    void AdjustScrollingLayerSize();
-    // The cell's rectangle in content points (display column).
-    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
-                                    bool toRightEdge = false);
-    std::int64_t mColumnWidth(DisplayColumn column) const;
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
@@ -332,26 +302,14 @@ struct DataViewInternalsPrivate {
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
     fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
-    double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
     void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     std::string iDefaultMinColumnWidth();
-    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
-    // Locked rows and columns.
-    std::int64_t iLockedColumnCount() const;
-    std::int64_t iLockedRowCount() const;
 
     // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
-    // ---- the hit hook over cell containers' widgets (ViewHitHook.cpp) ----
-    void InstallHitHook();
-    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
-    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
-
-    bool HitHookFilter(QObject* watched, QEvent* event);
     // ---- keyboard events (ViewKeys.cpp) ----
     void ConnectKeyAndMenuEvents();
     // ---- the contextual menu (ViewMenus.cpp) ----
@@ -376,13 +334,6 @@ struct DataViewInternalsPrivate {
     void iRerender();
     void iRedraw();
     bool iUsesSystemHeaders() const;
-    // ---- printing and PDF export (ViewPdf.cpp) ----
-    void setPDF_Info(const PDF_Info_KRMRef& info);
-    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
-    void handle_pdfPrinterPaint(fw::Graphics& g);
-    // The last export's settings (a new default record when there are none).
-    PDF_Info_KRMRef PDF_Info();
-
     // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
     void setHeaderHoverColumn(std::int64_t column);
@@ -392,19 +343,12 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- sorting on the owner's request (ViewProperties.cpp) ----
-    void SortRowsNow();
-
+    // ---- the store's automatic check boxes (ViewProperties.cpp) ----
     bool iAutomaticCheckBoxes() const;
-    void iSort();
     // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
-    // One grid line or cell border in a line style given by the owner's number
-    // (GridRenderer::DrawGridLine describes the styles).
-    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                      int style, fw::Color color, std::int64_t width) const;
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                        std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
@@ -413,10 +357,6 @@ struct DataViewInternalsPrivate {
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                          bool wrapAll, bool dragLook = false);
-    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
-                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
-                             std::int64_t padding);
     void iClearBorders();
     // List colours from the system.
     bool iUsesSystemColors() const;
@@ -430,9 +370,6 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- a cell's effective type and vertical alignment (ViewRows.cpp) ----
-    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
-    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     // ---- resizing, scrolling and zoom (ViewScrolling.cpp) ----
     void LayOutAfterSizeChange();
     void ViewResizing();

@@ -7,6 +7,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -112,7 +114,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     else
         store.pickUpSelectedRows();
     if (const std::int64_t parent = store.RowParent(clicked); parent > -1)
-        Calculate_CheckState(parent, DisplayColumn(0));
+        checks_->Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
         coverage_.gridLineRects.clear();
         rows_.reset_rowtops(0);
@@ -131,7 +133,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -176,7 +178,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
         line = -2;
         setParentForDrag(-2);
         q->Render_DraggingRows(true);
-        AdjustScrollingLayerSize();
+        geometry_->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
         if (properties_.Settings().mEnableDrag && doBeginDragItem(true)) return;
@@ -253,7 +255,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
         if (row >= 0) {
             const std::int64_t parent = store.RowParent(row);
             if (q->iColumnType(q->mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
-                Calculate_CheckState(parent, DisplayColumn(0));
+                checks_->Calculate_CheckState(parent, DisplayColumn(0));
             if (q->iRowIsGroup(row)) q->setiRowExpanded(row, gesture_.ExpandGroupOnDrop);
         }
     }
@@ -271,7 +273,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     FindAllSpannedCells();
     ZarvoRaise(q->Change);
     q->InvalidateAllCells();
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

@@ -4,6 +4,8 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 
 #include <algorithm>
 #include <limits>
@@ -158,9 +160,9 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
             if (!IsCellType(store.Column(k)->Type, CellType::CheckBox)) continue;
             if (parent > -1)
-                d_->Calculate_CheckState(parent, DisplayColumn(k));
+                d_->checks_->Calculate_CheckState(parent, DisplayColumn(k));
             else
-                d_->calculate_columnCheckAllState(DisplayColumn(k));
+                d_->checks_->calculate_columnCheckAllState(DisplayColumn(k));
         }
     }
     d_->coverage_.gridLineRects.clear();
@@ -179,9 +181,9 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
-        if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
+        if (store.Column(i)->HasCheckAllCheckBox) d_->checks_->calculate_columnCheckAllState(DisplayColumn(i));
 }
 
 // Collapses a folder (no animation; the disclosure click animates).
@@ -227,19 +229,6 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 // ---- Sorting ------------------------------------------------------------------------------
 
 // ---- Effective cell attributes ----------------------------------------------------------
-
-// The cell's type: its own, else its column's; 0 for a negative row or
-// column.
-CellType DataViewInternalsPrivate::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return CellType::Default;
-    const DataSource& store = Store();
-    const std::int64_t type = store.CellType(row, column.value);
-    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
-}
-
-std::int64_t DataViewInternalsPrivate::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, properties_.Settings().mVerticalAlignment);
-}
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
     return CellWrapMode(Store(), row, column, iTextWrapMode());

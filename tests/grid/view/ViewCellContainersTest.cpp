@@ -15,6 +15,7 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Canvas.h"
+#include "grid/view/EditDragState.h"
 
 using grid_view_testing::DataSource;
 using grid_view_testing::Grid;
@@ -58,7 +59,7 @@ struct Fixture {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
-    DataSource& store() { return *ViewState(*v).iDataSource; }
+    DataSource& store() { return *ShownStoreOf(*v); }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
         ViewState(*v).Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
@@ -159,7 +160,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     bool empty = false;
     clone->SelectedStateChanged = [&](bool on) { selections.push_back(on); };
     clone->PopulateValues = [&] {
-        EXPECT_TRUE(ViewState(*f.v).editDrag.PopulatingContainer);
+        EXPECT_TRUE(EditDragOf(*f.v).PopulatingContainer);
         printingWhilePopulating.push_back(clone->Printing);
         return empty;
     };
@@ -175,7 +176,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     fw::RecordingGraphics g(400, 80);
     f.Paint(g, 1, 1);
     EXPECT_TRUE(g.Lines("PaintNative").empty());
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
@@ -199,7 +200,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = [](const ContainerRef&) { throw std::runtime_error("owner failed"); };
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
     ASSERT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
     const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
     EXPECT_FALSE(clone->Visible());
@@ -207,7 +208,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = nullptr;
     clone->PopulateValues = [] () -> bool { throw std::runtime_error("container failed"); };
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
     EXPECT_FALSE(clone->Visible());
 }
 

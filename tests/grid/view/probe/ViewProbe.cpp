@@ -4,10 +4,16 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/PdfExport.h"
+#include "grid/view/RowStripes.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -17,6 +23,8 @@ DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { retu
 GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) {
     return static_cast<GridRenderer&>(*view.d_func()->renderer_);
 }
+
+GridRendererFace& ViewProbe::RendererFace(const DataViewInternals& view) { return *view.d_func()->renderer_; }
 
 GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return Renderer(view); }
 
@@ -42,5 +50,20 @@ GridCellAttributes& ViewProbe::CellAttributes(const DataViewInternals& view) {
 CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_func()->editing_; }
 
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
+
+GridGeometry& ViewProbe::Geometry(const DataViewInternals& view) { return *view.d_func()->geometry_; }
+ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_func()->columnLayout_; }
+CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
+ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
+ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
+EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
+GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
+
+PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()->pdf_; }
+
+GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_func()->checks_; }
+
+RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
 
 }  // namespace ZarvoDataView::Internal
