@@ -55,6 +55,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -895,9 +897,15 @@ protected:
 
     // Orca itself, speaking to speech-dispatcher's dummy module (nothing is
     // heard), its debug log the record of what it said; ended with this.
+    // Orca runs once for a user and ends any other of the user's, so the
+    // tests run it one at a time: each holds a lock on a file shared by the
+    // machine's runs while its Orca runs (waiting three minutes at most).
     class Orca {
     public:
         explicit Orca(DesktopTest& test) : log_(test.home().Root() / "orca-debug.log") {
+            lock_ = ::open("/tmp/marquell-desktop-test-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            EXPECT_TRUE(lock_ >= 0 && WaitFor([&] { return ::flock(lock_, LOCK_EX | LOCK_NB) == 0; }, 180000))
+                << "another run's Orca did not end within three minutes";
             const fs::path speech = test.home().Root() / "config" / "speech-dispatcher";
             fs::create_directories(speech);
             std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
@@ -908,6 +916,12 @@ protected:
         // Whether Orca said it is on within a minute and a half.
         bool On() { return WaitFor([&] { return Shows(Said(), "Screen reader on.\n"); }, 90000); }
         std::string Ending() { return run_->Ending(); }
+        ~Orca() {
+            run_.reset();
+            if (lock_ >= 0) ::close(lock_);  // (the lock goes with it)
+        }
+        Orca(const Orca&) = delete;
+        Orca& operator=(const Orca&) = delete;
         // Orca ended: its whole log is written (it is written in blocks
         // while it runs).
         void End() { run_.reset(); }
@@ -931,6 +945,7 @@ protected:
 
     private:
         fs::path log_;
+        int lock_ = -1;
         std::unique_ptr<Background> run_;
     };
     static constexpr const char* kPython = "/usr/bin/python3";
