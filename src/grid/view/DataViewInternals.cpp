@@ -14,6 +14,7 @@
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/PdfExport.h"
@@ -52,6 +53,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       hosts_(std::make_unique<Hosts>(view)),
       properties_(*hosts_),
       liveResize_(*hosts_),
+      theme_(std::make_unique<GridTheme>(*hosts_, properties_, pictures)),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       hitHook_(std::make_unique<GridHitHook>(*hosts_)),
@@ -146,7 +148,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->AcceptRawDataDrop("cels");
 
     q->ClipScrollingLayerDrawing = false;
-    UpdateSystemColors();
+    theme_->UpdateSystemColors();
     q->AlignmentHorizonal = 1;
     q->AlignmentVertical = 1;
 
@@ -174,7 +176,7 @@ void DataViewInternalsPrivate::ViewOpen() {
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
+    themeSubscription_ = fw::SystemColors::Subscription([this] { theme_->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
     setParentForDrag(-1);

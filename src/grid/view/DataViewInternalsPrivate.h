@@ -15,7 +15,7 @@
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
 // editing, the column records, the renderer, the hit hook, the PDF export,
-// the check boxes, the row stripes and the pointer gesture).
+// the check boxes, the row stripes, the theme and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -70,6 +70,7 @@ class GridChecks;
 class GridHitHook;
 class GridRendererFace;
 class GridSelection;
+class GridTheme;
 class HeadingStripFace;
 class InputController;
 class PdfExport;
@@ -110,6 +111,8 @@ struct DataViewInternalsPrivate {
     fw::SystemColors::Subscription themeSubscription_;
     // Whether the user is resizing the view now (LiveResize.h).
     LiveResize liveResize_;
+    // The theme: the system's colours refreshed, theme changes (GridTheme.h).
+    const std::unique_ptr<GridTheme> theme_;
     // ---- cells and properties: state ----
     // A picture to measure text with (made on first use).
     fw::PictureRef measurePicture_;
@@ -131,8 +134,6 @@ struct DataViewInternalsPrivate {
     OptionalCell ActiveContainerCell;
     // The container taken into use for each kind (its class key).
     std::map<std::string, ContainerRef> CellContainerKinds;
-    // ---- fields of text, colours and lines ----
-    std::string mSystemFont;
     // ---- input: the state a pointer gesture passes between handlers ----
     // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
@@ -190,7 +191,6 @@ struct DataViewInternalsPrivate {
     // the date choice, the Edit menu's commands and the clipboard's text ----
     std::unique_ptr<CellEditing> editing_;
     // ---- theme changes and live resizing ----
-    bool inThemeChanged = false;
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
@@ -227,12 +227,6 @@ struct DataViewInternalsPrivate {
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
-    // ---- the highlighted text colour and the system font size (ViewAppearanceColours.cpp) ----
-    fw::Color HighlightedTextColor() const;
-
-    void doRaiseThemechanged();
-    // The system font size in whole points; it cannot be set.
-    static std::int64_t SystemFontSize();
     // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -351,7 +345,6 @@ struct DataViewInternalsPrivate {
 
     // ---- repaints, their caches and the system colours (ViewPaintServices.cpp) ----
     void Calculate_cacheRowCount();
-    void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
 
     ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
@@ -373,9 +366,6 @@ struct DataViewInternalsPrivate {
     bool iAutomaticCheckBoxes() const;
     void iSort();
     // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
-    // The view's system font name; empty means the system font.
-    const std::string& SystemFont() const;
-
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                        std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);

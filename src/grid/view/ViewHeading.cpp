@@ -10,6 +10,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewHosts.h"
@@ -32,7 +33,7 @@ void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHea
 bool DataViewInternalsPrivate::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                                         NSVisualEffectMaterials material) {
     const bool answer = q->ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
-    doRaiseThemechanged();
+    theme_->doRaiseThemechanged();
     return answer;
 }
 

@@ -4,7 +4,8 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes, GridRows, GridHitHook, PdfExport, GridChecks and RowStripes; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridHitHook, PdfExport, GridChecks, RowStripes
+// and GridTheme; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -14,7 +15,8 @@
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
-// cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes).
+// cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes),
+// ViewAppearanceColours.cpp (the theme).
 //
 // Main thread only.
 
@@ -34,6 +36,7 @@
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/GridSelectionHost.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
@@ -59,7 +62,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridHitHookHost,
                                         PdfExportHost,
                                         GridChecksHost,
-                                        RowStripesHost {
+                                        RowStripesHost,
+                                        GridThemeHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -86,6 +90,18 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color StripesColourA() const override;
     fw::Color StripesColourB() const override;
     std::vector<bool>& StripesSequence() override;
+
+    // ---- GridThemeHost (ViewAppearanceColours.cpp) ----
+    QPalette ThemePalette() const override;
+    bool ThemeHasWindowHandle() const override;
+    bool ThemeInWindow() const override;
+    fw::Color ThemeBorderColour() const override;
+    void ThemeSetBackground(fw::Color colour) override;
+    void ThemeSetTextFont(const std::string& font) override;
+    void ThemeSetScrollbarColours(fw::Color border, fw::Color fill) override;
+    void ThemeUpdateBorder() override;
+    void ThemeRaiseChanged() override;
+    void ThemeRedraw() override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

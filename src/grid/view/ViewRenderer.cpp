@@ -428,7 +428,6 @@ void DataViewInternals::DrawCellString(fw::Graphics& g, const TextPaintRequest& 
 
 bool DataViewInternalsPrivate::iUsesSystemColors() const { return properties_.Settings().mUsesSystemColors; }
 bool DataViewInternalsPrivate::iUsesSystemSortIndicators() const { return properties_.Settings().mUsesSystemSortIndicators; }
-const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----
 

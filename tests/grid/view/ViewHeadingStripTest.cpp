@@ -17,6 +17,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -50,7 +51,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     v->setiHeadingHeight(kHeading);
     HeadingState(*v).SortColumn = 1;
     ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
-    ViewState(*v).UpdateSystemColors();
+    ThemeOf(*v).UpdateSystemColors();
     HeadingStripOf(*v).RenewCache();
     return v;
 }

@@ -24,6 +24,7 @@
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
@@ -195,12 +196,12 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     };
     RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
+    ControlPicturesOf(*v).PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(RendererState(*v).RowPictureCache.empty());
-    EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
+    EXPECT_EQ(ControlPicturesOf(*v).PopupArrowsImage, nullptr);
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -210,15 +211,15 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     int themes = 0;
     v->ThemeChanged = [&] {
         ++themes;
-        ViewState(*v).doRaiseThemechanged();  // a nested re-application is ignored
+        ThemeOf(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
-    ViewState(*v).pictures.CHeckBoxImageValid = true;
+    ControlPicturesOf(*v).CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
-    EXPECT_FALSE(ViewState(*v).inThemeChanged);
+    EXPECT_FALSE(ThemeOf(*v).Applying());
     ViewState(*v).ViewClose();
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
@@ -230,7 +231,7 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         auto host = canvas_testing::TransientHost();
         host->palette = palette;
         auto v = OpenView(300, 200, host);
-        ViewState(*v).UpdateSystemColors();
+        ThemeOf(*v).UpdateSystemColors();
         const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).
@@ -355,12 +356,12 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
-    ViewState(*v).pictures.CHeckBoxImageValid = true;
+    ControlPicturesOf(*v).CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).iRedraw();
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
-    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 

@@ -66,6 +66,8 @@ class GridHitHook;
 class PdfExport;
 class GridChecks;
 class RowStripes;
+class GridTheme;
+struct ControlPictures;
 
 class ViewProbe {
 public:
@@ -87,6 +89,8 @@ public:
     static PdfExport& Pdf(const DataViewInternals& view);
     static GridChecks& Checks(const DataViewInternals& view);
     static RowStripes& Stripes(const DataViewInternals& view);
+    static GridTheme& Theme(const DataViewInternals& view);
+    static ControlPictures& Pictures(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -121,5 +125,8 @@ inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe:
 inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
 // The view's row stripes (RowStripes.h).
 inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
+// The view's theme (GridTheme.h) and the control pictures it makes stale (ControlPictures.h).
+inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::Theme(view); }
+inline ControlPictures& ControlPicturesOf(const DataViewInternals& view) { return ViewProbe::Pictures(view); }
 
 }  // namespace ZarvoDataView::Internal

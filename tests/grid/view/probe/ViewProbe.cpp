@@ -9,6 +9,7 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfExport.h"
@@ -57,5 +58,8 @@ PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()
 GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_func()->checks_; }
 
 RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
+
+GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func()->theme_; }
+ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return view.d_func()->pictures; }
 
 }  // namespace ZarvoDataView::Internal
