@@ -4,6 +4,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewHosts.h"
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 
@@ -63,6 +64,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
       checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
       stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
+      containerDrawing_(std::make_unique<CellContainerDrawing>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
@@ -203,8 +205,7 @@ void DataViewInternalsPrivate::ViewClose() {
 
     ZarvoDatePicker::Cancel();
 
-    CellContainerClones.clear();
-    CellContainerKinds.clear();
+    containerDrawing_->Forget();
     editing_->CloseEditor();
 
     if (iDataSource) iDataSource->removeHost(q);

@@ -63,6 +63,7 @@
 
 namespace ZarvoDataView::Internal {
 
+class CellContainerDrawing;
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
@@ -132,8 +133,6 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<HeadingStripFace> heading_;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
-    // The container taken into use for each kind (its class key).
-    std::map<std::string, ContainerRef> CellContainerKinds;
     // ---- input: the state a pointer gesture passes between handlers ----
     // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
@@ -175,6 +174,9 @@ struct DataViewInternalsPrivate {
     const std::unique_ptr<GridChecks> checks_;
     // The row stripes (RowStripes.h).
     const std::unique_ptr<RowStripes> stripes_;
+    // The containers drawn into cells with their drawing clones
+    // (CellContainerDrawing.h).
+    const std::unique_ptr<CellContainerDrawing> containerDrawing_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     fw::Rect ScrollerBounds{0, 0, 100, 100};
@@ -185,8 +187,6 @@ struct DataViewInternalsPrivate {
     // ---- the keyboard ----
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
-    // ---- per-cell records ----
-    std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor (CellEditing.h): the editor with the edited cell,
     // the date choice, the Edit menu's commands and the clipboard's text ----
     std::unique_ptr<CellEditing> editing_;
@@ -241,15 +241,6 @@ struct DataViewInternalsPrivate {
     void LoadInitialValue();
 
     static std::string NormalizeLineEnds(const std::string& text);
-    // ---- drawing cell containers (ViewCellContainers.cpp) ----
-    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
-                   double scale);
-    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
-
-    void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
-                              std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
-                              std::int64_t top, fw::Color backColour, bool printing, double scale);
-
     // ---- cell text sizes and values (ViewCells.cpp) ----
     std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
                                           bool bold, bool italic, std::int64_t size);
@@ -347,7 +338,6 @@ struct DataViewInternalsPrivate {
     void Calculate_cacheRowCount();
     void HandleTimer_ZoomReRender(TimerKRM& t);
 
-    ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     void iRerender();
     void iRedraw();
     bool iUsesSystemHeaders() const;

@@ -232,7 +232,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
         const std::int64_t row = *it;
         if (!view.d_->properties_.Settings().mPaintEmptyRows && row >= view.iListCount()) continue;
         std::int64_t c = column;
-        if (auto span = view.d_->coverage_.SpannedCells.find(view.d_->Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
+        if (auto span = view.d_->coverage_.SpannedCells.find(ViewCellKey::Make(row, column)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
         std::int64_t offset = HeadingPlan::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;

@@ -5,7 +5,7 @@
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
 // GridCellAttributes, GridRows, GridHitHook, PdfExport, GridChecks, RowStripes
-// and GridTheme; each answer forwards to the view's own members, and an
+// GridTheme and CellContainerDrawing; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -16,7 +16,8 @@
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
 // cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes),
-// ViewAppearanceColours.cpp (the theme).
+// ViewAppearanceColours.cpp (the theme), ViewContainers.cpp (the container
+// drawing).
 //
 // Main thread only.
 
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
@@ -63,7 +65,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         PdfExportHost,
                                         GridChecksHost,
                                         RowStripesHost,
-                                        GridThemeHost {
+                                        GridThemeHost,
+                                        CellContainerDrawingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -102,6 +105,15 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void ThemeUpdateBorder() override;
     void ThemeRaiseChanged() override;
     void ThemeRedraw() override;
+
+    // ---- CellContainerDrawingHost (ViewContainers.cpp) ----
+    bool ContainersIsGrid(const fw::Control* control) const override;
+    std::shared_ptr<fw::Control> ContainersGrid() override;
+    void ContainersSetPopulating(bool populating) override;
+    void ContainersRaisePopulateCell(const ContainerRef& clone) override;
+    bool ContainersWindowActive() const override;
+    bool ContainersViewOpen() const override;
+    double ContainersBackingScale() const override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

@@ -23,13 +23,6 @@
 
 namespace ZarvoDataView::Internal {
 
-// The view's positional key of a cell; with `translate` the column is an
-// owner's column and goes through mapColumn first.
-ViewCellKey DataViewInternalsPrivate::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
-    if (translate) column = columns_->mapColumn(OwnerColumn(column)).value;
-    return ViewCellKey::Make(row, column);
-}
-
 int DataViewInternals::FocusState() const {
     const QWidget* w = NativeWidget();
     if (w == nullptr || !w->isActiveWindow()) return 2;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
@@ -291,7 +292,8 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
                                                      std::int64_t row, std::int64_t column, std::int64_t width,
                                                      std::int64_t height, std::int64_t left, std::int64_t top,
                                                      fw::Color background, bool printing, double scale) {
-    view.d_->Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
+    view.d_->containerDrawing_->Render_CellContainer(g, container, row, column, width, height, left, top, background,
+                                                     printing, scale);
 }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {

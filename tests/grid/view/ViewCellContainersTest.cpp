@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -81,12 +82,12 @@ TEST(ViewCellContainers, OneCloneServesEveryCellOfAKind) {
         }
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the two templates and one clone
-    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
+    EXPECT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
     EXPECT_EQ(first->Parent().get(), f.v.get());
     EXPECT_FALSE(second->IsEmbedded());
     ASSERT_EQ(populated.size(), 8u);
     EXPECT_EQ(populated[2], (std::pair<std::int64_t, std::int64_t>{2, 1}));
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(first->Visible());
     EXPECT_EQ(clone->Row, 3);
@@ -103,7 +104,7 @@ TEST(ViewCellContainers, TemplateLivingElsewhereIsReplacedOnce) {
         EXPECT_EQ(g.Lines("PaintNative").size(), 1u);
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the template, its replacement and one clone
-    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
+    EXPECT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
     EXPECT_EQ(elsewhere->ParentWindow(), f.v->TrueWindow());
     EXPECT_EQ(elsewhere->Parent(), nullptr);
 }
@@ -124,7 +125,7 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     EXPECT_EQ(p->Pixel(75, 15).Alpha(), 255);
 
     // Target pixels over the scale, at least one point.
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     struct Case {
         std::int64_t width, height;
         double scale;
@@ -132,12 +133,12 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     };
     for (const Case& c : std::vector<Case>{{90, 40, 2, 45, 20}, {0, 0, 1, 1, 1}, {91, 41, 2, 46, 21}}) {
         fw::RecordingGraphics t(200, 100, true);
-        ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
+        ContainerDrawingOf(*f.v).Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
         EXPECT_EQ(clone->Width(), c.w);
         EXPECT_EQ(clone->Height(), c.h);
     }
     fw::RecordingGraphics t(200, 100, true);
-    ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
+    ContainerDrawingOf(*f.v).Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
     EXPECT_EQ(t.Picture()->Pixel(6, 7), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(93, 44), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(96, 47).Alpha(), 255);
@@ -153,7 +154,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
         fw::RecordingGraphics g(400, 80);
         f.Paint(g, 1, 1);
     }
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     std::vector<bool> selections;
     std::vector<bool> printingWhilePopulating;
     bool empty = false;
@@ -200,8 +201,8 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
     EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
-    ASSERT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    ASSERT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(clone->Printing);
     f.v->PopulateCell = nullptr;
@@ -226,7 +227,7 @@ TEST(ViewCellContainers, AnyControlDrawsThroughAPictureAtTheBackingScale) {
     };
     v->mBackingScale = 2;
     fw::RecordingGraphics g(300, 100, true);
-    ViewState(*v).mDrawInto(*swatch, g, 7, 8);
+    ContainerDrawingOf(*v).mDrawInto(*swatch, g, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 7 8 100 30 0 0 200 60"}));
     EXPECT_EQ(g.Picture()->Pixel(50, 20), fw::Color::FromPacked(0x0000FF));
     EXPECT_EQ(g.Picture()->Pixel(108, 20).Alpha(), 255);

@@ -68,6 +68,7 @@ class GridChecks;
 class RowStripes;
 class GridTheme;
 struct ControlPictures;
+class CellContainerDrawing;
 
 class ViewProbe {
 public:
@@ -91,6 +92,7 @@ public:
     static RowStripes& Stripes(const DataViewInternals& view);
     static GridTheme& Theme(const DataViewInternals& view);
     static ControlPictures& Pictures(const DataViewInternals& view);
+    static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -128,5 +130,9 @@ inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProb
 // The view's theme (GridTheme.h) and the control pictures it makes stale (ControlPictures.h).
 inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::Theme(view); }
 inline ControlPictures& ControlPicturesOf(const DataViewInternals& view) { return ViewProbe::Pictures(view); }
+// The view's drawing of containers into cells (CellContainerDrawing.h).
+inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
+    return ViewProbe::ContainerDrawing(view);
+}
 
 }  // namespace ZarvoDataView::Internal

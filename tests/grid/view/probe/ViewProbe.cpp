@@ -1,5 +1,6 @@
 #include "grid/view/ViewProbe.h"
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -61,5 +62,9 @@ RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_f
 
 GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func()->theme_; }
 ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return view.d_func()->pictures; }
+
+CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
+    return *view.d_func()->containerDrawing_;
+}
 
 }  // namespace ZarvoDataView::Internal
