@@ -355,15 +355,7 @@ struct DataViewInternalsPrivate {
 
     bool iAutomaticCheckBoxes() const;
     void iSort();
-    // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
-    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
-    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                         bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                         bool wrapAll, bool dragLook = false);
+    // ---- cell borders and the system's looks (ViewRenderer.cpp) ----
     void iClearBorders();
     // List colours from the system.
     bool iUsesSystemColors() const;

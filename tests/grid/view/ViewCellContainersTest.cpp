@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CellPaintCalls.h"
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
@@ -61,7 +62,7 @@ struct Fixture {
     }
     DataSource& store() { return *ViewState(*v).iDataSource; }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
-        ViewState(*v).Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+        cell_paint_testing::RenderCellText(*v, g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
     }
 };
