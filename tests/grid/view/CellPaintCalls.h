@@ -18,12 +18,9 @@
 
 namespace cell_paint_testing {
 
-// The background of the cell (row, display column) at (x, y), `width` x
-// `height` device pixels, in a row `rowHeight` high.
-inline void RenderCellBackground(const ZarvoDataView::Internal::DataViewInternals& view, fw::Graphics& g,
-                                 std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
-                                 std::int64_t height, double rowHeight, fw::Color colour, std::int64_t y = 0,
-                                 bool printing = false, double pageScale = 1.0, bool dragLook = false) {
+// The call for the cell (row, display column) in the box (x, y, width, height).
+inline ZarvoDataView::Internal::CellPaintCall CellAt(std::int64_t x, std::int64_t y, std::int64_t width,
+                                                     std::int64_t height, std::int64_t row, std::int64_t column) {
     ZarvoDataView::Internal::CellPaintCall cell;
     cell.x = x;
     cell.y = y;
@@ -31,6 +28,16 @@ inline void RenderCellBackground(const ZarvoDataView::Internal::DataViewInternal
     cell.height = height;
     cell.row = row;
     cell.column = column;
+    return cell;
+}
+
+// The background of the cell (row, display column) at (x, y), `width` x
+// `height` device pixels, in a row `rowHeight` high.
+inline void RenderCellBackground(const ZarvoDataView::Internal::DataViewInternals& view, fw::Graphics& g,
+                                 std::int64_t x, std::int64_t row, std::int64_t column, std::int64_t width,
+                                 std::int64_t height, double rowHeight, fw::Color colour, std::int64_t y = 0,
+                                 bool printing = false, double pageScale = 1.0, bool dragLook = false) {
+    ZarvoDataView::Internal::CellPaintCall cell = CellAt(x, y, width, height, row, column);
     cell.scale = pageScale;
     cell.rowHeight = rowHeight;
     cell.background = colour;
@@ -48,13 +55,7 @@ inline void RenderCellText(const ZarvoDataView::Internal::DataViewInternals& vie
                            std::int64_t y, bool printing, bool opaqueBackground, std::int64_t containerOffsetX,
                            std::int64_t containerOffsetY, bool wrapAll, bool dragLook = false) {
     (void)folder;
-    ZarvoDataView::Internal::CellPaintCall cell;
-    cell.x = x;
-    cell.y = y;
-    cell.width = width;
-    cell.height = height;
-    cell.row = row;
-    cell.column = column;
+    ZarvoDataView::Internal::CellPaintCall cell = CellAt(x, y, width, height, row, column);
     cell.scale = scale;
     cell.background = background;
     cell.dropTarget = dropTarget;
