@@ -14,7 +14,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/EditDragState.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
@@ -135,7 +135,7 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
 // shows less one; at the list's ends they stop on its first or last row.
 TEST_F(ViewKeysTest, PageDownAndPageUpMoveTheFocusedRowAPage) {
     input_testing::Grid(*view, {"60", "60", "60", "60"}, 100, false);
-    const auto rowHeight = static_cast<std::int64_t>(ViewState(*view).iDefaultRowHeight());
+    const auto rowHeight = static_cast<std::int64_t>(view->store().DefaultRowHeight());
     ASSERT_GT(rowHeight, 0);
     const std::int64_t page = (view->Height() - view->iHeadingHeight()) / rowHeight - 1;
     ASSERT_GT(page, 1);
@@ -169,7 +169,7 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({0, 1}));
     Press(fw::KeyCode::Down);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({1}));
-    EXPECT_FALSE(ViewState(*view).input_->ShiftKeyDownCell.has_value());
+    EXPECT_FALSE(InputOf(*view).ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
     PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 0);
@@ -375,7 +375,7 @@ TEST_F(ViewKeysTest, EscapeEndsARowPickUp) {
     view->allCells = 0;
     EXPECT_TRUE(Press(fw::KeyCode::Escape));
     EXPECT_TRUE(RendererState(*view).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage, nullptr);
     EXPECT_EQ(view->allCells, 1);
 }
 

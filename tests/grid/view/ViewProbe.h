@@ -69,6 +69,8 @@ class RowStripes;
 class GridTheme;
 struct ControlPictures;
 class CellContainerDrawing;
+class InputController;
+struct EditDragState;
 
 class ViewProbe {
 public:
@@ -93,6 +95,8 @@ public:
     static GridTheme& Theme(const DataViewInternals& view);
     static ControlPictures& Pictures(const DataViewInternals& view);
     static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
+    static InputController& Input(const DataViewInternals& view);
+    static EditDragState& EditDrag(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -134,5 +138,10 @@ inline ControlPictures& ControlPicturesOf(const DataViewInternals& view) { retur
 inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
     return ViewProbe::ContainerDrawing(view);
 }
+// The view's input controller, which turns keys into moves (InputController.h).
+inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }
+// The state of the view's drags: the drag's parent row and drop point, the
+// dragged rows' picture, the container guards (EditDragState.h).
+inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
 
 }  // namespace ZarvoDataView::Internal

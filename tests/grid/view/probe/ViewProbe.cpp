@@ -12,6 +12,7 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/InputController.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfExport.h"
 #include "grid/view/RowStripes.h"
@@ -66,5 +67,8 @@ ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return vie
 CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
     return *view.d_func()->containerDrawing_;
 }
+
+InputController& ViewProbe::Input(const DataViewInternals& view) { return *view.d_func()->input_; }
+EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
 
 }  // namespace ZarvoDataView::Internal
