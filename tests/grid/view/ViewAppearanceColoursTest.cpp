@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/ControlPictures.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
@@ -123,10 +122,10 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         SCOPED_TRACE(c.name);
         auto v = OpenWithPalette(c.palette);
         PropertiesOf(*v).SetSystemColors({{"Stale", C(0x010101)}});
-        ControlPicturesOf(*v).CHeckBoxImageValid = true;
+        grid_fixture::CheckBoxImageValid(*v) = true;
         ThemeOf(*v).UpdateSystemColors();
         EXPECT_FALSE(PropertiesOf(*v).SystemColors().contains("Stale"));
-        EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
+        EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
         for (const auto& [key, colour] : ZarvoDataView::Internal::GridProperties::ReadSystemColors(c.palette)) {
             EXPECT_EQ(PropertiesOf(*v).SystemColors().at(key), colour) << key;
         }
@@ -175,10 +174,10 @@ TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     DataViewInternals v;
     PropertiesOf(v).SetSystemColors({{"TextColor", C(0x010203)}});
     PropertiesOf(v).Set(&ViewSettings::miListBackgroundColorASYS, C(0x111111));
-    ControlPicturesOf(v).CHeckBoxImageValid = true;
+    grid_fixture::CheckBoxImageValid(v) = true;
     ThemeOf(v).UpdateSystemColors();
     EXPECT_TRUE(PropertiesOf(v).SystemColors().empty());
-    EXPECT_FALSE(ControlPicturesOf(v).CHeckBoxImageValid);
+    EXPECT_FALSE(grid_fixture::CheckBoxImageValid(v));
     EXPECT_EQ(PropertiesOf(v).Settings().miListBackgroundColorASYS, C(0x111111));
 }
 
@@ -190,10 +189,10 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
         ++raised;
         ThemeOf(*v).doRaiseThemechanged();  // ignored while one runs
     };
-    ControlPicturesOf(*v).CHeckBoxImageValid = true;
+    grid_fixture::CheckBoxImageValid(*v) = true;
     ThemeOf(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
-    EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
+    EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
     EXPECT_FALSE(PropertiesOf(*v).SystemColors().empty());
     ThemeOf(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
@@ -217,9 +216,9 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
-        ControlPicturesOf(*v).CHeckBoxImageValid = true;
+        grid_fixture::CheckBoxImageValid(*v) = true;
         PropertiesOf(*v).SetUsesSystemSortIndicators(on);
-        EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
+        EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
     }
     EXPECT_EQ(ZarvoDataView::Internal::GridTheme::SystemFontSize(), 13);
     EXPECT_EQ(ThemeOf(*v).SystemFont(), "");

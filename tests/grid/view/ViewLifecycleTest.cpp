@@ -196,12 +196,12 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
     };
     RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    ControlPicturesOf(*v).PopupArrowsImage = fw::Picture::Create(4, 4);
+    ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(RendererState(*v).RowPictureCache.empty());
-    EXPECT_EQ(ControlPicturesOf(*v).PopupArrowsImage, nullptr);
+    EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -213,11 +213,11 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         ++themes;
         ThemeOf(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
-    ControlPicturesOf(*v).CHeckBoxImageValid = true;
+    ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
+    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(ThemeOf(*v).Applying());
     ViewState(*v).ViewClose();
@@ -356,12 +356,12 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
-    ControlPicturesOf(*v).CHeckBoxImageValid = true;
+    ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).iRedraw();
     EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
-    EXPECT_FALSE(ControlPicturesOf(*v).CHeckBoxImageValid);
+    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 

@@ -67,7 +67,6 @@ class PdfExport;
 class GridChecks;
 class RowStripes;
 class GridTheme;
-struct ControlPictures;
 class CellContainerDrawing;
 class InputController;
 struct EditDragState;
@@ -93,7 +92,6 @@ public:
     static GridChecks& Checks(const DataViewInternals& view);
     static RowStripes& Stripes(const DataViewInternals& view);
     static GridTheme& Theme(const DataViewInternals& view);
-    static ControlPictures& Pictures(const DataViewInternals& view);
     static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
     static InputController& Input(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
@@ -131,9 +129,8 @@ inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe:
 inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
 // The view's row stripes (RowStripes.h).
 inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
-// The view's theme (GridTheme.h) and the control pictures it makes stale (ControlPictures.h).
+// The view's theme (GridTheme.h).
 inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::Theme(view); }
-inline ControlPictures& ControlPicturesOf(const DataViewInternals& view) { return ViewProbe::Pictures(view); }
 // The view's drawing of containers into cells (CellContainerDrawing.h).
 inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
     return ViewProbe::ContainerDrawing(view);

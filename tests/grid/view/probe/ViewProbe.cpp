@@ -62,7 +62,6 @@ GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_fu
 RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
 
 GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func()->theme_; }
-ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return view.d_func()->pictures; }
 
 CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
     return *view.d_func()->containerDrawing_;
