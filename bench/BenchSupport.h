@@ -93,7 +93,7 @@ struct PageGeometry {
 // The page geometry of an open view showing rows (`firstColumn` names its
 // first display column, whose text font is taken). It reads the view's row
 // tops and cell fonts through the tests' probe, so a benchmark that calls it
-// includes grid/view/ViewProbe.h, grid/view/DataViewInternalsPrivate.h and
+// includes grid/view/ViewProbe.h, grid/view/GridRows.h and
 // grid/view/GridCellAttributes.h.
 template <class View, class Column>
 PageGeometry PageGeometryOf(View& view, Column firstColumn) {
@@ -105,7 +105,7 @@ PageGeometry PageGeometryOf(View& view, Column firstColumn) {
     g.font = QApplication::font();
     if (!family.empty() && family != "System" && family != "SmallSystem")
         g.font.setFamily(QString::fromStdString(family));
-    if (const auto size = ViewState(view).CellTextSizeAt(0, firstColumn); size > 0) g.font.setPointSizeF(static_cast<double>(size));
+    if (const auto size = CellAttributesOf(view).CellTextSizeAt(0, firstColumn); size > 0) g.font.setPointSizeF(static_cast<double>(size));
     return g;
 }
 

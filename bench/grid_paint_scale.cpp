@@ -57,6 +57,7 @@
 #include "platform/widgets/Window.h"
 
 #include "BenchSupport.h"
+#include "grid/view/ViewAnimations.h"
 
 namespace {
 
@@ -81,17 +82,17 @@ public:
     // The state a click on the folder's disclosure triangle leaves: the
     // folder open and its animation at `percent`.
     void AnimateExpanding(std::int64_t folder, double percent) {
-        ViewState(*this).animations.FolderAnimationExpanding = true;
-        ViewState(*this).animations.FolderAnimationStartRow = folder;
-        ViewState(*this).animations.FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
-        ViewState(*this).animations.FolderAnimationpercent = percent;
+        AnimationsOf(*this).FolderAnimationExpanding = true;
+        AnimationsOf(*this).FolderAnimationStartRow = folder;
+        AnimationsOf(*this).FolderAnimationEndRow = folder + Store().DeepChildCount(folder);
+        AnimationsOf(*this).FolderAnimationpercent = percent;
     }
     void StopAnimating() {
-        ViewState(*this).animations.FolderAnimationpercent = 1;
-        ViewState(*this).animations.FolderAnimationEndRow = -1;
-        ViewState(*this).animations.FolderAnimationStartRow = -1;
-        ViewState(*this).animations.FolderAnimationMax = 0;
-        ViewState(*this).animations.ChildRowsImage.reset();
+        AnimationsOf(*this).FolderAnimationpercent = 1;
+        AnimationsOf(*this).FolderAnimationEndRow = -1;
+        AnimationsOf(*this).FolderAnimationStartRow = -1;
+        AnimationsOf(*this).FolderAnimationMax = 0;
+        AnimationsOf(*this).ChildRowsImage.reset();
     }
 };
 
@@ -205,7 +206,7 @@ void BM_View_FolderExpandAndFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     v.view->setiRowExpanded(kFolder, true);
-    if (ViewState(*v.view).iDataSource->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
+    if (ShownStoreOf(*v.view)->RowHidden(kFolder + kChildren)) state.SkipWithError("the folder's children did not show");
     v.view->setiRowExpanded(kFolder, false);
 }
 BENCHMARK(BM_View_FolderExpandAndFirstFrame)->Unit(benchmark::kMillisecond);

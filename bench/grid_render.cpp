@@ -65,6 +65,8 @@
 #include "platform/widgets/Window.h"
 
 #include "BenchSupport.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/EditDragState.h"
 
 namespace {
 
@@ -94,8 +96,8 @@ public:
         };
         for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
         for (const auto& p : HeadingStripOf(*this).HeldPictures()) add(p);
-        add(ViewState(*this).animations.ChildRowsImage);
-        add(ViewState(*this).editDrag.DraggingRowsImage);
+        add(AnimationsOf(*this).ChildRowsImage);
+        add(EditDragOf(*this).DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {

@@ -4,6 +4,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
 #include "platform/core/Variant.h"
 
@@ -111,13 +112,13 @@ void DataView::setCellTextColor(std::int64_t row, std::int64_t column, fw::Color
 }
 std::int64_t DataView::CellTextSize(std::int64_t row, std::int64_t column) { return iCellTextSize(row, column); }
 void DataView::setCellTextSize(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellTextSize(row, column, value);
+    d_->cellAttributes_->setiCellTextSize(row, column, value);
 }
 std::int64_t DataView::CellTextWrapMode(std::int64_t row, std::int64_t column) {
     return iCellTextWrapMode(row, column);
 }
 void DataView::setCellTextWrapMode(std::int64_t row, std::int64_t column, std::int64_t value) {
-    d_->setiCellTextWrapMode(row, column, value);
+    d_->cellAttributes_->setiCellTextWrapMode(row, column, value);
 }
 std::int64_t DataView::CellType(std::int64_t row, std::int64_t column) { return iCellType(row, column); }
 void DataView::setCellType(std::int64_t row, std::int64_t column, std::int64_t value) {
@@ -129,7 +130,7 @@ std::int64_t DataView::CellVerticalAlignment(std::int64_t row, std::int64_t colu
 void DataView::setCellVerticalAlignment(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiCellVerticalAlignment(row, column, value);
 }
-std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->iColumnSpan(row, column); }
+std::int64_t DataView::ColumnSpan(std::int64_t row, std::int64_t column) { return d_->geometry_->iColumnSpan(row, column); }
 void DataView::setColumnSpan(std::int64_t row, std::int64_t column, std::int64_t value) {
     setiColumnSpan(row, column, value);
 }
@@ -143,7 +144,7 @@ void DataView::setCell(std::int64_t row, std::int64_t column, const fw::Variant&
     setiCell(row, column, true, value);
 }
 fw::Variant DataView::CellValue(std::int64_t row, std::int64_t column, const fw::Variant& defaultValue) {
-    return d_->iCellValue(row, column, defaultValue);
+    return d_->cellAttributes_->iCellValue(row, column, defaultValue);
 }
 std::int64_t DataView::CellState(std::int64_t row, std::int64_t column) { return iCellState(row, column); }
 void DataView::setCellState(std::int64_t row, std::int64_t column, std::int64_t state) {

@@ -6,6 +6,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 
@@ -70,7 +71,7 @@ std::vector<std::int64_t> DataView::ColumnWidthsForWidth(const std::vector<std::
 }
 void DataView::setHeaderType(std::int64_t column, std::int64_t type) { setiHeaderType(column, type); }
 void DataView::PressHeader(std::int64_t column) { iPressHeader(column); }
-void DataView::Sort() { d_->iSort(); }
+void DataView::Sort() { d_->rows_.SortNow(); }
 void DataView::LockColumns(std::int64_t count) { setiLockedColumnCount(count); }
 void DataView::LockRows(std::int64_t count) { setiLockedRowCount(count); }
 
@@ -112,7 +113,7 @@ void DataView::Paste() { iPaste(); }
 
 // ---- geometry, repainting, XML and the look ----
 
-fw::Rect DataView::RectFromCell(std::int64_t row, std::int64_t column) { return d_->iRectFromCell(row, column); }
+fw::Rect DataView::RectFromCell(std::int64_t row, std::int64_t column) { return d_->geometry_->iRectFromCell(row, column); }
 fw::Rect DataView::ViewRectFromCell(std::int64_t row, std::int64_t column) { return iViewRectFromCell(row, column); }
 std::int64_t DataView::RowFromXY(std::int64_t x, std::int64_t y, bool inView) { return iRowFromXY(x, y, inView); }
 std::int64_t DataView::ColumnFromXY(std::int64_t x, std::int64_t y, bool inView) {

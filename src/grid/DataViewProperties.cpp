@@ -5,6 +5,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 
 #include "grid/store/DataSource.h"
@@ -38,9 +39,9 @@ std::string DataView::DefaultColumnWidth() { return d_->iDefaultColumnWidth(); }
 void DataView::setDefaultColumnWidth(const std::string& value) { setiDefaultColumnWidth(value); }
 std::string DataView::DefaultMinColumnWidth() { return d_->iDefaultMinColumnWidth(); }
 void DataView::setDefaultMinColumnWidth(const std::string& value) { setiDefaultMinColumnWidth(value); }
-std::int64_t DataView::LockedColumnCount() { return d_->iLockedColumnCount(); }
+std::int64_t DataView::LockedColumnCount() { return d_->geometry_->iLockedColumnCount(); }
 void DataView::setLockedColumnCount(std::int64_t value) { setiLockedColumnCount(value); }
-std::int64_t DataView::LockedRowCount() { return d_->iLockedRowCount(); }
+std::int64_t DataView::LockedRowCount() { return d_->geometry_->iLockedRowCount(); }
 void DataView::setLockedRowCount(std::int64_t value) { setiLockedRowCount(value); }
 std::int64_t DataView::CellPadding() { return iCellPadding(); }
 void DataView::setCellPadding(std::int64_t value) { setiCellPadding(value); }
@@ -138,7 +139,7 @@ void DataView::setGridLinesVerticalColor(fw::Color value) { d_->properties_.SetG
 std::int64_t DataView::getSortColumn() { return iSortColumn(); }
 void DataView::setSortColumn(std::int64_t column) { setiSortColumn(column); }
 void DataView::setDataSource(const Internal::DataSourceRef& store) { iSetDataSource(store); }
-std::int64_t DataView::DefaultRowHeight() { return ZarvoGeometry::TruncToInteger(d_->iDefaultRowHeight()); }
+std::int64_t DataView::DefaultRowHeight() { return ZarvoGeometry::TruncToInteger(d_->geometry_->iDefaultRowHeight()); }
 void DataView::setDefaultRowHeight(std::int64_t height) { setiDefaultRowHeight(static_cast<double>(height)); }
 std::int64_t DataView::TextSize() { return ZarvoGeometry::TruncToInteger(iTextSize()); }
 void DataView::setTextSize(std::int64_t size) { setiTextSize(static_cast<double>(size)); }

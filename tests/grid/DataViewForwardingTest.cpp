@@ -13,8 +13,8 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -352,7 +352,7 @@ TEST(DataViewForwarding, Cells) {
              [](TestGrid& g) {
                  g.setColumnSpan(0, 0, 2);
                  g.setRowSpan(0, 1, 2);
-                 return S(ViewState(g).iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
+                 return S(GeometryOf(g).iColumnSpan(0, 0)) + S(g.iRowSpan(0, 1)) + " " + S(g.ColumnSpan(0, 0)) +
                         S(g.RowSpan(0, 1));
              },
              "22 22"},
@@ -442,7 +442,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
                  g.setColumnSortDirection(1, 1);
                  twin->setiColumnSortDirection(1, 1);
                  g.Sort();
-                 ViewState(*twin).iSort();
+                 GridRowsOf(*twin).SortNow();
                  return r + " " + S(AllText(g) == AllText(*twin));
              },
              "0 1 true true"},
@@ -455,7 +455,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              [](TestGrid& g) {
                  g.LockColumns(1);
                  g.LockRows(2);
-                 return S(ViewState(g).iLockedColumnCount()) + S(ViewState(g).iLockedRowCount());
+                 return S(GeometryOf(g).iLockedColumnCount()) + S(GeometryOf(g).iLockedRowCount());
              },
              "12"},
             {"selection",
@@ -493,7 +493,7 @@ TEST(DataViewForwarding, ColumnsSelectionFocusAndView) {
              "11 12"},
             {"geometry",
              [](TestGrid& g) {
-                 return S(g.RectFromCell(1, 1) == ViewState(g).iRectFromCell(1, 1)) +
+                 return S(g.RectFromCell(1, 1) == GeometryOf(g).iRectFromCell(1, 1)) +
                         S(g.ViewRectFromCell(1, 1) == g.iViewRectFromCell(1, 1)) +
                         S(g.RowFromXY(10, 30, true) == g.iRowFromXY(10, 30, true)) +
                         S(g.ColumnFromXY(150, 30, true) == g.iColumnFromXY(150, 30, true));

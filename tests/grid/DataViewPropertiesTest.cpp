@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
@@ -197,7 +198,7 @@ TEST(DataViewProperties, NumbersTheViewKeepsAsDoublesAreReadTruncated) {
     grid.setTextSize(15);
     EXPECT_EQ(grid.iTextSize(), 15.0);
     grid.setDefaultRowHeight(24);
-    EXPECT_EQ(ViewState(grid).iDefaultRowHeight(), 24.0);
+    EXPECT_EQ(GeometryOf(grid).iDefaultRowHeight(), 24.0);
     grid.setDefaultRowHeight(0);
     EXPECT_EQ(grid.DefaultRowHeight(), 18) << "below 1 is stored as 18";
 }
@@ -217,7 +218,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
-    EXPECT_TRUE(ViewState(grid).iDataSource->iHierarchical);
+    EXPECT_TRUE(ShownStoreOf(grid)->iHierarchical);
     EXPECT_TRUE(ViewState(grid).iAutomaticCheckBoxes());
 
     auto store = std::make_shared<DataSource>();

@@ -2,6 +2,7 @@
 // backing scale of the grid's internal view.
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellContainerDrawing.h"
@@ -68,6 +69,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
+    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
 }
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -101,7 +103,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     // Content smaller than the view sits at the top left.
     AlignmentVertical = 1;
     AlignmentHorizonal = 1;
-    d_->ScrollerBounds = fw::Rect(0, 0, 100, 100);
+    d_->geometry_->SetScrollerBounds(fw::Rect(0, 0, 100, 100));
     UseOverlayLayer = false;
     d_->setParentForDrag(-1);
 
@@ -185,9 +187,9 @@ void DataViewInternalsPrivate::ViewOpen() {
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     q->Calculate_ColumnWidths();
     AddColumnCompleteTimer->setMode(1);
 }
@@ -266,7 +268,7 @@ void DataViewInternalsPrivate::ViewBackingScaleChanged(double scale) {
     pictures.PopupCalImage.reset();
     columnLayout_.CachedColumnWidths.clear();
     ZarvoRaise(q->BackingScaleChanged, scale);
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

@@ -14,8 +14,9 @@
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
-// editing, the column records, the renderer, the hit hook, the PDF export,
-// the check boxes, the row stripes, the theme and the pointer gesture).
+// editing, the column records, the geometry with the scroller area and
+// the locked counts, the renderer, the hit hook, the PDF export, the check
+// boxes, the row stripes, the theme and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -67,6 +68,7 @@ class CellContainerDrawing;
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
+class GridGeometry;
 class GridChecks;
 class GridHitHook;
 class GridRendererFace;
@@ -114,9 +116,6 @@ struct DataViewInternalsPrivate {
     LiveResize liveResize_;
     // The theme: the system's colours refreshed, theme changes (GridTheme.h).
     const std::unique_ptr<GridTheme> theme_;
-    // ---- cells and properties: state ----
-    // A picture to measure text with (made on first use).
-    fw::PictureRef measurePicture_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
     // The renderer (GridRenderer.h): row pictures and their caches, the
@@ -170,6 +169,9 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<GridSelection> selection_;
     // The cell attributes' getters and setters (GridCellAttributes.h).
     std::unique_ptr<GridCellAttributes> cellAttributes_;
+    // The cell rectangles, column widths, the scroller area, the content's
+    // height and the locked rows and columns (GridGeometry.h).
+    std::unique_ptr<GridGeometry> geometry_;
     // The check boxes with their automatic states (GridChecks.h).
     const std::unique_ptr<GridChecks> checks_;
     // The row stripes (RowStripes.h).
@@ -179,9 +181,6 @@ struct DataViewInternalsPrivate {
     const std::unique_ptr<CellContainerDrawing> containerDrawing_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
-    fw::Rect ScrollerBounds{0, 0, 100, 100};
-    std::int64_t mLockedRowCount = 0;
-    std::int64_t mLockedColumnCount = 0;
     std::int64_t FloatingGroupHeading = -1;
     std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
@@ -241,15 +240,8 @@ struct DataViewInternalsPrivate {
     void LoadInitialValue();
 
     static std::string NormalizeLineEnds(const std::string& text);
-    // ---- cell text sizes and values (ViewCells.cpp) ----
-    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
-                                          bool bold, bool italic, std::int64_t size);
+    // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
-    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
-    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
-    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
-    // The same at a display position (what the view's own code calls once a column is mapped).
-    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
 
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
@@ -274,23 +266,13 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // ---- the next visible cell and the drag's parent row (ViewEditServices.cpp) ----
-    DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
-    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
+    // ---- the drag's parent row (ViewEditServices.cpp) ----
     std::int64_t ParentForDrag() const;
     void setParentForDrag(std::int64_t row);
-    // ---- geometry: the scroller, cell rectangles, column widths, spans and overlaps (ViewGeometry.cpp) ----
-    // The area in which the content scrolls: right of the locked columns,
-    // below the heading.
-    fw::Rect Calculate_ScrollerBounds();
+    // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
 
-    void AdjustScrollingLayerSize();
-    // The cell's rectangle in content points (display column).
-    fw::Rect Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled = false,
-                                    bool toRightEdge = false);
-    std::int64_t mColumnWidth(DisplayColumn column) const;
     double Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available);
     double Calculate_ColumnMaxWidth(DisplayColumn column, std::int64_t available);
     std::int64_t Calculate_ColumnFromXY(std::int64_t x, bool clampToLast, bool allowPastEnd);
@@ -305,16 +287,10 @@ struct DataViewInternalsPrivate {
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
     fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    fw::Rect iRectFromCell(std::int64_t row, OwnerColumn column);
-    double iDefaultRowHeight() const;
     std::string iColumnWidths() const;
     void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     std::string iDefaultMinColumnWidth();
-    std::int64_t iColumnSpan(std::int64_t row, OwnerColumn column) const;
-    // Locked rows and columns.
-    std::int64_t iLockedColumnCount() const;
-    std::int64_t iLockedRowCount() const;
 
     // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
@@ -350,11 +326,8 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- sorting on the owner's request (ViewProperties.cpp) ----
-    void SortRowsNow();
-
+    // ---- the store's automatic check boxes (ViewProperties.cpp) ----
     bool iAutomaticCheckBoxes() const;
-    void iSort();
     // ---- cell borders and the system's looks (ViewRenderer.cpp) ----
     void iClearBorders();
     // List colours from the system.
@@ -369,9 +342,6 @@ struct DataViewInternalsPrivate {
     std::int64_t LineAtTopLevel(std::int64_t line);
 
 
-    // ---- a cell's effective type and vertical alignment (ViewRows.cpp) ----
-    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
-    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
     // ---- resizing, scrolling and zoom (ViewScrolling.cpp) ----
     void LayOutAfterSizeChange();
     void ViewResizing();

@@ -8,8 +8,64 @@
 #include "grid/view/RequiredStore.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Errors.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/Picture.h"
+#include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
+
+// ---------------------------------------------------------------- value, text size and wrap mode, type, vertical alignment
+
+fw::Variant GridCellAttributes::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
+    const DisplayColumn m = Mapped(column);
+    const DataSource& store = Store();
+    if (row > store.Count() - 1) return defaultValue;
+    return store.CellValue(row, m.value, defaultValue);
+}
+
+std::int64_t GridCellAttributes::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
+    const std::optional<fw::Variant> entry = CellFormatEntry(row, column, "TextSize");
+    const std::int64_t size = entry ? entry->AsInt64() : 0;
+    if (size != 0) return size;
+    return ZarvoGeometry::TruncToInteger(host_.AttributesControlTextSize());
+}
+
+void GridCellAttributes::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
+    const DisplayColumn m = Mapped(column);
+    Store().setCellTextsize(row, m.value, size);
+}
+
+void GridCellAttributes::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
+    if (StoreCellAttribute(Store(), row, Mapped(column).value, mode, &DataSource::CellTextWrapMode,
+                           &DataSource::setCellTextWrapMode, {.sameValueLeft = true}))
+        host_.AttributesRepaint(AttributeRepaint::Cell, row, column);
+}
+
+CellType GridCellAttributes::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
+    if (row < 0 || column.value < 0) return CellType::Default;
+    const DataSource& store = Store();
+    const std::int64_t type = store.CellType(row, column.value);
+    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
+}
+
+std::int64_t GridCellAttributes::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
+    return CellVerticalAlignment(Store(), row, column, host_.AttributesControlVerticalAlignment());
+}
+
+std::int64_t GridCellAttributes::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
+                                                          const std::string& font, bool bold, bool italic,
+                                                          std::int64_t size) {
+    if (!measurePicture_) measurePicture_ = fw::Picture::Create(1, 1);
+    const std::shared_ptr<fw::Graphics> g = measurePicture_->Graphics();
+    g->SetTextFont(font);
+    g->SetTextSize(static_cast<double>(size));
+    g->SetBold(bold);
+    g->SetItalic(italic);
+    // Text is always measured wrapped: a column with no room left wraps at
+    // every character rather than not at all.
+    const double wrapWidth = static_cast<double>(std::max<std::int64_t>(width, 1));
+    return ZarvoGeometry::TruncToInteger(std::ceil(g->StringHeight(text, wrapWidth)));
+}
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "grid/view/ColumnNumbers.h"
 #include "platform/core/Color.h"
 #include "platform/core/Variant.h"
+#include "platform/draw/PictureFwd.h"
 
 namespace ZarvoDataView {
 class CellContainer;
@@ -57,6 +58,9 @@ public:
     virtual fw::Color AttributesControlTextColor() const = 0;
     // Repaints what a changed attribute of the cell (row, owner's column) shows.
     virtual void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) = 0;
+    // The control's text size and vertical alignment, the last fall-backs of a cell's.
+    virtual double AttributesControlTextSize() const = 0;
+    virtual std::int64_t AttributesControlVerticalAlignment() const = 0;
 };
 
 class GridCellAttributes {
@@ -75,6 +79,23 @@ public:
     std::string CellFontAt(std::int64_t row, DisplayColumn column) const;
     // Row checked. Keeps a clone of `list`; a null list raises fw::NilObjectException.
     void StoreCellOptionList(std::int64_t row, DisplayColumn column, const OptionListRef& list);
+
+    // ---- value, text size and wrap mode, type and vertical alignment ----
+    // The stored value; `defaultValue` past the last row or without a value.
+    fw::Variant iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const;
+    // The cell's text size, else the control's truncated.
+    std::int64_t CellTextSizeAt(std::int64_t row, DisplayColumn column) const;
+    void setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size);
+    // A changed wrap mode repaints the cell.
+    void setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode);
+    // The cell's type: its own, else its column's; Default for a negative row or column.
+    CellType EffectiveCellType(std::int64_t row, DisplayColumn column) const;
+    // The cell's vertical alignment, the column's, the control's (CellRules.h).
+    std::int64_t EffectiveCellValign(std::int64_t row, DisplayColumn column) const;
+    // The height of `text` wrapped to `width` (at least 1) in that font, size
+    // and style, measured on a picture made on first use.
+    std::int64_t Calculate_CellTextHeight(const std::string& text, std::int64_t width, const std::string& font,
+                                          bool bold, bool italic, std::int64_t size);
 
     // ---- alignment, background, text style ----
     // The cell's, the column's, then 1. The setter ignores a negative column.
@@ -145,6 +166,8 @@ private:
 
     GridCellAttributesHost& host_;
     const std::shared_ptr<DataSource>& store_;
+    // A picture to measure text with (made on first use).
+    fw::PictureRef measurePicture_;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -268,6 +268,27 @@ void GridRows::SortRowsForLayout() {
     doSort();
 }
 
+void GridRows::SortNow() {
+    doSort();
+    RememberSort();
+    host_.RowsRedraw();
+}
+
+std::int64_t GridRows::find_nextVisibleRow(std::int64_t row, std::int64_t direction) const {
+    const DataSource& store = Store();
+    const std::int64_t count = store.Count();
+    // Only the sign of the direction counts; 0 asks for the row itself or,
+    // when it is hidden, the first visible row after it.
+    if (direction >= 0) {
+        for (std::int64_t r = std::max<std::int64_t>(direction == 0 ? row : row + 1, 0); r < count; ++r)
+            if (!store.RowHidden(r)) return r;
+        return count;
+    }
+    for (std::int64_t r = std::min(row - 1, count - 1); r >= 0; --r)
+        if (!store.RowHidden(r)) return r;
+    return -1;
+}
+
 void GridRows::RememberSort() {
     const DataSource& store = Store();
     sorted_.column = host_.RowsSortColumn();

@@ -196,6 +196,10 @@ public:
     // column and direction), and forgets that record (a cell changed).
     void RememberSort();
     void ForgetSort() { sorted_.valid = false; }
+    // Sorts now by the sort column, records the rows as that sort left them
+    // and repaints the view (the sort of the owner's Sort and of a press on
+    // a sortable heading).
+    void SortNow();
     // Whether the rows stand as the owner's last sort left them, by the
     // same column and direction, no cell changed since.
     bool StillSorted() const;
@@ -228,6 +232,10 @@ public:
     void setiRowPicture(std::int64_t row, const fw::ObjectRef& picture);
     void setiRowTag(std::int64_t row, const fw::Variant& tag);
     bool iRowIsVisible(std::int64_t row);
+    // The next (direction above 0) or previous (below 0) row that is not
+    // hidden, or with direction 0 the row itself when it is not hidden (else
+    // the next); the row count when none follows, -1 when none precedes.
+    std::int64_t find_nextVisibleRow(std::int64_t row, std::int64_t direction) const;
     void setiGroupSuppressShowHideText(std::int64_t row, bool suppress);
     // Stores a changed row height and forgets the row tops from the row.
     void setiRowHeight(std::int64_t row, std::int64_t height);

@@ -72,6 +72,10 @@ fw::Color DataViewInternals::Hosts::AttributesRowBackground(std::int64_t row) {
 std::string DataViewInternals::Hosts::AttributesControlFont() const { return view.iTextFont(); }
 
 fw::Color DataViewInternals::Hosts::AttributesControlTextColor() const { return view.iTextColor(); }
+double DataViewInternals::Hosts::AttributesControlTextSize() const { return view.iTextSize(); }
+std::int64_t DataViewInternals::Hosts::AttributesControlVerticalAlignment() const {
+    return view.d_->properties_.Settings().mVerticalAlignment;
+}
 
 void DataViewInternals::Hosts::AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) {
     switch (what) {

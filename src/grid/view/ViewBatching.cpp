@@ -13,6 +13,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
@@ -48,7 +49,7 @@ void DataViewInternalsPrivate::HandleTimer_AddColumnComplete(TimerKRM& t) {
     const fw::SizeRef size = q->ScrollingLayerSize();
     q->setScrollingLayerSize(size);
     q->AdjustBounds(nullptr);
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     GridAccessibility::LaidOut(*q);
 }
 
@@ -106,11 +107,11 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
     const std::int64_t row = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value));
     const std::int64_t column = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.value >> 32));
     d_->renderer_->DropCachedRow(row);
-    fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(column));
+    fw::Rect r = d_->geometry_->Calculate_RectFromCell(row, DisplayColumn(column));
     std::int64_t top = r.Top;
     // A locked row stays at the top of the view while the content scrolls:
     // it lies the scroll position further down the content (content units).
-    if (row < d_->mLockedRowCount && mbounds && lZoom > 0)
+    if (row < d_->geometry_->iLockedRowCount() && mbounds && lZoom > 0)
         top = ZarvoGeometry::TruncToInteger(static_cast<double>(top) + ScrollPositionY() / lZoom);
     RefreshRectScrollingLayer(0, top - 2, ScrollingLayerWidth(), r.Height + 4);
 }
@@ -118,7 +119,7 @@ void DataViewInternals::iInvalidateCell(ViewCellKey key) {
 // Drops the row's pictures and refreshes the row's band now.
 void DataViewInternals::InvalidateRowImmediatly(std::int64_t row) {
     d_->renderer_->DropCachedRow(row);
-    const fw::Rect r = d_->Calculate_RectFromCell(row, DisplayColumn(0));
+    const fw::Rect r = d_->geometry_->Calculate_RectFromCell(row, DisplayColumn(0));
     const std::int64_t width = mScrollingLayerSize ? mScrollingLayerSize->Width : Width();
     const std::int64_t height = iRowHeight(row);
     RefreshRectScrollingLayer(r.Left, r.Top - 2, width, height + 4);
@@ -213,7 +214,7 @@ void DataViewInternals::Hosts::RowsSorted(bool overlaps) {
 // the column widths, every row picture and the heading's dropped.
 void DataViewInternals::Hosts::RowsLaidOut() {
     DataViewInternalsPrivate& d = *view.d_;
-    d.AdjustScrollingLayerSize();
+    d.geometry_->AdjustScrollingLayerSize();
     d.FindAllCellOverlaps();
     d.FindAllSpannedCells();
     view.Calculate_ColumnWidths();
@@ -265,11 +266,11 @@ bool DataViewInternals::Hosts::RowsRepaintWhileResizing(std::int64_t row) {
     return true;
 }
 
-std::int64_t DataViewInternals::Hosts::RowsLockedCount() const { return view.d_->mLockedRowCount; }
+std::int64_t DataViewInternals::Hosts::RowsLockedCount() const { return view.d_->geometry_->iLockedRowCount(); }
 double DataViewInternals::Hosts::RowsZoom() const { return view.mZoom; }
 
 fw::Rect DataViewInternals::Hosts::RowsCellRect(std::int64_t row, DisplayColumn column) {
-    return view.d_->Calculate_RectFromCell(row, column);
+    return view.d_->geometry_->Calculate_RectFromCell(row, column);
 }
 
 RowsViewArea DataViewInternals::Hosts::RowsView() const {

@@ -3,6 +3,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -54,7 +55,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         Invalidate();
     }
 
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     Calculate_ColumnWidths();
 }
 
@@ -78,7 +79,7 @@ void DataViewInternalsPrivate::setiDataSourcex(const DataSourceRef& store) {
     mDataSource = store;
     if (!mDataSource) return;
     if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Calculate_ColumnWidths();
 }
 

@@ -97,31 +97,12 @@ void DataViewInternals::setiCell(std::int64_t row, OwnerColumn column, bool refr
     }
 }
 
-// The stored value; `defaultValue` past the last row or without a value.
-fw::Variant DataViewInternalsPrivate::iCellValue(std::int64_t row, OwnerColumn column, const fw::Variant& defaultValue) const {
-    const DisplayColumn m = columns_->mapColumn(column);
-    const DataSource& store = Store();
-    if (row > store.Count() - 1) return defaultValue;
-    return store.CellValue(row, m.value, defaultValue);
-}
 
 // ---- text size, wrap mode, type, vertical alignment ----
 
-std::int64_t DataViewInternalsPrivate::CellTextSizeAt(std::int64_t row, DisplayColumn column) const {
-    const std::optional<fw::Variant> entry = cellAttributes_->CellFormatEntry(row, column, "TextSize");
-    const std::int64_t size = entry ? entry->AsInt64() : 0;
-    if (size != 0) return size;
-    return ZarvoGeometry::TruncToInteger(q->iTextSize());
-}
-
 // Text size: the cell's, else the control's iTextSize truncated.
 std::int64_t DataViewInternals::iCellTextSize(std::int64_t row, OwnerColumn column) const {
-    return d_->CellTextSizeAt(row, d_->columns_->mapColumn(column));
-}
-
-void DataViewInternalsPrivate::setiCellTextSize(std::int64_t row, OwnerColumn column, std::int64_t size) {
-    const DisplayColumn m = columns_->mapColumn(column);
-    MutableStore().setCellTextsize(row, m.value, size);
+    return d_->cellAttributes_->CellTextSizeAt(row, d_->columns_->mapColumn(column));
 }
 
 // Wrap mode: the cell's (>= 0), the column's (>= 0), the control's.
@@ -135,12 +116,6 @@ std::int64_t DataViewInternals::iCellTextWrapMode(std::int64_t row, OwnerColumn 
         if (ofColumn >= 0) return ofColumn;
     }
     return d_->properties_.Settings().miTextWrapMode;
-}
-
-void DataViewInternalsPrivate::setiCellTextWrapMode(std::int64_t row, OwnerColumn column, std::int64_t mode) {
-    if (StoreCellAttribute(MutableStore(), row, columns_->mapColumn(column).value, mode, &DataSource::CellTextWrapMode,
-                           &DataSource::setCellTextWrapMode, {.sameValueLeft = true}))
-        q->iInvalidateCell(row, column);
 }
 
 // Type: the cell's, else its column's Type.
@@ -184,22 +159,6 @@ std::int64_t DataViewInternalsPrivate::ColumnWidthAt(DisplayColumn column) const
     return record ? record->WidthActual : 0;
 }
 
-// The height of `text` wrapped to `width` in that font, size and style.
-std::int64_t DataViewInternalsPrivate::Calculate_CellTextHeight(const std::string& text, std::int64_t width,
-                                                         const std::string& font, bool bold, bool italic,
-                                                         std::int64_t size) {
-    if (!measurePicture_) measurePicture_ = fw::Picture::Create(1, 1);
-    const std::shared_ptr<fw::Graphics> g = measurePicture_->Graphics();
-    g->SetTextFont(font);
-    g->SetTextSize(static_cast<double>(size));
-    g->SetBold(bold);
-    g->SetItalic(italic);
-    // Text is always measured wrapped: a column with no room left wraps at
-    // every character rather than not at all.
-    const double wrapWidth = static_cast<double>(std::max<std::int64_t>(width, 1));
-    return ZarvoGeometry::TruncToInteger(std::ceil(g->StringHeight(text, wrapWidth)));
-}
-
 // The height the cell's text needs wrapped to `width` (the column's
 // width less the padding when negative), with the padding above and
 // below; -1 when there is nothing to measure.
@@ -212,7 +171,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
     bool bold = d_->cellAttributes_->CellBoldAt(row, c);
     bool italic = d_->cellAttributes_->CellItalicAt(row, c);
     std::string font = d_->cellAttributes_->CellFontAt(row, c);
-    const std::int64_t size = d_->CellTextSizeAt(row, c);
+    const std::int64_t size = d_->cellAttributes_->CellTextSizeAt(row, c);
 
     if (row > store.Count() - 1) return -1;
     const std::string text = store.CellText(row, c.value);
@@ -256,7 +215,7 @@ std::int64_t DataViewInternals::iCellTextHeight(std::int64_t row, OwnerColumn co
             if (const fw::Variant* v = format->Find(fw::Variant("Italic"))) italic = v->AsBoolean();
         }
     }
-    return 2 * padding + d_->Calculate_CellTextHeight(text, w, font, bold, italic, size);
+    return 2 * padding + d_->cellAttributes_->Calculate_CellTextHeight(text, w, font, bold, italic, size);
 }
 
 }  // namespace ZarvoDataView::Internal

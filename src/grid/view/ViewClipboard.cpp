@@ -12,6 +12,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridSelection.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Pair.h"
@@ -58,7 +59,7 @@ void DataViewInternals::iCut() {
             if (r < 0 || r > store.Count() - 1 || c < 0 || c > columns - 1) continue;
             ++selectedPerRow[r];
             // A password cell is not on the clipboard: it keeps its value.
-            if (d_->EffectiveCellType(r, DisplayColumn(c)) == CellType::Password) continue;
+            if (d_->cellAttributes_->EffectiveCellType(r, DisplayColumn(c)) == CellType::Password) continue;
             store.setCellValue(r, c, fw::Variant(std::string()));
         }
         for (const auto& [r, count] : selectedPerRow)

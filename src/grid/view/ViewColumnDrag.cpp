@@ -8,6 +8,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {
@@ -53,7 +54,7 @@ void DataViewInternals::Hosts::HeadingResizeTo(DisplayColumn column, std::int64_
     view.d_->Calculate_ColumnWidthsDrag(column, x);
 }
 void DataViewInternals::Hosts::HeadingBoundsChanged() {
-    view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
+    view.d_->geometry_->RenewScrollerBounds();
     view.AdjustBounds(nullptr);
 }
 void DataViewInternals::Hosts::HeadingResizeEnds() {

@@ -8,6 +8,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"
@@ -114,7 +115,7 @@ void DataViewInternals::setiColumnHidden(OwnerColumn column, bool hidden) {
     if (!record) return;
     record->Hidden = hidden;
     d_->heading_->RenewCache();
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->RenewScrollerBounds();
     d_->columnLayout_.CachedColumnWidths.clear();
     InvalidateAllCells();
     Invalidate();

@@ -14,6 +14,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
@@ -228,7 +229,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
     const std::int64_t ownHeight = container->Height();
     fw::Rect target;
     if (placing) {
-        target = q->TranslateRectToView(Calculate_RectFromCell(row, column, false, false));
+        target = q->TranslateRectToView(geometry_->Calculate_RectFromCell(row, column, false, false));
         if (column.value == 0) {
             if (q->iRowIsGroup(row)) {
                 target.Left = q->Width() - selection_->GroupLinkWidth() - ownWidth - 2 * properties_.Settings().miCellPadding;

@@ -21,6 +21,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -254,7 +255,7 @@ void DataViewInternals::FinishDragOut(std::int64_t action, bool move) {
     d_->DragOutRowIDs.clear();
     d_->DragOutItem.reset();
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
 
@@ -276,7 +277,7 @@ void DataViewInternals::RemoveDragOutRows() {
     }
     store.CancelRowPickup(false);
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     InvalidateAllCells();
 }
 
@@ -331,7 +332,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
         editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
         setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
         if (!editDrag.DraggingRowsImage) {
-            const int h = std::max(1, static_cast<int>(iDefaultRowHeight()));
+            const int h = std::max(1, static_cast<int>(geometry_->iDefaultRowHeight()));
             editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             renderer_->ShowDropPlaceholder(h);
             DropPlaceholderShown = true;
@@ -425,7 +426,7 @@ void DataViewInternalsPrivate::ViewDropObjectScrollingLayer(const std::shared_pt
         return;
     }
     ZarvoRaise(q->DropObject, item, action);
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) {
@@ -436,7 +437,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
         d_->setParentForDrag(-1);
-        d_->AdjustScrollingLayerSize();
+        d_->geometry_->AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
@@ -459,14 +460,14 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     Invalidate();
     store.CurrentParent = -1;
     d_->setParentForDrag(-1);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
 }
 
 void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item, bool fromThisGrid) {
     std::int64_t row = d_->gesture_.LastDragOverCell->row;
     std::int64_t ownerColumn = mapColumnGet(DisplayColumn(d_->gesture_.LastDragOverCell->column)).value;
     if (ZarvoRaise(DropCells, false, row, ownerColumn, item)) {
-        d_->AdjustScrollingLayerSize();
+        d_->geometry_->AdjustScrollingLayerSize();
         return;
     }
     if (!d_->iDataSource) return;
@@ -500,7 +501,7 @@ void DataViewInternals::DropCellsData(const std::shared_ptr<fw::DragItem>& item,
     }
     InvalidateAllCells();
     Invalidate();
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
 }
 
 // ---- Edge scrolling and the gap animation ------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
 #include <cmath>
@@ -90,8 +91,8 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     const double z = Zoom();
     const double sx = ScrollPositionX();
     const double sy = ScrollPositionY();
-    fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
-    if (row < d_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + sy / z);
+    fw::Rect r = d_->geometry_->Calculate_RectFromCell(row, c, false, false);
+    if (row < d_->geometry_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + sy / z);
     const std::int64_t minWidth = Trunc(static_cast<double>(r.Width - 3) * z);
     const ZarvoDataView::OptionListRef list = store.CellOptionList(row, c.value);
     if (!list) return;
@@ -104,7 +105,7 @@ void DataViewInternals::iShowPopupMenu(std::int64_t row, OwnerColumn column) {
     // The menu's top-left, in view points: at the cell's left edge (a locked
     // column does not scroll) and 10 points above the cell's middle.
     double x = static_cast<double>(r.Left) * z - sx + 2;
-    if (column.value < d_->iLockedColumnCount()) x += sx;
+    if (column.value < d_->geometry_->iLockedColumnCount()) x += sx;
     const double y = (static_cast<double>(r.Top) + static_cast<double>(r.Height) / 2) * z - 10 - sy;
     // The menu runs its own event loop: the view stays alive through it, and
     // the rows and columns may have changed meanwhile.
@@ -175,7 +176,7 @@ bool DataViewInternals::Hosts::EditRaiseCommand(EditCommand command) {
 void DataViewInternals::Hosts::EditRaiseChange() { view.d_->doRaiseChangeEvent(); }
 
 CellType DataViewInternals::Hosts::EditCellType(std::int64_t row, DisplayColumn column) const {
-    return view.d_->EffectiveCellType(row, column);
+    return view.d_->cellAttributes_->EffectiveCellType(row, column);
 }
 bool DataViewInternals::Hosts::EditCellWraps(std::int64_t row, DisplayColumn column) const {
     return view.get_cellWrap(row, column) > 0;
@@ -190,7 +191,7 @@ EditorFont DataViewInternals::Hosts::EditFont() const {
 std::optional<EditorFrame> DataViewInternals::Hosts::EditFrame(std::int64_t row, DisplayColumn column) {
     if (!view.mbounds) return std::nullopt;
     EditorFrame frame;
-    frame.cell = view.d_->Calculate_RectFromCell(row, column);
+    frame.cell = view.d_->geometry_->Calculate_RectFromCell(row, column);
     frame.zoom = view.lZoom;
     frame.contentLeft = view.mbounds->left();
     frame.contentTop = view.mbounds->top();
@@ -203,8 +204,8 @@ std::optional<EditorFrame> DataViewInternals::Hosts::EditFrame(std::int64_t row,
 }
 fw::Rect DataViewInternals::Hosts::EditCellViewRect(std::int64_t row, DisplayColumn column) {
     const double z = view.Zoom();
-    fw::Rect r = view.d_->Calculate_RectFromCell(row, column, false, false);
-    if (row < view.d_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + view.ScrollPositionY() / z);
+    fw::Rect r = view.d_->geometry_->Calculate_RectFromCell(row, column, false, false);
+    if (row < view.d_->geometry_->iLockedRowCount()) r.Top = Trunc(static_cast<double>(r.Top) + view.ScrollPositionY() / z);
     return view.TranslateRectToView(r);
 }
 double DataViewInternals::Hosts::EditZoom() const { return view.Zoom(); }

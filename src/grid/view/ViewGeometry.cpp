@@ -1,7 +1,8 @@
-// Heading space, scroller area, cell rectangles, row tops, columns as the
-// layout sees them, spans and overlaps, locked rows and columns of the grid
-// view. The algorithms live in the layout collaborators (ColumnLayout,
-// RowLayout, CellCoverage); this file hands them the view's values.
+// Heading space, row tops, columns as the layout sees them, spans and
+// overlaps, the locked rows and columns set, and the adapter's answers to
+// the layout collaborators and the geometry (GridGeometry: cell rectangles,
+// the scroller area). The algorithms live in the layout collaborators
+// (ColumnLayout, RowLayout, CellCoverage); this file hands them the view's values.
 //
 // Coordinates: view points (zoomed, from the canvas's top left), content
 // points (unzoomed; view = content x zoom - scroll position) and row points
@@ -20,6 +21,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
@@ -32,15 +34,6 @@ namespace {
 constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
-
-// The first later display position whose column is not hidden; `column`
-// itself when there is none.
-std::int64_t NextVisibleColumn(const DataSource& store, std::int64_t column) {
-    const std::int64_t count = store.ColumnCount();
-    for (std::int64_t p = column + 1; p < count; ++p)
-        if (!store.Column(p)->Hidden) return p;
-    return column;
-}
 
 // A number in the form of the pattern "###.00##########": at least two and
 // at most twelve decimals, '.' as the separator (what fw::Val reads back),
@@ -65,7 +58,7 @@ std::int64_t DataViewInternals::iRowFromXY(std::int64_t x, std::int64_t y, bool 
     return d_->rows_.RowFromY(y, false);
 }
 
-// ---------------------------------------------------------------- heading, locked rows, content height
+// ---------------------------------------------------------------- heading
 
 std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
     if (!d_->properties_.Settings().miHasHeading) return d_->properties_.Settings().miHeaderOffset;
@@ -75,99 +68,16 @@ std::int64_t DataViewInternals::Calculate_HeadingSpace(bool scaled) {
     return iHeadingHeight() + d_->properties_.Settings().miHeaderOffset;
 }
 
-// The content height from the rows, the heading and a dragged-rows image.
-void DataViewInternalsPrivate::AdjustScrollingLayerSize() {
-    const DataSource& store = Store();
-    double h = static_cast<double>(store.TotalRowsHeight());
-    const double heading = properties_.Settings().miHasHeading ? static_cast<double>(q->iHeadingHeight() + properties_.HeaderOffset()) : 0.0;
-    const double scroller =
-        (!q->AutoHideScrollers() && q->HScrollerIsVisible()) ? static_cast<double>(q->ScrollbarSpace()) : 0.0;
-    if (editDrag.DraggingRowsImage && q->mBackingScale > 0)
-        h = static_cast<double>(Trunc(h + static_cast<double>(editDrag.DraggingRowsImage->PixelHeight()) / q->mBackingScale));
-    const double zoom = q->lZoom > 0 ? q->lZoom : 1;
-    const std::int64_t x =
-        Trunc(std::max(h + heading, static_cast<double>(q->Height()) / zoom - scroller - 1));
-    if (q->isOpen && x != 0 && x != q->ScrollingLayerHeight()) q->setScrollingLayerHeight(x);
-}
-
-// The area in which the content scrolls: right of the locked columns,
-// below the heading.
-fw::Rect DataViewInternalsPrivate::Calculate_ScrollerBounds() {
-    const std::int64_t w = q->Width();
-    const double z = q->lZoom;
-    std::int64_t left = 0;
-    if (mLockedColumnCount > 0) {
-        const auto columns = static_cast<std::int64_t>(q->ColumnWidths().size());
-        for (std::int64_t i = 0; i < mLockedColumnCount && i < columns; ++i)
-            left = Trunc(static_cast<double>(left) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
-    }
-    const std::int64_t height = Trunc(static_cast<double>(q->Height()) - static_cast<double>(q->iHeadingHeight()) * z -
-                                      static_cast<double>(properties_.Settings().miHeaderOffset));
-    // Locked columns wider than the view, or a heading taller than it, leave
-    // an empty area rather than one of negative size.
-    return fw::Rect(left, q->Calculate_HeadingSpace(true), std::max<std::int64_t>(0, w - left),
-                    std::max<std::int64_t>(0, height));
-}
-
-// ---------------------------------------------------------------- cell rectangles
-
-// The cell's rectangle in content points (display column); `scaled`:
-// zoomed but not shifted by the scroll position; `toRightEdge`: the last
-// column reaches the view's right edge.
-fw::Rect DataViewInternalsPrivate::Calculate_RectFromCell(std::int64_t row, DisplayColumn column, bool scaled,
-                                                   bool toRightEdge) {
-    rows_.LayOutIfPending();
-    const DataSource& store = Store();
-    double left = 0;
-    double width = 0;
-    const std::int64_t c = column.value;
-    const auto last = static_cast<std::int64_t>(q->ColumnWidths().size()) - 1;
-    if (q->iRowIsGroup(row)) {
-        left = q->ScrollPositionX() / q->mZoom;
-        width = static_cast<double>(q->Width());
-    } else {
-        const std::int64_t span = store.ColumnSpan(row, c);
-        double s = 0;
-        for (std::int64_t i = 0; i <= last; ++i) {
-            if (i == c) left = s;
-            if (i >= c) width += static_cast<double>(mColumnWidth(DisplayColumn(i)));
-            if (i == c + span - 1) break;
-            s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
-        }
-    }
-    double top = static_cast<double>(rows_.RowTop(row)) + static_cast<double>(q->Calculate_HeadingSpace(true)) / q->lZoom;
-    double height = static_cast<double>(store.CellHeight(row, c));
-    if (toRightEdge && c == last && left + width < static_cast<double>(q->Width()))
-        width = static_cast<double>(q->Width()) - left;
-    if (scaled) {
-        left *= q->lZoom;
-        top = std::ceil(top * q->lZoom);
-        width = std::floor(width * q->lZoom);
-        height = std::floor(height * q->lZoom);
-    }
-    const double l = std::floor(left);
-    const double t = std::floor(top);
-    return fw::Rect(static_cast<std::int64_t>(l), static_cast<std::int64_t>(t),
-                    static_cast<std::int64_t>(std::ceil(left + width) - l),
-                    static_cast<std::int64_t>(std::ceil(top + height) - t));
-}
-
-fw::Rect DataViewInternalsPrivate::iRectFromCell(std::int64_t row, OwnerColumn column) {
-    return Calculate_RectFromCell(row, columns_->mapColumn(column), false, false);
-}
-
 fw::Rect DataViewInternals::iViewRectFromCell(std::int64_t row, OwnerColumn column) {
-    return TranslateRectToView(d_->Calculate_RectFromCell(row, d_->columns_->mapColumn(column), false, false));
+    return TranslateRectToView(d_->geometry_->iRectFromCell(row, column));
 }
-
-double DataViewInternalsPrivate::iDefaultRowHeight() const { return static_cast<double>(Store().DefaultRowHeight()); }
 
 void DataViewInternals::setiDefaultRowHeight(double height) {
     DataSource& store = MutableStore();
     if (static_cast<double>(store.DefaultRowHeight()) == height) return;
     store.setDefaultRowHeight(height < 1 ? 18 : Trunc(height));
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     d_->renderer_->DropRowCaches(RowCaches::RowPictures);
     fw::Canvas::Invalidate(true);
 }
@@ -185,11 +95,6 @@ std::vector<std::int64_t> DataViewInternals::Calculate_ColumnWidths(const std::v
 
 const std::vector<std::int64_t>& DataViewInternals::ColumnWidths() {
     return d_->columnLayout_.ColumnWidths(MutableStore(), *d_->hosts_, d_->FitSettings());
-}
-
-// WidthActual of the column; 0 for -1 (and any column outside the grid).
-std::int64_t DataViewInternalsPrivate::mColumnWidth(DisplayColumn column) const {
-    return Internal::ColumnWidthAt(Store(), column);
 }
 
 double DataViewInternalsPrivate::Calculate_ColumnMinWidth(DisplayColumn column, std::int64_t available) {
@@ -212,9 +117,9 @@ void DataViewInternalsPrivate::setiColumnWidths(const std::string& widths) {
     columnLayout_.setColumnWidthsText(MutableStore(), widths, properties_.Settings().iAccessColumnsByInsertionOrder);
     const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
     if (&laidOut != &columnLayout_.CachedColumnWidths) columnLayout_.CachedColumnWidths = laidOut;
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     heading_->RenewCache();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     iRerender();
 }
 
@@ -275,7 +180,7 @@ void DataViewInternalsPrivate::setColumnResizingIndex(std::int64_t column) {
         for (std::int64_t p = 0; p < parked->ColumnCount(); ++p) parked->setColumn(p, Store().Column(p)->Clone());
         sizing.DataSourceTempStorageForResizing.reset();
         show(parked);
-        AdjustScrollingLayerSize();
+        geometry_->AdjustScrollingLayerSize();
     }
     heading_->SetResizingColumn(column);
 }
@@ -316,7 +221,7 @@ void DataViewInternalsPrivate::Calculate_ColumnWidthsDrag(DisplayColumn column, 
         q->Invalidate();
     };
 
-    const std::int64_t d = NextVisibleColumn(store, c);
+    const std::int64_t d = geometry_->find_nextVisibleColumn(column).value;
     if (c == last || d == c) {
         // The last visible column: only its own width, in points.
         const std::int64_t minimum = Trunc(minOf(c));
@@ -438,10 +343,6 @@ void DataViewInternals::Add_GridRectToDict(std::int64_t row, std::int64_t column
     d_->coverage_.Add_GridRectToDict(*d_->hosts_, row, column, into, x, y, scale, iColumnCount());
 }
 
-std::int64_t DataViewInternalsPrivate::iColumnSpan(std::int64_t row, OwnerColumn column) const {
-    return Store().ColumnSpan(row, columns_->mapColumn(column).value);
-}
-
 void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std::int64_t span) {
     const DisplayColumn c = d_->columns_->mapColumn(column);
     if (!StoreCellAttribute(MutableStore(), row, c.value, span, &DataSource::ColumnSpan, &DataSource::setColumnSpan,
@@ -456,23 +357,23 @@ void DataViewInternals::setiColumnSpan(std::int64_t row, OwnerColumn column, std
 // ---------------------------------------------------------------- locked rows and columns
 
 void DataViewInternals::setiLockedColumnCount(std::int64_t count) {
-    if (count == d_->mLockedColumnCount) return;
+    if (count == d_->geometry_->iLockedColumnCount()) return;
     d_->columnLayout_.CachedColumnWidths.clear();
     PostResizeTimer->setMode(1);
     AdjustBounds(nullptr);
-    d_->mLockedColumnCount = count;
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->SetLockedColumnCount(count);
+    d_->geometry_->RenewScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     d_->renderer_->DropRowCaches(RowCaches::LockedSegments);
 }
 
 void DataViewInternals::setiLockedRowCount(std::int64_t count) {
     // The unchanged test compares the count before it is limited.
-    if (count == d_->mLockedRowCount) return;
-    d_->mLockedRowCount = std::max<std::int64_t>(0, count);
+    if (count == d_->geometry_->iLockedRowCount()) return;
+    d_->geometry_->SetLockedRowCount(std::max<std::int64_t>(0, count));
     PostResizeTimer->setMode(1);
-    d_->AdjustScrollingLayerSize();
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->AdjustScrollingLayerSize();
+    d_->geometry_->RenewScrollerBounds();
     setScrollingLayerSize(ScrollingLayerSize());
     d_->renderer_->DropRowCaches(RowCaches::ScrolledSegments);
     Invalidate();
@@ -494,7 +395,7 @@ ColumnLayoutView DataViewInternals::Hosts::LayoutView() const {
 std::int64_t DataViewInternals::Hosts::LayoutContentWidth() const { return view.ScrollingLayerWidth(); }
 void DataViewInternals::Hosts::LayoutSetContentWidth(std::int64_t width) {
     view.setScrollingLayerWidth(width);
-    view.d_->ScrollerBounds = view.d_->Calculate_ScrollerBounds();
+    view.d_->geometry_->RenewScrollerBounds();
 }
 ColumnFitSettings DataViewInternalsPrivate::FitSettings() const {
     ColumnFitSettings f;
@@ -518,14 +419,32 @@ void DataViewInternals::Hosts::LayoutSetTotalHeight(std::int64_t height) {
     DataSource& store = view.MutableStore();
     const std::int64_t before = store.TotalRowsHeight();
     store.setTotalRowsHeight(height);
-    if (store.TotalRowsHeight() != before) view.d_->AdjustScrollingLayerSize();
+    if (store.TotalRowsHeight() != before) view.d_->geometry_->AdjustScrollingLayerSize();
 }
 std::int64_t DataViewInternals::Hosts::CoverageRowTop(std::int64_t row) { return view.d_->rows_.RowTop(row); }
 fw::Rect DataViewInternals::Hosts::CoverageCellRect(std::int64_t row, std::int64_t column) {
-    return view.d_->Calculate_RectFromCell(row, DisplayColumn(column), true, false);
+    return view.d_->geometry_->Calculate_RectFromCell(row, DisplayColumn(column), true, false);
 }
 
-std::int64_t DataViewInternalsPrivate::iLockedColumnCount() const { return mLockedColumnCount; }
-std::int64_t DataViewInternalsPrivate::iLockedRowCount() const { return mLockedRowCount; }
+// ---- GridGeometryHost ----
+GeometryViewport DataViewInternals::Hosts::GeometryView() const {
+    return {view.Width(), view.Height(), view.mZoom, view.lZoom, view.mBackingScale, view.isOpen};
+}
+double DataViewInternals::Hosts::GeometryScrollX() const { return view.ScrollPositionX(); }
+GeometryHeading DataViewInternals::Hosts::GeometryHeadingBand() const {
+    const GridProperties& properties = view.d_->properties_;
+    return {properties.Settings().miHasHeading, view.iHeadingHeight(), properties.Settings().miHeaderOffset,
+            properties.HeaderOffset()};
+}
+std::int64_t DataViewInternals::Hosts::GeometryHScrollerSpace() const {
+    return (!view.AutoHideScrollers() && view.HScrollerIsVisible()) ? view.ScrollbarSpace() : 0;
+}
+std::int64_t DataViewInternals::Hosts::GeometryDraggedRowsPixelHeight() const {
+    const fw::PictureRef& image = view.d_->editDrag.DraggingRowsImage;
+    return image ? image->PixelHeight() : 0;
+}
+bool DataViewInternals::Hosts::GeometryRowIsGroup(std::int64_t row) const { return view.iRowIsGroup(row); }
+std::int64_t DataViewInternals::Hosts::GeometryContentHeight() const { return view.ScrollingLayerHeight(); }
+void DataViewInternals::Hosts::GeometrySetContentHeight(std::int64_t height) { view.setScrollingLayerHeight(height); }
 
 }  // namespace ZarvoDataView::Internal

@@ -10,6 +10,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridTheme.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingPlan.h"
@@ -132,7 +133,7 @@ HeadingViewport DataViewInternals::Hosts::HeadingView() {
     viewport.headingSpace = view.Calculate_HeadingSpace(true);
     viewport.contentWidth = view.ScrollingLayerWidth();
     viewport.scrollbarSpace = view.VScrollerIsVisible() ? static_cast<double>(view.ScrollbarSpace()) : 0;
-    viewport.lockedColumns = view.d_->mLockedColumnCount;
+    viewport.lockedColumns = view.d_->geometry_->iLockedColumnCount();
     // The pointer's content x only where the content has its bounds.
     viewport.pointer = {view.PointerY(), view.mbounds ? view.MousePositionX() : 0, view.PointerButtonDown()};
     return viewport;
@@ -204,13 +205,13 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
     const DataSource& store = view.Store();
 
     std::vector<std::int64_t> rows;
-    for (std::int64_t r = 0; r < view.d_->mLockedRowCount; ++r) rows.push_back(r);
+    for (std::int64_t r = 0; r < view.d_->geometry_->iLockedRowCount(); ++r) rows.push_back(r);
     const std::int64_t first = std::max<std::int64_t>(
         0, view.d_->rows_.RowFromY(HeadingPlan::Trunc(-top / view.lZoom - headingHeight / view.lZoom), false) - 1);
     const std::int64_t last =
         view.d_->rows_.RowFromY(HeadingPlan::Trunc(-top / view.lZoom + viewHeight / view.lZoom + 100), false);
     for (std::int64_t r = first; r <= last; ++r)
-        if (r >= view.d_->mLockedRowCount) rows.push_back(r);
+        if (r >= view.d_->geometry_->iLockedRowCount()) rows.push_back(r);
 
     const bool rowsBelow = view.d_->rows_.RowFromY(HeadingPlan::Trunc(viewHeight - top), true) < view.iListCount() - 1;
     const int pw = HeadingPlan::PixelSide(static_cast<double>(width));
@@ -243,7 +244,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
             x = -static_cast<double>(HeadingPlan::Trunc(columnLeft));
             offset = 0;
         }
-        const bool locked = row < view.d_->mLockedRowCount;
+        const bool locked = row < view.d_->geometry_->iLockedRowCount();
         const double y =
             locked ? static_cast<double>(HeadingPlan::Trunc((static_cast<double>(view.d_->rows_.RowTop(row)) * view.lZoom +
                                                               static_cast<double>(view.Calculate_HeadingSpace(true))) *

@@ -6,6 +6,7 @@
 
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewHosts.h"
@@ -53,7 +54,7 @@ std::int64_t DataViewInternals::Hosts::SelectionRowAt(std::int64_t y, bool clamp
 std::int64_t DataViewInternals::Hosts::SelectionRowTop(std::int64_t row) { return view.d_->rows_.RowTop(row); }
 
 fw::Rect DataViewInternals::Hosts::SelectionCellRect(std::int64_t row, DisplayColumn column) {
-    return view.d_->Calculate_RectFromCell(row, column, false, false);
+    return view.d_->geometry_->Calculate_RectFromCell(row, column, false, false);
 }
 
 SelectionViewport DataViewInternals::Hosts::SelectionView() const {

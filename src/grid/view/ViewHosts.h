@@ -4,8 +4,9 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes, GridRows, GridHitHook, PdfExport, GridChecks, RowStripes
-// GridTheme and CellContainerDrawing; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks,
+// RowStripes, GridTheme and CellContainerDrawing; each answer forwards to the
+// view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -32,6 +33,7 @@
 #include "grid/view/ColumnRecordsHost.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometryHost.h"
 #include "grid/view/GridChecks.h"
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridProperties.h"
@@ -61,6 +63,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridPropertiesHost,
                                         LiveResizeHost,
                                         GridRowsHost,
+                                        GridGeometryHost,
                                         GridHitHookHost,
                                         PdfExportHost,
                                         GridChecksHost,
@@ -135,6 +138,16 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
+
+    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
+    GeometryViewport GeometryView() const override;
+    double GeometryScrollX() const override;
+    GeometryHeading GeometryHeadingBand() const override;
+    std::int64_t GeometryHScrollerSpace() const override;
+    std::int64_t GeometryDraggedRowsPixelHeight() const override;
+    bool GeometryRowIsGroup(std::int64_t row) const override;
+    std::int64_t GeometryContentHeight() const override;
+    void GeometrySetContentHeight(std::int64_t height) override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;
@@ -274,6 +287,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color AttributesRowBackground(std::int64_t row) override;
     std::string AttributesControlFont() const override;
     fw::Color AttributesControlTextColor() const override;
+    double AttributesControlTextSize() const override;
+    std::int64_t AttributesControlVerticalAlignment() const override;
     void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override;
 
     // ---- GridRendererView, GridRendererHost (ViewRenderer.cpp) ----

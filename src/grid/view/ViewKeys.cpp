@@ -13,6 +13,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/ViewHosts.h"
@@ -122,7 +123,7 @@ bool DataViewInternals::PageKey(bool down) {
 }
 
 std::int64_t DataViewInternals::Hosts::InputPageRows() const {
-    const double row = view.d_->iDefaultRowHeight();
+    const double row = view.d_->geometry_->iDefaultRowHeight();
     const double shown = static_cast<double>(view.Height() - view.iHeadingHeight());
     if (row <= 0 || shown <= 0) return 1;
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(shown / row)) - 1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 
 namespace ZarvoDataView::Internal {
@@ -37,11 +38,11 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
 
     // Locked columns do not scroll: a point over them addresses the locked
     // cell drawn there.
-    if (mLockedColumnCount > 0 && scrollX > 0) {
+    if (geometry_->iLockedColumnCount() > 0 && scrollX > 0) {
         std::int64_t lockedWidth = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
+        for (std::int64_t i = 0; i < geometry_->iLockedColumnCount(); ++i)
             lockedWidth = Trunc(static_cast<double>(lockedWidth) +
-                                static_cast<double>(mColumnWidth(DisplayColumn(i))) * q->mZoom);
+                                static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i))) * q->mZoom);
         if (static_cast<double>(lockedWidth) / q->lZoom + 1 >= static_cast<double>(x) - scrollX / q->lZoom) {
             gesture_.DragInLockedCol = true;
             x = Trunc(static_cast<double>(x) - scrollX / q->mZoom);
@@ -62,7 +63,7 @@ bool DataViewInternalsPrivate::ViewConstructContextualMenuScrollingLayer(const s
     }
     gesture_.ContextualMenuInHeader = false;
     if (gesture_.CMCell->row > -1) {
-        const fw::Rect r = Calculate_RectFromCell(gesture_.CMCell->row, DisplayColumn(gesture_.CMCell->column), false, false);
+        const fw::Rect r = geometry_->Calculate_RectFromCell(gesture_.CMCell->row, DisplayColumn(gesture_.CMCell->column), false, false);
         return ZarvoRaise(q->CellConstructContextualMenu, false, base, gesture_.CMCell->row, ownerColumn, x - r.Left, y - r.Top);
     }
     return false;

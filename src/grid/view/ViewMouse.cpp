@@ -11,6 +11,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -116,10 +117,10 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     gesture_.CurrentDragItem.reset();
 
     // Locked columns do not scroll either (one unit of tolerance).
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (geometry_->iLockedColumnCount() > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * z);
+        for (std::int64_t i = 0; i < geometry_->iLockedColumnCount(); ++i)
+            w = Trunc(static_cast<double>(w) + static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i))) * z);
         if (static_cast<double>(w) / z + 1 >= x + L / z) {
             gesture_.DragInLockedCol = true;
             x = x + L / z;
@@ -174,7 +175,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
 
     const std::int64_t row = cell->row;
     const DisplayColumn column(cell->column);
-    const fw::Rect rect = Calculate_RectFromCell(row, column, false, false);
+    const fw::Rect rect = geometry_->Calculate_RectFromCell(row, column, false, false);
     const std::int64_t cx = Trunc(x - static_cast<double>(rect.Left));
     const std::int64_t cy = Trunc(y - static_cast<double>(rect.Top));
     if (ZarvoRaise(q->CellClick, false, row, q->mapColumnGet(column).value, cx, cy)) {
@@ -308,10 +309,10 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
     const auto lrs = static_cast<double>(rows_.LockedRowSpace(false));
     if (hs < yLocked && yLocked <= hs + lrs) y = yLocked;
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (geometry_->iLockedColumnCount() > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * q->mZoom);
+        for (std::int64_t i = 0; i < geometry_->iLockedColumnCount(); ++i)
+            w = Trunc(static_cast<double>(w) + static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i))) * q->mZoom);
         if (static_cast<double>(w) / q->lZoom >= x + L / q->lZoom) x = x + L / q->mZoom;
     }
 
@@ -385,7 +386,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
     fw::Rect rect;
     std::int64_t cx = 0, cy = 0;
     if (cell) {
-        rect = Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
+        rect = geometry_->Calculate_RectFromCell(cell->row, DisplayColumn(cell->column), false, false);
         cx = Trunc(x - static_cast<double>(rect.Left));
         cy = Trunc(y - static_cast<double>(rect.Top));
     }
@@ -410,7 +411,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
             if (animations.ChildRowsImage) {
                 animations.FolderAnimationExpanding = false;
                 animations.FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;
-                animations.FolderAnimationStartRow = find_nextVisibleRow(row, 1) - 1;
+                animations.FolderAnimationStartRow = rows_.find_nextVisibleRow(row, 1) - 1;
             }
         } else {
             rows_.doExpandRow(row);

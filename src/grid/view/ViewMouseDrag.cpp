@@ -6,6 +6,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStripFace.h"
@@ -40,7 +41,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
 
     // ---- the owner took the cell's click: only its drags are reported ----
     if (gesture_.DragCell) {
-        const fw::Rect rect = Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
+        const fw::Rect rect = geometry_->Calculate_RectFromCell(gesture_.DragCell->row, DisplayColumn(gesture_.DragCell->column), false, false);
         ZarvoRaise(q->CellMouseDrag, gesture_.DragCell->row, q->mapColumnGet(DisplayColumn(gesture_.DragCell->column)).value,
                    Trunc(x - static_cast<double>(rect.Left)), Trunc(y - static_cast<double>(rect.Top)));
         return;

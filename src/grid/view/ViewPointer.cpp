@@ -9,6 +9,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 
@@ -54,10 +55,10 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     const auto hs = static_cast<double>(q->Calculate_HeadingSpace(false));
     const auto lrs = static_cast<double>(rows_.LockedRowSpace(false));
     if (hs < v && v <= hs + lrs) y = v;
-    if (mLockedColumnCount > 0 && L < 0) {
+    if (geometry_->iLockedColumnCount() > 0 && L < 0) {
         std::int64_t w = 0;
-        for (std::int64_t i = 0; i < mLockedColumnCount; ++i)
-            w = Trunc(static_cast<double>(w) + static_cast<double>(mColumnWidth(DisplayColumn(i))) * m);
+        for (std::int64_t i = 0; i < geometry_->iLockedColumnCount(); ++i)
+            w = Trunc(static_cast<double>(w) + static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i))) * m);
         if (static_cast<double>(w) / z >= x + L / z) x = x + L / m;
     }
 
@@ -98,11 +99,11 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {
             if (x > s) setHeaderHoverColumn(i);
-            s += static_cast<double>(mColumnWidth(DisplayColumn(i)));
+            s += static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i)));
         }
         s = 0;
         for (std::int64_t j = 0; j + 1 < n; ++j) {
-            s += static_cast<double>(mColumnWidth(DisplayColumn(j)));
+            s += static_cast<double>(geometry_->mColumnWidth(DisplayColumn(j)));
             if (s - 3 / z < x && x < s + 3 / z) {
                 const ListColumnRef record = store.Column(j);
                 const bool resizable = record && record->UserResizable && !record->Hidden;
@@ -112,7 +113,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         }
         fw::MouseCursor cursor = fw::MouseCursor::Standard;
         if (n > 0) {
-            s += static_cast<double>(mColumnWidth(DisplayColumn(n - 1)));
+            s += static_cast<double>(geometry_->mColumnWidth(DisplayColumn(n - 1)));
             const ListColumnRef record = store.Column(n - 1);
             if (s - 3 < x && x < s + 3 && record && record->UserResizable) cursor = fw::MouseCursor::SplitterEastWest;
         }
@@ -143,7 +144,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     gesture_.LastMousingCell = gesture_.MousingCell;
 
     if (gesture_.MousingCell) {
-        const fw::Rect r = Calculate_RectFromCell(gesture_.MousingCell->row, DisplayColumn(gesture_.MousingCell->column), false, false);
+        const fw::Rect r = geometry_->Calculate_RectFromCell(gesture_.MousingCell->row, DisplayColumn(gesture_.MousingCell->column), false, false);
         ZarvoRaise(q->CellMouseMove, gesture_.MousingCell->row, c, Trunc(x - static_cast<double>(r.Left)),
                    Trunc(y - static_cast<double>(r.Top)));
     }
@@ -201,7 +202,7 @@ bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, 
     return true;
 }
 
-double DataViewInternals::WheelLineHeight() const { return d_->iDefaultRowHeight(); }
+double DataViewInternals::WheelLineHeight() const { return d_->geometry_->iDefaultRowHeight(); }
 
 std::int64_t DataViewInternalsPrivate::HeaderHoverColumn() const { return gesture_.mHeaderHoverColumn; }
 void DataViewInternalsPrivate::setHeaderHoverColumn(std::int64_t column) { gesture_.mHeaderHoverColumn = column; }

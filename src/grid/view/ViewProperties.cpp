@@ -12,6 +12,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
@@ -99,15 +100,15 @@ void DataViewInternals::setiGroupHideText(const std::string& text) {
 void DataViewInternals::setiHasHeading(bool on) {
     if (on == d_->properties_.Settings().miHasHeading) return;
     d_->properties_.Set(&ViewSettings::miHasHeading, on);
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->RenewScrollerBounds();
     d_->heading_->RenewCache();
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     d_->iRerender();
 }
 
 void DataViewInternals::setiHeaderOffset(std::int64_t offset) {
     d_->properties_.Set(&ViewSettings::miHeaderOffset, offset);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     Invalidate();
 }
 
@@ -116,9 +117,9 @@ std::int64_t DataViewInternals::iHeadingHeight() const { return d_->properties_.
 void DataViewInternals::setiHeadingHeight(std::int64_t height) {
     if (height == d_->properties_.Settings().miHeadingHeight) return;
     d_->properties_.Set(&ViewSettings::miHeadingHeight, height);
-    d_->ScrollerBounds = d_->Calculate_ScrollerBounds();
+    d_->geometry_->RenewScrollerBounds();
     AdjustNSScrollers();
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     d_->iRerender();
     d_->heading_->RenewCache();
     fw::Canvas::Invalidate(true);
@@ -172,19 +173,6 @@ bool DataViewInternals::mSortDesending() const { return d_->heading_->SortDescen
 
 void DataViewInternals::setmSortDesending(bool descending) { d_->heading_->setSortDescending(descending); }
 
-// Sorts the rows by the sort column in its direction through the store,
-// then lays the rows out again and repaints (the sort of iSort and
-// iPressHeader; the owner's comparison belongs to the rows area's
-// doSort, which takes this place once both are together).
-void DataViewInternalsPrivate::SortRowsNow() {
-    rows_.doSort();
-    rows_.RememberSort();
-    q->Invalidate();
-}
-
-// Sorts now by the sort column.
-void DataViewInternalsPrivate::iSort() { SortRowsNow(); }
-
 // A press on the column's heading from code: HeaderPressed first; a
 // sortable column becomes the sort column and the rows are sorted in
 // its direction.
@@ -193,7 +181,7 @@ void DataViewInternals::iPressHeader(OwnerColumn column) {
     if (ZarvoRaise(HeaderPressed, false, m.value)) return;
     if (d_->columns_->ColumnRecordForReading(m)->SortDirection == 0) return;
     d_->heading_->SetSortIndicator(m.value);
-    d_->SortRowsNow();
+    d_->rows_.SortNow();
     d_->heading_->RenewCache();
     Invalidate();
 }

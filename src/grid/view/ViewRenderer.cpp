@@ -20,6 +20,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -50,8 +51,8 @@ RendererViewport DataViewInternals::Hosts::FrameViewport() const {
     viewport.appliedZoom = view.lZoom;
     viewport.backingScale = view.mBackingScale;
     viewport.screenScale = view.BackingScale();
-    viewport.lockedRows = d.mLockedRowCount;
-    viewport.lockedColumns = d.mLockedColumnCount;
+    viewport.lockedRows = d.geometry_->iLockedRowCount();
+    viewport.lockedColumns = d.geometry_->iLockedColumnCount();
     viewport.hasHeading = view.iHasHeading();
     viewport.headingHeight = view.iHeadingHeight();
     viewport.headerOffset = d.properties_.Settings().miHeaderOffset;
@@ -231,7 +232,7 @@ fw::Rect DataViewInternals::Hosts::RendererGridRect(std::int64_t& row, std::int6
 }
 
 fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayColumn column) const {
-    return view.d_->Calculate_RectFromCell(row, column, false, false);
+    return view.d_->geometry_->Calculate_RectFromCell(row, column, false, false);
 }
 
 fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->stripes_->RowBGColor(row); }

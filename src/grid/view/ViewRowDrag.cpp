@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
@@ -132,7 +133,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     while (line > -1 && store.Selected(line)) --line;
     editDrag.DropInsertionAfterRow = std::max<std::int64_t>(line, -1);
 
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 
@@ -177,7 +178,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
         line = -2;
         setParentForDrag(-2);
         q->Render_DraggingRows(true);
-        AdjustScrollingLayerSize();
+        geometry_->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
         // With drags out allowed the rows travel on as a system drag.
         if (properties_.Settings().mEnableDrag && doBeginDragItem(true)) return;
@@ -272,7 +273,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     FindAllSpannedCells();
     ZarvoRaise(q->Change);
     q->InvalidateAllCells();
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     q->Invalidate();
 }
 

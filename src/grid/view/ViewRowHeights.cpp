@@ -4,6 +4,7 @@
 
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/ViewHosts.h"
 
 #include "grid/store/DataSource.h"
@@ -32,7 +33,7 @@ const std::vector<std::int64_t>& DataViewInternals::Hosts::RowsColumnWidths() { 
 // measured by the container, which the editing code places; its text is
 // not measured.
 std::int64_t DataViewInternals::Hosts::RowsMeasureCell(std::int64_t row, DisplayColumn column, std::int64_t width) {
-    const CellType type = view.d_->EffectiveCellType(row, column);
+    const CellType type = view.d_->cellAttributes_->EffectiveCellType(row, column);
     if (type == CellType::TextArea || type == CellType::PopUp) return 15;
     const DataSource& s = view.Store();
     if (s.CellContainer(row, column.value) || s.Column(column.value)->CellContainer) return 0;

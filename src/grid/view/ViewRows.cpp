@@ -4,6 +4,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->coverage_.OverlappedRows.clear();
     iHierarchical(false);
     d_->rows_.reset_rowtops(0);
-    d_->AdjustScrollingLayerSize();
+    d_->geometry_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
         if (store.Column(i)->HasCheckAllCheckBox) d_->checks_->calculate_columnCheckAllState(DisplayColumn(i));
 }
@@ -228,19 +229,6 @@ void DataViewInternals::fromXML(const pugi::xml_document& document, std::int64_t
 // ---- Sorting ------------------------------------------------------------------------------
 
 // ---- Effective cell attributes ----------------------------------------------------------
-
-// The cell's type: its own, else its column's; 0 for a negative row or
-// column.
-CellType DataViewInternalsPrivate::EffectiveCellType(std::int64_t row, DisplayColumn column) const {
-    if (row < 0 || column.value < 0) return CellType::Default;
-    const DataSource& store = Store();
-    const std::int64_t type = store.CellType(row, column.value);
-    return static_cast<CellType>(!IsCellType(type, CellType::Default) ? type : store.ColumnType(column.value));
-}
-
-std::int64_t DataViewInternalsPrivate::EffectiveCellValign(std::int64_t row, DisplayColumn column) const {
-    return CellVerticalAlignment(Store(), row, column, properties_.Settings().mVerticalAlignment);
-}
 
 std::int64_t DataViewInternals::get_cellWrap(std::int64_t row, DisplayColumn column) const {
     return CellWrapMode(Store(), row, column, iTextWrapMode());

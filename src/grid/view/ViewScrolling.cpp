@@ -14,6 +14,7 @@
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "support/DatePicker.h"
@@ -29,12 +30,12 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 
 // What a resize lays out again after the caches it drops.
 void DataViewInternalsPrivate::LayOutAfterSizeChange() {
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     // The embedded container of the cell under the mouse leaves its cell.
     if (gesture_.LastMousingCell && q->Store().CellContainer(gesture_.LastMousingCell->row, gesture_.LastMousingCell->column))
         q->iInvalidateRow(gesture_.LastMousingCell->row);
     Calculate_cacheRowCount();
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     q->Calculate_ColumnWidths();
     SetHelpTag("");
     coverage_.gridLineRects.clear();
@@ -95,9 +96,9 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
     AdjustContainers(-1000, -1000, false, false);
-    ScrollerBounds = Calculate_ScrollerBounds();
+    geometry_->RenewScrollerBounds();
     q->AdjustNSScrollers();
-    AdjustScrollingLayerSize();
+    geometry_->AdjustScrollingLayerSize();
     heading_->RenewCache();
     q->InvalidateAllCells();
     columnLayout_.CachedColumnWidths.clear();
@@ -109,11 +110,11 @@ void DataViewInternalsPrivate::ViewZoomChanged() {
 
 void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
     if (!iDataSource) return;
-    area.Left = ScrollerBounds.Left;
+    area.Left = geometry_->ScrollerBounds().Left;
     area.Top = q->Calculate_HeadingSpace(true);
-    if (mLockedRowCount > 0)
-        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(rows_.RowTop(mLockedRowCount)) * q->mZoom);
-    area.Width = ScrollerBounds.Width;
+    if (geometry_->iLockedRowCount() > 0)
+        area.Top = Trunc(static_cast<double>(area.Top) + static_cast<double>(rows_.RowTop(geometry_->iLockedRowCount())) * q->mZoom);
+    area.Width = geometry_->ScrollerBounds().Width;
     area.Height = std::max<std::int64_t>(0, q->Height() - area.Top);
     ZarvoRaise(q->AdjustScrollerBounds, area);
 }
@@ -121,9 +122,9 @@ void DataViewInternalsPrivate::ViewAdjustScrollerBounds(fw::Rect& area) {
 void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column, double duration) {
     const DisplayColumn c = d_->columns_->mapColumn(column);
     if (row < 0 || row > iListCount() - 1 || c.value > iColumnCount() - 1) return;
-    fw::Rect r = d_->Calculate_RectFromCell(row, c, false, false);
+    fw::Rect r = d_->geometry_->Calculate_RectFromCell(row, c, false, false);
     // Clear of the locked rows and of a floating group row.
-    if (d_->mLockedRowCount >= 1) {
+    if (d_->geometry_->iLockedRowCount() >= 1) {
         const std::int64_t locked = d_->rows_.LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
@@ -135,7 +136,7 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
 
 void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
     if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
     r.Width = 1;
     r.Left = Trunc(q->ScrollPositionX() / q->lZoom);
     if (FloatingGroupHeading >= 0 &&
@@ -148,7 +149,7 @@ std::int64_t DataViewInternalsPrivate::iScrollPosition() { return rows_.RowFromY
 
 void DataViewInternalsPrivate::setiScrollPosition(std::int64_t row) {
     if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
     r.Height = Trunc(static_cast<double>(q->Height()) / q->mZoom);
     r.Left = Trunc(q->ScrollPositionX() / q->mZoom);
     q->ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);

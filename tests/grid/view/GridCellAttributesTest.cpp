@@ -37,6 +37,8 @@ struct Host : GridCellAttributesHost {
     std::shared_ptr<DataSource> store = std::make_shared<DataSource>();
     std::vector<Repaint> repaints;
     fw::Color controlColour = fw::Color::NoColor();
+    double controlTextSize = 12.75;
+    std::int64_t controlValign = 3;
 
     DisplayColumn AttributesDisplayColumn(OwnerColumn column) const override {
         return DisplayColumn(column.value < 0 ? column.value : kColumns - 1 - column.value);
@@ -47,6 +49,8 @@ struct Host : GridCellAttributesHost {
     void AttributesRepaint(AttributeRepaint what, std::int64_t row, OwnerColumn column) override {
         repaints.push_back({what, row, column.value});
     }
+    double AttributesControlTextSize() const override { return controlTextSize; }
+    std::int64_t AttributesControlVerticalAlignment() const override { return controlValign; }
 };
 
 struct Fixture {
@@ -88,6 +92,38 @@ TEST(GridCellAttributes, GettersFallBackToTheColumnAtTheCellsDisplayPositionThen
     store.Column(2)->CueText = "type here";
     EXPECT_EQ(f.cells.iCellCueText(0, OwnerColumn(0)), "type here");
     EXPECT_EQ(f.cells.iCellCueText(9, OwnerColumn(0)), "");  // past the last row
+}
+
+TEST(GridCellAttributes, TextSizeAndVerticalAlignmentFallBackToTheControlAndTheValueToTheDefault) {
+    Fixture f;
+    DataSource& store = *f.host.store;
+    // Owner's column 1 is display column 1; the control's size is truncated.
+    EXPECT_EQ(f.cells.CellTextSizeAt(0, DisplayColumn(1)), 12);
+    f.cells.setiCellTextSize(0, OwnerColumn(1), 17);
+    EXPECT_EQ(f.cells.CellTextSizeAt(0, DisplayColumn(1)), 17);
+    EXPECT_EQ(f.cells.CellTextSizeAt(1, DisplayColumn(1)), 12);
+
+    EXPECT_EQ(f.cells.EffectiveCellValign(0, DisplayColumn(2)), 3);
+    store.Column(2)->VerticalAlignment = 1;
+    EXPECT_EQ(f.cells.EffectiveCellValign(0, DisplayColumn(2)), 1);
+    store.setCellVerticalAlignment(0, 2, 2);
+    EXPECT_EQ(f.cells.EffectiveCellValign(0, DisplayColumn(2)), 2);
+
+    store.setCellType(1, 2, ZarvoDataView::CellTypeCode(ZarvoDataView::CellType::CheckBox));
+    EXPECT_EQ(f.cells.EffectiveCellType(1, DisplayColumn(2)), ZarvoDataView::CellType::CheckBox);
+    EXPECT_EQ(f.cells.EffectiveCellType(-1, DisplayColumn(2)), ZarvoDataView::CellType::Default);
+
+    store.setCellValue(2, 2, fw::Variant(4.5));
+    EXPECT_EQ(f.cells.iCellValue(2, OwnerColumn(0), fw::Variant("none")).AsDouble(), 4.5);
+    EXPECT_EQ(f.cells.iCellValue(3, OwnerColumn(0), fw::Variant("none")).ToString(), "none");  // past the last row
+}
+
+TEST(GridCellAttributes, AChangedWrapModeRepaintsItsCellAndTheSameModeAgainNothing) {
+    Fixture f;
+    f.cells.setiCellTextWrapMode(1, OwnerColumn(0), 2);
+    EXPECT_EQ(f.host.store->CellTextWrapMode(1, 2), 2);
+    f.cells.setiCellTextWrapMode(1, OwnerColumn(0), 2);
+    EXPECT_EQ(f.host.repaints, (std::vector<Repaint>{{AttributeRepaint::Cell, 1, 0}}));
 }
 
 TEST(GridCellAttributes, BoldAndItalicAreTheCellsOwnNeverTheColumns) {

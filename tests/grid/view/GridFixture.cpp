@@ -6,11 +6,15 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "support/TimerKRM.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -30,12 +34,12 @@ GridView::GridView() {
     };
 }
 
-DataSource& GridView::store() { return *ViewState(*this).iDataSource; }
+DataSource& GridView::store() { return *ShownStoreOf(*this); }
 
 const void* GridView::HeadingCacheIdentity() const { return HeadingStripOf(*this).Cache().get(); }
 
 void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int64_t rows, bool heading) {
-    DataSource& s = *ViewState(v).iDataSource;
+    DataSource& s = *ShownStoreOf(v);
     for (const std::string& w : widths) {
         auto column = ListColumn::defaults()->Clone();
         column->WidthExpression = w;
@@ -48,11 +52,11 @@ void Grid(DataViewInternals& v, const std::vector<std::string>& widths, std::int
         v.setiHasHeading(true);
     }
     LayOutColumnsAfresh(v);
-    ViewState(v).AdjustScrollingLayerSize();
+    GeometryOf(v).AdjustScrollingLayerSize();
 }
 
 void LayOutColumnsAfresh(DataViewInternals& v) {
-    ViewState(v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(v).CachedColumnWidths.clear();
     v.Calculate_ColumnWidths();
 }
 
@@ -60,10 +64,10 @@ HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStri
 bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
-bool PopulatingContainer(const DataViewInternals& v) { return ViewState(v).editDrag.PopulatingContainer; }
+bool PopulatingContainer(const DataViewInternals& v) { return EditDragOf(v).PopulatingContainer; }
 
-std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ViewState(v).columnLayout_.CachedColumnWidths; }
-std::vector<double>& ColumnEdges(DataViewInternals& v) { return ViewState(v).columnLayout_.colx; }
+std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ColumnLayoutOf(v).CachedColumnWidths; }
+std::vector<double>& ColumnEdges(DataViewInternals& v) { return ColumnLayoutOf(v).colx; }
 void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
     PropertiesOf(v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, on);
 }
@@ -73,6 +77,6 @@ void SetTabToEditableCellsOnly(DataViewInternals& v, bool on) {
 bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
 fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
 fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
-std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return ViewState(v).animations.FolderAnimationEndRow; }
+std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return AnimationsOf(v).FolderAnimationEndRow; }
 
 }  // namespace grid_fixture

@@ -8,6 +8,7 @@
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
@@ -158,8 +159,8 @@ TEST_F(ViewBatchingTest, ANotificationWithScrollBringsTheCellIntoView) {
     view->store().RaiseCellChanged(9, 1, true);  // no such row
     view->store().RaiseCellChanged(1, 3, true);  // no such column
     ASSERT_EQ(view->scrolledTo.size(), 2u);
-    EXPECT_EQ(view->scrolledTo[0], ViewState(*view).Calculate_RectFromCell(2, DisplayColumn(0)));
-    EXPECT_EQ(view->scrolledTo[1], ViewState(*view).Calculate_RectFromCell(3, DisplayColumn(1)));
+    EXPECT_EQ(view->scrolledTo[0], GeometryOf(*view).Calculate_RectFromCell(2, DisplayColumn(0)));
+    EXPECT_EQ(view->scrolledTo[1], GeometryOf(*view).Calculate_RectFromCell(3, DisplayColumn(1)));
 }
 
 TEST_F(ViewBatchingTest, ARowLayoutRunDirectlyLeavesItsTimerIdle) {
@@ -202,7 +203,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
                             &RendererState(v).mRenderedLockedColumnRows, &RendererState(v).mRenderedLockedColumnRowsUnfocus,
                             &RendererState(v).mRenderedLockedColumnRowsInactive})
             (*cache)->emplace(1, nullptr);
-        ViewState(v).coverage_.gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
+        CoverageOf(v).gridLineRects.emplace(ViewCellKey::Make(1, 0), fw::Rect(0, 0, 5, 5));
         RendererState(v).RowSegCacheList.emplace_back(1, 0);
         RendererState(v).CachedLockedColRows.push_back(1);
     };
@@ -210,7 +211,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
     fillCaches(closed);
     closed.InvalidateAllCells();
     EXPECT_EQ(RendererState(closed).mRenderedRows->size(), 1u);
-    EXPECT_EQ(ViewState(closed).coverage_.gridLineRects.size(), 1u);
+    EXPECT_EQ(CoverageOf(closed).gridLineRects.size(), 1u);
     EXPECT_EQ(RendererState(closed).RowSegCacheList.size(), 1u);
 
     auto view = OpenView();
@@ -222,7 +223,7 @@ TEST_F(ViewBatchingTest, InvalidatingEverythingDropsEveryRowPictureOnceOpen) {
                         &RendererState(*view).mRenderedLockedColumnRows, &RendererState(*view).mRenderedLockedColumnRowsUnfocus,
                         &RendererState(*view).mRenderedLockedColumnRowsInactive})
         EXPECT_TRUE((*cache)->empty());
-    EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
+    EXPECT_TRUE(CoverageOf(*view).gridLineRects.empty());
     EXPECT_TRUE(RendererState(*view).RowSegCacheList.empty());
     EXPECT_TRUE(RendererState(*view).CachedLockedColRows.empty());
     EXPECT_EQ(view->invalidates, invalidates + 1);
@@ -235,12 +236,12 @@ TEST_F(ViewBatchingTest, ACellRepaintedAtOnceRefreshesItsBandAcrossTheContent) {
     view->setScrollingLayerSize(std::make_shared<fw::Size>(600, 4000));
     view->setScrollPositionY(100);
     ASSERT_EQ(view->ScrollPositionY(), 100);
-    ViewState(*view).mLockedRowCount = 2;
+    GeometryOf(*view).SetLockedRowCount(2);
     for (std::int64_t row : {7, 1}) {
         SCOPED_TRACE(row);
         view->refreshedRects.clear();
         view->iInvalidateCell(ViewCellKey::Make(row, 2));
-        const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(row, DisplayColumn(2));
+        const fw::Rect cell = GeometryOf(*view).Calculate_RectFromCell(row, DisplayColumn(2));
         const std::int64_t shift = row < 2 ? 100 : 0;  // a locked row moves with the scroll position
         ASSERT_EQ(view->refreshedRects.size(), 1u);
         EXPECT_EQ(view->refreshedRects[0], fw::Rect(0, cell.Top + shift - 2, view->ScrollingLayerWidth(), cell.Height + 4));

@@ -18,6 +18,7 @@
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/PointerGesture.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -48,13 +49,13 @@ protected:
 
 TEST_F(ViewBindingTest, BindingNothingShowsANewStoreAndLeavesTheOldOne) {
     auto view = OpenView();
-    const DataSourceRef old = ViewState(*view).iDataSource;
+    const DataSourceRef old = ShownStoreOf(*view);
     ASSERT_TRUE(Notifies(*old, *view));
     view->iSetDataSource(nullptr);
-    ASSERT_TRUE(ViewState(*view).iDataSource);
-    EXPECT_NE(ViewState(*view).iDataSource, old);
-    EXPECT_EQ(ViewState(*view).iDataSource->Count(), 0);
-    EXPECT_TRUE(Notifies(*ViewState(*view).iDataSource, *view));
+    ASSERT_TRUE(ShownStoreOf(*view));
+    EXPECT_NE(ShownStoreOf(*view), old);
+    EXPECT_EQ(ShownStoreOf(*view)->Count(), 0);
+    EXPECT_TRUE(Notifies(*ShownStoreOf(*view), *view));
     EXPECT_FALSE(Notifies(*old, *view));
 
     auto shared = std::make_shared<DataSource>();
@@ -73,12 +74,12 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     view->store().setRowHeight(5, 40);
     GridRowsOf(*view).RowTop(80);
     ASSERT_GT(GridRowsOf(*view).CachedRowTops().size(), 1u);
-    ViewState(*view).gesture_.LastClickedCell = GridCell{40, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{40, 1};
     Editing(*view).Edit(GridCell{40, 1});
-    ViewState(*view).coverage_.SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
-    ViewState(*view).coverage_.OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
-    ViewState(*view).coverage_.OverlappedRows.emplace(4, 3);
-    ViewState(*view).coverage_.gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
+    CoverageOf(*view).SpannedCells.emplace(ViewCellKey::Make(3, 1), ViewCellKey::Make(3, 0));
+    CoverageOf(*view).OverlappedCells.emplace(ViewCellKey::Make(4, 0), ViewCellKey::Make(3, 0));
+    CoverageOf(*view).OverlappedRows.emplace(4, 3);
+    CoverageOf(*view).gridLineRects.emplace(ViewCellKey::Make(3, 0), fw::Rect(0, 0, 10, 10));
     RendererState(*view).mRenderedRows->emplace(3, nullptr);
     RendererState(*view).mRenderedRowsInactive->emplace(3, nullptr);
     HeadingState(*view).RenderedHeading->emplace(0, nullptr);
@@ -90,12 +91,12 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     view->iSetDataSource(next);
 
     EXPECT_FALSE(Editing(*view).EditedCell());
-    EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*view).LastClickedCell);
     EXPECT_EQ(GridRowsOf(*view).CachedRowTops().size(), 1u);
-    EXPECT_TRUE(ViewState(*view).coverage_.SpannedCells.empty());
-    EXPECT_TRUE(ViewState(*view).coverage_.OverlappedCells.empty());
-    EXPECT_TRUE(ViewState(*view).coverage_.OverlappedRows.empty());
-    EXPECT_TRUE(ViewState(*view).coverage_.gridLineRects.empty());
+    EXPECT_TRUE(CoverageOf(*view).SpannedCells.empty());
+    EXPECT_TRUE(CoverageOf(*view).OverlappedCells.empty());
+    EXPECT_TRUE(CoverageOf(*view).OverlappedRows.empty());
+    EXPECT_TRUE(CoverageOf(*view).gridLineRects.empty());
     EXPECT_TRUE(RendererState(*view).mRenderedRows->empty());
     EXPECT_TRUE(RendererState(*view).mRenderedRowsInactive->empty());
     EXPECT_NE(HeadingState(*view).RenderedHeading, heading);
@@ -103,16 +104,16 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
     EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 1);
 
     // Binding the store it shows again keeps everything.
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 0};
     GridRowsOf(*view).LayoutTimer()->setMode(0);
     view->iSetDataSource(next);
-    EXPECT_TRUE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_TRUE(PointerGestureOf(*view).LastClickedCell);
     EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), 0);
 }
 
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     auto view = OpenView();
-    const DataSourceRef shown = ViewState(*view).iDataSource;
+    const DataSourceRef shown = ShownStoreOf(*view);
     ViewState(*view).setiDataSourcex(shown);
     ViewState(*view).setiDataSourcex(nullptr);
     EXPECT_TRUE(Notifies(*shown, *view));
@@ -120,7 +121,7 @@ TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     ASSERT_TRUE(made);
     EXPECT_NE(made, shown);
     EXPECT_EQ(ViewState(*view).iDataSourcex(), made);
-    EXPECT_EQ(ViewState(*view).iDataSource, shown);
+    EXPECT_EQ(ShownStoreOf(*view), shown);
 }
 
 TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {

@@ -10,13 +10,14 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Canvas.h"
+#include "grid/view/EditDragState.h"
 
 using grid_view_testing::DataSource;
 using grid_view_testing::Grid;
@@ -60,7 +61,7 @@ struct Fixture {
         Grid(*v, {"150", "150"}, 6);
         SwatchCell::made = 0;
     }
-    DataSource& store() { return *ViewState(*v).iDataSource; }
+    DataSource& store() { return *ShownStoreOf(*v); }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
         cell_paint_testing::RenderCellText(*v, g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
@@ -161,7 +162,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     bool empty = false;
     clone->SelectedStateChanged = [&](bool on) { selections.push_back(on); };
     clone->PopulateValues = [&] {
-        EXPECT_TRUE(ViewState(*f.v).editDrag.PopulatingContainer);
+        EXPECT_TRUE(EditDragOf(*f.v).PopulatingContainer);
         printingWhilePopulating.push_back(clone->Printing);
         return empty;
     };
@@ -177,7 +178,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
     fw::RecordingGraphics g(400, 80);
     f.Paint(g, 1, 1);
     EXPECT_TRUE(g.Lines("PaintNative").empty());
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
@@ -201,7 +202,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = [](const ContainerRef&) { throw std::runtime_error("owner failed"); };
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
     ASSERT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
     const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     EXPECT_FALSE(clone->Visible());
@@ -209,7 +210,7 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     f.v->PopulateCell = nullptr;
     clone->PopulateValues = [] () -> bool { throw std::runtime_error("container failed"); };
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
-    EXPECT_FALSE(ViewState(*f.v).editDrag.PopulatingContainer);
+    EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
     EXPECT_FALSE(clone->Visible());
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
@@ -44,7 +44,7 @@ TEST(ViewCellPaint, FocusFrameLiesOnePixelOutsideTheZoomedCell) {
     Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
     ASSERT_TRUE(v->FocusedCell());
-    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1));
+    const fw::Rect cell = GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(1));
     PropertiesOf(*v).SetSystemColor("FocusColor", fw::Color::FromPacked(0xFF0000));
 
     struct Case {
@@ -72,7 +72,7 @@ TEST(ViewCellPaint, OwnerMayDrawTheFocusFrameAndOpeningFoldersShiftIt) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*"}, 10);
     v->setFocusedCell(ZarvoDataView::Internal::GridCell{3, 1});
-    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1));
+    const fw::Rect cell = GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(1));
     std::vector<fw::Rect> told;
     bool answer = true;
     v->DrawCellRect = [&](fw::Graphics&, fw::Rect r, std::int64_t row, std::int64_t column) {

@@ -26,6 +26,8 @@
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -83,7 +85,7 @@ struct Fixture {
         Grid(*v, {"150", "150", "150"}, 6);
         v->setiCellPadding(padding);
     }
-    DataSource& store() { return *ViewState(*v).iDataSource; }
+    DataSource& store() { return *ShownStoreOf(*v); }
 };
 
 std::string Bullet(int n) {
@@ -261,9 +263,9 @@ TEST(ViewCellText, HierarchyColumnIndentsAndTurnsTheTriangle) {
         SCOPED_TRACE(c.scale);
         SCOPED_TRACE(c.percent);
         s.setRowExpanded(3, c.expanded);
-        ViewState(*f.v).animations.FolderAnimationStartRow = 3;
-        ViewState(*f.v).animations.FolderAnimationpercent = c.percent;
-        ViewState(*f.v).animations.FolderAnimationExpanding = c.expanding;
+        AnimationsOf(*f.v).FolderAnimationStartRow = 3;
+        AnimationsOf(*f.v).FolderAnimationpercent = c.percent;
+        AnimationsOf(*f.v).FolderAnimationExpanding = c.expanding;
         std::vector<std::int64_t> told;
         f.v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t column, std::int64_t x,
                                  std::int64_t, std::int64_t width) {
@@ -367,7 +369,7 @@ TEST(ViewCellText, GroupRowShowsItsLinkUnderTheMouse) {
         EXPECT_NEAR(heading.colour.Value(), 0x20 / 255.0 + 0.25, 0.01);
     }
     // Under the mouse: the link at the right end of the text room.
-    ViewState(*f.v).gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{2, 1};
+    PointerGestureOf(*f.v).LastMousingCell = ZarvoDataView::Internal::GridCell{2, 1};
     for (bool expanded : {true, false}) {
         SCOPED_TRACE(expanded);
         s.setRowExpanded(2, expanded);
@@ -675,7 +677,7 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         s.setCellPicture(0, 8, picture);
         f.v->setiRowIsGroup(1, true);
         s.setCellValue(1, 0, "Group heading");
-        ViewState(*f.v).gesture_.LastMousingCell = ZarvoDataView::Internal::GridCell{1, 0};
+        PointerGestureOf(*f.v).LastMousingCell = ZarvoDataView::Internal::GridCell{1, 0};
 
         const std::int64_t w = 110, h = 28;
         fw::RecordingGraphics g(static_cast<double>(w * 10), static_cast<double>(h * 2), true);

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
@@ -14,6 +13,8 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
+#include "grid/view/GridCellAttributes.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -59,7 +60,7 @@ TEST(ViewCells, AnOptionListWrittenToAPopUpCellBecomesItsOwnListWithoutAnEvent) 
     f.view->setiCell(0, 1, true, fw::Variant(0));
     int events = 0;
     f.view->CellTextChange = [&](std::int64_t, std::int64_t) { ++events; };
-    ViewState(*f.view).editDrag.inDepopulate = true;
+    EditDragOf(*f.view).inDepopulate = true;
     f.view->setiSortColumn(1);
 
     auto given = std::make_shared<OptionList>(2, std::vector<std::string>{"a", "b", "c"});
@@ -113,8 +114,8 @@ TEST(ViewCells, ReadingAndWritingOtherCells) {
     // A row past the last is not written.
     f.view->setiCell(3, 0, true, fw::Variant("x"));
     EXPECT_EQ(f.store().Count(), 3);
-    EXPECT_EQ(ViewState(*f.view).iCellValue(3, 0, fw::Variant("default")).ToString(), "default");
-    EXPECT_EQ(ViewState(*f.view).iCellValue(1, 0, fw::Variant()).AsDouble(), 12.5);
+    EXPECT_EQ(CellAttributesOf(*f.view).iCellValue(3, 0, fw::Variant("default")).ToString(), "default");
+    EXPECT_EQ(CellAttributesOf(*f.view).iCellValue(1, 0, fw::Variant()).AsDouble(), 12.5);
 }
 
 TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
@@ -128,14 +129,14 @@ TEST(ViewCells, OnlyAWriteWhileTakingAContainerBackRaisesCellTextChange) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(f.store().CellText(1, 2), "plain");
 
-    ViewState(*f.view).editDrag.inDepopulate = true;
+    EditDragOf(*f.view).inDepopulate = true;
     f.view->setiCell(1, 0, false, fw::Variant("no refresh"));
     EXPECT_TRUE(events.empty());
     f.view->setiCell(1, 0, true, fw::Variant("taken back"));
     EXPECT_EQ(events, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 0}}));
 
     // Filling a container for drawing changes values silently.
-    ViewState(*f.view).editDrag.PopulatingContainer = true;
+    EditDragOf(*f.view).PopulatingContainer = true;
     f.view->setiCell(0, 0, true, fw::Variant("silent"));
     EXPECT_EQ(events.size(), 1u);
 }
@@ -161,7 +162,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 0);
     f.store().Columns()[0]->TextWrapMode = 3;
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 3);
-    ViewState(*f.view).setiCellTextWrapMode(0, 0, 0);
+    CellAttributesOf(*f.view).setiCellTextWrapMode(0, 0, 0);
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 0), 0);
     f.view->setiTextWrapMode(2);
     EXPECT_EQ(f.view->iCellTextWrapMode(0, 1), 2);
@@ -172,7 +173,7 @@ TEST(ViewCells, AccessorsFallBackToTheColumnAndTheControl) {
     EXPECT_EQ(f.view->iCellTextSize(0, 0), static_cast<std::int64_t>(fw::SystemFonts::SystemFontSize()));
     f.view->setiTextSize(12.9);
     EXPECT_EQ(f.view->iCellTextSize(0, 0), 12);
-    ViewState(*f.view).setiCellTextSize(0, 0, 20);
+    CellAttributesOf(*f.view).setiCellTextSize(0, 0, 20);
     EXPECT_EQ(f.view->iCellTextSize(0, 0), 20);
 
     // Type: the cell's, else the column's.
@@ -226,8 +227,8 @@ TEST(ViewCells, TextHeightLeavesRoomForTheCheckBox) {
     f.store().setCellType(0, 1, 2);
     const std::string font = f.view->iCellFont(0, 1);
     const std::int64_t size = f.view->iCellTextSize(0, 1);
-    const std::int64_t at75 = ViewState(*f.view).Calculate_CellTextHeight(text, 75, font, false, false, size);
-    const std::int64_t at100 = ViewState(*f.view).Calculate_CellTextHeight(text, 100, font, false, false, size);
+    const std::int64_t at75 = CellAttributesOf(*f.view).Calculate_CellTextHeight(text, 75, font, false, false, size);
+    const std::int64_t at100 = CellAttributesOf(*f.view).Calculate_CellTextHeight(text, 100, font, false, false, size);
     ASSERT_GT(at75, at100);
     EXPECT_EQ(f.view->iCellTextHeight(0, 1, 100), 4 + at75);
 
@@ -245,7 +246,7 @@ TEST(ViewCells, TextHeightOfTheFirstColumnAllowsForPictureAndDepth) {
     f.store().setCellValue(1, 0, fw::Variant(text));
     const std::string font = f.view->iCellFont(1, 0);
     const std::int64_t size = f.view->iCellTextSize(1, 0);
-    auto measured = [&](std::int64_t w) { return ViewState(*f.view).Calculate_CellTextHeight(text, w, font, false, false, size); };
+    auto measured = [&](std::int64_t w) { return CellAttributesOf(*f.view).Calculate_CellTextHeight(text, w, font, false, false, size); };
 
     // A picture of 10 x 10 scaled to the row's height less 2.
     f.store().setDefaultRowHeight(27);

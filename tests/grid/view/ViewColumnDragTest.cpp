@@ -12,13 +12,16 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Pair.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -42,7 +45,7 @@ struct Heading {
 
     explicit Heading(const std::vector<std::string>& widths = {"100", "100", "100"}) {
         fw::Keyboard::Reset();
-        ViewState(*v).sizing.mAllowsUnderflow = true;
+        SizingOf(*v).mAllowsUnderflow = true;
         Grid(*v, widths, 5, true);
         v->CellAction = [this](std::int64_t r, std::int64_t c) { Log("action " + Pair(r, c)); };
         v->SortColumn = [this](std::int64_t c) {
@@ -75,7 +78,7 @@ struct Heading {
     }
     std::vector<std::int64_t> Widths() const {
         std::vector<std::int64_t> out;
-        for (std::int64_t c = 0; c < v->iColumnCount(); ++c) out.push_back(ViewState(*v).mColumnWidth(DisplayColumn(c)));
+        for (std::int64_t c = 0; c < v->iColumnCount(); ++c) out.push_back(GeometryOf(*v).mColumnWidth(DisplayColumn(c)));
         return out;
     }
     Texts Headings() const {
@@ -122,7 +125,7 @@ TEST(ViewColumnDrag, AnEdgeIsGrabbedStrictlyWithinThreeViewPointsAtAnyZoom) {
             EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
             EXPECT_EQ(HeadingState(*h.v).PressedColumn, c.offset < 0 ? 0 : 1);
         }
-        EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
+        EXPECT_TRUE(PointerGestureOf(*h.v).PreventDoubleClick);
         h.ReleaseAt(x, 5);
         EXPECT_EQ(HeadingStripOf(*h.v).ResizingColumn(), -1);
         EXPECT_EQ(h.Expressions(), (Texts{"100", "100", "100"}));
@@ -172,9 +175,9 @@ TEST(ViewColumnDrag, FixedAndHiddenEdgesRefuseThePressAltogether) {
         h.v->store().Column(0)->UserResizable = !c.fixedFirst;
         if (c.hiddenFirst) {
             h.v->store().Column(0)->Hidden = true;
-            ViewState(*h.v).columnLayout_.CachedColumnWidths.clear();
+            ColumnLayoutOf(*h.v).CachedColumnWidths.clear();
             h.v->Calculate_ColumnWidths();
-            ASSERT_EQ(ViewState(*h.v).mColumnWidth(DisplayColumn(0)), 0);
+            ASSERT_EQ(GeometryOf(*h.v).mColumnWidth(DisplayColumn(0)), 0);
         }
         PropertiesOf(*h.v).Set(&ViewSettings::mColumnsResizable, c.resizable);
         const Texts before = h.Expressions();
@@ -220,7 +223,7 @@ TEST(ViewColumnDrag, TheCheckAllBoxUnchecksAMixedColumnThenChecksEveryRow) {
     EXPECT_EQ(h.v->iColumnCheckAllState(1), 0);
     EXPECT_EQ(states(), (std::vector<std::int64_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(h.events, (Events{"action 0,1", "action 2,1"}));
-    EXPECT_TRUE(ViewState(*h.v).gesture_.PreventDoubleClick);
+    EXPECT_TRUE(PointerGestureOf(*h.v).PreventDoubleClick);
     EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
 
     h.events.clear();
@@ -252,11 +255,11 @@ TEST(ViewColumnDrag, AColumnPressEndsAnEditAndNotesWhereTheColumnWasGrabbed) {
     EXPECT_TRUE(Editing(*h.v).EditedCell());
     h.ReleaseAt(200);
     ASSERT_TRUE(Editing(*h.v).EditedCell());
-    ViewState(*h.v).gesture_.LastClickedCell = input_testing::GridCell{1, 1};
+    PointerGestureOf(*h.v).LastClickedCell = input_testing::GridCell{1, 1};
     EXPECT_TRUE(h.PressAt(237));
     EXPECT_EQ(HeadingState(*h.v).PressedColumn, 2);
     EXPECT_EQ(HeadingState(*h.v).ColumnDraggingOffset, 37);
-    EXPECT_FALSE(ViewState(*h.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*h.v).LastClickedCell);
     EXPECT_FALSE(Editing(*h.v).EditedCell());
     // Past the last column: taken, but no column is pressed.
     h.ReleaseAt(237);
@@ -284,7 +287,7 @@ TEST(ViewColumnDrag, TheDraggedColumnsLeftEdgeAgainstTheMiddlesChoosesItsPlace) 
         EXPECT_EQ(HeadingState(*h.v).ColumnDraggingIndex, 2);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragNewIndex, 2);
         EXPECT_TRUE(HeadingState(*h.v).ColumnDragImage);
-        EXPECT_TRUE(ViewState(*h.v).gesture_.ShouldAutoscroll);
+        EXPECT_TRUE(PointerGestureOf(*h.v).ShouldAutoscroll);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragCurrentPos, HeadingState(*h.v).ColumnDragNewPositions);
         EXPECT_EQ(HeadingState(*h.v).ColumnDragNewPositions, (std::vector<std::int64_t>{0, 100, 200}));
         EXPECT_TRUE(HeadingStripOf(*h.v).DragColumnStep(c.x, 10));
@@ -336,7 +339,7 @@ TEST(ViewColumnDrag, AMovedColumnTakesTheSortColumnAlongAndIsReportedAfterTheMov
     EXPECT_EQ(HeadingState(*h.v).PressedColumn, -1);
     EXPECT_FALSE(HeadingState(*h.v).ColumnDragImage);
     EXPECT_FALSE(HeadingState(*h.v).ColDragAnimating);
-    EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
+    EXPECT_FALSE(PointerGestureOf(*h.v).ShouldAutoscroll);
 
     // The sort column stays with its column when another one passes it.
     h.events.clear();
@@ -374,7 +377,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
         EXPECT_TRUE(h.PressAt(edge));
         ASSERT_EQ(HeadingStripOf(*h.v).ResizingColumn(), 0);
         EXPECT_TRUE(HeadingStripOf(*h.v).DragResizeStep(static_cast<double>(to), 10));
-        EXPECT_FALSE(ViewState(*h.v).gesture_.ShouldAutoscroll);
+        EXPECT_FALSE(PointerGestureOf(*h.v).ShouldAutoscroll);
         EXPECT_EQ(HeadingState(*h.v).ColumnResizeLastAcceptedX, to);
         const auto shown = h.Widths();
         EXPECT_EQ(shown[0], to);
@@ -402,7 +405,7 @@ TEST(ViewColumnDrag, AResizeKeepsPixelWidthsAndGivesRelativeColumnsTheirKindBack
 TEST(ViewColumnDrag, AResizeOnATemporaryStoreEndsInTheStoreShown) {
     fw::ScopedVirtualScheduler clock;
     Heading h({"100", "100", "*"});
-    ViewState(*h.v).sizing.mUseTempDataSourceForColumnResize = true;
+    SizingOf(*h.v).mUseTempDataSourceForColumnResize = true;
     DataSource* shown = &h.v->store();
     EXPECT_TRUE(h.PressAt(100));
     ASSERT_NE(&h.v->store(), shown);

@@ -13,6 +13,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/CellContainerDrawing.h"
@@ -69,7 +70,7 @@ TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     EXPECT_EQ(f.cell->View.lock().get(), f.v.get());
     EXPECT_EQ(f.v->FocusedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(f.log, (std::vector<std::string>{"PopulateValues", "PopulateCell 2,1"}));
-    const fw::Rect r = f.v->TranslateRectToView(ViewState(*f.v).Calculate_RectFromCell(2, DisplayColumn(1)));
+    const fw::Rect r = f.v->TranslateRectToView(GeometryOf(*f.v).Calculate_RectFromCell(2, DisplayColumn(1)));
     EXPECT_EQ(f.cell->Left() - f.v->Left(), r.Left);
     EXPECT_EQ(f.cell->Top() - f.v->Top(), r.Top);
     EXPECT_EQ(f.cell->Width(), 60);  // left-locked only: its own width
@@ -164,7 +165,7 @@ TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
         f.cell->LockTop = c.lockTop;
         f.cell->mLockBottom = c.lockBottom;
         ViewState(*f.v).AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
-        const fw::Rect r = f.v->TranslateRectToView(ViewState(*f.v).Calculate_RectFromCell(1, DisplayColumn(c.column)));
+        const fw::Rect r = f.v->TranslateRectToView(GeometryOf(*f.v).Calculate_RectFromCell(1, DisplayColumn(c.column)));
         const fw::Rect want = c.expect(r);
         EXPECT_EQ(f.cell->Left() - f.v->Left(), want.Left);
         EXPECT_EQ(f.cell->Top() - f.v->Top(), want.Top);

@@ -18,6 +18,7 @@
 
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
@@ -38,6 +39,9 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/ZarvoGeometry.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -190,9 +194,9 @@ TEST_F(ContentLayerTest, RowsAreDrawnBottomUpWithOneOrTwoSegments) {
             record->WidthExpression = "200";
             return record;
         }());
-    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*view).CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    ViewState(*view).AdjustScrollingLayerSize();
+    GeometryOf(*view).AdjustScrollingLayerSize();
     view->PaintAt(300, 200);
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
 
@@ -242,9 +246,9 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
             return record;
         }());
     view->setiRowIsGroup(0, true);
-    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*view).CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    ViewState(*view).AdjustScrollingLayerSize();
+    GeometryOf(*view).AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
     view->setScrollPositionX(450);
     ASSERT_EQ(view->ScrollPositionX(), 450);
@@ -278,7 +282,7 @@ TEST_F(ContentLayerTest, RowsBelowTheDataArePaintedOnlyWhenAsked) {
 TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
     auto view = OpenView<LayerView>(300, 100);
     Rows(view->store(), 1, std::vector<std::string>(20, "r"));
-    ViewState(*view).AdjustScrollingLayerSize();
+    GeometryOf(*view).AdjustScrollingLayerSize();
     view->PaintAt(300, 100);
     view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(6)));
     ASSERT_EQ(view->ScrollPositionY(), static_cast<double>(GridRowsOf(*view).RowTop(6)));
@@ -291,9 +295,9 @@ TEST_F(ContentLayerTest, PaintingStartsAtATallerCellReachingIntoTheTop) {
         return std::find(ys.begin(), ys.end(), top) != ys.end();
     };
     EXPECT_FALSE(drawsRowTwo());
-    ViewState(*view).coverage_.OverlappedRows[5] = 2;
+    CoverageOf(*view).OverlappedRows[5] = 2;
     EXPECT_TRUE(drawsRowTwo());
-    ViewState(*view).coverage_.OverlappedRows.erase(5);
+    CoverageOf(*view).OverlappedRows.erase(5);
 }
 
 TEST_F(ContentLayerTest, EnablingOrDisablingRendersEveryRowAgain) {
@@ -376,11 +380,11 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
     };
     for (const Case& c : cases) {
         RendererState(*view).DraggingRows = {3};
-        ViewState(*view).editDrag.DropInsertionAfterRow = c.drop;
+        EditDragOf(*view).DropInsertionAfterRow = c.drop;
         RendererState(*view).DraggingRowsImageSpace = 30;
         RendererState(*view).DragRowAnimationOffset = c.offset;
         RendererState(*view).DragRowAnimationPercent = c.percent;
-        ViewState(*view).animations.DragrowAnimationRendered = false;
+        AnimationsOf(*view).DragrowAnimationRendered = false;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> shifts;
@@ -388,7 +392,7 @@ TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
         for (std::size_t i = 0; i < ys.size(); ++i)
             shifts.push_back(ys[i] - H - static_cast<double>(GridRowsOf(*view).RowTop(static_cast<std::int64_t>(3 - i))));
         EXPECT_EQ(shifts, c.shifts) << c.drop << " " << c.offset;
-        EXPECT_TRUE(ViewState(*view).animations.DragrowAnimationRendered);
+        EXPECT_TRUE(AnimationsOf(*view).DragrowAnimationRendered);
     }
 }
 
@@ -396,10 +400,10 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     auto view = OpenView<LayerView>(300, 200);
     Rows(view->store(), 1, {"folder", "a", "b", "c", "after", "last"});
     const double H = static_cast<double>(view->Calculate_HeadingSpace(true));
-    ViewState(*view).animations.ChildRowsImage = fw::Picture::Create(300, 60);
-    ViewState(*view).animations.FolderAnimationMax = 60;
-    ViewState(*view).animations.FolderAnimationStartRow = 0;
-    ViewState(*view).animations.FolderAnimationEndRow = 3;
+    AnimationsOf(*view).ChildRowsImage = fw::Picture::Create(300, 60);
+    AnimationsOf(*view).FolderAnimationMax = 60;
+    AnimationsOf(*view).FolderAnimationStartRow = 0;
+    AnimationsOf(*view).FolderAnimationEndRow = 3;
     struct Case {
         bool expanding;
         double percent;
@@ -412,8 +416,8 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         {false, 0.25, {5, 4, 3, 2, 1, 0}, 45, "Clip 0 20 300 46"},
     };
     for (const Case& c : cases) {
-        ViewState(*view).animations.FolderAnimationExpanding = c.expanding;
-        ViewState(*view).animations.FolderAnimationpercent = c.percent;
+        AnimationsOf(*view).FolderAnimationExpanding = c.expanding;
+        AnimationsOf(*view).FolderAnimationpercent = c.percent;
         fw::RecordingGraphics g(300, 200);
         PaintContent(*view, g);
         std::vector<double> expected;
@@ -425,7 +429,7 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
         EXPECT_EQ(g.Lines("Clip")[0], c.clip);
     }
     // Finished: every row at its place.
-    ViewState(*view).animations.FolderAnimationpercent = 1;
+    AnimationsOf(*view).FolderAnimationpercent = 1;
     fw::RecordingGraphics g(300, 200);
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
@@ -472,14 +476,14 @@ TEST_F(ContentLayerTest, TheFocusedCellIsOutlinedOnlyWhenOneCellOrRowIsChosen) {
          },
          0},
         {"pop-up open", [](LayerView& v) { RendererState(v).inPopup = true; }, 0},
-        {"rows dragged", [](LayerView& v) { ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
+        {"rows dragged", [](LayerView& v) { EditDragOf(v).DraggingRowsImage = fw::Picture::Create(2, 2); }, 0},
         {"hidden row", [](LayerView& v) { v.store().setRowHidden(1, true); }, 0},
         {"outlines off", [](LayerView& v) { PropertiesOf(v).Set(&ViewSettings::iDrawsCellRect, false); }, 0},
     };
     for (const Case& c : cases) {
         view->iClearSelections();
         RendererState(*view).inPopup = false;
-        ViewState(*view).editDrag.DraggingRowsImage.reset();
+        EditDragOf(*view).DraggingRowsImage.reset();
         view->store().setRowHidden(1, false);
         PropertiesOf(*view).Set(&ViewSettings::iDrawsCellRect, true);
         view->iFocusCell(1, 0);
@@ -501,9 +505,9 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
             return record;
         }());
     view->setiLockedColumnCount(1);
-    ViewState(*view).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*view).CachedColumnWidths.clear();
     view->Calculate_ColumnWidths();
-    ViewState(*view).AdjustScrollingLayerSize();
+    GeometryOf(*view).AdjustScrollingLayerSize();
     view->PaintAt(200, 100);
     view->setScrollPositionX(100);
     ASSERT_LT(view->mbounds->left(), 0);
@@ -514,7 +518,7 @@ TEST_F(ContentLayerTest, TheLockedColumnsKeepOneDividerInsideTheirPicture) {
     const auto found = cache.find(ZarvoDataView::Internal::SegmentCacheKey(0, 0));
     ASSERT_NE(found, cache.end());
     const fw::PictureRef locked = found->second;
-    const std::int64_t lw = ViewState(*view).mColumnWidth(DisplayColumn(0));
+    const std::int64_t lw = GeometryOf(*view).mColumnWidth(DisplayColumn(0));
     ASSERT_EQ(locked->Width(), lw + 1);
     const QColor grey = Pixel(locked, static_cast<int>(lw - 1), 5);
     const QColor black = Pixel(locked, static_cast<int>(lw), 5);
@@ -535,8 +539,8 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     Rows(view->store(), 3, {"a", "b", "c"});
     auto colourAt = [](const fw::PictureRef& p, int x) { return Pixel(p, x, 3); };
     view->Calculate_ColumnWidths();
-    ASSERT_EQ(ViewState(*view).columnLayout_.colx.size(), 4u);
-    const double right = ViewState(*view).columnLayout_.colx[2] + 5;
+    ASSERT_EQ(ColumnLayoutOf(*view).colx.size(), 4u);
+    const double right = ColumnLayoutOf(*view).colx[2] + 5;
 
     // The folder rows are dropped into: every cell in the highlight colour.
     ViewState(*view).setParentForDrag(1);
@@ -580,13 +584,13 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         {"dragged rows missing",
          [](LayerView& v) {
              RendererState(v).DragReordering = true;
-             ViewState(v).editDrag.DropInsertionAfterRow = 0;
+             EditDragOf(v).DropInsertionAfterRow = 0;
          },
          fw::Rect(0, 0, 300, 200), false, 1, 0},
         {"dragged rows",
          [](LayerView& v) {
              RendererState(v).DragReordering = true;
-             ViewState(v).editDrag.DropInsertionAfterRow = 0;
+             EditDragOf(v).DropInsertionAfterRow = 0;
              RendererState(v).DraggingRows = {0};
          },
          fw::Rect(0, 0, 300, 200), true, 1, 1},
@@ -596,9 +600,9 @@ TEST_F(ContentLayerTest, OverlayLayer) {
         view->setiHeaderOffset(4);
         HeadingState(*view).ColumnResizingIndex = -1;
         RendererState(*view).DragReordering = false;
-        ViewState(*view).editDrag.DropInsertionAfterRow = -2;
+        EditDragOf(*view).DropInsertionAfterRow = -2;
         RendererState(*view).DraggingRows.clear();
-        ViewState(*view).editDrag.DraggingRowsImage.reset();
+        EditDragOf(*view).DraggingRowsImage.reset();
         c.set(*view);
         ownerPaints = 0;
         fw::RecordingGraphics g(300, 200);
@@ -629,7 +633,7 @@ TEST_F(ContentLayerTest, LockedRowsOfAZoomedViewRepaintAtTheirContentPlace) {
     view->refreshedRects.clear();
     view->iInvalidateCell(ViewCellKey::Make(0, 0));
     ASSERT_EQ(view->refreshedRects.size(), 1u);
-    const fw::Rect r = ViewState(*view).Calculate_RectFromCell(0, DisplayColumn(0));
+    const fw::Rect r = GeometryOf(*view).Calculate_RectFromCell(0, DisplayColumn(0));
     EXPECT_EQ(view->refreshedRects[0].Top, r.Top + 100 / 2 - 2);
 }
 
@@ -686,14 +690,14 @@ TEST_F(ContentLayerTest, RowAndCellPictures) {
             << zoom;
     }
     EXPECT_EQ(view->lZoom, 2);
-    EXPECT_EQ(ViewState(*view).columnLayout_.colx[1], static_cast<double>(ViewState(*view).columnLayout_.CachedColumnWidths[0]) * 2);
+    EXPECT_EQ(ColumnLayoutOf(*view).colx[1], static_cast<double>(ColumnLayoutOf(*view).CachedColumnWidths[0]) * 2);
 
     // A column not laid out yet is laid out first; the layout in effect stays.
     view->store().setColumnCount(4);
     view->iRenderCell(0, 3, true);
-    ASSERT_EQ(ViewState(*view).columnLayout_.colx.size(), 5u);
-    EXPECT_EQ(ViewState(*view).columnLayout_.colx[4], static_cast<double>(ViewState(*view).columnLayout_.CachedColumnWidths[0] + ViewState(*view).columnLayout_.CachedColumnWidths[1] +
-                                                 ViewState(*view).columnLayout_.CachedColumnWidths[2] + ViewState(*view).columnLayout_.CachedColumnWidths[3]) *
+    ASSERT_EQ(ColumnLayoutOf(*view).colx.size(), 5u);
+    EXPECT_EQ(ColumnLayoutOf(*view).colx[4], static_cast<double>(ColumnLayoutOf(*view).CachedColumnWidths[0] + ColumnLayoutOf(*view).CachedColumnWidths[1] +
+                                                 ColumnLayoutOf(*view).CachedColumnWidths[2] + ColumnLayoutOf(*view).CachedColumnWidths[3]) *
                                  2);
 }
 
@@ -707,26 +711,26 @@ TEST_F(ContentLayerTest, TheChildRowsPictureHoldsTheDescendantsInView) {
     clock.AdvanceMs(50);
     const std::int64_t h = store.RowHeight(1);
 
-    ViewState(*view).animations.FolderAnimationMax = 7;
+    AnimationsOf(*view).FolderAnimationMax = 7;
     RendererOf(*view).Render_ChildRows(11);
-    ASSERT_TRUE(ViewState(*view).animations.ChildRowsImage);
-    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Width(), 300);
-    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), 1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 7);
+    ASSERT_TRUE(AnimationsOf(*view).ChildRowsImage);
+    EXPECT_EQ(AnimationsOf(*view).ChildRowsImage->Width(), 300);
+    EXPECT_EQ(AnimationsOf(*view).ChildRowsImage->Height(), 1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, 7);
 
     RendererOf(*view).Render_ChildRows(0);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 10 * h);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, 10 * h);
     // Only the rows whose top lies above the view's bottom edge are drawn.
     std::int64_t drawn = 0;
     for (std::int64_t r = 1; r <= 10; ++r) {
         if (GridRowsOf(*view).RowTop(r) + static_cast<std::int64_t>(view->mbounds->top()) < view->Height()) ++drawn;
     }
     EXPECT_LT(drawn, 10);
-    EXPECT_EQ(ViewState(*view).animations.ChildRowsImage->Height(), drawn * h);
+    EXPECT_EQ(AnimationsOf(*view).ChildRowsImage->Height(), drawn * h);
 
     store.setRowHidden(3, true);
     RendererOf(*view).Render_ChildRows(0);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 9 * h);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, 9 * h);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "ViewInputTesting.h"
 #include "common/Testing.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
@@ -32,6 +33,9 @@
 #include "platform/draw/Picture.h"
 #include "platform/widgets/Drag.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/EditDragState.h"
 
 namespace {
 
@@ -115,7 +119,7 @@ protected:
         Grid(v, {"100", "100"}, 0, false);
         for (std::int64_t r = 0; r < n; ++r) v.store().AddRow(prefix + std::to_string(r));
         GridRowsOf(v).reset_rowtops(0);
-        ViewState(v).AdjustScrollingLayerSize();
+        GeometryOf(v).AdjustScrollingLayerSize();
     }
     static std::vector<std::string> Texts(GridView& v) {
         std::vector<std::string> texts;
@@ -129,7 +133,7 @@ protected:
         v.store().ClearSelections();
         for (std::int64_t r : rows) v.store().setSelected(r, true);
         RendererState(v).DraggingRows = rows;
-        ViewState(v).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
+        EditDragOf(v).DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(20 * rows.size()));
         fw::DragItem::setRunner([steps, result, after, this](QDrag& drag) {
             carried = std::string(drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("rows")))
                                       .constData());
@@ -162,7 +166,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     std::vector<std::size_t> gaps;
     ASSERT_TRUE(DragRowsOf(*a, {1}, steps, Qt::IgnoreAction, [&](std::size_t i) {
         if (i >= 1 && i <= cases.size()) {
-            lines.push_back(ViewState(*b).editDrag.DropInsertionAfterRow);
+            lines.push_back(EditDragOf(*b).DropInsertionAfterRow);
             gaps.push_back(RendererState(*b).DraggingRows.size());
         }
     }));
@@ -174,8 +178,8 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_EQ(RendererState(*b).DraggingRowsImageSpace, 0);
     // The drag left without a drop: no gap stays open.
     EXPECT_TRUE(RendererState(*b).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*b).editDrag.DraggingRowsImage, nullptr);
-    EXPECT_EQ(ViewState(*b).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_EQ(EditDragOf(*b).DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*b).DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
 }
 
@@ -196,7 +200,7 @@ TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {
     });
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_FALSE(accepted);
     ASSERT_FALSE(asked.empty());
@@ -231,7 +235,7 @@ TEST_F(ViewDragDropTest, RowsDroppedOnAnotherGridMoveOnlyWhenTheDropIsAMove) {
         };
         a->DragAccepted = [&](const auto& item, auto* destination, std::int64_t action, bool& move) {
             EXPECT_EQ(destination, b.get());
-            EXPECT_EQ(item, ViewState(*a).gesture_.CurrentDragItem);
+            EXPECT_EQ(item, PointerGestureOf(*a).CurrentDragItem);
             accepted.push_back(std::to_string(action));
             removeOnEntry = move;
             return false;
@@ -273,7 +277,7 @@ TEST_F(ViewDragDropTest, ACancelledRefusedOrAnsweredDragLeavesTheRowsWhereTheyAr
         a->store().setSelected(2, true);
         a->store().pickUpSelectedRows();
         RendererState(*a).DraggingRows = {2};
-        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
         a->DragOut = [&](const auto&, const auto&, bool&) { return c.ownerStarts; };
         a->DragAccepted = [&](const auto&, auto*, std::int64_t, bool& move) {
             move = false;
@@ -376,11 +380,11 @@ TEST_F(ViewDragDropTest, CellDropObjectAnsweringTrueStopsEveryDrop) {
     b->DropCells = [&](std::int64_t&, std::int64_t&, const auto&) { return ++others > 0; };
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     ASSERT_TRUE(DragRowsOf(*a, {0}, DropAt(b->NativeWidget(), OverRow(0)), Qt::CopyAction));
-    ViewState(*a).gesture_.CurrentDragItem.reset();
+    PointerGestureOf(*a).CurrentDragItem.reset();
     SelectionOf(*a).SetCellMode(true);
     a->store().setSelected(0, 0, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         Deliver(drag.mimeData(), DropAt(b->NativeWidget(), OverRow(1)));
         return Qt::CopyAction;
@@ -407,11 +411,11 @@ protected:
     }
     // Drags the selected cell (row, column) of `from` to the cell under `at` in `to`.
     void DragCell(GridView& from, std::int64_t row, std::int64_t column, GridView& to, QPoint at) {
-        ViewState(from).gesture_.CurrentDragItem.reset();
+        PointerGestureOf(from).CurrentDragItem.reset();
         from.store().ClearSelections();
         from.store().setSelected(row, column, true);
         from.DragCells = [](const auto&, const auto&) { return true; };
-        ViewState(from).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(from).DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(to.NativeWidget(), at));
             return Qt::MoveAction;
@@ -505,7 +509,7 @@ TEST_F(CellDragTest, ACellComingFromOutsideTheColumnsOrRowsWritesNothingThere) {
         };
         b->store().ClearSelections();
         b->store().setSelected(1, 0, true);
-        ViewState(*b).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+        EditDragOf(*b).DraggingRowsImage = fw::Picture::Create(100, 20);
         fw::DragItem::setRunner([&](QDrag& drag) {
             Deliver(drag.mimeData(), DropAt(b->NativeWidget(), QPoint(150, 70)));
             return Qt::MoveAction;
@@ -535,19 +539,19 @@ TEST_F(ViewDragDropTest, PasswordCellsTravelEmpty) {
     });
     a->store().setSelected(1, true);
     RendererState(*a).DraggingRows = {1};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
     EXPECT_NE(carried.find("a1"), std::string::npos);
     EXPECT_EQ(carried.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos);
 
-    ViewState(*a).gesture_.CurrentDragItem.reset();
+    PointerGestureOf(*a).CurrentDragItem.reset();
     SelectionOf(*a).SetCellMode(true);
     a->store().ClearSelections();
     a->store().setSelected(1, 0, true);
     a->store().setSelected(1, 1, true);
     a->DragCells = [](const auto&, const auto&) { return true; };
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(100, 20);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(100, 20);
     fw::DragItem::setRunner([&](QDrag& drag) {
         carried = drag.mimeData()->data(QString::fromStdString(fw::DragItem::MimeTypeFor("cels"))).toStdString();
         return Qt::IgnoreAction;
@@ -561,10 +565,10 @@ TEST_F(ViewDragDropTest, ADragStartsOnceAndNotWithoutAPicture) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = nullptr;
+    EditDragOf(*a).DraggingRowsImage = nullptr;
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
-    ViewState(*a).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>();
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    PointerGestureOf(*a).CurrentDragItem = std::make_shared<fw::DragItem>();
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 10);
     EXPECT_FALSE(ViewState(*a).doBeginDragItem(false));
 }
 
@@ -574,18 +578,18 @@ TEST_F(ViewDragDropTest, OnADoubleDensityDisplayThePictureIsHalvedAndCentredOnTh
     fw::DragItem::setRunner([](QDrag&) { return Qt::IgnoreAction; });
     a->store().setSelected(0, true);
     RendererState(*a).DraggingRows = {0};
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(800, 120);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(800, 120);
     ASSERT_TRUE(ViewState(*a).doBeginDragItem(false));
-    ASSERT_NE(ViewState(*a).gesture_.CurrentDragItem, nullptr);
-    const fw::Rect bounds = ViewState(*a).gesture_.CurrentDragItem->Bounds();
+    ASSERT_NE(PointerGestureOf(*a).CurrentDragItem, nullptr);
+    const fw::Rect bounds = PointerGestureOf(*a).CurrentDragItem->Bounds();
     EXPECT_EQ(bounds.Width, 400);
     EXPECT_EQ(bounds.Height, 60);
     EXPECT_EQ(bounds.Left, a->TrueWindow()->MouseX() - 200);
     EXPECT_EQ(bounds.Top, a->TrueWindow()->MouseY() - 30);
-    EXPECT_EQ(ViewState(*a).gesture_.CurrentDragItem->DragPicture().width(), 400);
+    EXPECT_EQ(PointerGestureOf(*a).CurrentDragItem->DragPicture().width(), 400);
     // The drag's state is cleared; the cancelled drag left every row.
     EXPECT_TRUE(RendererState(*a).DraggingRows.empty());
-    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*a).DraggingRowsImage, nullptr);
     EXPECT_EQ(a->store().Count(), 6);
 }
 
@@ -608,18 +612,18 @@ TEST_F(ViewDragDropTest, TheEdgeScrollAnswer) {
         {false, -1, false, 10, -5, true},  // not wanted
     };
     for (const Case& c : cases) {
-        ViewState(*a).gesture_.CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
+        PointerGestureOf(*a).CurrentDragItem = c.dragItem ? std::make_shared<fw::DragItem>() : nullptr;
         HeadingState(*a).ColumnDraggingIndex = c.columnDragged;
-        ViewState(*a).gesture_.ShouldAutoscroll = c.autoscroll;
+        PointerGestureOf(*a).ShouldAutoscroll = c.autoscroll;
         EXPECT_EQ(ViewState(*a).ViewEdgeScroll(c.x, c.y), c.prevented) << c.x << "," << c.y;
     }
-    ViewState(*a).gesture_.CurrentDragItem = nullptr;
+    PointerGestureOf(*a).CurrentDragItem = nullptr;
     HeadingState(*a).ColumnDraggingIndex = -1;
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 10);
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 10);
     ViewState(*a).ViewEdgeScroll(10, -5);
-    EXPECT_NE(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_NE(EditDragOf(*a).DraggingRowsImage, nullptr);
     ViewState(*a).ViewEdgeScroll(400, 10);
-    EXPECT_EQ(ViewState(*a).editDrag.DraggingRowsImage, nullptr);
+    EXPECT_EQ(EditDragOf(*a).DraggingRowsImage, nullptr);
 }
 
 TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
@@ -631,16 +635,16 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
     };
     const std::vector<Case> cases = {{0, 0, false}, {0.5, 111, true}, {0.5, 112, false}, {1, 223, true}, {1, 224, false}};
     for (const Case& c : cases) {
-        ViewState(*a).animations.manimationDuration = c.factor;
-        ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(10, 40);
+        AnimationsOf(*a).manimationDuration = c.factor;
+        EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(10, 40);
         RendererState(*a).DraggingRowsImageSpace = 40;
-        ViewState(*a).editDrag.DropInsertionAfterRow = 1;
-        ViewState(*a).gesture_.DragRowAnimationStartTime = fw::Microseconds();
-        ViewState(*a).animations.DragRowAnimationTimer = true;
+        EditDragOf(*a).DropInsertionAfterRow = 1;
+        PointerGestureOf(*a).DragRowAnimationStartTime = fw::Microseconds();
+        AnimationsOf(*a).DragRowAnimationTimer = true;
         RendererState(*a).DragRowAnimationPercent = 0;
         clock.AdvanceMs(c.atMs);
         ViewState(*a).HandleTimer_DragRowAnimation();
-        EXPECT_EQ(ViewState(*a).animations.DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
+        EXPECT_EQ(AnimationsOf(*a).DragRowAnimationTimer, c.running) << c.factor << " " << c.atMs;
         if (c.running) {
             EXPECT_GT(RendererState(*a).DragRowAnimationPercent, 0.9);
             EXPECT_LT(RendererState(*a).DragRowAnimationPercent, 1);
@@ -649,11 +653,11 @@ TEST_F(ViewDragDropTest, TheGapAnimationLastsAsLongAsTheFactorSays) {
         }
     }
     // Without a gap the step ends the movement and leaves the timer alone.
-    ViewState(*a).editDrag.DropInsertionAfterRow = -2;
-    ViewState(*a).animations.DragRowAnimationTimer = true;
+    EditDragOf(*a).DropInsertionAfterRow = -2;
+    AnimationsOf(*a).DragRowAnimationTimer = true;
     ViewState(*a).HandleTimer_DragRowAnimation();
     EXPECT_EQ(RendererState(*a).DragRowAnimationPercent, 1);
-    EXPECT_TRUE(ViewState(*a).animations.DragRowAnimationTimer);
+    EXPECT_TRUE(AnimationsOf(*a).DragRowAnimationTimer);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 namespace GridRenderPlan = ZarvoDataView::Internal::GridRenderPlan;
 
@@ -54,7 +56,7 @@ protected:
     void Settle() { clock.AdvanceMs(50); }
     void SetBackingScale(double scale) {
         view->mBackingScale = scale;
-        ViewState(*view).columnLayout_.CachedColumnWidths.clear();
+        ColumnLayoutOf(*view).CachedColumnWidths.clear();
         view->Calculate_ColumnWidths();
     }
     // The dragged rows' picture before its shadow.
@@ -62,7 +64,7 @@ protected:
         RendererState(*view).DraggingRows = std::move(rows);
         RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
         RendererOf(*view).Render_DraggedRowsImage();
-        return ViewState(*view).editDrag.DraggingRowsImage;
+        return EditDragOf(*view).DraggingRowsImage;
     }
     static QImage Pixels(const fw::PictureRef& p) { return p->ToQImage().convertToFormat(QImage::Format_ARGB32); }
 };
@@ -92,9 +94,9 @@ TEST_F(DragImageTest, RowsPictureSizes) {
 
         RendererState(*view).DraggingRowsImageSpace = 0;
         RendererOf(*view).Render_DraggingRows(c.forDragItem);
-        ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
-        EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), c.shadowWidth);
-        EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), c.shadowHeight);
+        ASSERT_TRUE(EditDragOf(*view).DraggingRowsImage);
+        EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Width(), c.shadowWidth);
+        EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Height(), c.shadowHeight);
         EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 60);
     }
 }
@@ -125,7 +127,7 @@ protected:
         RendererState(*view).DraggingRows = {1};
         RendererState(*view).rendered_DraggingRows = std::make_shared<ZarvoDataView::Internal::SegmentCache>();
         RendererOf(*view).Render_DraggedRowsImage();
-        return ViewState(*view).editDrag.DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
+        return EditDragOf(*view).DraggingRowsImage->ToQImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
 
@@ -167,15 +169,15 @@ TEST_F(DragImageTest, TheOwnersPictureIsUsedAsItIs) {
     RendererState(*view).DraggingRows = {1, 2};
     RendererState(*view).DraggingRowsImageSpace = 33;
     RendererOf(*view).Render_DraggingRows(true);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage, own);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage, own);
     EXPECT_EQ(asked, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 33);
 
     // An owner answering nothing leaves the grid's own picture.
     view->RenderDraggedRows = [](const std::vector<std::int64_t>&) { return fw::PictureRef(); };
     RendererOf(*view).Render_DraggingRows(false);
-    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 300);
+    ASSERT_TRUE(EditDragOf(*view).DraggingRowsImage);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Width(), 300);
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
@@ -213,9 +215,9 @@ TEST(DragImageEmpty, NoVisibleWidthGivesAOnePixelWidePicture) {
     view->mbounds->setWidth(0);
     RendererState(*view).DraggingRows = {0, 1};
     RendererOf(*view).Render_DraggedRowsImage();
-    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 1);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 40);
+    ASSERT_TRUE(EditDragOf(*view).DraggingRowsImage);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Width(), 1);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Height(), 40);
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 40);
 }
 
@@ -226,21 +228,21 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
 
     // None selected: no picture.
     RendererOf(*view).Render_DraggingRows(false);
-    EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_FALSE(EditDragOf(*view).DraggingRowsImage);
 
     // One cell: that cell alone (250 x 20) with its shadow above and below.
     store.setSelected(2, 1, true);
     RendererOf(*view).Render_DraggingRows(false);
-    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), 250);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Height(), 20 + 5 + 10);
+    ASSERT_TRUE(EditDragOf(*view).DraggingRowsImage);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Width(), 250);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Height(), 20 + 5 + 10);
 
     // Several: a white translucent card holding the selection's text, one
     // pixel per point whatever the backing scale.
     store.setSelected(3, 1, true);
     view->mBackingScale = 2;
     RendererOf(*view).Render_DraggedCellsImage();
-    const fw::PictureRef card = ViewState(*view).editDrag.DraggingRowsImage;
+    const fw::PictureRef card = EditDragOf(*view).DraggingRowsImage;
     ASSERT_TRUE(card);
     EXPECT_LT(card->Width(), 250);
     EXPECT_EQ(card->PixelWidth(), card->Width());
@@ -248,8 +250,8 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     EXPECT_EQ(corner.red(), 255);
     EXPECT_EQ(corner.alpha(), 204);
     RendererOf(*view).Render_DraggingRows(true);
-    ASSERT_TRUE(ViewState(*view).editDrag.DraggingRowsImage);
-    EXPECT_EQ(ViewState(*view).editDrag.DraggingRowsImage->Width(), card->Width() + 15 + 30);
+    ASSERT_TRUE(EditDragOf(*view).DraggingRowsImage);
+    EXPECT_EQ(EditDragOf(*view).DraggingRowsImage->Width(), card->Width() + 15 + 30);
     EXPECT_EQ(RendererState(*view).DraggingRowsImageSpace, 0);
     view->mBackingScale = 1;
 
@@ -257,7 +259,7 @@ TEST_F(DragImageTest, CellSelectionModePictures) {
     SelectionOf(*view).SetCellMode(false);
     store.setSelected(4, true);
     RendererOf(*view).Render_DraggingRows(false);
-    EXPECT_FALSE(ViewState(*view).editDrag.DraggingRowsImage);
+    EXPECT_FALSE(EditDragOf(*view).DraggingRowsImage);
 }
 
 TEST_F(DragImageTest, TheFadeKeepsThreeQuartersOfTheOpacity) {
@@ -383,8 +385,8 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     };
     RendererState(*v).DraggingRows = {1, 2, 3};
     RendererOf(*v).Render_DraggingRows(true);
-    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
-    gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-rows.png");
+    ASSERT_TRUE(EditDragOf(*v).DraggingRowsImage);
+    gallery_testing::Save(over(EditDragOf(*v).DraggingRowsImage), "grid-drag-rows.png");
 
     SelectionOf(*v).SetCellMode(true);
     RendererState(*v).DraggingRows.clear();
@@ -392,8 +394,8 @@ TEST(DragImageGallery, RowsAndCardPictures) {
     store.setSelected(2, 1, true);
     store.setSelected(2, 2, true);
     RendererOf(*v).Render_DraggingRows(true);
-    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
-    gallery_testing::Save(over(ViewState(*v).editDrag.DraggingRowsImage), "grid-drag-cells.png");
+    ASSERT_TRUE(EditDragOf(*v).DraggingRowsImage);
+    gallery_testing::Save(over(EditDragOf(*v).DraggingRowsImage), "grid-drag-cells.png");
 }
 
 }  // namespace

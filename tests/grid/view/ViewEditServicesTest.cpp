@@ -9,6 +9,7 @@
 #include "ViewTesting.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -39,13 +40,13 @@ TEST_F(ViewEditServicesTest, TheNextVisibleRowAndColumn) {
                             {1, 3, 4}, {4, 100, 6}, {4, -2, 1}, {6, -7, 4},
                             {1, 0, 1}, {4, 0, 4}, {2, 0, 4}, {5, 0, 6}, {-1, 0, 1}};
     for (const RowCase& c : rows)
-        EXPECT_EQ(ViewState(view).find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
+        EXPECT_EQ(GridRowsOf(view).find_nextVisibleRow(c.row, c.direction), c.next) << c.row << " " << c.direction;
     struct ColumnCase {
         std::int64_t column, next;
     };
     const ColumnCase columns[] = {{0, 1}, {1, 3}, {3, 3}, {4, 4}, {-1, 0}};
     for (const ColumnCase& c : columns)
-        EXPECT_EQ(ViewState(view).find_nextVisibleColumn(DisplayColumn(c.column)).value, c.next) << c.column;
+        EXPECT_EQ(GeometryOf(view).find_nextVisibleColumn(DisplayColumn(c.column)).value, c.next) << c.column;
 }
 
 TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
@@ -74,7 +75,7 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     editor->EmbedWithin(std::static_pointer_cast<fw::Control>(view), {0, 0, 100, 30});
     Editing(*view).Edit(GridCell{1, 2});
     EXPECT_EQ(Editing(*view).EditedCell(), (OptionalCell{GridCell{1, 2}}));
-    const fw::Rect cell = ViewState(*view).Calculate_RectFromCell(1, DisplayColumn(2));
+    const fw::Rect cell = GeometryOf(*view).Calculate_RectFromCell(1, DisplayColumn(2));
     EXPECT_EQ(editor->Left(), cell.Left - 3);
     EXPECT_EQ(editor->Top(), cell.Top - 3);
     EXPECT_EQ(editor->Width(), cell.Width + 6);

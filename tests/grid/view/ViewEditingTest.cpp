@@ -16,6 +16,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -26,6 +27,7 @@
 #include "platform/core/Variant.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
+#include "grid/view/PointerGesture.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -309,7 +311,7 @@ TEST_F(ViewEditingTest, TabMovesTheEditAndStopsOnCellsThatAreNotText) {
     EXPECT_EQ(Stored(0, 2), "t");
     EXPECT_FALSE(Editing(*v).EditedCell()) << "a check box is focused, not edited";
     EXPECT_EQ(v->FocusedCell(), (OptionalCell{GridCell{1, 0}}));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{1, 0}}));
+    EXPECT_EQ(PointerGestureOf(*v).LastClickedCell, (OptionalCell{GridCell{1, 0}}));
     EXPECT_TRUE(v->iSelected(1));
 
     v->iEditCell(1, 1);
@@ -361,7 +363,7 @@ TEST_F(ViewEditingTest, ASortWhileEditingMovesTheEditorWithItsRowAndKeepsTheType
     EXPECT_EQ(Editing(*v).EditedCell(), (OptionalCell{GridCell{2, 1}}));
     EXPECT_EQ(Editing(*v).TextControl()->Text(), "half typed");
     EXPECT_EQ(willEdit, 1);
-    EXPECT_EQ(Editing(*v).Editor()->Top(), ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
+    EXPECT_EQ(Editing(*v).Editor()->Top(), GeometryOf(*v).Calculate_RectFromCell(2, DisplayColumn(1)).Top - 3);
     Key("\r");
     EXPECT_EQ(Stored(2, 1), "half typed");
 }
@@ -381,7 +383,7 @@ TEST_F(ViewEditingTest, TheEditorSitsOverTheCellIndentedInTheHierarchy) {
         v->iEditCell(1, 0);
         clock.AdvanceMs(2000);  // any scroll into view has ended
         Editing(*v).PlaceEditor();
-        const fw::Rect r = ViewState(*v).Calculate_RectFromCell(1, DisplayColumn(0));
+        const fw::Rect r = GeometryOf(*v).Calculate_RectFromCell(1, DisplayColumn(0));
         ASSERT_EQ(v->store().RowDepth(1), 2);
         const double z = c.zoom;
         const auto left = static_cast<std::int64_t>(v->mbounds->left() + static_cast<double>(r.Left) * z);
@@ -396,7 +398,7 @@ TEST_F(ViewEditingTest, UnderTheHeadingTheEditorWaitsOutOfSight) {
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
     for (std::int64_t r = 0; r < 40; ++r) v->store().AddRow();
-    ViewState(*v).AdjustScrollingLayerSize();
+    GeometryOf(*v).AdjustScrollingLayerSize();
     v->iEditCell(1, 1);
     const std::int64_t placed = Editing(*v).Editor()->Top();
     v->mbounds->setTop(-30);  // row 1 (content top 40) now lies under the heading
@@ -439,11 +441,11 @@ TEST_F(ViewEditingTest, AControlIsAChildWhenItsParentsReachTheView) {
 TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     const OptionalCell under = SelectionOf(*v).CellAt(v->MousePositionX(), v->MousePositionY(), false, false);
     ASSERT_TRUE(under && under->row >= 0 && under->row < 4 && under->column < 3) << "the pointer rests on a cell";
-    ViewState(*v).gesture_.LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
+    PointerGestureOf(*v).LastClickedCell = GridCell{under->row == 0 ? 1 : 0, under->column};
     Editing(*v).HoverElapsed();
     EXPECT_FALSE(Editing(*v).EditedCell()) << "another cell was clicked";
     v->setiCellType(under->row, under->column, kCheck);
-    ViewState(*v).gesture_.LastClickedCell = under;
+    PointerGestureOf(*v).LastClickedCell = under;
     Editing(*v).HoverElapsed();
     EXPECT_FALSE(Editing(*v).EditedCell()) << "not a text cell";
     v->setiCellType(under->row, under->column, kPassword);
@@ -554,7 +556,7 @@ TEST_F(ViewChoiceTest, TheMenuWidthAndPlaceFollowTheCellAndZoom) {
     v->mZoom = 2;
     v->lZoom = 2;
     v->iShowPopupMenu(0, 1);
-    const fw::Rect r = ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(1));
+    const fw::Rect r = GeometryOf(*v).Calculate_RectFromCell(0, DisplayColumn(1));
     ASSERT_EQ(v->ScrollPositionX(), 0);
     EXPECT_EQ(shown.minWidth, (r.Width - 3) * 2);
     EXPECT_EQ(shown.at.X, r.Left * 2 + 2);
@@ -590,27 +592,27 @@ TEST_F(ViewChoiceTest, AChosenDateIsStoredAndAnnouncedACancelChangesNothing) {
     EXPECT_EQ(prepared, 2);
     EXPECT_TRUE(RendererState(*v).inPopup);
     EXPECT_EQ(Editing(*v).DateChoiceCell(), (OptionalCell{GridCell{2, 2}}));
-    EXPECT_EQ(ViewState(*v).gesture_.LastClickedCell, (OptionalCell{GridCell{2, 2}}));
+    EXPECT_EQ(PointerGestureOf(*v).LastClickedCell, (OptionalCell{GridCell{2, 2}}));
     ASSERT_TRUE(pickerStart);
     EXPECT_DOUBLE_EQ(pickerStart->TotalSeconds(), 86400.0 * 2);
 
-    ViewState(*v).gesture_.LastClickedPopup = GridCell{2, 2};
+    PointerGestureOf(*v).LastClickedPopup = GridCell{2, 2};
     pickerAnswer(v, std::make_shared<fw::Date>(2024, 5, 6));
     EXPECT_EQ(v->store().CellValue(2, 2).Type(), fw::VarType::Date);
     EXPECT_EQ(v->store().CellValue(2, 2).AsDate(), fw::Date(2024, 5, 6));
     EXPECT_EQ(log, (std::vector<std::string>{"action 2,2", "text 2,2"}));
     EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(Editing(*v).DateChoiceCell());
-    EXPECT_FALSE(ViewState(*v).gesture_.LastClickedPopup);
+    EXPECT_FALSE(PointerGestureOf(*v).LastClickedPopup);
 
     log.clear();
     Editing(*v).ShowDatePicker(3, 2);
-    ViewState(*v).gesture_.LastClickedPopup = GridCell{3, 2};
+    PointerGestureOf(*v).LastClickedPopup = GridCell{3, 2};
     pickerAnswer(v, nullptr);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(RendererState(*v).inPopup);
     EXPECT_FALSE(Editing(*v).DateChoiceCell());
-    EXPECT_TRUE(ViewState(*v).gesture_.LastClickedPopup) << "a cancel leaves the pressed cell";
+    EXPECT_TRUE(PointerGestureOf(*v).LastClickedPopup) << "a cancel leaves the pressed cell";
     EXPECT_TRUE(v->store().CellValue(3, 2).IsString());
 }
 

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -19,6 +20,8 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
 #include "platform/draw/Picture.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -29,7 +32,7 @@ namespace {
 
 std::vector<std::string> Expressions(const DataViewInternals& v) {
     std::vector<std::string> out;
-    for (const auto& c : ViewState(v).iDataSource->Columns()) out.push_back(c->WidthExpression);
+    for (const auto& c : ShownStoreOf(v)->Columns()) out.push_back(c->WidthExpression);
     return out;
 }
 
@@ -60,40 +63,40 @@ TEST(ViewGeometry, CellRectanglesFollowColumnsRowsSpansAndZoom) {
     Grid(*v, {"100", "150", "*"}, 10);
     ASSERT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 150, 150}));
 
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
-    EXPECT_EQ(ViewState(*v).iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
+    EXPECT_EQ(GeometryOf(*v).iRectFromCell(3, 2), fw::Rect(250, 60, 150, 20));
 
     v->setiColumnSpan(3, 1, 2);
-    EXPECT_EQ(ViewState(*v).iColumnSpan(3, 1), 2);
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
-    EXPECT_EQ(ViewState(*v).coverage_.SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
+    EXPECT_EQ(GeometryOf(*v).iColumnSpan(3, 1), 2);
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 300, 20));
+    EXPECT_EQ(CoverageOf(*v).SpannedCells.count(ZarvoDataView::Internal::ViewCellKey::Make(3, 2)), 1u);
 
     v->lZoom = 1.5;
     v->mZoom = 1.5;
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(0), true, false), fw::Rect(0, 90, 150, 30));
     PropertiesOf(*v).Set(&ViewSettings::miHeaderOffset, 12);  // the content top lies under the heading space / zoom
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(0)), fw::Rect(0, 68, 100, 20));
 }
 
 TEST(ViewGeometry, TheLastColumnReachesTheRightEdgeOnRequest) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
+    SizingOf(*v).mAllowsUnderflow = true;  // the columns keep their widths
     Grid(*v, {"100", "100"}, 2);
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
-    EXPECT_EQ(ViewState(*v).Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(0, DisplayColumn(1), false, true), fw::Rect(100, 0, 300, 20));
+    EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(0, DisplayColumn(0), false, true), fw::Rect(0, 0, 100, 20));
 }
 
 TEST(ViewGeometry, HiddenRowsHaveNoHeight) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 10);
-    ViewState(*v).iDataSource->setRowHidden(2, true);
+    ShownStoreOf(*v)->setRowHidden(2, true);
     GridRowsOf(*v).reset_rowtops(2);
     EXPECT_EQ(GridRowsOf(*v).RowHeightBase(2, false), 0);
     EXPECT_EQ(GridRowsOf(*v).RowTop(5), 80);
     EXPECT_EQ(GridRowsOf(*v).RowFromY(45, false), 3);
-    EXPECT_EQ(ViewState(*v).iDataSource->TotalRowsHeight(), 180);
+    EXPECT_EQ(ShownStoreOf(*v)->TotalRowsHeight(), 180);
 }
 
 TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
@@ -106,7 +109,7 @@ TEST(ViewGeometry, TheDefaultRowHeightIsWholeAndAtLeastOne) {
         auto v = OpenView(400, 300);
         Grid(*v, {"*"}, 5);
         v->setiDefaultRowHeight(k.set);
-        EXPECT_EQ(ViewState(*v).iDataSource->DefaultRowHeight(), k.stored) << k.set;
+        EXPECT_EQ(ShownStoreOf(*v)->DefaultRowHeight(), k.stored) << k.set;
         EXPECT_EQ(GridRowsOf(*v).RowTop(3), 3 * k.stored);
     }
     auto v = OpenView(400, 300);
@@ -129,7 +132,7 @@ TEST(ViewGeometry, TheLockedRowCountComparesBeforeItIsLimited) {
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->PostResizeTimer->setMode(0);
         v->setiLockedRowCount(s.set);
-        EXPECT_EQ(ViewState(*v).iLockedRowCount(), s.stored);
+        EXPECT_EQ(GeometryOf(*v).iLockedRowCount(), s.stored);
         EXPECT_EQ(RendererState(*v).mRenderedRows != rows, s.refreshed) << s.set;
         EXPECT_EQ(v->PostResizeTimer->Mode(), s.refreshed ? 1 : 0);
         // The pictures of the locked columns stay.
@@ -147,9 +150,9 @@ TEST(ViewGeometry, LockedColumnsMoveTheScrollerAreaRight) {
     for (const Case& k : std::vector<Case>{{2, 250}, {1, 100}, {5, 400}, {0, 0}}) {
         auto locked = RendererState(*v).mRenderedLockedColumnRows;
         v->setiLockedColumnCount(k.count);
-        EXPECT_EQ(ViewState(*v).iLockedColumnCount(), k.count);
-        EXPECT_EQ(ViewState(*v).ScrollerBounds.Left, k.left) << k.count;
-        EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 400 - k.left);
+        EXPECT_EQ(GeometryOf(*v).iLockedColumnCount(), k.count);
+        EXPECT_EQ(GeometryOf(*v).ScrollerBounds().Left, k.left) << k.count;
+        EXPECT_EQ(GeometryOf(*v).ScrollerBounds().Width, 400 - k.left);
         EXPECT_NE(RendererState(*v).mRenderedLockedColumnRows, locked);
     }
     auto locked = RendererState(*v).mRenderedLockedColumnRows;
@@ -179,7 +182,7 @@ TEST(ViewGeometry, DraggingAColumnEdgeRewritesTheWidthExpressions) {
     };
     for (const Case& k : cases) {
         auto v = OpenView(k.viewWidth, 300);
-        ViewState(*v).sizing.mColumnUserResizingMode = k.userMode;
+        SizingOf(*v).mColumnUserResizingMode = k.userMode;
         Grid(*v, k.before, 3);
         std::vector<std::int64_t> raised;
         v->ColumnResize = [&](std::int64_t column) { raised.push_back(column); };
@@ -199,7 +202,7 @@ TEST(ViewGeometry, AnEdgeDragInAViewNarrowerThanItsScrollerWritesNoNegativePerce
     v->PaintAt(10, 100);
     ASSERT_FALSE(v->AutoHideScrollers());
     ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 5);
-    EXPECT_EQ(ViewState(*v).iDataSource->Column(0)->WidthExpression, "50%");
+    EXPECT_EQ(ShownStoreOf(*v)->Column(0)->WidthExpression, "50%");
 }
 
 }  // namespace
@@ -209,9 +212,9 @@ namespace {
 TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 100);
-    ViewState(*v).sizing.mUseTempDataSourceForColumnResize = true;
+    SizingOf(*v).mUseTempDataSourceForColumnResize = true;
     Grid(*v, {"100", "*"}, 1000);
-    auto shown = ViewState(*v).iDataSource;
+    auto shown = ShownStoreOf(*v);
     shown->setCellValue(2, 0, fw::Variant(std::string("visible")));
     shown->setCellValue(900, 0, fw::Variant(std::string("far below")));
     shown->setRowHidden(500, true);
@@ -220,19 +223,19 @@ TEST(ViewGeometry, AResizeWithATemporaryStoreHandsTheColumnsBack) {
     ASSERT_EQ(GridRowsOf(*v).CachedRowTops().size(), 1000u);
 
     ViewState(*v).setColumnResizingIndex(0);
-    ASSERT_NE(ViewState(*v).iDataSource, shown);
-    EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, shown);
-    EXPECT_EQ(ViewState(*v).iDataSource->Count(), 1000);
-    EXPECT_EQ(ViewState(*v).iDataSource->CellText(2, 0), "visible");
-    EXPECT_EQ(ViewState(*v).iDataSource->CellText(900, 0), "");
+    ASSERT_NE(ShownStoreOf(*v), shown);
+    EXPECT_EQ(SizingOf(*v).DataSourceTempStorageForResizing, shown);
+    EXPECT_EQ(ShownStoreOf(*v)->Count(), 1000);
+    EXPECT_EQ(ShownStoreOf(*v)->CellText(2, 0), "visible");
+    EXPECT_EQ(ShownStoreOf(*v)->CellText(900, 0), "");
     const auto tops = GridRowsOf(*v).CachedRowTops();
     GridRowsOf(*v).reset_rowtops(0);  // kept while the store is parked
     EXPECT_EQ(GridRowsOf(*v).CachedRowTops(), tops);
 
     ViewState(*v).Calculate_ColumnWidthsDrag(DisplayColumn(0), 130);
     ViewState(*v).setColumnResizingIndex(-1);
-    EXPECT_EQ(ViewState(*v).iDataSource, shown);
-    EXPECT_EQ(ViewState(*v).sizing.DataSourceTempStorageForResizing, nullptr);
+    EXPECT_EQ(ShownStoreOf(*v), shown);
+    EXPECT_EQ(SizingOf(*v).DataSourceTempStorageForResizing, nullptr);
     EXPECT_EQ(shown->Column(0)->WidthExpression, "130");
     EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
 }
@@ -244,24 +247,24 @@ namespace {
 TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     fw::ScopedVirtualScheduler clock;
     auto closed = std::make_shared<GridView>();
-    ViewState(*closed).iDataSource->AddColumn("A");
+    ShownStoreOf(*closed)->AddColumn("A");
     closed->setiDefaultColumnWidth("80");
     closed->setiDefaultMinColumnWidth("30");
-    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "80");
-    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "30");
+    EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->WidthExpression, "80");
+    EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->MinWidthExpression, "30");
     ViewState(*closed).setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
-    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->WidthExpression, "120");
-    EXPECT_EQ(ViewState(*closed).iDataSource->Column(0)->MinWidthExpression, "40");
+    EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->WidthExpression, "120");
+    EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->MinWidthExpression, "40");
     EXPECT_EQ(ViewState(*closed).iDefaultColumnWidth(), "90");
 
     auto open = OpenView(400, 300);
     Grid(*open, {"*"}, 1);
     open->setiDefaultColumnWidth("70");
     open->setiDefaultMinColumnWidth("20");
-    EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->WidthExpression, "*");
-    EXPECT_EQ(ViewState(*open).iDataSource->Column(0)->MinWidthExpression, "0");
+    EXPECT_EQ(ShownStoreOf(*open)->Column(0)->WidthExpression, "*");
+    EXPECT_EQ(ShownStoreOf(*open)->Column(0)->MinWidthExpression, "0");
     EXPECT_EQ(ViewState(*open).iDefaultColumnWidth(), "70");
     EXPECT_EQ(ViewState(*open).iDefaultMinColumnWidth(), "20");
 }
@@ -271,15 +274,15 @@ TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
     ViewState(*v).setiColumnWidths("0, 100%, 0");
-    EXPECT_EQ(ViewState(*v).columnLayout_.CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
+    EXPECT_EQ(ColumnLayoutOf(*v).CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
     EXPECT_EQ(ViewState(*v).iColumnWidths(), "0,100%,0");
-    EXPECT_EQ(ViewState(*v).columnLayout_.inspectorColumnWidths, "0, 100%, 0");
+    EXPECT_EQ(ColumnLayoutOf(*v).inspectorColumnWidths, "0, 100%, 0");
 }
 
 TEST(ViewGeometry, NewLeftEdgesWhileAHeadingIsDragged) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
-    ViewState(*v).sizing.mAllowsUnderflow = true;
+    SizingOf(*v).mAllowsUnderflow = true;
     Grid(*v, {"50", "60", "70", "80"}, 1);
     HeadingState(*v).ColumnDraggingIndex = 0;
     HeadingState(*v).ColumnDragNewIndex = 2;

@@ -72,7 +72,7 @@ protected:
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
-    DataSource& S() { return *ViewState(*v).iDataSource; }
+    DataSource& S() { return *ShownStoreOf(*v); }
 };
 
 
@@ -260,7 +260,7 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, false);
-    ViewState(*view).iDataSource = nullptr;
+    ShownStoreOf(*view) = nullptr;
     EXPECT_FALSE(ViewState(*view).renderer_->GridlinePaintRequired());
     EXPECT_NO_THROW(ViewState(*view).iClearBorders());
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, true);

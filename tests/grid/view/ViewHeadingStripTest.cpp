@@ -15,6 +15,7 @@
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/GridTheme.h"
@@ -24,6 +25,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/draw/SystemColors.h"
 #include "support/ZarvoGeometry.h"
+#include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -46,11 +48,11 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     auto v = OpenView(400, 200, std::move(host));
     Grid(*v, widths, 5);
     const char* captions[] = {"Name", "Host", "Port", "User", "Note"};
-    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) ViewState(*v).iDataSource->Columns()[i]->Heading = captions[i];
+    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) ShownStoreOf(*v)->Columns()[i]->Heading = captions[i];
     v->setiHasHeading(true);
     v->setiHeadingHeight(kHeading);
     HeadingState(*v).SortColumn = 1;
-    ViewState(*v).iDataSource->Columns()[1]->SortDirection = 1;
+    ShownStoreOf(*v)->Columns()[1]->SortDirection = 1;
     ThemeOf(*v).UpdateSystemColors();
     HeadingStripOf(*v).RenewCache();
     return v;
@@ -152,7 +154,7 @@ TEST(ViewHeadingStrip, SegmentsAreCachedAndFollowTheHorizontalScroll) {
     // At backing scale 2 a segment has twice the pixels and draws at the same size.
     v->setScrollPositionX(0);
     v->mBackingScale = 2;
-    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*v).CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     HeadingStripOf(*v).RenewCache();
     g.ClearCalls();
@@ -174,7 +176,7 @@ TEST(ViewHeadingStrip, NothingWhileAColumnIsDraggedOrWithoutWidth) {
 
     // A view that has no width yet has no segments to draw.
     auto closed = std::make_shared<GridView>();
-    ViewState(*closed).iDataSource->AddColumn("A");
+    ShownStoreOf(*closed)->AddColumn("A");
     closed->setiHasHeading(true);
     closed->setiLockedColumnCount(1);
     closed->setScrollBounds(std::make_shared<ZarvoGeometry::DoubleRect>(-50, 0, 400, 100));
@@ -247,7 +249,7 @@ TEST(ViewHeadingStrip, OwnerEventsTakeOverBackgroundAndCaption) {
     EXPECT_EQ(captionCalls, 0);
 
     // A column of type 7 reports its caption as a cell of row -1.
-    ViewState(*v).iDataSource->Columns()[2]->Type = 7;
+    ShownStoreOf(*v)->Columns()[2]->Type = 7;
     int cellEvents = 0;
     std::int64_t cellRow = 0;
     v->CellTextPaint = [&](fw::Graphics&, std::int64_t row, std::int64_t, std::int64_t, std::int64_t, std::int64_t) {
@@ -321,7 +323,7 @@ TEST(ViewHeadingStrip, ShadedLookHasNoGradientBelowTwoUnitsOfHeight) {
 TEST(ViewHeadingStrip, CheckAllBoxSitsLeftOfTheCaption) {
     fw::ScopedVirtualScheduler clock;
     auto v = HeadedView();
-    auto& column = *ViewState(*v).iDataSource->Columns()[0];
+    auto& column = *ShownStoreOf(*v)->Columns()[0];
     column.Type = 2;
     column.HasCheckAllCheckBox = true;
     PropertiesOf(*v).Set(&ViewSettings::miCellPadding, 2);
@@ -354,11 +356,11 @@ TEST(ViewHeadingStrip, ColumnPicturesForDragAndResize) {
     auto v = HeadedView({"120", "100", "100"});
     // The whole view high (no rows below it), heading on top.
     auto picture = HeadingStripOf(*v).render_Column(1, false, -1);
-    EXPECT_EQ(picture->PixelWidth(), ViewState(*v).iDataSource->Columns()[1]->WidthActual);
+    EXPECT_EQ(picture->PixelWidth(), ShownStoreOf(*v)->Columns()[1]->WidthActual);
     EXPECT_EQ(picture->PixelHeight(), 200);
     EXPECT_LT(picture->Pixel(50, 5).Alpha(), 255);
     // No width: one pixel wide, nothing in it.
-    ViewState(*v).iDataSource->Columns()[2]->WidthActual = 0;
+    ShownStoreOf(*v)->Columns()[2]->WidthActual = 0;
     auto none = HeadingStripOf(*v).render_Column(2, false, -1);
     EXPECT_EQ(none->PixelWidth(), 1);
     EXPECT_EQ(none->Pixel(0, 5).Alpha(), 255);
@@ -471,8 +473,8 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
     fw::ScopedVirtualScheduler clock;
     for (std::int64_t rows : {5, 200}) {
         auto v = HeadedView({"100", "100", "100"});
-        for (std::int64_t r = 5; r < rows; ++r) ViewState(*v).iDataSource->AddRow();
-        ViewState(*v).AdjustScrollingLayerSize();
+        for (std::int64_t r = 5; r < rows; ++r) ShownStoreOf(*v)->AddRow();
+        GeometryOf(*v).AdjustScrollingLayerSize();
         ViewState(*v).setColumnResizingIndex(0);
         fw::RecordingGraphics g(400, 200);
         HeadingStripOf(*v).Draw_ResizingCOlumns(g, 0, 0);

@@ -10,6 +10,7 @@
 #include "ViewInputTesting.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -17,6 +18,10 @@
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -43,9 +48,9 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
     EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
-    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
-    EXPECT_TRUE(ViewState(*v).animations.DragrowAnimationRendered);
-    EXPECT_FALSE(ViewState(*v).gesture_.MousingCell || SelectionOf(*v).PressedCheckBox() || SelectionOf(*v).PressedDisclosure() || ViewState(*v).gesture_.CurrentDragItem);
+    EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
+    EXPECT_TRUE(AnimationsOf(*v).DragrowAnimationRendered);
+    EXPECT_FALSE(PointerGestureOf(*v).MousingCell || SelectionOf(*v).PressedCheckBox() || SelectionOf(*v).PressedDisclosure() || PointerGestureOf(*v).CurrentDragItem);
     EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
 }
 
@@ -99,7 +104,7 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
     v->store().setRowHidden(1, true);
     GridRowsOf(*v).reset_rowtops(0);
     ViewState(*v).FindAllCellOverlaps();
-    ViewState(*v).coverage_.OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
+    CoverageOf(*v).OverlappedCells[ViewCellKey::Make(2, 2)] = ViewCellKey::Make(1, 2);
     EXPECT_EQ(Show(SelectionOf(*v).CellAt(300, 45, true, false)), "2,2");
 }
 
@@ -130,7 +135,7 @@ TEST(ViewHitTest, TheColumnUnderAPointIsTheOwners) {
     // With insertion-order numbering the owner's number follows the column.
     PropertiesOf(*v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     v->store().MoveColumn(0, 2);
-    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*v).CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     const std::int64_t ownerOfFirst = v->mapColumnGet(DisplayColumn(0)).value;
     ASSERT_NE(ownerOfFirst, 0);
@@ -198,7 +203,7 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     Grid(*v, {"100", "100"}, 6, false);
     v->setiRowIsGroup(3, true);
     const GridCell group{3, 0};
-    const fw::Rect cell = ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0));
+    const fw::Rect cell = GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(0));
     const std::int64_t midY = cell.Top + cell.Height / 2;
 
     SelectionOf(*v).RecordGroupLink(300, 40);
@@ -209,7 +214,7 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
 
     const GridCell earlier{0, 0};
     SelectionOf(*v).SetPressedDisclosure(earlier);
-    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(GridCell{2, 0}, 320, ViewState(*v).Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(GridCell{2, 0}, 320, GeometryOf(*v).Calculate_RectFromCell(2, DisplayColumn(0)).Top + 5));
     EXPECT_EQ(SelectionOf(*v).PressedDisclosure(), earlier);
 
     // A link drawn beyond the content starts at the content's right edge.
@@ -222,8 +227,8 @@ TEST(ViewHitTest, GroupLinksAreHitWhereTheyWereLastDrawn) {
     v->lZoom = 2;
     v->mZoom = 2;
     SelectionOf(*v).RecordGroupLink(300, 40);
-    EXPECT_TRUE(SelectionOf(*v).HitsGroupLink(group, 160, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
-    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(group, 175, ViewState(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_TRUE(SelectionOf(*v).HitsGroupLink(group, 160, GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
+    EXPECT_FALSE(SelectionOf(*v).HitsGroupLink(group, 175, GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(0)).Top + 5));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/EditDragState.h"
@@ -28,6 +29,7 @@
 #include "platform/widgets/Window.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -135,7 +137,7 @@ TEST_F(ViewKeysTest, TargetsOfTheNavigationKeys) {
 // shows less one; at the list's ends they stop on its first or last row.
 TEST_F(ViewKeysTest, PageDownAndPageUpMoveTheFocusedRowAPage) {
     input_testing::Grid(*view, {"60", "60", "60", "60"}, 100, false);
-    const auto rowHeight = static_cast<std::int64_t>(view->store().DefaultRowHeight());
+    const auto rowHeight = static_cast<std::int64_t>(GeometryOf(*view).iDefaultRowHeight());
     ASSERT_GT(rowHeight, 0);
     const std::int64_t page = (view->Height() - view->iHeadingHeight()) / rowHeight - 1;
     ASSERT_GT(page, 1);

@@ -15,6 +15,7 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -32,6 +33,7 @@
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 #include "support/TimerKRM.h"
+#include "grid/view/ColumnLayout.h"
 
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
@@ -43,10 +45,10 @@ namespace {
 TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    ASSERT_NE(ViewState(*v).iDataSource, nullptr);
+    ASSERT_NE(ShownStoreOf(*v), nullptr);
     EXPECT_EQ(v->AlignmentVertical, 1);
     EXPECT_EQ(v->AlignmentHorizonal, 1);
-    EXPECT_EQ(ViewState(*v).ScrollerBounds, fw::Rect(0, 0, 100, 100));
+    EXPECT_EQ(GeometryOf(*v).ScrollerBounds(), fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     EXPECT_EQ(RendererState(*v).CacheRowCount, 200);
@@ -95,7 +97,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
 TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = ViewState(*v).iDataSource;
+    auto first = ShownStoreOf(*v);
     first->AddColumn("Name");
     auto supplied = std::make_shared<DataSource>();
     supplied->AddRow();
@@ -105,7 +107,7 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(ViewState(*v).iDataSource, supplied);
+    EXPECT_EQ(ShownStoreOf(*v), supplied);
     ASSERT_EQ(supplied->ColumnCount(), 1);
     EXPECT_EQ(supplied->Column(0), first->Column(0));
     const int before = v->cellChanges;
@@ -119,14 +121,14 @@ TEST(ViewLifecycle, AStoreFromTheOwnerTakesTheViewsColumns) {
 TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
     fw::ScopedVirtualScheduler clock;
     auto v = std::make_shared<GridView>();
-    auto first = ViewState(*v).iDataSource;
+    auto first = ShownStoreOf(*v);
     first->AddRow();
     auto window = std::make_shared<fw::Window>(fw::Window::Frame::Document, 500, 400);
     v->setNativeHost(canvas_testing::TransientHost());
     v->Place(window, "Grid", {0, 0, 400, 300});
     window->Open();
     if (!v->IsOpen()) v->handle_openEvent();
-    EXPECT_EQ(ViewState(*v).iDataSource, first);
+    EXPECT_EQ(ShownStoreOf(*v), first);
     EXPECT_EQ(first->Count(), 1);
     window->Close();
 }
@@ -134,15 +136,15 @@ TEST(ViewLifecycle, WithoutAnOwnerStoreTheConstructorsStoreStays) {
 TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
-    auto store = ViewState(*v).iDataSource;
+    auto store = ShownStoreOf(*v);
     bool storeDuringClose = false;
-    v->CloseEvent = [&] { storeDuringClose = ViewState(*v).iDataSource != nullptr; };
+    v->CloseEvent = [&] { storeDuringClose = ShownStoreOf(*v) != nullptr; };
     for (auto& t : {GridRowsOf(*v).LayoutTimer(), ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
                     GridRowsOf(*v).RepaintTimer(), ViewState(*v).AddColumnCompleteTimer})
         t->setMode(1);
     ViewState(*v).ViewClose();
     EXPECT_TRUE(storeDuringClose);
-    EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
+    EXPECT_EQ(ShownStoreOf(*v), nullptr);
     EXPECT_EQ(Editing(*v).Editor(), nullptr);
     EXPECT_EQ(HeadingState(*v).RenderedHeading, nullptr);
     store->RaiseCellChanged(0, 0, false);
@@ -162,7 +164,7 @@ TEST(ViewLifecycle, AViewNeverOpenedClosesCleanly) {
     v->CloseEvent = [&] { ++closes; };
     ViewState(*v).ViewClose();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(ViewState(*v).iDataSource, nullptr);
+    EXPECT_EQ(ShownStoreOf(*v), nullptr);
 }
 
 TEST(ViewLifecycle, LosingTheFocusWhileADateChooserIsOpenRaisesNothing) {
@@ -193,7 +195,7 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
     std::vector<double> scales;
     v->BackingScaleChanged = [&](double s) {
         scales.push_back(s);
-        EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+        EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     };
     RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
     ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
@@ -306,7 +308,7 @@ TEST(ViewPaintServices, TheCacheBoundFollowsTheViewAreaWithAFloorOf50) {
         auto v = std::make_shared<GridView>();
         bool changed = false;
         v->SizeStep(k.width, k.height, changed);
-        ViewState(*v).iDataSource->setDefaultRowHeight(k.rowHeight);
+        ShownStoreOf(*v)->setDefaultRowHeight(k.rowHeight);
         ViewState(*v).Calculate_cacheRowCount();
         EXPECT_EQ(RendererState(*v).CacheRowCount, k.expected) << k.width << " x " << k.height;
     }
@@ -355,12 +357,12 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
-    ASSERT_FALSE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    ASSERT_FALSE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).iRedraw();
-    EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);

@@ -13,13 +13,14 @@
 #include "common/Testing.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Menu.h"
 #include "support/CellEdit.h"
+#include "grid/view/PointerGesture.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -215,8 +216,8 @@ protected:
 };
 
 TEST_F(ViewContextualMenuTest, HeadingsAndCellsBuildAndReportTheirMenus) {
-    const fw::Rect second = ViewState(*view).Calculate_RectFromCell(0, input_testing::DisplayColumn(1));
-    const fw::Rect third = ViewState(*view).Calculate_RectFromCell(1, input_testing::DisplayColumn(2));
+    const fw::Rect second = GeometryOf(*view).Calculate_RectFromCell(0, input_testing::DisplayColumn(1));
+    const fw::Rect third = GeometryOf(*view).Calculate_RectFromCell(1, input_testing::DisplayColumn(2));
     ASSERT_EQ(third.Top, 40);
     EXPECT_TRUE(Menu(second.Left + 10, 10));
     EXPECT_TRUE(Choose("Sort"));
@@ -226,13 +227,13 @@ TEST_F(ViewContextualMenuTest, HeadingsAndCellsBuildAndReportTheirMenus) {
                                        {"heading Sort", -9, 1, 0, 0},
                                        {"cell", 1, 2, 10, 7},
                                        {"cell Open", 1, 2, 0, 0}}));
-    EXPECT_EQ(ViewState(*view).gesture_.CMCell, OptionalCell(GridCell{1, 2}));
+    EXPECT_EQ(PointerGestureOf(*view).CMCell, OptionalCell(GridCell{1, 2}));
 }
 
 TEST_F(ViewContextualMenuTest, BelowTheRowsAndBeyondTheColumns) {
     EXPECT_FALSE(Menu(70, 250));  // below the last row: no event
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(ViewState(*view).gesture_.CMCell->row, -2);
+    EXPECT_EQ(PointerGestureOf(*view).CMCell->row, -2);
     // Just right of the content on the heading: the heading without a column.
     const std::int64_t right = view->ScrollingLayerWidth();
     EXPECT_TRUE(Menu(right + 2, 10));
@@ -259,17 +260,17 @@ TEST_F(ViewContextualMenuTest, WithoutAHeadingTheTopBandIsACellAndOwnerColumnsAr
     EXPECT_TRUE(Menu(5, 5));
     EXPECT_TRUE(Choose("x"));
     EXPECT_EQ(seen, (std::vector<Seen>{{"cell", 0, 4, 5, 5}, {"cell x", 0, 4, 0, 0}}));
-    EXPECT_EQ(ViewState(*view).gesture_.CMCell, OptionalCell(GridCell{0, 0}));
+    EXPECT_EQ(PointerGestureOf(*view).CMCell, OptionalCell(GridCell{0, 0}));
 }
 
 TEST_F(ViewContextualMenuTest, ALockedColumnOfAGridScrolledSidewaysIsTheCellUnderThePoint) {
     input_testing::Grid(*view, {"200", "200", "200"}, 0, true);  // six columns, 1,080 wide
-    ViewState(*view).mLockedColumnCount = 1;
+    GeometryOf(*view).SetLockedColumnCount(1);
     view->setScrollPositionX(100);
     EXPECT_TRUE(Menu(30, 30));  // view x 30 lies over the locked first column
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (Seen{"cell", 0, 0, 30, 10}));
-    EXPECT_TRUE(ViewState(*view).gesture_.DragInLockedCol);
+    EXPECT_TRUE(PointerGestureOf(*view).DragInLockedCol);
 }
 
 }  // namespace

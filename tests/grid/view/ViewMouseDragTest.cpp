@@ -13,6 +13,7 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
@@ -21,6 +22,8 @@
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnSizing.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -49,7 +52,7 @@ struct Pointer {
 
     explicit Pointer(std::int64_t rows = 8, std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        ViewState(*v).sizing.mAllowsUnderflow = true;
+        SizingOf(*v).mAllowsUnderflow = true;
         PropertiesOf(*v).Set(&ViewSettings::mSelectionType, selectionType);
         Grid(*v, {"100", "100"}, rows, true);
     }
@@ -90,8 +93,8 @@ TEST(ViewMouseDrag, PressesThatNeverBecomeADragSelection) {
         {"a check box press", [](DragView& v) { SelectionOf(v).SetPressedCheckBox(GridCell{1, 0}); }, {1}},
         {"a disclosure press", [](DragView& v) { SelectionOf(v).SetPressedDisclosure(GridCell{1, 0}); }, {1}},
         {"a system drag under way",
-         [](DragView& v) { ViewState(v).gesture_.CurrentDragItem = std::make_shared<fw::DragItem>(); }, {1}},
-        {"the owner took the cell", [](DragView& v) { ViewState(v).gesture_.DragCell = GridCell{1, 0}; }, {1}},
+         [](DragView& v) { PointerGestureOf(v).CurrentDragItem = std::make_shared<fw::DragItem>(); }, {1}},
+        {"the owner took the cell", [](DragView& v) { PointerGestureOf(v).DragCell = GridCell{1, 0}; }, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,15 +110,15 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     fw::ScopedVirtualScheduler clock;
     Pointer p;
     p.Press(1);
-    ViewState(*p.v).gesture_.DragY = Pointer::Y(3);
+    PointerGestureOf(*p.v).DragY = Pointer::Y(3);
     HeadingState(*p.v).dragx = Pointer::X(0);
     ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
-    EXPECT_FALSE(ViewState(*p.v).gesture_.PreventDoubleClick);
+    EXPECT_FALSE(PointerGestureOf(*p.v).PreventDoubleClick);
     ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
     EXPECT_EQ(p.Rows(), (Rows{1, 2, 3}));
-    EXPECT_EQ(ViewState(*p.v).gesture_.DragY, Pointer::Y(3) + 1);
-    EXPECT_TRUE(ViewState(*p.v).gesture_.PreventDoubleClick);
+    EXPECT_EQ(PointerGestureOf(*p.v).DragY, Pointer::Y(3) + 1);
+    EXPECT_TRUE(PointerGestureOf(*p.v).PreventDoubleClick);
 }
 
 TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
@@ -123,14 +126,14 @@ TEST(ViewMouseDrag, APendingPopupEndsOnceThePointerLeavesItsCell) {
     Pointer p;
     p.v->store().setCellType(2, 1, 5);
     p.Press(2, 1);
-    ASSERT_TRUE(ViewState(*p.v).gesture_.LastClickedPopup);
+    ASSERT_TRUE(PointerGestureOf(*p.v).LastClickedPopup);
     p.MoveTo(Pointer::X(1) + 20, Pointer::Y(2) + 3);  // still inside the cell
-    EXPECT_TRUE(ViewState(*p.v).gesture_.LastClickedPopup);
+    EXPECT_TRUE(PointerGestureOf(*p.v).LastClickedPopup);
     p.Move(4, 1);
-    EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup);
+    EXPECT_FALSE(PointerGestureOf(*p.v).LastClickedPopup);
     EXPECT_FALSE(RendererState(*p.v).inPopup);
     p.Move(2, 1);
-    EXPECT_FALSE(ViewState(*p.v).gesture_.LastClickedPopup) << "coming back does not bring it back";
+    EXPECT_FALSE(PointerGestureOf(*p.v).LastClickedPopup) << "coming back does not bring it back";
 }
 
 TEST(ViewMouseDrag, TheOwnersCellGetsItsDragsRelativeToItself) {
@@ -190,7 +193,7 @@ TEST(ViewMouseDrag, DragSelectionOfRows) {
             EXPECT_FALSE(p.v->FocusedCell());
         }
         EXPECT_EQ(p.Changes(), before + 1) << "one Change for the burst";
-        EXPECT_TRUE(ViewState(*p.v).gesture_.ShouldAutoscroll);
+        EXPECT_TRUE(PointerGestureOf(*p.v).ShouldAutoscroll);
     }
 }
 
@@ -264,19 +267,19 @@ TEST(ViewMouseDrag, ALargeGridRepaintsOnlyTheRowsThatChange) {
 TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<DragView>(400, 300, canvas_testing::TransientHost());
-    ViewState(*v).sizing.mAllowsUnderflow = true;
+    SizingOf(*v).mAllowsUnderflow = true;
     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
     SelectionOf(*v).SetCellMode(true);
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
-    ViewState(*v).mLockedColumnCount = 2;
+    GeometryOf(*v).SetLockedColumnCount(2);
     v->setScrollPositionX(100);
     ViewState(*v).ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
-    ASSERT_TRUE(ViewState(*v).gesture_.DragInLockedCol);
+    ASSERT_TRUE(PointerGestureOf(*v).DragInLockedCol);
     ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
     EXPECT_EQ(SelectionOf(*v).DragCell(), (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
     EXPECT_EQ(HeadingState(*v).dragx, 75);
-    ViewState(*v).gesture_.DragY = 0;  // the unchanged-position test compares the shifted x
+    PointerGestureOf(*v).DragY = 0;  // the unchanged-position test compares the shifted x
     ViewState(*v).ViewMouseDragScrollingLayer(175, 90);
-    EXPECT_EQ(ViewState(*v).gesture_.DragY, 90);
+    EXPECT_EQ(PointerGestureOf(*v).DragY, 90);
 }

@@ -14,6 +14,7 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -21,6 +22,10 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -59,7 +64,7 @@ struct Mouse {
 
     explicit Mouse(std::int64_t selectionType = 1) {
         fw::Keyboard::Reset();
-        ViewState(*v).sizing.mAllowsUnderflow = true;
+        SizingOf(*v).mAllowsUnderflow = true;
         PropertiesOf(*v).Set(&ViewSettings::mSelectionType, selectionType);
         Grid(*v, {"100", "100"}, 5, true);
         v->CellClick = [this](std::int64_t r, std::int64_t c, std::int64_t x, std::int64_t y) {
@@ -120,7 +125,7 @@ TEST(ViewMouse, AnOwnerThatTakesThePressGetsTheWholeGesture) {
     EXPECT_EQ(owner, (Events{"down 50,50", "drag 60,70", "up 60,70"}));
     EXPECT_TRUE(m.events.empty());  // no CellClick
     EXPECT_TRUE(m.Rows().empty());
-    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*m.v).LastClickedCell);
 }
 
 TEST(ViewMouse, AContextualClickTheOwnerLeavesReachesNoContentPress) {
@@ -180,8 +185,8 @@ TEST(ViewMouse, RowSelectionByClickShiftAndCommand) {
             Held held(s.keys);
             EXPECT_EQ(m.Press(s.row), s.taken);
             EXPECT_EQ(m.Rows(), s.after);
-            EXPECT_EQ(ViewState(*m.v).gesture_.DidClickInSelection, s.inSelection);
-            EXPECT_FALSE(ViewState(*m.v).gesture_.PreventDoubleClick);
+            EXPECT_EQ(PointerGestureOf(*m.v).DidClickInSelection, s.inSelection);
+            EXPECT_FALSE(PointerGestureOf(*m.v).PreventDoubleClick);
             m.Release(s.row);
         }
     }
@@ -204,7 +209,7 @@ TEST(ViewMouse, CellSelectionByClickShiftAndCommand) {
     {
         Held held(Qt::ControlModifier);
         EXPECT_FALSE(m.Press(2, 1));  // toggled off: the gesture ends
-        EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
+        EXPECT_TRUE(PointerGestureOf(*m.v).PreventDoubleClick);
     }
     EXPECT_EQ(m.Cells().size(), 3u);
     EXPECT_FALSE(m.v->isCellSelected(2, DisplayColumn(1)));
@@ -305,9 +310,9 @@ TEST(ViewMouse, ACheckBoxPressDoesNotCountAsHalfOfADoubleClick) {
         SelectionOf(*m.v).RecordHitArea(CellHitArea::CheckBox, r, DisplayColumn(1), fw::Rect(2, 2, 16, 16));
     m.Click(2, 1);
     m.PressAt(110, Mouse::Y(2));
-    EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
+    EXPECT_TRUE(PointerGestureOf(*m.v).PreventDoubleClick);
     m.v->Event_DoubleClick(110, Mouse::Y(2));
-    EXPECT_FALSE(ViewState(*m.v).gesture_.inDoubleClick);
+    EXPECT_FALSE(PointerGestureOf(*m.v).inDoubleClick);
     m.ReleaseAt(110, Mouse::Y(2));
     EXPECT_EQ(std::count(m.events.begin(), m.events.end(), "double 2,1"), 0);
 }
@@ -348,9 +353,9 @@ TEST(ViewMouse, ACheckBoxClickTogglesOnlyThatBox) {
         EXPECT_EQ(m.v->store().CellState(1, 1), 0);
         EXPECT_EQ(m.Rows(), (Rows{1, 2, 3}));
         EXPECT_EQ(m.events.back(), "action 2,1");
-        EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
+        EXPECT_TRUE(PointerGestureOf(*m.v).PreventDoubleClick);
         EXPECT_FALSE(SelectionOf(*m.v).PressedCheckBox());
-        EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedCell);
+        EXPECT_FALSE(PointerGestureOf(*m.v).LastClickedCell);
     }
 }
 
@@ -398,7 +403,7 @@ TEST(ViewMouse, ACheckBoxOfAMovedColumnTogglesTheBoxUnderThePointer) {
     Mouse m;
     PropertiesOf(*m.v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     m.v->store().MoveColumn(1, 0);  // the second column inserted is now shown first
-    ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*m.v).CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
     CheckBoxes(m, 0);
     m.PressAt(10, Mouse::Y(2));
@@ -423,16 +428,16 @@ TEST(ViewMouse, TheDisclosureTriangleOpensAndClosesTheFolderOnTheRelease) {
     SelectionOf(*m.v).RecordHitArea(CellHitArea::Disclosure, 1, DisplayColumn(0), fw::Rect(2, 2, 12, 16));
     EXPECT_TRUE(m.PressAt(8, Mouse::Y(1)));
     EXPECT_EQ(expanded, 0);
-    EXPECT_TRUE(ViewState(*m.v).gesture_.PreventDoubleClick);
+    EXPECT_TRUE(PointerGestureOf(*m.v).PreventDoubleClick);
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_EQ(expanded, 1);
     EXPECT_TRUE(m.v->store().RowExpanded(1));
-    EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationTimer);
-    EXPECT_TRUE(ViewState(*m.v).animations.FolderAnimationExpanding);
+    EXPECT_TRUE(AnimationsOf(*m.v).FolderAnimationTimer);
+    EXPECT_TRUE(AnimationsOf(*m.v).FolderAnimationExpanding);
     EXPECT_FALSE(SelectionOf(*m.v).PressedDisclosure());
     EXPECT_TRUE(m.Rows().empty());  // the triangle does not select
 
-    ViewState(*m.v).animations.FolderAnimationpercent = 1;
+    AnimationsOf(*m.v).FolderAnimationpercent = 1;
     m.PressAt(8, Mouse::Y(1));
     m.ReleaseAt(8, Mouse::Y(1));
     EXPECT_FALSE(m.v->store().RowExpanded(1));
@@ -444,11 +449,11 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     Mouse m;
     m.v->store().setCellType(2, 0, 5);
     EXPECT_TRUE(m.Press(2));
-    ASSERT_TRUE(ViewState(*m.v).gesture_.LastClickedPopup);
-    EXPECT_EQ(*ViewState(*m.v).gesture_.LastClickedPopup, (GridCell{2, 0}));
+    ASSERT_TRUE(PointerGestureOf(*m.v).LastClickedPopup);
+    EXPECT_EQ(*PointerGestureOf(*m.v).LastClickedPopup, (GridCell{2, 0}));
     EXPECT_TRUE(m.Rows().empty());
     m.Release(2);
-    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
+    EXPECT_FALSE(PointerGestureOf(*m.v).LastClickedPopup);
     EXPECT_FALSE(RendererState(*m.v).inPopup);
 
     // A date cell's choice pending: pressing the cell again closes it and
@@ -457,7 +462,7 @@ TEST(ViewMouse, APopupCellWaitsForTheReleaseAndAPressWhileItsChoiceIsPendingClos
     Editing(*m.v).HoldDateChoice(GridCell{3, 0});
     EXPECT_TRUE(m.Press(3));
     EXPECT_FALSE(Editing(*m.v).DateChoiceCell());
-    EXPECT_FALSE(ViewState(*m.v).gesture_.LastClickedPopup);
+    EXPECT_FALSE(PointerGestureOf(*m.v).LastClickedPopup);
     EXPECT_EQ(m.Rows(), (Rows{3}));
 }
 
@@ -488,8 +493,8 @@ TEST(ViewMouse, TheOwnerMayTakeACellPress) {
     Mouse m;
     m.v->CellClick = [](std::int64_t, std::int64_t, std::int64_t, std::int64_t) { return true; };
     EXPECT_TRUE(m.Press(2, 1));
-    ASSERT_TRUE(ViewState(*m.v).gesture_.DragCell);
-    EXPECT_EQ(*ViewState(*m.v).gesture_.DragCell, (GridCell{2, 1}));
+    ASSERT_TRUE(PointerGestureOf(*m.v).DragCell);
+    EXPECT_EQ(*PointerGestureOf(*m.v).DragCell, (GridCell{2, 1}));
     EXPECT_TRUE(m.Rows().empty());
     EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode(), 0);
 }
@@ -555,9 +560,9 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     for (int i = 0; i < 30; ++i) m.v->store().AddRow();
-    ViewState(*m.v).mLockedRowCount = 1;
+    GeometryOf(*m.v).SetLockedRowCount(1);
     GridRowsOf(*m.v).reset_rowtops(0);
-    ViewState(*m.v).AdjustScrollingLayerSize();
+    GeometryOf(*m.v).AdjustScrollingLayerSize();
     m.v->setScrollPositionY(40);
     EXPECT_TRUE(m.PressAt(50, 30));  // over the locked row 0, below the heading
     m.ReleaseAt(50, 30);
@@ -569,13 +574,13 @@ TEST(ViewMouse, APressOverALockedRowOfAScrolledGridSelectsThatRow) {
 TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
     fw::ScopedVirtualScheduler clock;
     auto v = canvas_testing::OpenCanvas<MouseView>(400, 300, canvas_testing::TransientHost());
-    ViewState(*v).sizing.mAllowsUnderflow = true;
+    SizingOf(*v).mAllowsUnderflow = true;
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
-    ViewState(*v).mLockedColumnCount = 2;
+    GeometryOf(*v).SetLockedColumnCount(2);
     v->setScrollPositionX(100);
     for (const auto& [x, locked] : std::vector<std::pair<double, bool>>{{200.5, true}, {201.5, false}}) {
         ViewState(*v).ViewMouseDownScrollingLayer(x, 50);
-        EXPECT_EQ(ViewState(*v).gesture_.DragInLockedCol, locked) << x;
+        EXPECT_EQ(PointerGestureOf(*v).DragInLockedCol, locked) << x;
         v->dragTimer->setMode(0);
     }
 }
@@ -598,7 +603,7 @@ TEST(ViewMouse, AClickInsideACellSelectionOfMovedColumnsKeepsThePressedCell) {
     SelectionOf(*m.v).SetCellMode(true);
     PropertiesOf(*m.v).Set(&ViewSettings::iAccessColumnsByInsertionOrder, true);
     m.v->store().MoveColumn(1, 0);
-    ViewState(*m.v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*m.v).CachedColumnWidths.clear();
     m.v->Calculate_ColumnWidths();
     m.v->store().setSelected(1, 0, true);
     m.v->store().setSelected(2, 0, true);

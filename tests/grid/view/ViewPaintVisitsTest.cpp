@@ -11,12 +11,12 @@
 
 #include "ViewTesting.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/ViewAnimations.h"
 
 using namespace view_testing;
 using Counts = ZarvoDataView::Internal::PaintCounts;
@@ -86,11 +86,11 @@ Visit CountPaint(Layout layout, std::int64_t rows, std::int64_t scrolledRows) {
         if (layout == Layout::ExpandingFolder || layout == Layout::CollapsingFolder) {
             // The fields as the disclosure click sets them.
             const bool expanding = layout == Layout::ExpandingFolder;
-            if (expanding) ViewState(*view).animations.ChildRowsImage.reset();
-            ViewState(*view).animations.FolderAnimationExpanding = expanding;
-            ViewState(*view).animations.FolderAnimationStartRow = expanding ? 0 : ViewState(*view).find_nextVisibleRow(0, 1) - 1;
-            ViewState(*view).animations.FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
-            ViewState(*view).animations.FolderAnimationpercent = 0.5;
+            if (expanding) AnimationsOf(*view).ChildRowsImage.reset();
+            AnimationsOf(*view).FolderAnimationExpanding = expanding;
+            AnimationsOf(*view).FolderAnimationStartRow = expanding ? 0 : GridRowsOf(*view).find_nextVisibleRow(0, 1) - 1;
+            AnimationsOf(*view).FolderAnimationEndRow = store.DeepChildCount(0) + (expanding ? 0 : 1);
+            AnimationsOf(*view).FolderAnimationpercent = 0.5;
         }
     }
     view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(scrolledRows)));

@@ -15,6 +15,8 @@
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnSizing.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -31,7 +33,7 @@ struct Hover {
     std::vector<std::string> events;
 
     Hover() {
-        ViewState(*v).sizing.mAllowsUnderflow = true;  // the columns keep their widths
+        SizingOf(*v).mAllowsUnderflow = true;  // the columns keep their widths
         Grid(*v, {"100", "100"}, 5, true);
         v->CellMouseEnter = [this](std::int64_t r, std::int64_t c) { Log("enter", r, c); };
         v->CellMouseExit = [this](std::int64_t r, std::int64_t c) { Log("exit", r, c); };
@@ -63,8 +65,8 @@ TEST(ViewPointer, MovesFromCellToCellTellTheOwner) {
     EXPECT_EQ(h.MoveTo(150, 65), (Events{"exit 2,0", "enter 2,1", "move 2,1 at 50,5"}));
     EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
     EXPECT_EQ(h.v->HelpTag(), "Tag of B");
-    ASSERT_TRUE(ViewState(*h.v).gesture_.MousingCell);
-    EXPECT_EQ(*ViewState(*h.v).gesture_.MousingCell, (GridCell{2, 1}));
+    ASSERT_TRUE(PointerGestureOf(*h.v).MousingCell);
+    EXPECT_EQ(*PointerGestureOf(*h.v).MousingCell, (GridCell{2, 1}));
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"exit 2,1", "enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.v->HelpTag(), "");
 }
@@ -84,7 +86,7 @@ TEST(ViewPointer, LeavingTheCellsRaisesOneExit) {
         h.MoveTo(50, 65);
         EXPECT_EQ(h.MoveTo(c.x, c.y), (Events{"exit 2,0"})) << c.where;
         EXPECT_EQ(h.MoveTo(c.x + 1, c.y + 1), Events{}) << c.where;
-        EXPECT_FALSE(ViewState(*h.v).gesture_.LastMousingCell) << c.where;
+        EXPECT_FALSE(PointerGestureOf(*h.v).LastMousingCell) << c.where;
     }
     // Right of the last column is the cell (row, column count).
     h.MoveTo(50, 65);
@@ -109,7 +111,7 @@ TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {
     Hover h;
     RendererState(*h.v).inPopup = true;
     EXPECT_EQ(h.MoveTo(50, 65), Events{});
-    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell);
+    EXPECT_FALSE(PointerGestureOf(*h.v).MousingCell);
     RendererState(*h.v).inPopup = false;
     EXPECT_EQ(h.MoveTo(51, 65), (Events{"enter 2,0", "move 2,0 at 51,5"}));
 }
@@ -232,7 +234,7 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     ViewState(*h.v).ViewMouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
     EXPECT_EQ(GridRowsOf(*h.v).QueuedRows(), (std::set<std::int64_t>{2}));
-    EXPECT_FALSE(ViewState(*h.v).gesture_.MousingCell || ViewState(*h.v).gesture_.LastMousingCell);
+    EXPECT_FALSE(PointerGestureOf(*h.v).MousingCell || PointerGestureOf(*h.v).LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
     EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);

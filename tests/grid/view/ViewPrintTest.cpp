@@ -17,7 +17,6 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellInfo.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/ViewProbe.h"
@@ -277,7 +276,7 @@ TEST(ViewPrint, RecordsCarryTheCellsLookWithFallbacks) {
     Fixture f(2, 2);
     f.view->setiCellBold(0, OwnerColumn(1), true);
     CellAttributesOf(*f.view).setiCellFont(0, OwnerColumn(1), "Courier");
-    ViewState(*f.view).setiCellTextSize(0, OwnerColumn(1), 17);
+    CellAttributesOf(*f.view).setiCellTextSize(0, OwnerColumn(1), 17);
     CellAttributesOf(*f.view).setiCellTextColor(0, OwnerColumn(1), fw::Color::RGB(1, 2, 3));
     f.store().setCellHeight(1, 0, 45);
     fw::RecordingGraphics g(1000, 1000);

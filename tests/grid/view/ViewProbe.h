@@ -12,7 +12,7 @@
 // editing and column records, each through its own face (GridSelection.h,
 // GridCellAttributes.h, CellEditing.h, ColumnRecords.h):
 //
-//     EXPECT_EQ(ViewState(*v).gesture_.DragCell, std::nullopt);
+//     EXPECT_EQ(PointerGestureOf(*v).DragCell, std::nullopt);
 //     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
 //     RendererOf(*v).Render_CheckBox(g, ...);
 //     RendererState(*v).DraggingRows = {1, 2};
@@ -24,7 +24,8 @@
 //     CellAttributesOf(*v).setiCellBorderTop(0, OwnerColumn(1), 2);
 //     Editing(*v).Edit(GridCell{1, 2});
 //     Columns(*v).SetCheckAll(OwnerColumn(1), true);
-//     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
+//     EXPECT_EQ(GeometryOf(*v).Calculate_RectFromCell(3, DisplayColumn(1)), fw::Rect(100, 60, 150, 20));
+//     ColumnLayoutOf(*v).CachedColumnWidths.clear();
 //
 // This header only declares them: a test includes the header of what it
 // reaches (DataViewInternalsPrivate.h for ViewState, GridRenderer.h for
@@ -33,7 +34,9 @@
 // PropertiesOf, LiveResize.h for LiveResizeOf, PointerGesture.h for PointerGestureOf, GridSelection.h for
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
-// Editing, ColumnRecords.h for Columns), so that a change to one of those
+// Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf,
+// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
+// EditDragState.h for their records, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -62,6 +65,13 @@ class HeadingStrip;
 struct HeadingStripState;
 class GridSelection;
 class GridCellAttributes;
+class GridGeometry;
+class ColumnLayout;
+class CellCoverage;
+struct ColumnSizing;
+struct ViewAnimations;
+struct EditDragState;
+class DataSource;
 class GridHitHook;
 class PdfExport;
 class GridChecks;
@@ -69,7 +79,6 @@ class RowStripes;
 class GridTheme;
 class CellContainerDrawing;
 class InputController;
-struct EditDragState;
 
 class ViewProbe {
 public:
@@ -87,6 +96,13 @@ public:
     static GridCellAttributes& CellAttributes(const DataViewInternals& view);
     static CellEditing& Editing(const DataViewInternals& view);
     static ColumnRecords& Columns(const DataViewInternals& view);
+    static GridGeometry& Geometry(const DataViewInternals& view);
+    static ColumnLayout& Layout(const DataViewInternals& view);
+    static CellCoverage& Coverage(const DataViewInternals& view);
+    static ColumnSizing& Sizing(const DataViewInternals& view);
+    static ViewAnimations& Animations(const DataViewInternals& view);
+    static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
+    static EditDragState& EditDrag(const DataViewInternals& view);
     static GridHitHook& HitHook(const DataViewInternals& view);
     static PdfExport& Pdf(const DataViewInternals& view);
     static GridChecks& Checks(const DataViewInternals& view);
@@ -94,7 +110,6 @@ public:
     static GridTheme& Theme(const DataViewInternals& view);
     static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
     static InputController& Input(const DataViewInternals& view);
-    static EditDragState& EditDrag(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -121,6 +136,18 @@ inline GridCellAttributes& CellAttributesOf(const DataViewInternals& view) { ret
 // The view's cell editing and column records, by their faces.
 inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::Editing(view); }
 inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }
+// The view's geometry: cell rectangles, column widths, the scroller area, locked counts (GridGeometry.h).
+inline GridGeometry& GeometryOf(const DataViewInternals& view) { return ViewProbe::Geometry(view); }
+// The view's column layout (ColumnLayout.h), spans and overlaps (CellCoverage.h), column sizing
+// settings (ColumnSizing.h) and its folder and drag-gap animations (ViewAnimations.h).
+inline ColumnLayout& ColumnLayoutOf(const DataViewInternals& view) { return ViewProbe::Layout(view); }
+inline CellCoverage& CoverageOf(const DataViewInternals& view) { return ViewProbe::Coverage(view); }
+inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe::Sizing(view); }
+inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
+// The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
+inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
+// The store the view shows, as it holds it (grid/store/DataSource.h to use it).
+inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
 // The view's hit hook, which routes the pointer events over it (GridHitHook.h).
 inline GridHitHook& HitHookOf(const DataViewInternals& view) { return ViewProbe::HitHook(view); }
 // The view's PDF export: its last settings and its next page (PdfExport.h).
@@ -137,8 +164,5 @@ inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
 }
 // The view's input controller, which turns keys into moves (InputController.h).
 inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }
-// The state of the view's drags: the drag's parent row and drop point, the
-// dragged rows' picture, the container guards (EditDragState.h).
-inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -11,6 +11,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewCellTesting.h"
@@ -18,6 +19,7 @@
 #include "platform/core/Variant.h"
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
+#include "grid/view/GridRows.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -107,7 +109,7 @@ TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
         {"HeadingTextSize", [](GridView& v) { return N(v.iHeadingTextSize()); }, SystemSize(),
          [](GridView& v) { v.setiHeadingTextSize(17); }, "17", Effect::Cells},
         {"Hierarchical", [](GridView& v) { return T(v.iHierarchical()); }, "False",
-         [](GridView& v) { ViewState(v).iDataSource->iHierarchical = true; }, "True", Effect::Nothing},
+         [](GridView& v) { ShownStoreOf(v)->iHierarchical = true; }, "True", Effect::Nothing},
         {"ListBackgroundColorA", [](GridView& v) { return fw::Variant(v.iListBackgroundColorA()).ToString(); },
          C(0xFFFFFF), [](GridView& v) { PropertiesOf(v).SetListBackgroundColorA(fw::Color::FromPacked(0xEEEEEE)); },
          C(0xEEEEEE), Effect::Cells},
@@ -232,12 +234,12 @@ TEST(ViewProperties, TheHeadingHeightCountsOnlyWhileTheHeadingIsShown) {
     EXPECT_EQ(f.view->iHeadingHeight(), 20);
 
     // Setting what is there already does nothing at all.
-    ViewState(*f.view).ScrollerBounds = fw::Rect(1, 2, 3, 4);
+    GeometryOf(*f.view).SetScrollerBounds(fw::Rect(1, 2, 3, 4));
     const void* heading = f.view->HeadingCacheIdentity();
     f.view->invalidates = 0;
     f.view->setiHasHeading(true);
     f.view->setiHeadingHeight(-1);
-    EXPECT_EQ(ViewState(*f.view).ScrollerBounds, fw::Rect(1, 2, 3, 4));
+    EXPECT_EQ(GeometryOf(*f.view).ScrollerBounds(), fw::Rect(1, 2, 3, 4));
     EXPECT_EQ(f.view->HeadingCacheIdentity(), heading);
     EXPECT_EQ(f.view->invalidates, 0);
 
@@ -336,7 +338,7 @@ TEST(ViewSortState, SettingTheSortColumnDoesNotSortButSortDoes) {
     EXPECT_EQ(f.Column1(), "b\nc\na");
     EXPECT_EQ(f.view->invalidates, 0);
     f.view->setiColumnSortDirection(1, 1);
-    ViewState(*f.view).iSort();
+    GridRowsOf(*f.view).SortNow();
     EXPECT_EQ(f.Column1(), "c\nb\na") << "direction 1 puts the largest key first";
 }
 

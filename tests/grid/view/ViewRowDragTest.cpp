@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -21,6 +22,11 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Keyboard.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -43,7 +49,7 @@ struct RowDrag {
 
     RowDrag() {
         fw::Keyboard::Reset();
-        ViewState(*v).sizing.mAllowsUnderflow = true;
+        SizingOf(*v).mAllowsUnderflow = true;
         PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
         ViewState(*v).mEnableDragReorder = true;
         Grid(*v, {"100", "100"}, 0, true);
@@ -56,7 +62,7 @@ struct RowDrag {
     }
     void Settle() {
         if (auto* clock = dynamic_cast<fw::VirtualScheduler*>(&fw::CurrentScheduler())) clock->AdvanceMs(50);
-        ViewState(*v).AdjustScrollingLayerSize();
+        GeometryOf(*v).AdjustScrollingLayerSize();
     }
     static std::int64_t Y(std::int64_t row) { return 30 + 20 * row; }
     void PressAt(std::int64_t x, std::int64_t y) {
@@ -102,9 +108,9 @@ struct RowDrag {
     void ExpectIdle() const {
         EXPECT_FALSE(RendererState(*v).DragReordering);
         EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
-        EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, -2);
+        EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
         EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
-        EXPECT_FALSE(ViewState(*v).editDrag.DraggingRowsImage);
+        EXPECT_FALSE(EditDragOf(*v).DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
 };
@@ -149,12 +155,12 @@ TEST(ViewRowDrag, HoldingThePressPicksTheRowsUpForAReorder) {
     EXPECT_EQ(d.store.PickedUpRows().size(), 1u);
     EXPECT_TRUE(d.store.RowHidden(1));
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 10);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 0) << "the line starts where the rows were";
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 0) << "the line starts where the rows were";
     EXPECT_EQ(HeadingState(*d.v).SortColumn, -1);
 
     const std::int64_t y = d.YFor(4, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r4", "r1", "r5", "r6", "r7"}));
     d.ExpectIdle();
@@ -169,7 +175,7 @@ TEST(ViewRowDrag, HoldingWithDragsOutAllowedTriesASystemDragInstead) {
     clock.AdvanceMs(800);
     EXPECT_FALSE(RendererState(*d.v).DragReordering);
     EXPECT_TRUE(RendererState(*d.v).DraggingRows.empty());
-    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*d.v).LastClickedCell);
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.Order(), kEight);
 }
@@ -263,8 +269,8 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         const std::int64_t y = c.y(d);
         ASSERT_LT(y, d.v->ScrollingLayerHeight());
         d.MoveTo(150, y);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
-        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
+        EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
         EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     }
 }
@@ -277,7 +283,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     ASSERT_EQ(d.v->lZoom, 2);
     d.store.setSelected(1, true);
     const auto top = [&](std::int64_t row) {
-        return static_cast<double>(ViewState(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
+        return static_cast<double>(GeometryOf(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
     ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
     ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
@@ -285,7 +291,7 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
         ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, line) << depth;
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, line) << depth;
     }
 }
 
@@ -295,14 +301,14 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.Click(0);
     d.PickUp(0);
     d.MoveTo(150, 1000);
-    EXPECT_TRUE(ViewState(*d.v).gesture_.DragIsOut);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -2);
+    EXPECT_TRUE(PointerGestureOf(*d.v).DragIsOut);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -2);
     EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
-        EXPECT_FALSE(ViewState(*d.v).gesture_.DragIsOut);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, -1) << y;
+        EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -1) << y;
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, 0.0) << "no animation on the way back in";
     }
     d.ReleaseAt(150, 6);
@@ -320,15 +326,15 @@ TEST(ViewRowDrag, TheLineAnimatesInTheDirectionItMoves) {
         double offset;
         bool timer;
     };
-    ViewState(*d.v).animations.DragRowAnimationTimer = false;
+    AnimationsOf(*d.v).DragRowAnimationTimer = false;
     for (const Step& s : {Step{4, 1.0, true}, Step{2, -1.0, true}}) {
         clock.AdvanceMs(10);
         d.MoveTo(150, d.YFor(s.row, 15));
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, s.row);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, s.row);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationOffset, s.offset);
         EXPECT_EQ(RendererState(*d.v).DragRowAnimationPercent, 0.0);
-        EXPECT_EQ(ViewState(*d.v).gesture_.DragRowAnimationStartTime, fw::Microseconds());
-        EXPECT_TRUE(ViewState(*d.v).animations.DragRowAnimationTimer);
+        EXPECT_EQ(PointerGestureOf(*d.v).DragRowAnimationStartTime, fw::Microseconds());
+        EXPECT_TRUE(AnimationsOf(*d.v).DragRowAnimationTimer);
     }
 }
 
@@ -355,7 +361,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         d.PickUp(0);
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
-        EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, c.line);
+        EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
         EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
@@ -373,7 +379,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     EXPECT_TRUE(d.store.PickedUpGroup);
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
-    EXPECT_EQ(ViewState(*d.v).editDrag.DropInsertionAfterRow, 4);
+    EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
     EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
@@ -416,7 +422,7 @@ TEST(ViewRowDrag, ADraggedGroupKeepsItsExpansion) {
     d.Settle();
     d.PickUp(0);
     ASSERT_TRUE(RendererState(*d.v).DragReordering);
-    EXPECT_TRUE(ViewState(*d.v).gesture_.ExpandGroupOnDrop);
+    EXPECT_TRUE(PointerGestureOf(*d.v).ExpandGroupOnDrop);
     EXPECT_FALSE(d.store.RowExpanded(0)) << "the group travels collapsed";
     const std::int64_t y = d.YFor(4, 15);  // the lower half of y
     d.MoveTo(150, y);
@@ -447,7 +453,7 @@ TEST(ViewRowDrag, APressMoveReleaseReordersTheStore) {
     EXPECT_EQ(d.Order(), (Texts{"r0", "r2", "r3", "r1", "r4"}));
     EXPECT_FALSE(d.AnyHidden());
     EXPECT_EQ(d.v->changes, changes + 1) << "Change at once";
-    EXPECT_FALSE(ViewState(*d.v).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*d.v).LastClickedCell);
     d.ExpectIdle();
 }
 
@@ -476,8 +482,8 @@ TEST(ViewRowDrag, ReleasesWithoutADropPlaceRestoreTheRows) {
     const std::vector<Case> cases = {
         {"let go below the grid", 1000, [](RowDrag&) {}},
         {"let go left of the grid", -1, [](RowDrag&) {}},
-        {"no pressed cell left", 0, [](RowDrag& d) { ViewState(*d.v).gesture_.LastClickedCell.reset(); }},
-        {"no drop place inside", 0, [](RowDrag& d) { ViewState(*d.v).editDrag.DropInsertionAfterRow = -2; }},
+        {"no pressed cell left", 0, [](RowDrag& d) { PointerGestureOf(*d.v).LastClickedCell.reset(); }},
+        {"no drop place inside", 0, [](RowDrag& d) { EditDragOf(*d.v).DropInsertionAfterRow = -2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,13 +521,13 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     }
     v->setiHeadingHeight(20);
     v->setiHasHeading(true);
-    ViewState(*v).columnLayout_.CachedColumnWidths.clear();
+    ColumnLayoutOf(*v).CachedColumnWidths.clear();
     v->Calculate_ColumnWidths();
     for (int r = 0; r < 9; ++r) {
         store.AddRow(std::vector<std::string>{"Session " + std::to_string(r), "host-" + std::to_string(r) + ".lan"});
     }
     v->Settle();
-    ViewState(*v).AdjustScrollingLayerSize();
+    GeometryOf(*v).AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
     ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
     ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
@@ -531,10 +537,10 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     const std::int64_t to = GridRowsOf(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
     ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
-    EXPECT_EQ(ViewState(*v).editDrag.DropInsertionAfterRow, 5);
+    EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
-    ASSERT_TRUE(ViewState(*v).editDrag.DraggingRowsImage);
-    RendererState(*v).DraggingRowsImageSpace = ViewState(*v).editDrag.DraggingRowsImage->Height();
+    ASSERT_TRUE(EditDragOf(*v).DraggingRowsImage);
+    RendererState(*v).DraggingRowsImageSpace = EditDragOf(*v).DraggingRowsImage->Height();
     RendererState(*v).DragRowAnimationPercent = 1;
     v->Settle();
     const QImage frame = v->Frame();

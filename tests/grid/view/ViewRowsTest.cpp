@@ -21,13 +21,15 @@
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
+#include "grid/view/ViewAnimations.h"
+#include "grid/view/PointerGesture.h"
+#include "grid/view/GridCellAttributes.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -171,7 +173,7 @@ TEST_F(ViewRowsTest, ExpandingSortsTheChildrenUnlessTheOwnerSortedThem) {
         int callsAfterOwner = -1;
         view->ExpandRow = [&](std::int64_t) {
             for (const int k : {3, 1, 2}) view->iAddRow(std::to_string(base + k));
-            if (ownerSorts) ViewState(*view).SortRowsNow();
+            if (ownerSorts) GridRowsOf(*view).SortNow();
             callsAfterOwner = calls;
         };
         calls = 0;
@@ -220,7 +222,7 @@ TEST_F(ViewRowsTest, ExpandingAFolderOfManyChildren) {
     EXPECT_EQ(store.CellText(kChildren + 1, 0), "after");
     const std::int64_t d = store.DefaultRowHeight();
     EXPECT_EQ(GridRowsOf(*view).RowTop(kChildren + 1), (kChildren + 1) * d);  // tops forgotten from the folder on
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, kChildren * d);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, kChildren * d);
 }
 
 // ---- Sorting by the owner ---------------------------------------------------------------
@@ -258,14 +260,14 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
     HeadingStripOf(*view).SetSortIndicator(0);
     CompareByNumber();
     store.LastIndex = 1;  // "3"
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 1};
     Editing(*view).Edit(GridCell{0, 1});  // "4" is edited
     ASSERT_EQ(Editing(*view).EditedRowID(), store.Rows(0));
     view->setFocusedCell(GridCell{0, 1});
     GridRowsOf(*view).doSort();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(store.LastIndex, 2);
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{3, 1}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (GridCell{3, 1}));
     EXPECT_EQ(Editing(*view).EditedCell(), (GridCell{3, 1}));
     EXPECT_EQ(view->FocusedCell(), (GridCell{3, 1}));
 }
@@ -275,9 +277,9 @@ TEST_F(ViewRowsTest, OwnerSortKeepsTheLastIndexRowAndTheEditOnTheirRows) {
 TEST_F(ViewRowsTest, SortWithoutAnEditLeavesTheClickedCell) {
     EXPECT_EQ(Editing(*view).EditedRowID(), -1);
     GridRowsOf(*view).setiListCount(3);
-    ViewState(*view).gesture_.LastClickedCell = GridCell{2, 1};
+    PointerGestureOf(*view).LastClickedCell = GridCell{2, 1};
     GridRowsOf(*view).doSort();
-    EXPECT_EQ(ViewState(*view).gesture_.LastClickedCell, (GridCell{2, 1}));
+    EXPECT_EQ(PointerGestureOf(*view).LastClickedCell, (GridCell{2, 1}));
 }
 
 TEST_F(ViewRowsTest, OwnerSortThatNeverSettlesEnds) {
@@ -335,7 +337,7 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
         for (const std::string& t : texts) view->iAddRow(t);
     };
     added({"3", "1", "2"});
-    ViewState(*view).SortRowsNow();
+    GridRowsOf(*view).SortNow();
     ASSERT_TRUE(LayoutArmed());
     calls = 0;
     clock.AdvanceMs(5);  // the layout
@@ -346,17 +348,17 @@ TEST_F(ViewRowsTest, TheLayoutSortsOnlyRowsNotSortedSinceTheyChanged) {
     // column changed after it: the layout sorts.
     const std::vector<std::function<void()>> changes = {
         [&] {
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             added({"0"});
         },
         [&] {
             added({"9"});
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             view->setiCell(0, ZarvoDataView::Internal::OwnerColumn(0), false, fw::Variant("7"));
         },
         [&] {
             added({"5"});
-            ViewState(*view).SortRowsNow();
+            GridRowsOf(*view).SortNow();
             HeadingStripOf(*view).SetSortIndicator(1);
         },
     };
@@ -470,13 +472,13 @@ TEST_F(ViewRowsTest, DeletingAllRowsLeavesAnEmptyFlatGrid) {
     view->iAddFolder({"f"});
     view->setFocusedCell(GridCell{0, 0});
     Editing(*view).Edit(GridCell{0, 0});
-    ViewState(*view).gesture_.LastClickedCell = GridCell{0, 0};
+    PointerGestureOf(*view).LastClickedCell = GridCell{0, 0};
     view->iDeleteAllRows();
     EXPECT_EQ(store.Count(), 0);
     EXPECT_FALSE(view->iHierarchical());
     EXPECT_FALSE(view->FocusedCell());
     EXPECT_FALSE(Editing(*view).EditedCell());
-    EXPECT_FALSE(ViewState(*view).gesture_.LastClickedCell);
+    EXPECT_FALSE(PointerGestureOf(*view).LastClickedCell);
     EXPECT_EQ(store.Column(1)->CheckAllCheckBoxState, 0);
 }
 
@@ -517,21 +519,21 @@ TEST_F(ViewRowsTest, CollapsingAwayTheSelectionRaisesChange) {
 TEST_F(ViewRowsTest, EffectiveTypeAlignmentAndWrap) {
     AddTexts({"r"});
     PropertiesOf(*view).Set(&ViewSettings::mVerticalAlignment, 3);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(-1)), 0);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(-1, DisplayColumn(0)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(-1)), ZarvoDataView::CellType::Default);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(-1, DisplayColumn(0)), 0);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(-1)), 0);
 
     store.Column(0)->Type = 4;
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::TextArea);
     store.setCellType(0, 0, 2);
-    EXPECT_EQ(ViewState(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellType(0, DisplayColumn(0)), ZarvoDataView::CellType::CheckBox);
 
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 3);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 3);
     store.Column(0)->VerticalAlignment = 1;
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 1);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 1);
     store.setCellVerticalAlignment(0, 0, 2);
-    EXPECT_EQ(ViewState(*view).EffectiveCellValign(0, DisplayColumn(0)), 2);
+    EXPECT_EQ(CellAttributesOf(*view).EffectiveCellValign(0, DisplayColumn(0)), 2);
 
     const std::int64_t control = view->iTextWrapMode();
     struct Case {
@@ -597,42 +599,42 @@ TEST_F(ViewRowsTest, RowAttributesReadAndArmAsEachNeeds) {
 
 TEST_F(ViewRowsTest, FolderAnimationEndsWhenItsTimeIsUp) {
     AddTexts({"folder", "a", "b"});
-    ViewState(*view).animations.mFolderAnimationDuration = 0.2;
+    AnimationsOf(*view).mFolderAnimationDuration = 0.2;
     auto start = [&] {
-        ViewState(*view).animations.FolderAnimationStartRow = 0;
-        ViewState(*view).animations.FolderAnimationEndRow = 2;
-        ViewState(*view).animations.FolderAnimationMax = 40;
-        ViewState(*view).animations.FolderAnimationStartTime = fw::Microseconds();
-        ViewState(*view).animations.FolderAnimationTimer = true;
+        AnimationsOf(*view).FolderAnimationStartRow = 0;
+        AnimationsOf(*view).FolderAnimationEndRow = 2;
+        AnimationsOf(*view).FolderAnimationMax = 40;
+        AnimationsOf(*view).FolderAnimationStartTime = fw::Microseconds();
+        AnimationsOf(*view).FolderAnimationTimer = true;
     };
     start();
     clock.AdvanceMs(50);
     GridRowsOf(*view).StepFolderAnimation();
     const double eased = ZarvoDataView::Internal::ViewAnimations::Calculate_EaseInOut(50000, 200000);
-    EXPECT_DOUBLE_EQ(ViewState(*view).animations.FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationTimer, eased <= 0.99);
+    EXPECT_DOUBLE_EQ(AnimationsOf(*view).FolderAnimationpercent, eased > 0.99 ? 1.0 : eased);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationTimer, eased <= 0.99);
 
     start();
     clock.AdvanceMs(200);
     GridRowsOf(*view).StepFolderAnimation();
-    EXPECT_FALSE(ViewState(*view).animations.FolderAnimationTimer);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartRow, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationEndRow, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationStartTime, -1);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationMax, 0);
-    EXPECT_EQ(ViewState(*view).animations.FolderAnimationpercent, 1);
+    EXPECT_FALSE(AnimationsOf(*view).FolderAnimationTimer);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationStartRow, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationEndRow, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationStartTime, -1);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationMax, 0);
+    EXPECT_EQ(AnimationsOf(*view).FolderAnimationpercent, 1);
 }
 
 }  // namespace
 
 TEST_F(ViewRowsTest, RowsLoadedFromXmlAreInsertedWhereAskedAndLaidOutAtOnce) {
     DataViewInternals source;
-    ViewState(source).iDataSource->AddColumn("A");
-    ViewState(source).iDataSource->AddColumn("B");
-    ViewState(source).iDataSource->iHierarchical = true;
-    ViewState(source).iDataSource->AddRow(std::string("folder"));
-    ViewState(source).iDataSource->setisFolder(0, true);
-    ViewState(source).iDataSource->AddRow(std::string("plain"));
+    ShownStoreOf(source)->AddColumn("A");
+    ShownStoreOf(source)->AddColumn("B");
+    ShownStoreOf(source)->iHierarchical = true;
+    ShownStoreOf(source)->AddRow(std::string("folder"));
+    ShownStoreOf(source)->setisFolder(0, true);
+    ShownStoreOf(source)->AddRow(std::string("plain"));
     const auto document = source.toXML({}, false, true, false);
 
     AddTexts({"first", "last"});

@@ -9,12 +9,16 @@
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Picture.h"
+#include "grid/view/ColumnSizing.h"
+#include "grid/view/ColumnLayout.h"
+#include "grid/view/EditDragState.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -41,19 +45,19 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
     v->Resized = [&] { log.push_back("Resized"); };
     ViewState(*v).SetHelpTag("tip");
-    ViewState(*v).coverage_.gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
+    CoverageOf(*v).gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
     auto rows = RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Resizing");
     EXPECT_EQ(log.back(), "Resized");
-    EXPECT_EQ(ViewState(*v).ScrollerBounds.Width, 600);
+    EXPECT_EQ(GeometryOf(*v).ScrollerBounds().Width, 600);
     EXPECT_EQ(v->ColumnWidths(), (std::vector<std::int64_t>{100, 500}));
     EXPECT_EQ(v->HelpTag(), "");
     // The planted cell rectangle was dropped (the paint after the resize
     // lays out the cells it needs again).
-    const auto planted = ViewState(*v).coverage_.gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
-    EXPECT_TRUE(planted == ViewState(*v).coverage_.gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
+    const auto planted = CoverageOf(*v).gridLineRects.find(ZarvoDataView::Internal::ViewCellKey::Make(0, 0));
+    EXPECT_TRUE(planted == CoverageOf(*v).gridLineRects.end() || planted->second != fw::Rect(0, 0, 1, 1));
     EXPECT_NE(RendererState(*v).mRenderedRows, rows);
     EXPECT_EQ(v->ScrollingLayerHeight(), 50 * 20);
 }
@@ -64,11 +68,11 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     Grid(*v, {"*"}, 10);
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
-    ViewState(*v).editDrag.DraggingRowsImage = fw::Picture::Create(2, 2);
+    EditDragOf(*v).DraggingRowsImage = fw::Picture::Create(2, 2);
     ViewState(*v).ViewZoomChanged();
     EXPECT_EQ(zooms, 1);
-    EXPECT_EQ(ViewState(*v).editDrag.DraggingRowsImage, nullptr);
-    EXPECT_TRUE(ViewState(*v).columnLayout_.CachedColumnWidths.empty());
+    EXPECT_EQ(EditDragOf(*v).DraggingRowsImage, nullptr);
+    EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
     auto heading = HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
@@ -116,7 +120,7 @@ TEST(ViewScrolling, ACellJustBelowALockedRowStaysClearOfIt) {
 TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 300);
-    ViewState(*v).sizing.mAllowsUnderflow = true;
+    SizingOf(*v).mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
     ViewState(*v).iScrollRowIntoView(40);

@@ -5,6 +5,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
@@ -53,6 +54,13 @@ CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_
 
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
 
+GridGeometry& ViewProbe::Geometry(const DataViewInternals& view) { return *view.d_func()->geometry_; }
+ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_func()->columnLayout_; }
+CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
+ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
+ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
+EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
 GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
 
 PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()->pdf_; }
@@ -68,6 +76,5 @@ CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view)
 }
 
 InputController& ViewProbe::Input(const DataViewInternals& view) { return *view.d_func()->input_; }
-EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
 
 }  // namespace ZarvoDataView::Internal

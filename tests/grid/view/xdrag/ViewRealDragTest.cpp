@@ -28,6 +28,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewProbe.h"
@@ -38,6 +39,7 @@
 #include "common/EventLoop.h"
 #include "common/XTestMain.h"
 #include "common/x11/PointerScript.h"
+#include "grid/view/EditDragState.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
         store.setColumnCount(1);
         for (int r = 0; r < 5; ++r) store.AddRow(std::string(v == a.get() ? "a" : "b") + std::to_string(r));
         GridRowsOf(*v).reset_rowtops(0);
-        ViewState(*v).AdjustScrollingLayerSize();
+        GeometryOf(*v).AdjustScrollingLayerSize();
     }
     ASSERT_TRUE(WaitFor([&] {
         QWidget* w = b->NativeWidget();
@@ -91,7 +93,7 @@ TEST(ViewRealDrag, RowsDraggedWithThePointerMoveToTheOtherGrid) {
     a->DragRows = [](const auto&, const auto&, bool&) { return true; };
     a->MutableStore().setSelected(1, true);
     ViewState(*a).renderer_->SetDragRows({1});
-    ViewState(*a).editDrag.DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
+    EditDragOf(*a).DraggingRowsImage = fw::Picture::Create(200, static_cast<int>(rowHeight));
 
     // Inside the drag loop: towards B, over its row 2 until B hears the drag
     // there, the release.
