@@ -328,8 +328,7 @@ struct DataViewInternalsPrivate {
 
     // ---- the store's automatic check boxes (ViewProperties.cpp) ----
     bool iAutomaticCheckBoxes() const;
-    // ---- cell borders and the system's looks (ViewRenderer.cpp) ----
-    void iClearBorders();
+    // ---- the system's looks (ViewRenderer.cpp) ----
     // List colours from the system.
     bool iUsesSystemColors() const;
     // Sort indicators drawn the system's way; setting redraws everything.

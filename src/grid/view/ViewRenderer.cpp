@@ -418,13 +418,6 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
 
 // ---- lines ----
 
-// Removes every cell border from the store and repaints the view; does
-// nothing when the view shows no store.
-void DataViewInternalsPrivate::iClearBorders() {
-    if (!iDataSource) return;
-    iDataSource->ClearBorders();
-    q->Invalidate();
-}
 
 // ---- native control images ----
 

@@ -11,7 +11,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellContainerDrawing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -182,7 +181,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
-    ViewState(*f.v).ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
+    grid_fixture::ActiveContainerCell(*f.v) = ZarvoDataView::Internal::GridCell{1, 1};
     fw::RecordingGraphics screen(400, 80), paper(400, 80);
     f.Paint(screen, 1, 1);
     f.Paint(paper, 1, 1, true);
