@@ -368,8 +368,6 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- the store's automatic check boxes (ViewProperties.cpp) ----
-    bool iAutomaticCheckBoxes() const;
     // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;

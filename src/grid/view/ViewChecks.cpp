@@ -92,7 +92,7 @@ void DataViewInternals::SetCellStateAt(std::int64_t row, DisplayColumn c, bool c
     try {
         DepthGuard depth(d_->cascade.checkChangeDepth_);
         store.setCellState(row, c.value, state);
-        if (d_->iAutomaticCheckBoxes()) {
+        if (iAutomaticCheckBoxes()) {
             if (c.value == 0) {
                 // A row outside the list stored nothing and has no tree.
                 if (cascade && row >= 0 && row < store.Count()) {

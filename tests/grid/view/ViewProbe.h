@@ -36,7 +36,7 @@
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf,
 // ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
-// EditDragState.h for their records, DataSource.h for ShownStoreOf), so that a change to one of those
+// EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -48,6 +48,8 @@
 // Main thread only.
 
 #include "grid/view/DataViewInternals.h"
+
+class TimerKRM;
 
 namespace ZarvoDataView::Internal {
 
@@ -72,6 +74,9 @@ struct ViewAnimations;
 struct EditDragState;
 class DataSource;
 
+// The view's timers (support/TimerKRM.h to use one).
+enum class ViewTimer { AddColumnComplete, Change, Holding, Hovering, ZoomRerender };
+
 class ViewProbe {
 public:
     static DataViewInternalsPrivate& State(const DataViewInternals& view);
@@ -94,6 +99,7 @@ public:
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
+    static TimerKRM& Timer(const DataViewInternals& view, ViewTimer timer);
 };
 
 // The view's private state (the probe's State).
@@ -128,6 +134,8 @@ inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe:
 inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
 // The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
 inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
+// One of the view's timers (made with the view, so always there).
+inline TimerKRM& TimerOf(const DataViewInternals& view, ViewTimer timer) { return ViewProbe::Timer(view, timer); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
 inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
 

@@ -1,5 +1,7 @@
 #include "grid/view/ViewProbe.h"
 
+#include <stdexcept>
+
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -9,6 +11,7 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -50,6 +53,18 @@ CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
 ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
 EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+TimerKRM& ViewProbe::Timer(const DataViewInternals& view, ViewTimer timer) {
+    const DataViewInternalsPrivate& d = *view.d_func();
+    switch (timer) {
+    case ViewTimer::AddColumnComplete: return *d.AddColumnCompleteTimer;
+    case ViewTimer::Change: return *d.ChangeTimer;
+    case ViewTimer::Holding: return *d.HoldingTimer;
+    case ViewTimer::Hovering: return *d.HoveringTimer;
+    case ViewTimer::ZoomRerender: return *d.zoomRerenderTimer;
+    }
+    throw std::logic_error("no such timer");
+}
+
 std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
 
 }  // namespace ZarvoDataView::Internal
