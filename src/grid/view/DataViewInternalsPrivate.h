@@ -74,6 +74,7 @@ class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
 class GridGeometry;
+class StoreBinding;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
@@ -117,7 +118,8 @@ struct DataViewInternalsPrivate {
     // Whether the user is resizing the view now (LiveResize.h).
     LiveResize liveResize_;
     // ---- binding (ViewBinding.cpp) ----
-    DataSourceRef mDataSource;
+    // The second store reference and the initial value's loading (StoreBinding.h).
+    std::unique_ptr<StoreBinding> binding_;
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF; held
     // as its face (GridRendererFace.h), which the view's files call.
@@ -245,12 +247,6 @@ struct DataViewInternalsPrivate {
     // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
 
-    // ---- binding the store and its initial value (ViewBinding.cpp) ----
-    DataSourceRef iDataSourcex();
-    void setiDataSourcex(const DataSourceRef& store);
-    void LoadInitialValue();
-
-    static std::string NormalizeLineEnds(const std::string& text);
     // ---- drawing cell containers (ViewCellContainers.cpp) ----
     void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
                    double scale);

@@ -4,7 +4,7 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes, GridRows and GridGeometry; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridGeometry and StoreBinding; each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -37,6 +37,7 @@
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/RowLayout.h"
+#include "grid/view/StoreBinding.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -53,7 +54,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridPropertiesHost,
                                         LiveResizeHost,
                                         GridRowsHost,
-                                        GridGeometryHost {
+                                        GridGeometryHost,
+                                        StoreBindingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -77,6 +79,15 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
+
+    // ---- StoreBindingHost (ViewBinding.cpp) ----
+    void BindingJoin(DataSource& store) override;
+    void BindingLeave(DataSource& store) override;
+    void BindingStoreChanged() override;
+    std::string BindingInitialValue() const override;
+    void BindingSetInitialValue(const std::string& text) override;
+    bool BindingHeadingsFromFirstLine() const override;
+    void BindingRowAdded() override;
 
     // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
     GeometryViewport GeometryView() const override;

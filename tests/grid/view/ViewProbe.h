@@ -34,7 +34,7 @@
 // PropertiesOf, LiveResize.h for LiveResizeOf, PointerGesture.h for PointerGestureOf, GridSelection.h for
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
-// Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf,
+// Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf, StoreBinding.h for BindingOf,
 // ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
 // EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
@@ -67,6 +67,7 @@ struct HeadingStripState;
 class GridSelection;
 class GridCellAttributes;
 class GridGeometry;
+class StoreBinding;
 class ColumnLayout;
 class CellCoverage;
 struct ColumnSizing;
@@ -93,6 +94,7 @@ public:
     static CellEditing& Editing(const DataViewInternals& view);
     static ColumnRecords& Columns(const DataViewInternals& view);
     static GridGeometry& Geometry(const DataViewInternals& view);
+    static StoreBinding& Binding(const DataViewInternals& view);
     static ColumnLayout& Layout(const DataViewInternals& view);
     static CellCoverage& Coverage(const DataViewInternals& view);
     static ColumnSizing& Sizing(const DataViewInternals& view);
@@ -126,6 +128,8 @@ inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::E
 inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }
 // The view's geometry: cell rectangles, column widths, the scroller area, locked counts (GridGeometry.h).
 inline GridGeometry& GeometryOf(const DataViewInternals& view) { return ViewProbe::Geometry(view); }
+// The view's second store reference and its initial value's loading (StoreBinding.h).
+inline StoreBinding& BindingOf(const DataViewInternals& view) { return ViewProbe::Binding(view); }
 // The view's column layout (ColumnLayout.h), spans and overlaps (CellCoverage.h), column sizing
 // settings (ColumnSizing.h) and its folder and drag-gap animations (ViewAnimations.h).
 inline ColumnLayout& ColumnLayoutOf(const DataViewInternals& view) { return ViewProbe::Layout(view); }

@@ -11,6 +11,7 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/StoreBinding.h"
 #include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
@@ -48,6 +49,7 @@ CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
 
 GridGeometry& ViewProbe::Geometry(const DataViewInternals& view) { return *view.d_func()->geometry_; }
+StoreBinding& ViewProbe::Binding(const DataViewInternals& view) { return *view.d_func()->binding_; }
 ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_func()->columnLayout_; }
 CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
