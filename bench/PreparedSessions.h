@@ -169,10 +169,15 @@ inline bool WritePreparedPreferences(const std::filesystem::path& folder, int se
     }) == 0;
 }
 
-inline std::filesystem::path PreparedFolder(int sessions) {
-    const std::filesystem::path folder = PreparedRoot() / std::to_string(sessions);
+// The same with the tabbed group of `tabbedSessions` sessions besides, as
+// scripts/time-actions.sh prepares it (0: none): the groups menu's pass that
+// looks for each group's first session reads every record before it finds
+// that group's, whose sessions come last.
+inline std::filesystem::path PreparedFolder(int sessions, int tabbedSessions = 0) {
+    const std::filesystem::path folder =
+        PreparedRoot() / (std::to_string(sessions) + (tabbedSessions > 0 ? "-tabs" + std::to_string(tabbedSessions) : ""));
     if (std::filesystem::exists(folder)) return folder;
-    if (!WritePreparedPreferences(folder, sessions)) std::filesystem::remove_all(folder);
+    if (!WritePreparedPreferences(folder, sessions, tabbedSessions)) std::filesystem::remove_all(folder);
     return folder;
 }
 

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include "Desktops.h"
 #include "PreparedSessions.h"
@@ -353,39 +355,42 @@ inline bool TerminalAnswers(const std::filesystem::path& folder) {
     return connected;
 }
 
-// In a new process: the application's start-up on the prepared file of
-// `sessions` sessions, as `setting` says, then the benchmarks `actions`
-// ("<name>/<sessions>/<setting>", `rounds` rounds each) with Google
-// Benchmark's arguments. Its exit code (0 when all ran).
-inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std::string, Action>>& actions, int argc,
-                      char** argv, const RunSetting& setting = {}) {
-    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(setting.desktop);
-    if (!desktop.Problem().empty()) {
-        std::printf("session actions: %s is not run: %s\n", setting.Name().c_str(), desktop.Problem().c_str());
-        return 0;
-    }
+// The Terminal a user has running when `setting` says so, started on
+// `desktop` with its socket in `runtime` and answering there (null when the
+// setting runs none); `started` is false when it did not start.
+inline std::unique_ptr<bench_desktops::Program> StartTerminal(const bench_desktops::Desktop& desktop,
+                                                              const std::filesystem::path& runtime,
+                                                              const RunSetting& setting, bool& started) {
+    started = true;
+    if (setting.terminal != TerminalMode::Running) return nullptr;
     const std::string terminal = TerminalProgram();
-    const std::filesystem::path runtime = NewRuntimeFolder();
-    // The Terminal a user has running, started before the application on its desktop.
-    std::unique_ptr<bench_desktops::Program> running;
-    if (setting.terminal == TerminalMode::Running) {
-        std::vector<std::pair<std::string, std::string>> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
-        for (auto& variable : desktop.Environment()) environment.push_back(std::move(variable));
-        running = std::make_unique<bench_desktops::Program>(std::vector<std::string>{terminal}, environment);
-        const Clock::time_point limit = Clock::now() + std::chrono::seconds(bench_desktops::kStartSeconds);
-        while (!TerminalAnswers(runtime)) {
-            if (!running->Running() || Clock::now() > limit) {
-                std::printf("session actions: the Terminal %s did not start\n", terminal.c_str());
-                return 5;
-            }
-            ::usleep(50 * 1000);
+    std::vector<std::pair<std::string, std::string>> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
+    for (auto& variable : desktop.Environment()) environment.push_back(std::move(variable));
+    auto running = std::make_unique<bench_desktops::Program>(std::vector<std::string>{terminal}, environment);
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(bench_desktops::kStartSeconds);
+    while (!TerminalAnswers(runtime)) {
+        if (!running->Running() || Clock::now() > limit) {
+            std::printf("session actions: the Terminal %s did not start\n", terminal.c_str());
+            started = false;
+            return nullptr;
         }
+        ::usleep(50 * 1000);
     }
+    return running;
+}
+
+// In a new process: the application's start-up on the prepared file in
+// `folder`, as `setting` says (the Terminal's socket in `runtime`); once its
+// sessions window is up and idle, `then` runs in its event loop and the
+// process ends with `then`'s code (without the application's close, which
+// would save the tables). The process's exit code.
+inline int InStartedApplication(const std::filesystem::path& folder, const RunSetting& setting,
+                                const std::filesystem::path& runtime, const std::function<int()>& then) {
+    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(setting.desktop);
     return prepared_sessions::InChild([&] {
-        const std::filesystem::path folder = prepared_sessions::PreparedFolder(sessions);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("MARQUELL_TERMINAL", terminal.c_str(), 1);
+        ::setenv("MARQUELL_TERMINAL", TerminalProgram().c_str(), 1);
         desktop.Enter();
         if (setting.terminal == TerminalMode::NoneRunning) {
             // No Terminal answers in a new runtime folder (the ones started
@@ -404,21 +409,116 @@ inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std:
         QTimer::singleShot(0, qApp, [&] {
             fw::Guard("App.Open", [] { ShortcutListWindow::Instance(); });
             Settle();
-            for (const auto& [name, function] : actions) {
-                const std::string fullName = name + "/" + std::to_string(sessions) + "/" + setting.Name();
-                benchmark::RegisterBenchmark(fullName.c_str(), function)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(rounds);
-            }
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
+            const int code = then();
             std::fflush(nullptr);
-            ::_exit(0);  // the application's close would save the tables
+            ::_exit(code);
         });
         return fw::App::Current().Run() == 0 ? 2 : 4;
     });
+}
+
+// Whether `desktop` can run; says why not when it cannot.
+inline bool DesktopRuns(const RunSetting& setting) {
+    const bench_desktops::Desktop& desktop = bench_desktops::DesktopOf(setting.desktop);
+    if (desktop.Problem().empty()) return true;
+    std::printf("session actions: %s is not run: %s\n", setting.Name().c_str(), desktop.Problem().c_str());
+    return false;
+}
+
+// In a new process: the application's start-up on the prepared file of
+// `sessions` sessions, as `setting` says, then the benchmarks `actions`
+// ("<name>/<sessions>/<setting>", `rounds` rounds each) with Google
+// Benchmark's arguments. Its exit code (0 when all ran).
+inline int RunForSize(int sessions, int rounds, const std::vector<std::pair<std::string, Action>>& actions, int argc,
+                      char** argv, const RunSetting& setting = {}) {
+    if (!DesktopRuns(setting)) return 0;
+    const std::filesystem::path runtime = NewRuntimeFolder();
+    bool started = false;
+    const std::unique_ptr<bench_desktops::Program> running =
+        StartTerminal(bench_desktops::DesktopOf(setting.desktop), runtime, setting, started);
+    if (!started) return 5;
+    return InStartedApplication(prepared_sessions::PreparedFolder(sessions), setting, runtime, [&] {
+        for (const auto& [name, function] : actions) {
+            const std::string fullName = name + "/" + std::to_string(sessions) + "/" + setting.Name();
+            benchmark::RegisterBenchmark(fullName.c_str(), function)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(rounds);
+        }
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
+}
+
+// The first New after the start, what a user sees first: each round a new
+// process starts the application (as RunForSize does) and times its first
+// New from the press until idle (its figures handed back through a pipe).
+// The editor is made and shown for the first time, the session table's
+// keys are first looked at, what the start left to read of the table's
+// changes is read, and every first drawing is made then; a later New
+// (BM_New) finds them all done. The prepared file holds the tabbed group of
+// 50 sessions besides, as scripts/time-actions.sh's does.
+inline void BM_FirstNew(benchmark::State& state, int sessions, const RunSetting& setting) {
+    constexpr int kTabbedSessions = 50;
+    const std::filesystem::path folder = prepared_sessions::PreparedFolder(sessions, kTabbedSessions);
+    if (!std::filesystem::exists(folder)) {
+        state.SkipWithError("the preferences file could not be prepared");
+        return;
+    }
+    const std::filesystem::path runtime = NewRuntimeFolder();
+    bool started = false;
+    const std::unique_ptr<bench_desktops::Program> running =
+        StartTerminal(bench_desktops::DesktopOf(setting.desktop), runtime, setting, started);
+    if (!started) {
+        state.SkipWithError("the Terminal did not start");
+        return;
+    }
+    double idleMs = 0, savedMs = 0, rows = 0;
+    for (auto _ : state) {
+        // The child's figures: the main thread's work, then whether it was idle and showed the editor.
+        struct Told {
+            MainThreadWork work;
+            bool idle = false;
+            bool shown = false;
+            double rows = 0;
+        } told;
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const int code = InStartedApplication(folder, setting, runtime, [&] {
+            ::close(pipe[0]);
+            Told mine;
+            if (BeforeEachAction()) BeforeEachAction()();
+            mine.work = prepared_sessions::TimeUntilIdle([] { Window()->NewButton()->push(); }, mine.idle);
+            mine.shown = SessionEditWindow::Existing() != nullptr && SessionEditWindow::Existing()->Visible();
+            mine.rows = static_cast<double>(List().ListCount());
+            const bool written = ::write(pipe[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
+            return written ? 0 : 6;
+        });
+        ::close(pipe[1]);
+        const bool read = ::read(pipe[0], &told, sizeof told) == static_cast<ssize_t>(sizeof told);
+        ::close(pipe[0]);
+        if (code != 0 || !read) {
+            state.SkipWithError("the application's start or its first New ended without figures");
+            break;
+        }
+        if (!told.shown) {
+            state.SkipWithError("no editor was shown");
+            break;
+        }
+        if (!told.idle) state.SkipWithError("the event loop was not idle within the limit");
+        state.SetIterationTime(told.work.cpuMs / 1000.0);
+        idleMs += told.work.idleMs;
+        if (told.work.savedMs >= 0) savedMs += told.work.savedMs;
+        rows = told.rows;
+    }
+    state.counters["idle_ms"] = benchmark::Counter(idleMs, benchmark::Counter::kAvgIterations);
+    if (savedMs > 0) state.counters["saved_ms"] = benchmark::Counter(savedMs, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = rows;
 }
 
 }  // namespace sessions_window_bench

@@ -26,6 +26,11 @@
 //                 animation included)
 //   Import        File > Import of an export file of 10 sessions (the file
 //                 dialog answered with it; MARQUELL_BENCH_IMPORTED=N: of N)
+//   FirstNew      the New button as the first action after the start, what a
+//                 user sees first: each round a new process started on the
+//                 prepared file with the tabbed group of 50 sessions besides
+//                 (the editor made and shown for the first time, the session
+//                 table's keys looked at first); New above repeats it warm
 //
 // Each size runs on the offscreen platform and on an X server with a window
 // manager (openbox) and xfce4-panel's tray host (Desktops.h), as a user's
@@ -62,8 +67,10 @@ int main(int argc, char** argv) {
         "\"All Sessions\" and %d groups expanded. desktop:0 offscreen, no tray host; desktop:2 Xvfb with openbox\n"
         "and a private D-Bus session with xfce4-panel's system tray. terminal:running: the editor asks a Terminal\n"
         "started before the clock; terminal:none: no Terminal runs when the action begins (New and Clone\n"
-        "start one). Load average (1 minute) at the start: %.2f. Goals: each action <= 100 ms at 5,000,\n"
-        "50,000 and 200,000 sessions.\n",
+        "start one). FirstNew: the first New after the start, each round in a new process, the file with a\n"
+        "tabbed group of 50 sessions besides. Load average\n"
+        "(1 minute) at the start: %.2f. Goals: each action <= 100 ms at 5,000, 50,000 and 200,000\n"
+        "sessions, the first New included.\n",
         prepared_sessions::kGroups, prepared_sessions::kExpandedGroups, load);
     const std::vector<std::pair<std::string, Action>> every{
         {"New", BM_New},           {"Save", BM_Save},         {"Clone", BM_Clone},
@@ -92,6 +99,23 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The first New after the start, each round in a new process, run here
+    // (each RunForSize above ran Google Benchmark in a process of its own).
+    for (const int sessions : prepared_sessions::SessionCounts()) {
+        if (!std::filesystem::exists(prepared_sessions::PreparedFolder(sessions))) continue;
+        for (const RunSetting& setting : {RunSetting{DesktopKind::Offscreen, TerminalMode::Running},
+                                          RunSetting{DesktopKind::XWithTrayHost, TerminalMode::Running}}) {
+            if (!DesktopRuns(setting)) continue;
+            const std::string name = "FirstNew/" + std::to_string(sessions) + "/" + setting.Name();
+            benchmark::RegisterBenchmark(name.c_str(), BM_FirstNew, sessions, setting)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(sessions >= 50000 ? 3 : 5);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     bench_desktops::EndDesktops();
     prepared_sessions::RemovePreparedFolders();
     return failed == 0 ? 0 : 1;

@@ -124,13 +124,11 @@ std::unordered_set<std::string> GroupsWithSessions() {
     // The groups not found yet, case-folded.
     std::unordered_set<std::string> missing;
     for (const auto& group : *Globals::groups) missing.insert(fw::Fold(Globals::ReadText(group.key)));
-    const fw::Variant groupsKey{std::string(Globals::Keys::Groups)};
     for (const auto& entry : *Globals::sessions) {
         if (missing.empty()) break;
         const auto record = entry.value.AsObject<fw::Dictionary>();
         if (record == nullptr) continue;
-        const fw::Variant* groups = record->Find(groupsKey);
-        const auto memberships = groups != nullptr ? groups->AsObject<fw::Dictionary>() : nullptr;
+        const fw::Dictionary* memberships = Globals::ReadMemberships(record.get());
         if (memberships == nullptr) continue;
         for (const auto& membership : *memberships) {
             auto found = missing.find(fw::Fold(Globals::ReadText(membership.key)));

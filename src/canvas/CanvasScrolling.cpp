@@ -438,6 +438,17 @@ std::optional<fw::Rect> ZarvoScrollingCanvas::ScrollTargetRect() const {
                     Trunc(mScrollToRect->height()));
 }
 
+// As its last step places the content (an axis whose content fits the view
+// stays where it is).
+std::optional<fw::Point> ZarvoScrollingCanvas::ScrollTargetPosition() const {
+    if (!mScrollToRect) return std::nullopt;
+    const double zoom = lZoom;
+    const fw::Rect& sb = mScrollerBounds;
+    const double x = mbounds->width() > D(Width()) ? -Round(D(sb.Left) - mScrollToRect->left() * zoom) : ScrollPositionX();
+    const double y = mbounds->height() > D(Height()) ? -Round(D(sb.Top) - mScrollToRect->top() * zoom) : ScrollPositionY();
+    return fw::Point(Trunc(x), Trunc(y));
+}
+
 void ZarvoScrollingCanvas::setScrollTargetRect(const std::optional<fw::Rect>& r) {
     if (!r) {
         mScrollToRect.reset();

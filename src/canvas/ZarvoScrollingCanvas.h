@@ -374,6 +374,9 @@ public:
     void ReRenderZoom(TimerKRM& t);
     // The target of a running ScrollToRect (content units), or nullopt.
     std::optional<fw::Rect> ScrollTargetRect() const;
+    // The scroll position (ScrollPositionX, ScrollPositionY) a running
+    // ScrollToRect ends at, or nullopt when none runs.
+    std::optional<fw::Point> ScrollTargetPosition() const;
     void setScrollTargetRect(const std::optional<fw::Rect>& r);
     // The pending wheel-animation target as scroll offsets, or nullopt.
     std::optional<fw::Point> ScrollMouseTargetPoint() const;

@@ -5,6 +5,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 #include "platform/core/Variant.h"
 
 namespace ZarvoDataView {
@@ -65,11 +66,11 @@ fw::Color DataView::CellBorderColorTop(std::int64_t row, std::int64_t column) {
 void DataView::setCellBorderColorTop(std::int64_t row, std::int64_t column, fw::Color value) {
     d_->cellAttributes_->setiCellBorderColorTop(row, column, value);
 }
-bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->iCellCheck(row, column); }
-void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->setiCellCheck(row, column, value); }
+bool DataView::CellCheck(std::int64_t row, std::int64_t column) { return d_->checks_->iCellCheck(row, column); }
+void DataView::setCellCheck(std::int64_t row, std::int64_t column, bool value) { d_->checks_->setiCellCheck(row, column, value); }
 bool DataView::CellCheckEnabled(std::int64_t row, std::int64_t column) { return iCellCheckEnabled(row, column); }
 void DataView::setCellCheckEnabled(std::int64_t row, std::int64_t column, bool value) {
-    d_->setiCellCheckEnabled(row, column, value);
+    d_->checks_->setiCellCheckEnabled(row, column, value);
 }
 DataView::ContainerRef DataView::CellContainer(std::int64_t row, std::int64_t column) {
     return d_->cellAttributes_->iCellContainer(row, column);

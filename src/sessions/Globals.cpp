@@ -72,6 +72,13 @@ std::string ReadText(const fw::Dictionary* record, std::string_view key) {
     return ReadText(*value);
 }
 
+const fw::Dictionary* ReadMemberships(const fw::Dictionary* record) {
+    static const fw::Variant key{std::string(Keys::Groups)};
+    const fw::Variant* groups = record != nullptr ? record->Peek(key) : nullptr;
+    if (groups == nullptr || !groups->IsObject()) return nullptr;
+    return dynamic_cast<const fw::Dictionary*>(groups->RawObject());
+}
+
 std::string StoredText(const fw::Variant& value) {
     if (value.IsObject()) {
         throw fw::TypeMismatchException("a " + value.AsObjectRef()->ClassName() + " has no text form");
@@ -326,9 +333,8 @@ void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result) {
             }
             const auto record = value.AsObject<fw::Dictionary>();
             if (!record) throw fw::TypeMismatchException("the session " + key.ToString() + " is not a dictionary");
-            const fw::Variant* member = record->Find(fw::Variant(Keys::Groups));
-            const auto memberships = member != nullptr ? member->AsObject<fw::Dictionary>() : nullptr;
-            if (!memberships) continue;
+            const fw::Dictionary* memberships = ReadMemberships(record.get());
+            if (memberships == nullptr) continue;
             for (const auto& entry : *memberships) {
                 if (fw::EqualsCI(ReadText(entry.key), groupKey)) {
                     result.Set(key, value);

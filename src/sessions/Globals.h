@@ -113,6 +113,10 @@ inline std::optional<std::int64_t> ReadInteger(const fw::DictionaryRef& record, 
 inline std::string ReadText(const fw::DictionaryRef& record, std::string_view key) {
     return ReadText(record.get(), key);
 }
+// A session record's `Groups` dictionary to be read only, or null when it has
+// none: read where it is kept (fw::Dictionary::Peek), so that reading a
+// loaded record's memberships makes no copy of them.
+const fw::Dictionary* ReadMemberships(const fw::Dictionary* record);
 
 // The text a value is stored as: ReadText's result for texts, Booleans and
 // numbers; throws fw::TypeMismatchException for an object (a value with no

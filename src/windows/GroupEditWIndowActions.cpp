@@ -22,8 +22,7 @@ std::string GroupEditWIndow::NewGroupKey(const fw::Dictionary& workingCopy, cons
     if (sessions != nullptr) {
         for (const auto& entry : *sessions) {
             const fw::DictionaryRef record = entry.value.AsObject<fw::Dictionary>();
-            const fw::Variant* value = record != nullptr ? record->Find(std::string(Globals::Keys::Groups)) : nullptr;
-            const fw::DictionaryRef memberships = value != nullptr ? value->AsObject<fw::Dictionary>() : nullptr;
+            const fw::Dictionary* memberships = Globals::ReadMemberships(record.get());
             if (memberships == nullptr) continue;
             for (const auto& membership : *memberships) named.Set(membership.key.ToString(), true);
         }

@@ -61,10 +61,7 @@ fw::DictionaryRef RecordOf(const fw::Variant& value) { return value.AsObject<fw:
 // Whether the session record lists the group key in its Groups dictionary.
 bool BelongsTo(const fw::DictionaryRef& record, const std::string& groupKey) {
     if (record == nullptr) return false;
-    // Read where it is kept: no copy of a loaded record's memberships is made to read them.
-    const fw::Variant* groups = record->Peek(Globals::Keys::Groups);
-    if (groups == nullptr) return false;
-    const auto* memberships = groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
+    const fw::Dictionary* memberships = Globals::ReadMemberships(record.get());
     return memberships != nullptr && memberships->HasKey(groupKey);
 }
 
@@ -370,17 +367,13 @@ public:
                 ofGroup[fw::Variant(folders[f].key)].push_back(f);
             }
         }
-        const fw::Variant groupsKey(Globals::Keys::Groups);
         fw::Steps::Count(changes.size());
         for (const Change& change : changes) {
             SessionEntry* entry = change.entry;
             if (entry == nullptr) continue;
             for (const std::size_t f : everySession) out[f].push_back(entry);
             if (ofGroup.empty() || entry->record == nullptr) continue;
-            // Read where they are kept: no copy of a loaded record's memberships is made to read them.
-            const fw::Variant* groups = entry->record->Peek(groupsKey);
-            const auto* memberships =
-                groups != nullptr && groups->IsObject() ? dynamic_cast<const fw::Dictionary*>(groups->RawObject()) : nullptr;
+            const fw::Dictionary* memberships = Globals::ReadMemberships(entry->record.get());
             if (memberships == nullptr) continue;
             for (const auto& membership : *memberships) {
                 const auto found = ofGroup.find(membership.key);
@@ -543,17 +536,27 @@ private:
 };
 
 
-// The label (text 0) and the key (text 1) of a session row, from the
+// The label (text 0) and the key (text 1) of a session row, its row tag
+// ("Session") and the cell tag of its key (the session's record), from the
 // session's entry (the row's token): what the list would have handed the
-// grid, read when the grid first asks for it. An entry outlives its rows
-// (the index keeps the entries of the sessions gone until their rows are);
-// once the list is gone its rows have no texts.
+// grid, read when the grid asks for it. An entry outlives its rows (the
+// index keeps the entries of the sessions gone until their rows are), and
+// keeps its record while it lives; once the list is gone its rows have no
+// texts and no tags.
 class SessionList::RowTexts : public ZarvoDataView::Internal::RowTextSource {
 public:
     std::string_view RowText(std::uint64_t token, std::size_t field) const override {
         if (forgotten_ || token == 0) return {};
         const SessionEntry* entry = EntryOfToken(token);
         return field == 0 ? std::string_view(entry->label) : field == 1 ? std::string_view(entry->key) : std::string_view();
+    }
+    fw::Variant RowTag(std::uint64_t token) const override {
+        if (forgotten_ || token == 0) return {};
+        return fw::Variant(SessionList::kSessionTag);
+    }
+    fw::Variant CellTag(std::uint64_t token) const override {
+        if (forgotten_ || token == 0) return {};
+        return fw::Variant(EntryOfToken(token)->record);
     }
     // The entries are gone.
     void Forget() noexcept { forgotten_ = true; }
@@ -664,31 +667,18 @@ bool SameFolders(const std::vector<FolderEntry>& a, const std::vector<FolderEntr
     });
 }
 
-// Asks for the line of a session's entry that adding its row reads (its record).
-void PrefetchEntry(const SessionEntry& entry) { __builtin_prefetch(&entry.record); }
-
-// Asks for what adding the session's row reads through its entry: its
-// record (the object, and the 16 bytes before it, where libstdc++'s
-// make_shared keeps the count that the cell tag raises; a prefetch of any
-// address is harmless).
-void PrefetchRowOf(const SessionEntry& entry) {
-    if (const auto record = reinterpret_cast<std::uintptr_t>(entry.record.get()); record != 0) {
-        __builtin_prefetch(reinterpret_cast<const void*>(record - 16), 1);
-        __builtin_prefetch(reinterpret_cast<const void*>(record));
-    }
-}
-
 }  // namespace
 
 // For InsertChildRows: the label and the key in columns 0 and 1, as texts 0
 // and 1 of the row's entry (read when the grid first asks for them), every
-// row tagged "Session", the record the cell tag of column 1.
+// row tagged "Session", the record the cell tag of column 1 (both answered
+// by the entry when asked).
 ZarvoDataView::Internal::ChildRows SessionList::SessionRows() {
     setRowTextSource(rowTexts_);
     ZarvoDataView::Internal::ChildRows rows;
     rows.columns = 2;
     rows.cellTagColumn = 1;
-    rows.rowTag = SessionList::kSessionTag;
+    rows.tagsFromSource = true;
     return rows;
 }
 
@@ -697,7 +687,6 @@ namespace {
 // A session's row, added to a block of SessionRows.
 void AddSessionRow(ZarvoDataView::Internal::ChildRows& rows, const SessionEntry& entry) {
     rows.tokens.push_back(TokenOf(entry));
-    rows.cellTags.emplace_back(entry.record);
 }
 
 }  // namespace
@@ -796,7 +785,6 @@ void SessionList::Update() {
                 const std::int64_t at = FolderRow(f);
                 ZarvoDataView::Internal::ChildRows rows = SessionRows();
                 rows.tokens.reserve(coming.size());
-                rows.cellTags.reserve(coming.size());
                 for (std::size_t i = 0; i < coming.size(); ++i) {
                     AddSessionRow(rows, *coming[i]);
                     places[i] += at + 1;
@@ -855,27 +843,19 @@ void SessionList::HandleExpandRow(std::int64_t row) {
         const std::string key = Cell(row, 1);
         const std::string text = Cell(row, 0);
         const Index::Members& members = index_->MembersOf(key, fw::EqualsCI(text, Globals::kAllSessions));
-        // The rows go in as blocks of a few thousand, each inserted while its
-        // sessions' records are still in the processor's caches from building
-        // it (they lie where the table's order put them, not in the folder's);
-        // their texts stay the entries' until the grid asks for them. Each
-        // row's entry is asked for from memory two strides ahead, then, one
-        // stride ahead, its record (whose count the row's cell tag raises, and
-        // whose type the grid reads). An empty folder gets one empty block.
+        // The rows go in as blocks of a few thousand tokens, the entries'
+        // addresses, each block inserted while it is still in the processor's
+        // caches: their texts and tags stay the entries' until the grid asks
+        // for them, so neither an entry nor its record is read here. An empty
+        // folder gets one empty block.
         constexpr std::size_t kBlock = 4096;
-        constexpr std::size_t kAhead = 16;
         const std::size_t count = members.rows.size();
         std::size_t first = 0;
         do {
             const std::size_t end = std::min(count, first + kBlock);
             ZarvoDataView::Internal::ChildRows rows = SessionRows();
             rows.tokens.reserve(end - first);
-            rows.cellTags.reserve(end - first);
-            for (std::size_t i = first; i < end; ++i) {
-                if (i + 2 * kAhead < end) PrefetchEntry(*members.rows[i + 2 * kAhead]);
-                if (i + kAhead < end) PrefetchRowOf(*members.rows[i + kAhead]);
-                AddSessionRow(rows, *members.rows[i]);
-            }
+            for (std::size_t i = first; i < end; ++i) AddSessionRow(rows, *members.rows[i]);
             InsertChildRows(row, row + 1 + static_cast<std::int64_t>(first), std::move(rows));
             first = end;
         } while (first < count);

@@ -93,6 +93,24 @@ TEST_F(GroupsMenuTest, GroupsWithSessionsAreTheTablesGroupsThatASessionNamesWhat
     }
 }
 
+// A loaded record is a lazy deep copy of its stored form: the pass reads its
+// memberships where they are kept, handing out no copy of them.
+TEST_F(GroupsMenuTest, GroupsWithSessionsCopiesNoLoadedRecordsMemberships) {
+    Globals::groups->Set("A", Rec({{"Label", "A"}}));
+    Globals::groups->Set("b", Rec({{"Label", "b"}}));
+    std::vector<fw::DictionaryRef> records;
+    for (const char* group : {"a", "B"}) {
+        records.push_back(Session("s", "true", {group})->LazyDeepCopy());
+        Globals::sessions->Set(fw::Variant(std::to_string(1000 + records.size())), fw::Variant(records.back()));
+    }
+    EXPECT_EQ(GroupsWithSessions(), (std::unordered_set<std::string>{"a", "b"}));
+    for (const fw::DictionaryRef& record : records) {
+        std::vector<const fw::Dictionary*> nested;
+        record->NestedDictionaries(nested);
+        EXPECT_TRUE(nested.empty());
+    }
+}
+
 TEST_F(GroupsMenuTest, EmptyTablesGiveTheFourFixedEntries) {
     const auto menu = GroupsMenu::Create();
     EXPECT_EQ(Shape(*menu), (std::vector<std::string>{"Show Sessions Window", "Show Groups Window", "-",

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Testing.h"
@@ -361,6 +363,39 @@ TEST(GlobalsGetSessionsForGroup, FindsMembersByGroupKeyAndHandsOutTheTablesRecor
     Dictionary all;
     Globals::GetSessionsForGroup(Globals::kAllSessions, all);
     EXPECT_EQ(all.Count(), 4);
+}
+
+// A loaded record is a lazy deep copy of its stored form: reading its
+// memberships hands out no copy of them (no nested dictionary of its own).
+TEST(GlobalsReadMemberships, ReadALoadedRecordsGroupsWithoutCopyingThem) {
+    const DictionaryRef stored = Rec({{"SessionLabel", "a"}, {"Groups", Variant(Rec({{"7", "1"}}))}});
+    const std::vector<std::pair<const char*, std::function<void(const DictionaryRef& record)>>> readers = {
+        {"ReadMemberships",
+         [](const DictionaryRef& record) {
+             const Dictionary* memberships = Globals::ReadMemberships(record.get());
+             ASSERT_NE(memberships, nullptr);
+             EXPECT_TRUE(memberships->HasKey("7"));
+         }},
+        {"GetSessionsForGroup",
+         [](const DictionaryRef& record) {
+             Dictionary result;
+             Globals::GetSessionsForGroup("7", result);
+             ASSERT_EQ(result.Count(), 1);
+             EXPECT_EQ(result.Value("1000").AsObject<Dictionary>(), record);
+         }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        const DictionaryRef record = stored->LazyDeepCopy();
+        SessionTable table(Rec({{"1000", Variant(record)}}));
+        read(record);
+        std::vector<const Dictionary*> nested;
+        record->NestedDictionaries(nested);
+        EXPECT_TRUE(nested.empty());
+    }
+    EXPECT_EQ(Globals::ReadMemberships(Rec({{"Groups", "7"}}).get()), nullptr);
+    EXPECT_EQ(Globals::ReadMemberships(Rec({}).get()), nullptr);
+    EXPECT_EQ(Globals::ReadMemberships(nullptr), nullptr);
 }
 
 TEST(GlobalsGetSessionsForGroup, ASessionThatIsNotARecordIsReported) {

@@ -274,6 +274,35 @@ TEST_F(SessionListBoxTest, ARowNeverShownGivesItsTextsToEveryReaderAndFollowsIts
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// Opening a folder touches none of its sessions' records: a row's tag and
+// its key's cell tag (the session's record) are the list's, read when asked;
+// closing it lets go of none either.
+TEST_F(SessionListBoxTest, AFolderOpensWithoutTakingItsSessionsRecords) {
+    constexpr int kSessions = 5000;
+    for (int i = 0; i < kSessions; ++i) Globals::sessions->Set(std::to_string(100000 + i), Session("host " + std::to_string(i), {}));
+    const auto record = [](int i) { return Globals::sessions->Lookup(std::to_string(100000 + i)).AsObject<fw::Dictionary>(); };
+    OpenList();
+    list->Load();
+    ASSERT_EQ(list->ListCount(), 1);
+    const long before = record(4321).use_count();  // the table's and the list's
+    list->setExpanded(0, true);
+    ASSERT_EQ(list->ListCount(), kSessions + 1);
+    const auto store = list->DataSource();
+    EXPECT_EQ(store->SourceCellTagCount(), static_cast<std::size_t>(kSessions));
+    EXPECT_EQ(store->SourceRowTagCount(), static_cast<std::size_t>(kSessions));
+    EXPECT_EQ(record(4321).use_count(), before);
+    const std::int64_t row = list->SessionRow(0, "104321");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list->CellTag(row, 1).AsObject<fw::Dictionary>(), record(4321));
+    EXPECT_EQ(list->RowTag(row).ToString(), SessionList::kSessionTag);
+    EXPECT_TRUE(list->CellTag(row, 0).IsNil());
+    EXPECT_EQ(record(4321).use_count(), before);
+    list->setExpanded(0, false);
+    EXPECT_EQ(store->SourceCellTagCount(), 0u);
+    EXPECT_EQ(record(4321).use_count(), before);
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(SessionListBoxTest, OpeningAndClosingKeepTheStateInTheTables) {
     Globals::groups->Set("0", Group("Servers"));
     Globals::groups->Set("1", Group("Lab", false));

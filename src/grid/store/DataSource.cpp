@@ -112,6 +112,8 @@ std::uint32_t DataSource::NewSlot(std::uint32_t id) {
 
 void DataSource::FreeSlot(std::uint32_t slot) {
     RowRecord& rec = d_->slots_[slot];
+    if ((rec.flags & kSourceRowTag) != 0) --d_->sourceRowTags_;
+    if ((rec.flags & kSourceCellTag) != 0) --d_->sourceCellTags_;
     if (rec.id != 0) {
         d_->slotOfID_.erase(rec.id);
     } else if (d_->idlessRows_ > 0) {
@@ -373,6 +375,8 @@ void DataSource::DeleteAllRows() {
     iHierarchical = false;
     d_->rowAttributes_.Clear();
     d_->rowTags_ = SlotVariants();
+    d_->sourceRowTags_ = 0;
+    d_->sourceCellTags_ = 0;
     d_->slots_.clear();
     d_->freeSlots_.clear();
     d_->freeSlots_.shrink_to_fit();

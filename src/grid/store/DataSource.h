@@ -128,6 +128,10 @@ struct XmlPlan;
 // A block with tokens has no texts: row i is the row the store's
 // RowTextSource knows as tokens[i], and its first `columns` cells hold that
 // row's texts 0 .. columns - 1, read from the source when first asked for.
+// Such a block with tagsFromSource leaves every row's row tag, and its cell
+// tag in cellTagColumn (-1: none), to the source (RowTextSource::RowTag,
+// CellTag): tags, rowTag and cellTags stay empty, and the rows' cell tags
+// from the source stand in one column of the store.
 struct ChildRows {
     std::size_t columns = 1;
     std::vector<std::string_view> texts;
@@ -136,6 +140,7 @@ struct ChildRows {
     fw::Variant rowTag;
     std::int64_t cellTagColumn = -1;
     std::vector<fw::Variant> cellTags;
+    bool tagsFromSource = false;
     std::size_t Count() const { return !tokens.empty() ? tokens.size() : columns > 0 ? texts.size() / columns : 0; }
 };
 
@@ -252,6 +257,10 @@ public:
     std::size_t UnreadTextCount() const;
     // Reads in every text not read yet.
     void ReadInUnreadTexts() const;
+    // The number of rows whose row tag, and whose cell tag, is still the
+    // source's (not stored in the store).
+    std::size_t SourceRowTagCount() const;
+    std::size_t SourceCellTagCount() const;
 
     // ---- Hierarchy -------------------------------------------------------
     std::int64_t ChildCount(std::int64_t row) const;
@@ -546,6 +555,14 @@ private:
     void ReadInText(store::ColumnValues& values, std::uint32_t slot, std::size_t field) const;
     // Reads in the unread texts of one column.
     void ReadInColumn(store::ColumnValues& values) const;
+    // Stores every row tag and cell tag still the source's (as asked of it
+    // now), so that the store no longer asks for them.
+    void ReadInSourceTags() const;
+    // The slot's tags, the source's while it holds them.
+    fw::Variant RowTagOfSlot(std::uint32_t slot) const;
+    fw::Variant CellTagOfSlot(std::uint32_t slot, std::uint32_t columnID) const;
+    // The tag's flag of the slot cleared: the tag is the store's from now on.
+    void TakeSourceTag(std::uint32_t slot, std::uint32_t flag) const;
     void StoreValue(std::uint32_t slot, std::uint32_t columnID, const fw::Variant& value);
     store::ColumnValues* ValuesOfColumn(std::uint32_t columnID, bool create);
     // Puts the rows in a new order: `slotList` must hold every listed slot once.

@@ -393,15 +393,14 @@ fw::Variant DataSource::CellTag(std::int64_t row, std::int64_t column) const {
     if (!InRowRange(row) || !InColumnRange(column)) return {};
     // The row gets its ID here as when the tags were kept by cell key.
     KeyAt(row, column);
-    const ColumnValues* values =
-        const_cast<DataSource*>(this)->ValuesOfColumn(d_->columns_->Columns[static_cast<std::size_t>(column)]->ID, false);
-    return values != nullptr ? values->Tags()[SlotAt(row)] : fw::Variant();
+    return CellTagOfSlot(SlotAt(row), d_->columns_->Columns[static_cast<std::size_t>(column)]->ID);
 }
 
 void DataSource::setCellTag(std::int64_t row, std::int64_t column, const fw::Variant& tag) {
     if (!InRowRange(row) || !InColumnRange(column)) return;
     const std::uint64_t key = KeyAt(row, column);
     const std::uint32_t columnID = d_->columns_->Columns[static_cast<std::size_t>(column)]->ID;
+    if (columnID == d_->sourceTagColumnID_) TakeSourceTag(SlotAt(row), kSourceCellTag);
     if (ColumnValues* values = ValuesOfColumn(columnID, !tag.IsNil())) values->Tags().Set(SlotAt(row), tag);
     // A tag that is an option list makes the cell a pop-up cell; the list
     // stays a tag and does not become the cell's option list.

@@ -99,6 +99,11 @@ void DataSource::EraseCellKeysOfColumn(std::uint32_t columnID) {
             }
         });
     });
+    if (columnID == d_->sourceTagColumnID_ && d_->sourceCellTags_ > 0) {
+        // The source's cell tags went with their column.
+        for (std::uint32_t slot = 0; slot < d_->slots_.size(); ++slot) d_->slots_[slot].flags &= ~kSourceCellTag;
+        d_->sourceCellTags_ = 0;
+    }
     if (columnID < d_->valuesByColumnID_.size()) {
         d_->valuesByColumnID_[columnID].reset();
     } else {

@@ -48,6 +48,8 @@ enum RowFlag : std::uint32_t {
     kRemoving = 1u << 12,        // marked by RemoveSlots while it runs
     kVisited = 1u << 13,         // scratch mark of walks over the tree
     kOrphan = 1u << 14,          // its parent was removed without it (it keeps its depth)
+    kSourceRowTag = 1u << 15,    // its row tag is the row text source's (StoreRows::rowTokens_)
+    kSourceCellTag = 1u << 16,   // its cell tag in StoreRows::sourceTagColumnID_ is the source's
 };
 struct RowRecord {
     std::uint32_t id = 0;        // 0: no ID yet
@@ -118,6 +120,12 @@ struct StoreRows {
     // The row text source's token of each slot whose texts came from it
     // (read while a column holds an unread mark for the slot).
     SlotChunks<std::uint64_t> rowTokens_;
+    // The rows whose row tag, and whose cell tag, the source answers
+    // (kSourceRowTag, kSourceCellTag), and the column of those cell tags.
+    // Mutable: reading the tags in (ReadInSourceTags) is a read.
+    mutable std::size_t sourceRowTags_ = 0;
+    mutable std::size_t sourceCellTags_ = 0;
+    std::uint32_t sourceTagColumnID_ = 0;
 
     mutable bool IDsRolledOver = false;
     mutable std::uint32_t LastID = 0;

@@ -87,9 +87,56 @@ void DataSource::ReadInUnreadTexts() const {
     for (const auto& entry : d_->valuesOfLargeColumnIDs_) ReadInColumn(const_cast<ColumnValues&>(entry.second));
 }
 
+std::size_t DataSource::SourceRowTagCount() const { return d_->sourceRowTags_; }
+std::size_t DataSource::SourceCellTagCount() const { return d_->sourceCellTags_; }
+
+fw::Variant DataSource::RowTagOfSlot(std::uint32_t slot) const {
+    if (d_->sourceRowTags_ > 0 && HasFlag(slot, kSourceRowTag)) {
+        const RowTextSource* source = d_->rowTextSource_.get();
+        return source != nullptr ? source->RowTag(d_->rowTokens_[slot]) : fw::Variant();
+    }
+    return d_->rowTags_[slot];
+}
+
+fw::Variant DataSource::CellTagOfSlot(std::uint32_t slot, std::uint32_t columnID) const {
+    if (d_->sourceCellTags_ > 0 && columnID == d_->sourceTagColumnID_ && HasFlag(slot, kSourceCellTag)) {
+        const RowTextSource* source = d_->rowTextSource_.get();
+        return source != nullptr ? source->CellTag(d_->rowTokens_[slot]) : fw::Variant();
+    }
+    const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(columnID, false);
+    return values != nullptr ? values->Tags()[slot] : fw::Variant();
+}
+
+void DataSource::TakeSourceTag(std::uint32_t slot, std::uint32_t flag) const {
+    RowRecord& rec = d_->slots_[slot];
+    if ((rec.flags & flag) == 0) return;
+    rec.flags &= ~flag;
+    --(flag == kSourceRowTag ? d_->sourceRowTags_ : d_->sourceCellTags_);
+}
+
+void DataSource::ReadInSourceTags() const {
+    if (d_->sourceRowTags_ == 0 && d_->sourceCellTags_ == 0) return;
+    auto& self = const_cast<DataSource&>(*this);
+    SlotVariants* cellTags =
+        d_->sourceCellTags_ > 0 ? &self.ValuesOfColumn(d_->sourceTagColumnID_, true)->Tags() : nullptr;
+    for (std::uint32_t slot = 0; slot < d_->slots_.size(); ++slot) {
+        if (HasFlag(slot, kSourceRowTag)) {
+            fw::Variant tag = RowTagOfSlot(slot);
+            TakeSourceTag(slot, kSourceRowTag);
+            self.d_->rowTags_.Set(slot, std::move(tag));
+        }
+        if (cellTags != nullptr && HasFlag(slot, kSourceCellTag)) {
+            fw::Variant tag = CellTagOfSlot(slot, d_->sourceTagColumnID_);
+            TakeSourceTag(slot, kSourceCellTag);
+            cellTags->Set(slot, std::move(tag));
+        }
+    }
+}
+
 void DataSource::setRowTextSource(std::shared_ptr<const RowTextSource> source) {
     if (source == d_->rowTextSource_) return;
     ReadInUnreadTexts();
+    ReadInSourceTags();
     d_->rowTextSource_ = std::move(source);
 }
 
@@ -357,6 +404,19 @@ void DataSource::CheckChildRows(std::int64_t parentRow, const ChildRows& rows) c
     if (!rows.cellTags.empty() && !InColumnRange(rows.cellTagColumn)) {
         throw fw::OutOfBoundsException("Column index out of bounds");
     }
+    if (rows.tagsFromSource) {
+        if (rows.tokens.empty() && n > 0) throw fw::InvalidArgumentException("Tags from the source without tokens");
+        if (!rows.tags.empty() || !rows.rowTag.IsNil() || !rows.cellTags.empty()) {
+            throw fw::InvalidArgumentException("Tags given and tags from the source in one block");
+        }
+        if (rows.cellTagColumn != -1) {
+            if (!InColumnRange(rows.cellTagColumn)) throw fw::OutOfBoundsException("Column index out of bounds");
+            const std::uint32_t columnID = d_->columns_->Columns[static_cast<std::size_t>(rows.cellTagColumn)]->ID;
+            if (d_->sourceCellTags_ > 0 && columnID != d_->sourceTagColumnID_) {
+                throw fw::InvalidArgumentException("Cell tags from the source in a second column");
+            }
+        }
+    }
 }
 
 void DataSource::CheckChildPlace(std::int64_t parentRow, std::int64_t index) const {
@@ -413,6 +473,17 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
     // A block from the row text source has only its tokens: the texts are
     // marked unread, read in when first asked for.
     const bool fromSource = !rows.tokens.empty();
+    // Tags from the source: a mark on each row's record, nothing stored.
+    std::uint32_t sourceTags = 0;
+    if (rows.tagsFromSource && n > 0) {
+        sourceTags = kSourceRowTag;
+        d_->sourceRowTags_ += n;
+        if (rows.cellTagColumn != -1) {
+            sourceTags |= kSourceCellTag;
+            d_->sourceCellTags_ += n;
+            d_->sourceTagColumnID_ = d_->columns_->Columns[static_cast<std::size_t>(rows.cellTagColumn)]->ID;
+        }
+    }
     constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
@@ -428,6 +499,7 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
         const std::uint32_t slot = NewSlot(id);
         newSlots.push_back(slot);
         AdjustTotal(d_->mDefaultRowHeight);
+        d_->slots_[slot].flags |= sourceTags;
         if (fromSource) {
             d_->rowTokens_.Place(slot) = rows.tokens[k];
             for (std::size_t c = 0; c < columnValues.size(); ++c) columnValues[c]->MarkUnread(slot, c);
@@ -600,6 +672,8 @@ void DataSource::ClearRowsData(const std::vector<std::uint32_t>& slotList) {
     d_->rowTags_.Clear(slotList);
     for (std::uint32_t slot : slotList) {
         RowRecord& rec = d_->slots_[slot];
+        if ((rec.flags & kSourceRowTag) != 0) --d_->sourceRowTags_;
+        if ((rec.flags & kSourceCellTag) != 0) --d_->sourceCellTags_;
         if ((rec.flags & kHidden) != 0) --d_->hiddenCount_;
         if ((rec.flags & kFolder) != 0) --d_->folderCount_;
         if ((rec.flags & kGroup) != 0) --d_->groupCount_;

@@ -437,12 +437,13 @@ fw::Variant DataSource::RowTag(std::int64_t row) const {
     if (!InRowRange(row)) return fw::Variant();
     // The row gets its ID here as when the tags were kept by ID.
     Rows(row);
-    return d_->rowTags_[SlotAt(row)];
+    return RowTagOfSlot(SlotAt(row));
 }
 
 void DataSource::setRowTag(std::int64_t row, const fw::Variant& tag) {
     if (!InRowRange(row)) return;
     Rows(row);
+    TakeSourceTag(SlotAt(row), kSourceRowTag);
     d_->rowTags_.Set(SlotAt(row), tag);
 }
 

@@ -724,9 +724,7 @@ void DataSource::WriteTable(Out& out, const std::vector<std::int64_t>& rows, boo
                 } else if (askText) {
                     if (std::string text = CellText(r, column); !text.empty()) WriteValueElement(o, "Value", fw::Variant(text));
                 }
-                if (const ColumnValues* values = const_cast<DataSource*>(this)->ValuesOfColumn(record.ID, false)) {
-                    if (const fw::Variant& tag = values->Tags()[slot]; !tag.IsNil()) WriteValueElement(o, "Tag", tag);
-                }
+                if (const fw::Variant tag = CellTagOfSlot(slot, record.ID); !tag.IsNil()) WriteValueElement(o, "Tag", tag);
                 if (!d_->cellAttributes_.formats.empty()) {
                     const auto it = d_->cellAttributes_.formats.find(key);
                     if (it != d_->cellAttributes_.formats.end() && it->second) WriteFormat(o, *it->second);
@@ -786,11 +784,13 @@ bool DataSource::RowsWritableAlongside(const std::vector<std::int64_t>& rows, bo
     for (const auto& [key, type] : d_->cellAttributes_.types) {
         if (madeText(type)) return false;
     }
-    // Every text not read from the row text source yet is read in, every
-    // row gets its ID now, in the order the writing would give them, and
-    // every row's cached place is made right, so that the workers' reads
-    // change nothing.
+    // Every text not read from the row text source yet is read in, and
+    // every tag still the source's, every row gets its ID now, in the order
+    // the writing would give them, and every row's cached place is made
+    // right, so that the workers' reads change nothing (the source is
+    // asked on the main thread only).
     ReadInUnreadTexts();
+    ReadInSourceTags();
     if (d_->idlessRows_ > 0) {
         for (const std::int64_t r : rows) EnsureID(SlotAt(r));
     }

@@ -122,6 +122,7 @@ fw::Rect CellCoverage::Calculate_GridRect(CellCoverageHost& host, std::int64_t& 
     if (auto it = gridLineRects.find(j); it != gridLineRects.end()) return it->second;
     fw::Rect rect = host.CoverageCellRect(row, column);
     rect.Height -= 1;
+    if (gridLineRects.size() >= kMostGridLineRects) gridLineRects.clear();
     gridLineRects[j] = rect;
     return rect;
 }

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -59,7 +60,10 @@ public:
     CellMap OverlappedCells;
     // Covered row -> the anchor's row.
     std::unordered_map<std::int64_t, std::int64_t> OverlappedRows;
-    // Anchor -> grid-line rectangle (zoomed content points).
+    // Anchor -> grid-line rectangle (zoomed content points). It holds at
+    // most kMostGridLineRects: a scroll over many rows starts it anew when
+    // it is full, so it follows what is shown, not the rows scrolled past.
+    static constexpr std::size_t kMostGridLineRects = std::size_t{1} << 16;
     std::unordered_map<ViewCellKey, fw::Rect, ViewCellKeyHash> gridLineRects;
 
     // The column of the cell whose column span covers (row, column), -1 for
@@ -87,7 +91,8 @@ public:
     void FindOverlapsForCell(CellCoverageHost& host, std::int64_t row, std::int64_t column);
 
     // The grid-line rectangle of the cell's anchor; row and column become the
-    // anchor's unless the cell's own rectangle is cached. A copy.
+    // anchor's unless the cell's own rectangle is cached. A copy; a full
+    // cache is emptied before the new rectangle goes in.
     fw::Rect Calculate_GridRect(CellCoverageHost& host, std::int64_t& row, std::int64_t& column);
     // Puts the cell's grid-line rectangle, offset and scaled, into `into`
     // under (columnCount + 1) x anchor row + anchor column; the first wins.

@@ -1,8 +1,9 @@
 #pragma once
 // The state of a check-state change spreading through the grid's automatic
-// check boxes (ViewChecks.cpp): the rows whose children are being set (row
+// check boxes (GridChecks.h): the rows whose children are being set (row
 // IDs, outermost first), the nesting of state changes, and the check-all
-// boxes to recompute when the outermost change ends. The view's private struct holds it as d_->cascade, so each field is named through it (d_->cascade.checkChangeDepth_). Plain data.
+// boxes to recompute when the outermost change ends. The check boxes hold it
+// as their own (cascade_.checkChangeDepth_). Plain data.
 //
 // Main thread only.
 

@@ -11,11 +11,15 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridCellAttributes.h"
+#include "grid/view/GridChecks.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/RequiredStore.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/StoreBinding.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
@@ -52,9 +56,13 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       liveResize_(*hosts_),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
+      hitHook_(std::make_unique<GridHitHook>(*hosts_)),
+      pdf_(std::make_unique<PdfExport>(*hosts_)),
       rows_(*hosts_, *hosts_, iDataSource, animations),
       selection_(std::make_unique<GridSelection>(*hosts_, iDataSource, coverage_, columnLayout_)),
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
+      checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
+      stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
@@ -86,7 +94,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
                                                      double d3) { return d_->renderer_->Event_PaintOverlayLayer(g, r, d1, d2, d3); };
     d_->ConnectPointerEvents();
     d_->ConnectMouseEvents();
-    d_->InstallHitHook();
+    d_->hitHook_->Install();
     d_->ConnectKeyAndMenuEvents();
     d_->ConnectDragEvents();
 

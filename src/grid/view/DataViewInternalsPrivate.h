@@ -7,15 +7,16 @@
 // (called as d_->RowTop(row) by the view's files and the public control,
 // and as ViewState(view).RowTop(row) by the tests), the fields they work
 // on, the plain-struct records that group them (d_->sizing: ColumnSizing,
-// d_->animations: ViewAnimations, d_->editDrag: EditDragState, d_->cascade:
-// CheckCascade, d_->pictures: ControlPictures; a field is named through its
-// record, d_->sizing.mAllowsOverflow) and the collaborators that own the
+// d_->animations: ViewAnimations, d_->editDrag: EditDragState,
+// d_->pictures: ControlPictures; a field is named through its record,
+// d_->sizing.mAllowsOverflow) and the collaborators that own the
 // rest of its state (the properties with the settings record, the column
 // layout, the rows with their layout and batching (GridRows.h), the
 // coverage, the heading strip with its press and sort indicator, the input
 // controller, the selection with its hit test, the cell attributes, the cell
 // editing, the column records, the geometry with the scroller area and
-// the locked counts, the renderer and the pointer gesture).
+// the locked counts, the renderer, the hit hook, the PDF export, the check
+// boxes, the row stripes and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -41,11 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QPointer>
-
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/CheckCascade.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ControlPictures.h"
@@ -54,7 +52,6 @@
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/LiveResize.h"
-#include "grid/view/PdfInfo.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/RowLayout.h"
 #include "grid/view/ViewAnimations.h"
@@ -65,20 +62,21 @@
 #include "support/TimerKRM.h"
 #include "support/ZarvoGeometry.h"
 
-class QObject;
-class QWidget;
-
 namespace ZarvoDataView::Internal {
 
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
 class GridGeometry;
+class GridChecks;
+class GridHitHook;
 class StoreBinding;
 class GridRendererFace;
 class GridSelection;
 class HeadingStripFace;
 class InputController;
+class PdfExport;
+class RowStripes;
 
 struct DataViewInternalsPrivate {
     using Hosts = DataViewInternals::Hosts;
@@ -104,8 +102,6 @@ struct DataViewInternalsPrivate {
     ViewAnimations animations;
     // The drag's parent row and drop point, container guards (EditDragState.h).
     EditDragState editDrag;
-    // A check-state change spreading through the check boxes (CheckCascade.h).
-    CheckCascade cascade;
     // The check box, pop-up and date pictures (ControlPictures.h).
     ControlPictures pictures;
 
@@ -146,9 +142,9 @@ struct DataViewInternalsPrivate {
     static inline std::weak_ptr<fw::DragItem> inProgressDragItem;
     // mouse: rows may be picked up and dragged within the grid.
     bool mEnableDragReorder = false;
-    std::unique_ptr<QObject> hitHook_;
-    QPointer<QWidget> hitHookGrab_;
-    bool hitHookForwarding_ = false;
+    // The hit hook (GridHitHook.h): who receives a pointer event over the
+    // grid, the grid or a live container's control.
+    const std::unique_ptr<GridHitHook> hitHook_;
     bool iAllowColumnReorder = false;
     // The system drag this view started last, the IDs of the rows it carries
     // and whether a grid of this process answered for it or its rows left.
@@ -158,9 +154,8 @@ struct DataViewInternalsPrivate {
     bool DragOutRowsRemoved = false;
     // The gap of a "rows" drag that did not start here is shown.
     bool DropPlaceholderShown = false;
-    // printing and PDF export: the export's settings and its next start row.
-    PDF_Info_KRMRef mPDF_Info;
-    double mpdf_nextRow = 0;
+    // The PDF export's settings and its next page (PdfExport.h).
+    const std::unique_ptr<PdfExport> pdf_;
     // ---- the store and the collaborators ----
     DataSourceRef iDataSource;
     ColumnLayout columnLayout_;
@@ -179,6 +174,10 @@ struct DataViewInternalsPrivate {
     // The cell rectangles, column widths, the scroller area, the content's
     // height and the locked rows and columns (GridGeometry.h).
     std::unique_ptr<GridGeometry> geometry_;
+    // The check boxes with their automatic states (GridChecks.h).
+    const std::unique_ptr<GridChecks> checks_;
+    // The row stripes (RowStripes.h).
+    const std::unique_ptr<RowStripes> stripes_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     std::int64_t FloatingGroupHeading = -1;
@@ -235,10 +234,6 @@ struct DataViewInternalsPrivate {
     void doRaiseThemechanged();
     // The system font size in whole points; it cannot be set.
     static std::int64_t SystemFontSize();
-    // ---- row stripes (ViewAttributes.cpp) ----
-    // Row stripes: whether the row takes the first stripe colour, and the row's colour.
-    bool RowBGIsOdd(std::int64_t row);
-    fw::Color RowBGColor(std::int64_t row);
     // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -259,13 +254,6 @@ struct DataViewInternalsPrivate {
     // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
-    // ---- check boxes and their check-all state (ViewChecks.cpp) ----
-    // Check states: 0 unchecked, 1 checked, 2 mixed (kept by the store per cell).
-    bool iCellCheck(std::int64_t row, OwnerColumn column) const;
-    void setiCellCheck(std::int64_t row, OwnerColumn column, bool checked);
-    void setiCellCheckEnabled(std::int64_t row, OwnerColumn column, bool enabled);
-    void Calculate_CheckState(std::int64_t row, DisplayColumn column);
-    void calculate_columnCheckAllState(DisplayColumn column);
     // ---- placing live cell containers (ViewContainers.cpp) ----
     ContainerRef LiveContainer(const ContainerRef& assigned) const;
     void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
@@ -318,12 +306,6 @@ struct DataViewInternalsPrivate {
     // ---- the heading's vibrancy (ViewHeading.cpp) ----
     bool iEnableVibrancy(bool ignored, bool flag, std::int64_t code, std::int64_t blending,
                          NSVisualEffectMaterials material);
-    // ---- the hit hook over cell containers' widgets (ViewHitHook.cpp) ----
-    void InstallHitHook();
-    void HookContainerWidgets(ZarvoDataView::CellContainer& container);
-    QWidget* HitHookTarget(std::int64_t x, std::int64_t y, bool leftPress);
-
-    bool HitHookFilter(QObject* watched, QEvent* event);
     // ---- keyboard events (ViewKeys.cpp) ----
     void ConnectKeyAndMenuEvents();
     // ---- the contextual menu (ViewMenus.cpp) ----
@@ -348,13 +330,6 @@ struct DataViewInternalsPrivate {
     void iRerender();
     void iRedraw();
     bool iUsesSystemHeaders() const;
-    // ---- printing and PDF export (ViewPdf.cpp) ----
-    void setPDF_Info(const PDF_Info_KRMRef& info);
-    // Paints the next page of an export into `g` and moves mpdf_nextRow on.
-    void handle_pdfPrinterPaint(fw::Graphics& g);
-    // The last export's settings (a new default record when there are none).
-    PDF_Info_KRMRef PDF_Info();
-
     // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
     void setHeaderHoverColumn(std::int64_t column);
@@ -368,10 +343,6 @@ struct DataViewInternalsPrivate {
     // The view's system font name; empty means the system font.
     const std::string& SystemFont() const;
 
-    // One grid line or cell border in a line style given by the owner's number
-    // (GridRenderer::DrawGridLine describes the styles).
-    void DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                      int style, fw::Color color, std::int64_t width) const;
     void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
                        std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
                        std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
@@ -380,10 +351,6 @@ struct DataViewInternalsPrivate {
                          bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
                          bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
                          bool wrapAll, bool dragLook = false);
-    void DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w, double h,
-                             std::int64_t align, std::int64_t valign, const std::string& font, bool bold,
-                             bool italic, double size, fw::Color colour, bool printing, bool opaqueBg,
-                             std::int64_t padding);
     void iClearBorders();
     // List colours from the system.
     bool iUsesSystemColors() const;

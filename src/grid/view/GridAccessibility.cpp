@@ -585,6 +585,22 @@ public:
             return QRect(ClampToInt(cell.Left), 0, ClampToInt(cell.Width), ClampToInt(view->Calculate_HeadingSpace(true)));
         return QRect(ClampToInt(cell.Left), ClampToInt(cell.Top), ClampToInt(cell.Width), ClampToInt(cell.Height));
     }
+    // Whether `local` (a cell's rectangle in the view) lies in the view, or
+    // will once the view's running scroll ends: a cell the keyboard moved to
+    // is shown from the moment it has the focus, as a screen reader reads it
+    // then, though the view scrolls to it over a few frames.
+    bool ShowsOrScrollsTo(const QRect& local) const {
+        const QWidget* shown = widget();
+        if (shown == nullptr || local.isNull()) return false;
+        if (shown->rect().intersects(local)) return true;
+        const DataViewInternals* view = View();
+        if (view == nullptr) return false;
+        const std::optional<fw::Point> end = view->ScrollTargetPosition();
+        if (!end) return false;
+        const QPoint shift(ClampToInt(static_cast<std::int64_t>(view->ScrollPositionX()) - end->X),
+                           ClampToInt(static_cast<std::int64_t>(view->ScrollPositionY()) - end->Y));
+        return shown->rect().intersects(local.translated(shift));
+    }
     // The focused cell, when the view shows a store and has one.
     OptionalCell Focused() const {
         const DataViewInternals* view = View();
@@ -845,9 +861,7 @@ QAccessible::State GridCellAccessible::State() const {
         s.invalid = true;
         return s;
     }
-    if (QWidget* widget = qobject_cast<QWidget*>(table_.object());
-        widget != nullptr && !widget->rect().intersects(LocalRect()))
-        s.offscreen = true;
+    if (table_.object() != nullptr && !table_.ShowsOrScrollsTo(LocalRect())) s.offscreen = true;
     if (IsHeading()) return s;
     const DataSource& store = *Store();
     const std::int64_t row = StoreRow(), column = StoreColumn();

@@ -14,6 +14,7 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "platform/core/Errors.h"
@@ -305,7 +306,7 @@ void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn c
             q->iFocusCell(row, q->mapColumnGet(column));
             container->Populate();
             ZarvoRaise(q->PopulateCell, container);
-            HookContainerWidgets(*container);
+            hitHook_->HookContainer(*container);
             container->setVisible(true);
             RepaintNow(*container);
         }

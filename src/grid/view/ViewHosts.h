@@ -4,7 +4,8 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes, GridRows, GridGeometry and StoreBinding; each answer forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks, RowStripes and StoreBinding;
+// each answer forwards to the view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -14,7 +15,7 @@
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
-// cell attributes), ViewBatching.cpp (the rows).
+// cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes).
 //
 // Main thread only.
 
@@ -29,6 +30,8 @@
 #include "grid/view/DataViewInternals.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometryHost.h"
+#include "grid/view/GridChecks.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
@@ -36,7 +39,9 @@
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/RowLayout.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/StoreBinding.h"
 
 namespace ZarvoDataView::Internal {
@@ -55,9 +60,37 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         LiveResizeHost,
                                         GridRowsHost,
                                         GridGeometryHost,
+                                        GridHitHookHost,
+                                        PdfExportHost,
+                                        GridChecksHost,
+                                        RowStripesHost,
                                         StoreBindingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
+
+    // ---- GridHitHookHost (ViewHitHook.cpp) ----
+    QWidget* HitHookViewWidget() const override;
+    bool HitHookViewLive() const override;
+    bool HitHookGridTakesPress(std::int64_t x, std::int64_t y) override;
+    GridHitHookHost::ContainerRef HitHookPlaceContainer(std::int64_t x, std::int64_t y) override;
+    std::string HitHookErrorLocation() const override;
+
+    // ---- PdfExportHost (ViewPdf.cpp) ----
+    bool PdfHasHeading() const override;
+    double PdfPrintPage(fw::Graphics& g, const PrintRequest& request) override;
+
+    // ---- GridChecksHost (ViewChecks.cpp) ----
+    DisplayColumn ChecksDisplayColumn(OwnerColumn column) const override;
+    bool ChecksAutomatic() const override;
+    void ChecksRepaintCell(std::int64_t row, DisplayColumn column) override;
+    void ChecksRenewHeading() override;
+
+    // ---- RowStripesHost (ViewAttributes.cpp) ----
+    bool StripesAlternate() const override;
+    bool StripesRowIsGroup(std::int64_t row) override;
+    fw::Color StripesColourA() const override;
+    fw::Color StripesColourB() const override;
+    std::vector<bool>& StripesSequence() override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

@@ -20,6 +20,8 @@
 
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/PdfExport.h"
+#include "grid/view/ViewHosts.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 
@@ -83,24 +85,12 @@ void AddDocumentInfo(QByteArray& pdf, const PDF_Info_KRM& info) {
 
 }  // namespace
 
-PDF_Info_KRMRef DataViewInternalsPrivate::PDF_Info() {
-    if (!mPDF_Info) mPDF_Info = std::make_shared<PDF_Info_KRM>();
-    return mPDF_Info;
-}
+// ---- PdfExportHost ----
 
-void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
-    const PDF_Info_KRMRef info = PDF_Info();
-    const bool heading = (q->iHasHeading() && mpdf_nextRow == 0) || info->DrawHeaderOnEveryPage;
-    g.SetScaleX(1);
-    g.SetScaleY(1);
-    mpdf_nextRow = q->iPrintPage(g, {.startRow = mpdf_nextRow,
-                                         .columns = info->Columns,
-                                         .widths = info->Widths,
-                                         .drawHeader = heading,
-                                         .drawBackground = info->DrawBackground,
-                                         .exposeAllText = info->ExposeAllText,
-                                         .pageWidth = info->Width,
-                                         .pageHeight = info->Height});
+bool DataViewInternals::Hosts::PdfHasHeading() const { return view.iHasHeading(); }
+
+double DataViewInternals::Hosts::PdfPrintPage(fw::Graphics& g, const PrintRequest& request) {
+    return view.iPrintPage(g, request);
 }
 
 // Writes the rows to a PDF file at `path` as `info` says (and fills in what it
@@ -109,7 +99,7 @@ void DataViewInternalsPrivate::handle_pdfPrinterPaint(fw::Graphics& g) {
 // small for a row raises fw::IOException or fw::InvalidArgumentException and
 // leaves an existing file as it was.
 bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRef& given) {
-    d_->mPDF_Info = given;
+    d_->pdf_->Begin(given);
     if (!given) throw fw::NilObjectException("No settings were given for the PDF export");
     PDF_Info_KRM& info = *given;
 
@@ -156,17 +146,17 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
         QPainter painter;
         if (!painter.begin(&writer)) throw fw::IOException("The PDF document could not be started");
         fw::Graphics g(&painter, static_cast<double>(pageWidth), static_cast<double>(pageHeight));
-        d_->mpdf_nextRow = 0;
+        d_->pdf_->StartPages();
         const std::int64_t count = iListCount();
         // A page that prints nothing of a row would be followed by the same
         // page again: the export ends there (after the painting is closed).
         const auto paint = [&] {
-            const double before = d_->mpdf_nextRow;
-            d_->handle_pdfPrinterPaint(g);
-            return count == 0 || d_->mpdf_nextRow > before;
+            const double before = d_->pdf_->NextRow();
+            d_->pdf_->PaintNextPage(g);
+            return count == 0 || d_->pdf_->NextRow() > before;
         };
         bool progressing = paint();
-        while (progressing && d_->mpdf_nextRow < static_cast<double>(count)) {
+        while (progressing && d_->pdf_->NextRow() < static_cast<double>(count)) {
             writer.newPage();
             progressing = paint();
         }
@@ -192,7 +182,5 @@ bool DataViewInternals::iSaveAsPDF(const std::string& path, const PDF_Info_KRMRe
     }
     return true;
 }
-
-void DataViewInternalsPrivate::setPDF_Info(const PDF_Info_KRMRef& info) { mPDF_Info = info; }
 
 }  // namespace ZarvoDataView::Internal

@@ -23,6 +23,7 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/ViewHosts.h"
 #include "platform/draw/Picture.h"
 #include "support/CellEdit.h"
@@ -233,11 +234,11 @@ fw::Rect DataViewInternals::Hosts::RendererCellRect(std::int64_t row, DisplayCol
     return view.d_->geometry_->Calculate_RectFromCell(row, column, false, false);
 }
 
-fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->RowBGColor(row); }
+fw::Color DataViewInternals::Hosts::RendererRowBackground(std::int64_t row) const { return view.d_->stripes_->RowBGColor(row); }
 
 PrintedCellLook DataViewInternals::Hosts::RendererPrintedLook(std::int64_t row, OwnerColumn column) const {
     PrintedCellLook attributes;
-    attributes.background = view.d_->RowBGColor(row);
+    attributes.background = view.d_->stripes_->RowBGColor(row);
     if (view.Store().HasCellFormats()) {
         if (auto background = view.d_->cellAttributes_->CellFormatEntry(row, view.d_->columns_->mapColumn(column), "BackgroundColor"))
             attributes.background = background->AsColor();
@@ -455,20 +456,8 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
     d_->renderer_->DrawString(g, TextInBox(text, D(x), D(y), D(w), D(h), align, valign, font, bold, italic, size,
                                            colour, printing, wrapMode, opaqueBg, padding));
 }
-void DataViewInternalsPrivate::DrawStringTruncated(fw::Graphics& g, const std::string& text, double x, double y, double w,
-                                            double h, std::int64_t align, std::int64_t valign,
-                                            const std::string& font, bool bold, bool italic, double size,
-                                            fw::Color colour, bool printing, bool opaqueBg, std::int64_t padding) {
-    renderer_->DrawStringTruncated(g, TextInBox(text, x, y, w, h, align, valign, font, bold, italic, size, colour,
-                                                    printing, 0, opaqueBg, padding));
-}
 
 // ---- lines ----
-
-void DataViewInternalsPrivate::DrawGridLine(fw::Graphics& g, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                     std::int64_t y2, int style, fw::Color color, std::int64_t width) const {
-    renderer_->DrawGridLine(g, x1, y1, x2, y2, LineStyleOf(style), color, width);
-}
 
 // Removes every cell border from the store and repaints the view; does
 // nothing when the view shows no store.

@@ -143,10 +143,12 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     };
 
     fw::PictureRef picture = segment.target;
+    SegmentCoverage covered = SegmentCoverage::Partial;
     if (picture) {
         picture->Graphics()->ClearRect(0, 0, picture->Width(), picture->Height());
     } else {
-        picture = NewSegmentPicture(pictureWidth, pictureHeight, coverage());
+        covered = coverage();
+        picture = NewSegmentPicture(pictureWidth, pictureHeight, covered);
     }
     fw::Graphics& g = *picture->Graphics();
 
@@ -186,15 +188,23 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     }
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
+    bool contentOpaque = !events_.CellTextPaint;
     for (const GridRenderPlan::SegmentCell& planned : cells) {
         CellPaintCall cell = cellCall(planned.column, static_cast<std::int64_t>(std::floor(planned.x)),
                                       planned.width, paintedColour(planned.column));
         if (segment.paintBackgrounds) PaintCellBackground(g, cell, context);
         if (planned.column < columnCount) {
             cell.x = static_cast<std::int64_t>(std::ceil(planned.x));
+            // A cell's container draws as its widget does, which may leave
+            // pixels transparent.
+            if (inList && store.CellContainer(row, planned.column)) contentOpaque = false;
             PaintCellContent(g, cell, context);
         }
     }
+    // Opaque backgrounds over every pixel and the renderer's own cell
+    // content over them: every pixel stays opaque, and the picture is copied
+    // into the frame rather than blended.
+    if (covered == SegmentCoverage::Whole && contentOpaque) picture->MarkOpaque();
     return picture;
 }
 

@@ -8,6 +8,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
@@ -113,7 +114,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
     else
         store.pickUpSelectedRows();
     if (const std::int64_t parent = store.RowParent(clicked); parent > -1)
-        Calculate_CheckState(parent, DisplayColumn(0));
+        checks_->Calculate_CheckState(parent, DisplayColumn(0));
     if (store.hasRowHeights()) {
         coverage_.gridLineRects.clear();
         rows_.reset_rowtops(0);
@@ -254,7 +255,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
         if (row >= 0) {
             const std::int64_t parent = store.RowParent(row);
             if (q->iColumnType(q->mapColumnGet(DisplayColumn(0))) == 2 && parent > -1)
-                Calculate_CheckState(parent, DisplayColumn(0));
+                checks_->Calculate_CheckState(parent, DisplayColumn(0));
             if (q->iRowIsGroup(row)) q->setiRowExpanded(row, gesture_.ExpandGroupOnDrop);
         }
     }

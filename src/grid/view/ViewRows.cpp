@@ -5,6 +5,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
 
 #include <algorithm>
 #include <limits>
@@ -159,9 +160,9 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
         for (std::int64_t k = 0; k < store.ColumnCount(); ++k) {
             if (!IsCellType(store.Column(k)->Type, CellType::CheckBox)) continue;
             if (parent > -1)
-                d_->Calculate_CheckState(parent, DisplayColumn(k));
+                d_->checks_->Calculate_CheckState(parent, DisplayColumn(k));
             else
-                d_->calculate_columnCheckAllState(DisplayColumn(k));
+                d_->checks_->calculate_columnCheckAllState(DisplayColumn(k));
         }
     }
     d_->coverage_.gridLineRects.clear();
@@ -182,7 +183,7 @@ void DataViewInternals::iDeleteAllRows() {
     d_->rows_.reset_rowtops(0);
     d_->geometry_->AdjustScrollingLayerSize();
     for (std::int64_t i = 0; i < store.ColumnCount(); ++i)
-        if (store.Column(i)->HasCheckAllCheckBox) d_->calculate_columnCheckAllState(DisplayColumn(i));
+        if (store.Column(i)->HasCheckAllCheckBox) d_->checks_->calculate_columnCheckAllState(DisplayColumn(i));
 }
 
 // Collapses a folder (no animation; the disclosure click animates).

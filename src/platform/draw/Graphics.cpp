@@ -1037,6 +1037,23 @@ void Graphics::DrawPicture(const PictureRef& picture, double destX, double destY
                           sourceHeight);
 }
 
+namespace {
+
+// The painter puts each pixel of `source` on one whole pixel of its target,
+// unscaled, fully opaque and in the normal composition (so a copy of an
+// opaque picture gives what blending it would).
+bool CopiesPixelForPixel(const QPainter& p, const QRectF& dest, const QRectF& source) {
+    if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QRectF placed = device.mapRect(dest);
+    const auto whole = [](double v) { return v == std::round(v); };
+    return placed.size() == source.size() && whole(placed.left()) && whole(placed.top()) &&
+           whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height());
+}
+
+}  // namespace
+
 void Graphics::DrawPictureUnrecorded(const PictureRef& picture, double destX, double destY, double destWidth,
                                      double destHeight, double sourceX, double sourceY, double sourceWidth,
                                      double sourceHeight) {
@@ -1048,7 +1065,22 @@ void Graphics::DrawPictureUnrecorded(const PictureRef& picture, double destX, do
     const double s = picture->Scale();
     const QRectF source(sourceX * s, sourceY * s, sourceWidth * s, sourceHeight * s);
     const QRectF dest(destX, destY, destWidth, destHeight);
-    Paint([&](QPainter& p) { p.drawImage(dest, image, source); });
+    // Within this graphics' clip (or with none), so that nothing cuts the
+    // picture but whole pixels of the target's own clip.
+    const bool unclipped = !state_->clip || state_->clip->contains(UserToSurface().mapRect(dest));
+    const bool opaque = !self && picture->KnownOpaque() && !state_->shadow.active && unclipped;
+    Paint(
+        [&](QPainter& p) {
+            if (opaque && CopiesPixelForPixel(p, dest, source)) {
+                // Source over an opaque pixel is the pixel itself: copied.
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(dest, image, source);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                return;
+            }
+            p.drawImage(dest, image, source);
+        },
+        true, opaque ? &dest : nullptr);
 }
 
 // ---- Text -------------------------------------------------------------------

@@ -59,6 +59,7 @@ namespace detail {
 PictureStore::~PictureStore() { EndPainting(); }
 
 QPainter* PictureStore::BeginPainting() {
+    opaque_ = false;
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(&image_)) {
@@ -120,7 +121,11 @@ void Picture::SetVerticalResolution(int dpi) {
 }
 
 void Picture::Renew(RenewedPixels pixels) {
-    if (pixels == RenewedPixels::Cleared) store_->MutableImage().fill(Qt::transparent);
+    if (pixels == RenewedPixels::Cleared) {
+        store_->MutableImage().fill(Qt::transparent);
+    } else {
+        store_->MutableImage();  // no longer known opaque: its painter will paint it anew
+    }
     graphics_.reset();
     horizontalResolution_ = 72;
     verticalResolution_ = 72;

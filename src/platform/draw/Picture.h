@@ -63,9 +63,18 @@ public:
     PictureStore(const PictureStore&) = delete;
     PictureStore& operator=(const PictureStore&) = delete;
 
+    // The painter for a drawing (begun on the first); a drawing takes back
+    // what MarkOpaque said.
     QPainter* BeginPainting();
     void EndPainting();
     bool Painting() const { return painter_ != nullptr; }
+    // Every pixel opaque, as the one who painted them all says, until the
+    // pixels are drawn into or changed again.
+    void MarkOpaque() {
+        EndPainting();
+        opaque_ = true;
+    }
+    bool KnownOpaque() const { return opaque_ && !painter_; }
 
     // The pixels, with any drawing in progress finished.
     const QImage& Image() {
@@ -74,6 +83,7 @@ public:
     }
     QImage& MutableImage() {
         EndPainting();
+        opaque_ = false;
         return image_;
     }
     double Scale() const { return scale_; }
@@ -82,6 +92,7 @@ private:
     QImage image_;
     double scale_ = 1.0;
     std::unique_ptr<QPainter> painter_;
+    bool opaque_ = false;
 };
 
 }  // namespace detail
@@ -134,6 +145,15 @@ public:
     // picture's settings; the pixels' memory is kept (a graphics handed out
     // before still draws into them).
     void Renew(RenewedPixels pixels = RenewedPixels::Cleared);
+
+    // Says that every pixel is opaque now (the caller painted them all in
+    // opaque colours and nothing transparent over them); drawing into the
+    // picture or changing its pixels afterwards takes it back, and so does
+    // Renew. Drawn on whole pixels at its own size, with no shadow, layer
+    // opacity or clip cutting it, a picture known opaque is copied into the
+    // target instead of blended over it: the same pixels, at less cost.
+    void MarkOpaque() { store_->MarkOpaque(); }
+    bool KnownOpaque() const { return store_->KnownOpaque(); }
 
     PictureRef CopyMask() const;
     PictureRef Mask() const { return CopyMask(); }

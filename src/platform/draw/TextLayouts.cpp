@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace fw {
 
@@ -72,11 +73,17 @@ std::size_t TextLayoutCache::FontHash::operator()(const LayoutFontSettings& sett
     return Mix(h, std::hash<double>{}(settings.letterSpacing));
 }
 
-std::size_t TextLayoutCache::KeyHash::operator()(const Key& key) const noexcept {
-    std::size_t h = Mix(qHash(key.text), static_cast<std::size_t>(key.font));
-    for (const double v : {key.lines.ascent, key.lines.lineHeight, key.lines.wrapWidth, key.lines.scale})
+TextLayoutCache::Key::Key(QString keyText, std::uint64_t keyFont, const TextLayoutLines& keyLines)
+    : text(std::move(keyText)), font(keyFont), lines(keyLines) {
+    // One line: the wrap mode does not matter.
+    if (lines.wrapWidth <= 0) {
+        lines.wrapWidth = 0;
+        lines.mode = QTextOption::NoWrap;
+    }
+    std::size_t h = Mix(qHash(text), static_cast<std::size_t>(font));
+    for (const double v : {lines.ascent, lines.lineHeight, lines.wrapWidth, lines.scale})
         h = Mix(h, std::hash<double>{}(v));
-    return Mix(h, static_cast<std::size_t>(key.lines.mode));
+    hash = Mix(h, static_cast<std::size_t>(lines.mode));
 }
 
 TextLayoutCache& TextLayoutCache::ThisThread() {
@@ -137,12 +144,7 @@ std::shared_ptr<const QTextLayout> TextLayoutCache::LaidOut(const QString& text,
                                                             const TextLayoutLines& lines) {
     FollowFontChanges();
     if (text.size() > kLongestKeptText) return Make(text, font, lines);
-    Key key{text, font.serial, lines};
-    // One line: the wrap mode does not matter.
-    if (key.lines.wrapWidth <= 0) {
-        key.lines.wrapWidth = 0;
-        key.lines.mode = QTextOption::NoWrap;
-    }
+    Key key(text, font.serial, lines);
     if (last_ != nullptr && last_->key == key) return last_->layout;
     if (const auto found = layouts_.find(key); found != layouts_.end()) {
         order_.splice(order_.begin(), order_, found->second);

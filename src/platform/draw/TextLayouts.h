@@ -95,14 +95,20 @@ public:
     std::size_t LayoutsKept() const { return layouts_.size(); }
 
 private:
+    // A layout's key with its hash, worked out once when the key is made
+    // (a lookup's walk through its bucket and a removal then hash nothing).
     struct Key {
+        Key(QString text, std::uint64_t font, const TextLayoutLines& lines);
         QString text;
         std::uint64_t font = 0;  // the font's serial
         TextLayoutLines lines;
-        bool operator==(const Key&) const = default;
+        std::size_t hash = 0;
+        bool operator==(const Key& other) const {
+            return hash == other.hash && font == other.font && lines == other.lines && text == other.text;
+        }
     };
     struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
+        std::size_t operator()(const Key& key) const noexcept { return key.hash; }
     };
     struct FontHash {
         std::size_t operator()(const LayoutFontSettings& settings) const noexcept;

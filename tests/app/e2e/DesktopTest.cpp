@@ -41,7 +41,8 @@
 // list's menu for the row the keyboard is on, wherever the pointer is. Page
 // Down and Page Up, a cancelled Delete, the password window's Tab order and
 // the new session editor's title act through real X input, and Orca says a
-// type chosen in the session editor's pop-up. A click on a row the moment
+// type chosen in the session editor's pop-up, and each row the keyboard
+// reaches in a folder of 5,000 sessions never shown (Page Down's too). A click on a row the moment
 // the sessions window shows, after another instance ended, selects the row.
 //
 // Each step leaves a screenshot in <build>/screenshots/desktop/. Skipped,
@@ -865,17 +866,64 @@ protected:
              {"Sessions", fw::Variant(Rec({{"1000", session("web", "0")},
                                            {"1001", session("db", "0")},
                                            {"1002", session("bench", "1")}}))}}));
+        return StartWithBridge(window, leakCheck, false);
+    }
+    // Starts the application on the preferences written with Qt's
+    // accessibility bridge always on (`leakCheck` and `telnetOffered` as for
+    // StartReadable and Start).
+    std::unique_ptr<Marquell> StartWithBridge(std::string& window, bool leakCheck, bool telnetOffered) {
         // A screen reader's desktop has its accessibility bus up before the
         // user's programs start: so here, before the application.
         EXPECT_TRUE(Shows(desktop().Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"), "unix:"))
             << "the accessibility bus did not start";
         home().desktop.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         if (!leakCheck) home().desktop.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-        auto app = Start(window, false);
+        auto app = Start(window, telnetOffered);
         home().desktop.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         home().desktop.remove("ASAN_OPTIONS");
         return app;
     }
+
+    // Orca itself, speaking to speech-dispatcher's dummy module (nothing is
+    // heard), its debug log the record of what it said; ended with this.
+    class Orca {
+    public:
+        explicit Orca(DesktopTest& test) : log_(test.home().Root() / "orca-debug.log") {
+            const fs::path speech = test.home().Root() / "config" / "speech-dispatcher";
+            fs::create_directories(speech);
+            std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
+            run_ = std::make_unique<Background>(
+                "orca", QStringList{"--replace", "--debug-file=" + QString::fromStdString(log_.string())},
+                test.desktop().Environment());
+        }
+        // Whether Orca said it is on within a minute and a half.
+        bool On() { return WaitFor([&] { return Shows(Said(), "Screen reader on.\n"); }, 90000); }
+        std::string Ending() { return run_->Ending(); }
+        // Orca ended: its whole log is written (it is written in blocks
+        // while it runs).
+        void End() { run_.reset(); }
+        // What Orca said, one utterance a line.
+        std::string Said() const {
+            std::ifstream in(log_);
+            std::string all, line;
+            const std::string mark = "SPEECH OUTPUT: '";
+            while (std::getline(in, line)) {
+                const std::size_t at = line.find(mark);
+                if (at == std::string::npos) continue;
+                // The utterance ends where the voice's settings begin.
+                std::size_t end = line.find("'{", at);
+                if (end == std::string::npos) end = line.find("' {", at);
+                if (end != std::string::npos && end > at + mark.size()) {
+                    all += line.substr(at + mark.size(), end - at - mark.size()) + "\n";
+                }
+            }
+            return all;
+        }
+
+    private:
+        fs::path log_;
+        std::unique_ptr<Background> run_;
+    };
     static constexpr const char* kPython = "/usr/bin/python3";
 
     static Desktop* desktop_;
@@ -1332,33 +1380,9 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
         // Orca itself hears a type chosen in the open list with Return: the
         // box's label, its role and its new value, as the list closes.
         Step("Orca hears a type chosen in the open list", 180);
-        const fs::path speech = home().Root() / "config" / "speech-dispatcher";
-        fs::create_directories(speech);
-        std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
-        const fs::path log = home().Root() / "orca-debug.log";
-        auto orca = std::make_unique<Background>(
-            "orca", QStringList{"--replace", "--debug-file=" + QString::fromStdString(log.string())},
-            desktop().Environment());
-        // What Orca said, one utterance a line (its log is written in
-        // blocks, and whole when it ends).
-        const auto said = [&] {
-            std::ifstream in(log);
-            std::string all, line;
-            const std::string mark = "SPEECH OUTPUT: '";
-            while (std::getline(in, line)) {
-                const std::size_t at = line.find(mark);
-                if (at == std::string::npos) continue;
-                // The utterance ends where the voice's settings begin.
-                std::size_t end = line.find("'{", at);
-                if (end == std::string::npos) end = line.find("' {", at);
-                if (end != std::string::npos && end > at + mark.size()) {
-                    all += line.substr(at + mark.size(), end - at - mark.size()) + "\n";
-                }
-            }
-            return all;
-        };
-        ASSERT_TRUE(WaitFor([&] { return Shows(said(), "Screen reader on.\n"); }, 90000))
-            << "Orca did not start: " << orca->Ending();
+        Orca orca(*this);
+        const auto said = [&] { return orca.Said(); };
+        ASSERT_TRUE(orca.On()) << "Orca did not start: " << orca.Ending();
         // Up on the closed pop-up, then the list opened, the next row, Return.
         for (const char* key : {"Up", "alt+Down", "Down", "Return"}) {
             Keys(desktop(), {key});
@@ -1376,7 +1400,7 @@ TEST_F(DesktopTest, TheSessionEditorsPopUpsFieldsAndHeadingsReadAsAScreenReaderR
             const std::size_t key = all.find("return", row == std::string::npos ? all.size() : row);
             return key != std::string::npos && all.find("Session Type: combo box.\nTelnet.\n", key) != std::string::npos;
         };
-        if (!WaitFor(heard, 10000)) orca.reset();  // its whole log
+        if (!WaitFor(heard, 10000)) orca.End();  // its whole log
         EXPECT_TRUE(heard()) << "Orca said:\n" << said();
     }
     EXPECT_TRUE(app->Quit());
@@ -2594,8 +2618,9 @@ protected:
         return std::chrono::duration<double>(Clock::now() - started).count();
     }
 
-    // `offerTelnet` false: the preferences turn the offer to install telnet off.
-    void WriteSessions(bool offerTelnet = true) {
+    // `offerTelnet` false: the preferences turn the offer to install telnet
+    // off; `allSessionsOpen` false: "All Sessions" starts closed.
+    void WriteSessions(bool offerTelnet = true, bool allSessionsOpen = true) {
         auto sessions = Rec({});
         auto groups = Rec({});
         for (int g = 0; g < kGroups; ++g) {
@@ -2613,7 +2638,8 @@ protected:
         }
         home().Write(*Rec({{"ShortcutListWindowX", kWindowX}, {"ShortcutListWindowY", kWindowY},
                            {"ShortcutListWindowW", kWindowW}, {"ShortcutListWindowH", kWindowH},
-                           {"AllSessionsExpanded", true}, {"nowarn", !offerTelnet}, {"Groups", fw::Variant(groups)},
+                           {"AllSessionsExpanded", allSessionsOpen}, {"nowarn", !offerTelnet},
+                           {"Groups", fw::Variant(groups)},
                            {"Sessions", fw::Variant(sessions)}}));
     }
 
@@ -2782,6 +2808,69 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
     Shot(x, "47-five-thousand-expanded.png");
     EXPECT_TRUE(ListRows(4) == firstRows) << "the expanded list does not show what it showed before";
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
+    EXPECT_TRUE(app->Quit());
+}
+
+// Orca over a folder of 5,000 sessions never shown: "All Sessions" opened
+// with "+" (its rows handed to the list without their texts), then Down into
+// its first rows and Page Down twice past the rows shown, then Down into
+// rows never painted. Orca says each row the keyboard reaches, by its label,
+// as the key lands on it (Page Down's row too, as the list scrolls to it).
+TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousandNeverShown) {
+    if (!Installed("orca") || !PyatspiInstalled())
+        GTEST_SKIP() << "orca or python3-pyatspi is not installed (scripts/deps.sh installs them): Orca is not tried";
+    WriteSessions(false, false);
+    std::string window;
+    // Orca leaves the bridge's copies of keys behind (see StartReadable).
+    auto app = StartWithBridge(window, false, false);
+    ASSERT_FALSE(window.empty());
+    Step("Orca reads the rows of \"All Sessions\" as the keyboard reaches them", 240);
+    Orca orca(*this);
+    ASSERT_TRUE(orca.On()) << "Orca did not start: " << orca.Ending();
+    ASSERT_TRUE(Activate(desktop(), window));
+    // The utterances since `from` (a count of lines), one a line.
+    const auto since = [&](std::size_t from) {
+        const QStringList lines = QString::fromStdString(orca.Said()).split('\n', Qt::SkipEmptyParts);
+        return lines.mid(static_cast<int>(std::min<qsizetype>(from, lines.size())));
+    };
+    const auto count = [&] { return static_cast<std::size_t>(since(0).size()); };
+    // Presses `key` and returns the number of the session Orca says next
+    // (-1: none said within 10 s). Orca writes its log in blocks: a Shift
+    // pressed now and then (which the list ignores) has it write on.
+    const QRegularExpression row("^Session (\\d{5})\\.$");
+    const auto rowSaidAfter = [&](const char* key) {
+        const std::size_t from = count();
+        Keys(desktop(), {key});
+        int said = -1, polls = 0;
+        WaitFor(
+            [&] {
+                for (const QString& line : since(from)) {
+                    const auto match = row.match(line);
+                    if (match.hasMatch() && said < 0) said = match.captured(1).toInt();
+                }
+                if (said < 0 && ++polls % 40 == 0) Keys(desktop(), {"shift"});
+                return said >= 0;
+            },
+            10000);
+        return said;
+    };
+    // The keyboard on "All Sessions" (where the list starts: Orca then says nothing).
+    Keys(desktop(), {"Home"});
+    Drawn();
+    Keys(desktop(), {"plus"});
+    Drawn();
+    Shot(x, "40-orca-all-sessions-open.png");
+    for (int expected = 0; expected < 3; ++expected)
+        EXPECT_EQ(rowSaidAfter("Down"), expected) << "Orca said:\n" << orca.Said();
+    int at = 2;
+    for (const char* page : {"the first Page Down", "the second Page Down"}) {
+        const int said = rowSaidAfter("Next");
+        EXPECT_GT(said, at + 5) << page << ": Orca said:\n" << orca.Said();
+        at = said;
+    }
+    EXPECT_EQ(rowSaidAfter("Down"), at + 1) << "Orca said:\n" << orca.Said();
+    Drawn();
+    Shot(x, "41-orca-rows-never-painted.png");
     EXPECT_TRUE(app->Quit());
 }
 

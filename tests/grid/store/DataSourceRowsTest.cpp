@@ -458,6 +458,13 @@ TEST(DataSourceAddTest, InsertChildRowsPutsABlockAmongAFoldersChildren) {
     EXPECT_EQ(Texts(s), (std::vector<std::string>{"g"}));
 }
 
+// A hierarchical store of `columns` columns holding one folder row, "f".
+void OneFolder(DataSource& s, int columns) {
+    Fill(s, columns, 0);
+    s.iHierarchical = true;
+    s.AddRow("f");
+}
+
 // The owner of rows handed over by token: texts "<field>:<token>", each
 // request recorded.
 class RecordingTextSource : public ZarvoDataView::Internal::RowTextSource {
@@ -487,9 +494,7 @@ ZarvoDataView::Internal::ChildRows TokenRows(const std::vector<std::uint64_t>& t
 // and a write of the rows read what they need.
 TEST(DataSourceAddTest, RowsByTokenReadEachTextFromTheOwnerTheFirstTimeItIsRead) {
     DataSource s;
-    Fill(s, 3, 0);
-    s.iHierarchical = true;
-    s.AddRow("f");
+    OneFolder(s, 3);
     auto source = std::make_shared<RecordingTextSource>();
     EXPECT_THROW(s.InsertChildRows(0, 1, TokenRows({7})), fw::InvalidArgumentException);  // no source yet
     s.setRowTextSource(source);
@@ -531,9 +536,7 @@ TEST(DataSourceAddTest, RowsByTokenReadEachTextFromTheOwnerTheFirstTimeItIsRead)
 // worker threads (many rows) reads the unread texts in before them.
 TEST(DataSourceAddTest, RowsByTokenKeepTheirTextsAcrossASourceChangeAndAWriteOfManyRows) {
     DataSource s;
-    Fill(s, 2, 0);
-    s.iHierarchical = true;
-    s.AddRow("f");
+    OneFolder(s, 2);
     auto first = std::make_shared<RecordingTextSource>();
     s.setRowTextSource(first);
     constexpr std::uint64_t kRows = 70000;
@@ -559,6 +562,121 @@ TEST(DataSourceAddTest, RowsByTokenKeepTheirTextsAcrossASourceChangeAndAWriteOfM
     s.setRowTextSource(nullptr);
     EXPECT_EQ(s.CellText(1, 1), "1:5");
     EXPECT_EQ(second->asked, (std::vector<std::string>{"0:5", "1:5"}));
+}
+
+// The owner of rows handed over by token with their tags: each row's tag
+// "row <token>" and its cell tag `record` (one object for every row), each
+// request counted; the texts as RecordingTextSource's.
+class TaggingSource : public RecordingTextSource {
+public:
+    fw::Variant RowTag(std::uint64_t token) const override {
+        ++rowTagsAsked;
+        return fw::Variant(prefix + std::to_string(token));
+    }
+    fw::Variant CellTag(std::uint64_t) const override {
+        ++cellTagsAsked;
+        return fw::Variant(record);
+    }
+    std::string prefix = "row ";
+    std::shared_ptr<fw::Dictionary> record = std::make_shared<fw::Dictionary>();
+    mutable int rowTagsAsked = 0;
+    mutable int cellTagsAsked = 0;
+};
+
+// A block by token whose tags are the source's, the cell tags in `column`.
+ZarvoDataView::Internal::ChildRows SourceTaggedRows(const std::vector<std::uint64_t>& tokens, std::int64_t column = 1) {
+    ZarvoDataView::Internal::ChildRows rows = TokenRows(tokens);
+    rows.cellTags.clear();
+    rows.cellTagColumn = column;
+    rows.tagsFromSource = true;
+    return rows;
+}
+
+// Rows whose tags are the source's store none: the insertion asks for no
+// tag and takes no reference to a tag's object; each read of a tag asks the
+// source (so it gives what the source holds now), until the tag is set in
+// the store, the row removed, its column removed, or the source replaced
+// (which takes every such tag in first). A write of the rows writes the
+// source's cell tags.
+TEST(DataSourceAddTest, RowsWithTagsFromTheSourceAskForEachTagWhenItIsRead) {
+    DataSource s;
+    OneFolder(s, 3);
+    auto source = std::make_shared<TaggingSource>();
+    s.setRowTextSource(source);
+    s.InsertChildRows(0, 1, SourceTaggedRows({30, 10, 20, 40}));
+    EXPECT_EQ(source->rowTagsAsked + source->cellTagsAsked, 0);
+    EXPECT_EQ(source->record.use_count(), 1);
+    EXPECT_EQ(s.SourceRowTagCount(), 4u);
+    EXPECT_EQ(s.SourceCellTagCount(), 4u);
+
+    EXPECT_EQ(s.RowTag(2).ToString(), "row 10");
+    EXPECT_EQ(s.CellTag(2, 1).RawObject(), source->record.get());
+    EXPECT_TRUE(s.CellTag(2, 0).IsNil());
+    EXPECT_TRUE(s.CellTag(2, 2).IsNil());
+    EXPECT_TRUE(s.RowTag(0).IsNil());
+    EXPECT_EQ(source->rowTagsAsked, 1);
+    EXPECT_EQ(source->cellTagsAsked, 1);
+    source->prefix = "now ";
+    EXPECT_EQ(s.RowTag(2).ToString(), "now 10");
+    EXPECT_EQ(source->record.use_count(), 1);
+
+    // Set in the store: the store's from then on, nil included.
+    s.setRowTag(1, fw::Variant("mine"));
+    s.setCellTag(3, 1, fw::Variant());
+    EXPECT_EQ(s.SourceRowTagCount(), 3u);
+    EXPECT_EQ(s.SourceCellTagCount(), 3u);
+    EXPECT_EQ(s.RowTag(1).ToString(), "mine");
+    EXPECT_TRUE(s.CellTag(3, 1).IsNil());
+    s.RemoveRow(4);
+    EXPECT_EQ(s.SourceRowTagCount(), 2u);
+    EXPECT_EQ(s.SourceCellTagCount(), 2u);
+    const std::string xml(s.WriteXMLText({0, 1, 2, 3}, true, true, false, true).view());
+    EXPECT_NE(xml.find("now 10"), std::string::npos);
+    EXPECT_NE(xml.find("mine"), std::string::npos);
+
+    // Another source: the tags still the former's are taken in as they are now.
+    source->prefix = "then ";
+    s.setRowTextSource(std::make_shared<TaggingSource>());
+    EXPECT_EQ(s.SourceRowTagCount(), 0u);
+    EXPECT_EQ(s.SourceCellTagCount(), 0u);
+    EXPECT_EQ(s.RowTag(2).ToString(), "then 10");
+    EXPECT_EQ(s.RowTag(3).ToString(), "then 20");
+    EXPECT_EQ(s.CellTag(2, 1).RawObject(), source->record.get());
+    EXPECT_TRUE(s.CellTag(3, 1).IsNil());
+    EXPECT_EQ(s.RowTag(1).ToString(), "mine");
+}
+
+// A block may not both give tags and leave them to the source, nor leave
+// cell tags to it in a second column while the first still holds some;
+// once that column is gone, its tags are gone and another column may.
+TEST(DataSourceAddTest, TagsFromTheSourceStandInOneColumnAndGoWithIt) {
+    DataSource s;
+    OneFolder(s, 3);
+    auto source = std::make_shared<TaggingSource>();
+    s.setRowTextSource(source);
+    auto given = SourceTaggedRows({1});
+    given.rowTag = "row";
+    EXPECT_THROW(s.InsertChildRows(0, 1, given), fw::InvalidArgumentException);
+    auto withCellTags = SourceTaggedRows({1});
+    withCellTags.cellTags.emplace_back("cell");
+    EXPECT_THROW(s.InsertChildRows(0, 1, withCellTags), fw::InvalidArgumentException);
+    EXPECT_THROW(s.InsertChildRows(0, 1, SourceTaggedRows({1}, 3)), fw::OutOfBoundsException);
+    ASSERT_EQ(s.Count(), 1);
+
+    s.InsertChildRows(0, 1, SourceTaggedRows({1, 2}, 1));
+    EXPECT_THROW(s.InsertChildRows(0, 1, SourceTaggedRows({3}, 2)), fw::InvalidArgumentException);
+    s.InsertChildRows(0, 3, SourceTaggedRows({3}, -1));  // row tags only
+    EXPECT_EQ(s.SourceRowTagCount(), 3u);
+    EXPECT_EQ(s.SourceCellTagCount(), 2u);
+    EXPECT_TRUE(s.CellTag(3, 1).IsNil());
+    EXPECT_EQ(s.RowTag(3).ToString(), "row 3");
+
+    s.RemoveColumn(1);
+    EXPECT_EQ(s.SourceCellTagCount(), 0u);
+    s.InsertChildRows(0, 1, SourceTaggedRows({4}, 1));  // the former column 2
+    EXPECT_EQ(s.CellTag(1, 1).RawObject(), source->record.get());
+    EXPECT_TRUE(s.CellTag(2, 1).IsNil());
+    EXPECT_EQ(s.SourceCellTagCount(), 1u);
 }
 
 // Rows inserted at many places among a folder's children stand where each

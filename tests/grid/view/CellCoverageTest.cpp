@@ -2,6 +2,9 @@
 // grid-line rectangles of their anchors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "grid/store/DataSource.h"
@@ -146,4 +149,27 @@ TEST(CellCoverage, GridRectIsTheAnchorsAndCached) {
     g.coverage.Add_GridRectToDict(g, 1, 1, rects, 0, 0, 1, 4);
     EXPECT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects.count(5 * 1 + 0), 1u);
+}
+
+// A scroll over more cells than the cache holds: it stays within its bound
+// and every rectangle still comes out right.
+TEST(CellCoverage, GridRectCacheFollowsWhatIsShownNotEveryRowScrolledPast) {
+    constexpr int kRows = 20'000;
+    constexpr int kColumns = 4;
+    static_assert(kRows * kColumns > static_cast<int>(CellCoverage::kMostGridLineRects));
+    Grid g(kRows, kColumns);
+    std::size_t most = 0;
+    for (std::int64_t r = 0; r < kRows; ++r) {
+        for (std::int64_t c = 0; c < kColumns; ++c) {
+            std::int64_t row = r, column = c;
+            ASSERT_EQ(g.coverage.Calculate_GridRect(g, row, column), fw::Rect(c * 50, r * 20, 50, 19));
+            most = std::max(most, g.coverage.gridLineRects.size());
+        }
+    }
+    EXPECT_LE(most, CellCoverage::kMostGridLineRects);
+    // The rows shown last are still served from the cache.
+    const int requests = g.rectRequests;
+    std::int64_t row = kRows - 1, column = 0;
+    EXPECT_EQ(g.coverage.Calculate_GridRect(g, row, column), fw::Rect(0, (kRows - 1) * 20, 50, 19));
+    EXPECT_EQ(g.rectRequests, requests);
 }

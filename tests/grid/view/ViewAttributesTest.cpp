@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/ViewCellTesting.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
@@ -230,9 +230,9 @@ TEST(ViewAttributes, StripesBelowAnEmptyHierarchicalListStartWithTheSecondColour
     UseStripes(f);
     for (const bool reset : {false, true}) {
         if (reset) GridRowsOf(*f.view).reset_rowtops(0);
-        EXPECT_EQ(ViewState(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
-        EXPECT_EQ(ViewState(*f.view).RowBGColor(1), kRed) << "reset " << reset;
-        EXPECT_EQ(ViewState(*f.view).RowBGColor(2), kGreen) << "reset " << reset;
+        EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(0), kGreen) << "reset " << reset;
+        EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(1), kRed) << "reset " << reset;
+        EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(2), kGreen) << "reset " << reset;
     }
 }
 
@@ -261,10 +261,10 @@ TEST(ViewAttributes, AHierarchicalListsStripesAreFilledOnlyToTheRowAskedFor) {
         UseStripes(f);
         c.arrange(f.store());
         const std::vector<bool>& kept = GridRowsOf(*f.view).StripeSequence();
-        EXPECT_EQ(ViewState(*f.view).RowBGColor(5), c.colors[5]) << c.name;
+        EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(5), c.colors[5]) << c.name;
         EXPECT_EQ(kept.size(), c.keptAfterRow5) << c.name;
         for (std::int64_t row = 0; row < 10; ++row) {
-            EXPECT_EQ(ViewState(*f.view).RowBGColor(row), c.colors[static_cast<std::size_t>(row)]) << c.name << " " << row;
+            EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(row), c.colors[static_cast<std::size_t>(row)]) << c.name << " " << row;
         }
         if (c.keptAfterRow5 == 0) continue;
         GridRowsOf(*f.view).reset_rowtops(10);
@@ -280,7 +280,7 @@ TEST(ViewAttributes, RowStripes) {
     PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorA, kRed);
     PropertiesOf(*f.view).Set(&ViewSettings::miListBackgroundColorB, kGreen);
     // Without alternating colours every row takes colour A.
-    for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), kRed) << row;
+    for (std::int64_t row : {-1, 0, 1, 7}) EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(row), kRed) << row;
 
     f.view->setiUsesAlternatingRowColors(true);
     struct Case {
@@ -288,12 +288,12 @@ TEST(ViewAttributes, RowStripes) {
         fw::Color color;
     };
     for (const Case& c : {Case{-1, kRed}, Case{0, kRed}, Case{1, kGreen}, Case{1000, kRed}, Case{1001, kGreen}}) {
-        EXPECT_EQ(ViewState(*f.view).RowBGColor(c.row), c.color) << c.row;
+        EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(c.row), c.color) << c.row;
     }
 
     // A hidden row shares the next shown row's stripe.
     f.store().setRowHidden(2, true);
     GridRowsOf(*f.view).StripeSequence().clear();
     const std::vector<fw::Color> expected = {kRed, kGreen, kRed, kRed, kGreen, kRed, kGreen};
-    for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(ViewState(*f.view).RowBGColor(row), expected[row]) << row;
+    for (std::int64_t row = 0; row < 7; ++row) EXPECT_EQ(RowStripesOf(*f.view).RowBGColor(row), expected[row]) << row;
 }

@@ -14,7 +14,7 @@
 #include "grid/view/DataViewInternals.h"
 #include "GridFixture.h"
 #include "UnopenedViewTest.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridChecks.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 
@@ -62,8 +62,8 @@ TEST_F(ViewChecksTest, CheckReadsAndWritesOnlyTheOneCell) {
     for (const Case& c : {Case{0, false, true, 1}, Case{1, true, false, 0}, Case{2, false, false, 0},
                           Case{2, false, true, 1}, Case{1, true, true, 1}}) {
         store.setCellState(folder, 0, c.stored);
-        EXPECT_EQ(ViewState(*view).iCellCheck(folder, 0), c.reads) << c.stored;
-        ViewState(*view).setiCellCheck(folder, 0, c.write);
+        EXPECT_EQ(ChecksOf(*view).iCellCheck(folder, 0), c.reads) << c.stored;
+        ChecksOf(*view).setiCellCheck(folder, 0, c.write);
         EXPECT_EQ(store.CellState(folder, 0), c.after) << c.stored << " " << c.write;
         // Never propagates, even with automatic check boxes on.
         EXPECT_EQ(store.CellState(folder + 1, 0), 0);
@@ -76,9 +76,9 @@ TEST_F(ViewChecksTest, CheckReadsAndWritesOnlyTheOneCell) {
     EXPECT_EQ(view->iCellState(store.Count(), 0), 0);
 
     EXPECT_TRUE(view->iCellCheckEnabled(folder, 1));
-    ViewState(*view).setiCellCheckEnabled(folder, 1, false);
+    ChecksOf(*view).setiCellCheckEnabled(folder, 1, false);
     EXPECT_FALSE(view->iCellCheckEnabled(folder, 1));
-    ViewState(*view).setiCellCheckEnabled(folder, 1, false);
+    ChecksOf(*view).setiCellCheckEnabled(folder, 1, false);
     EXPECT_FALSE(store.CellCheckEnabled(folder, 1));
 }
 
@@ -101,9 +101,9 @@ TEST_F(ViewChecksTest, AFolderFollowsItsChildrenAndPassesItsStateDown) {
     view->setiCellState(folder, 0, false, 0);  // without cascade the children keep their state
     EXPECT_EQ(States(), (std::vector<std::int64_t>{0, 0, 1, 1}));
     store.setCellState(b, 0, 2);
-    ViewState(*view).Calculate_CheckState(folder, DisplayColumn(0));  // children 1 and 2 make a mixed folder
+    ChecksOf(*view).Calculate_CheckState(folder, DisplayColumn(0));  // children 1 and 2 make a mixed folder
     EXPECT_EQ(store.CellState(folder, 0), 2);
-    ViewState(*view).Calculate_CheckState(a, DisplayColumn(0));  // a row without children keeps its state
+    ChecksOf(*view).Calculate_CheckState(a, DisplayColumn(0));  // a row without children keeps its state
     EXPECT_EQ(store.CellState(a, 0), 1);
 }
 
@@ -143,12 +143,12 @@ TEST_F(ViewChecksTest, CheckAllBoxFollowsEveryRow) {
             store.setCellState(store.LastIndex, 0, s);
         }
         store.Column(0)->CheckAllCheckBoxState = -1;
-        ViewState(*view).calculate_columnCheckAllState(DisplayColumn(0));
+        ChecksOf(*view).calculate_columnCheckAllState(DisplayColumn(0));
         EXPECT_EQ(store.Column(0)->CheckAllCheckBoxState, c.expected) << c.rows.size();
     }
     // An unchanged state keeps the heading pictures.
     const auto heading = grid_fixture::RenderedHeading(*view);
-    ViewState(*view).calculate_columnCheckAllState(DisplayColumn(0));
+    ChecksOf(*view).calculate_columnCheckAllState(DisplayColumn(0));
     EXPECT_EQ(grid_fixture::RenderedHeading(*view), heading);
 }
 

@@ -30,6 +30,7 @@
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -133,7 +134,7 @@ TEST_F(ContentLayerTest, AHierarchicalListPaintsRowsStripesSelectionAndTheFocuse
     const std::int64_t H = view->Calculate_HeadingSpace(true);
     for (std::int64_t row = 0; row < store.Count(); ++row) {
         const int y = static_cast<int>(H + GridRowsOf(*view).RowTop(row) + 3);
-        const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : ViewState(*view).RowBGColor(row);
+        const fw::Color expected = row == 2 ? view->iListDisabledHighlightColor() : RowStripesOf(*view).RowBGColor(row);
         EXPECT_TRUE(Same(Pixel(picture, 290, y), expected)) << "row " << row;
     }
     // Below the last row nothing is painted by the rows.
@@ -257,7 +258,7 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     const auto& cache = *RendererOf(*view).CurrentRowCache();
     const auto found = cache.find(ZarvoDataView::Internal::SegmentCacheKey(0, 0));
     ASSERT_NE(found, cache.end());
-    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), ViewState(*view).RowBGColor(0)));
+    EXPECT_TRUE(Same(Pixel(found->second, 190, 3), RowStripesOf(*view).RowBGColor(0)));
     EXPECT_GT(Pixel(found->second, 190, 3).alpha(), 0);
 }
 
@@ -553,7 +554,7 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     const fw::PictureRef blank = RendererOf(*view).Render_RowSeg({2, 100, 200, 20, 1, 3, 1, true, nullptr});
     EXPECT_EQ(colourAt(blank, 2).alpha(), 0);
     const fw::PictureRef group = RendererOf(*view).Render_RowSeg({2, 0, 300, 20, 0, 3, 1, true, nullptr});
-    EXPECT_TRUE(Same(colourAt(group, 290), ViewState(*view).RowBGColor(2)));
+    EXPECT_TRUE(Same(colourAt(group, 290), RowStripesOf(*view).RowBGColor(2)));
 }
 
 TEST_F(ContentLayerTest, OverlayLayer) {

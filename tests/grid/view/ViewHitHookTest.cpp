@@ -14,7 +14,7 @@
 #include "ViewInputTesting.h"
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -130,13 +130,13 @@ TEST(ViewHitHook, PressesGoToTheGridWhereNoContainerLiesOrWhileDragging) {
         if (c.dragging) SelectionOf(*f.v).SetDragCell(GridCell{0, 0});
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &e));
+        EXPECT_FALSE(HitHookOf(*f.v).Route(f.view(), &e));
         EXPECT_TRUE(f.onField.seen.empty());
         EXPECT_EQ(f.cell->Row, -1);
         // Its release stays with the grid too.
         QMouseEvent up(QEvent::MouseButtonRelease, QPointF(c.at), f.view()->mapToGlobal(QPointF(c.at)),
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &up));
+        EXPECT_FALSE(HitHookOf(*f.v).Route(f.view(), &up));
     }
 }
 
@@ -146,7 +146,7 @@ TEST(ViewHitHook, APressOnADraggedScrollBarGoesToTheGridEvenOverAContainer) {
     f.v->ScrollV->Dragging = true;
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(kOnField), f.view()->mapToGlobal(QPointF(kOnField)),
                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_FALSE(ViewState(*f.v).HitHookFilter(f.view(), &e));
+    EXPECT_FALSE(HitHookOf(*f.v).Route(f.view(), &e));
     EXPECT_EQ(f.cell->Row, -1);
     f.v->ScrollV->Dragging = false;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -14,6 +14,12 @@
 using grid_view_testing::OpenView;
 
 namespace {
+
+// One line in a style given by the owner's number, as the view's renderer draws it.
+void DrawGridLine(const grid_view_testing::DataViewInternals& v, fw::Graphics& g, std::int64_t x1, std::int64_t y1,
+                  std::int64_t x2, std::int64_t y2, int style, fw::Color color, std::int64_t width) {
+    RendererFaceOf(v).DrawGridLine(g, x1, y1, x2, y2, ZarvoDataView::LineStyleOf(style), color, width);
+}
 
 struct Stroke {
     std::string line;  // StrokeLine x1 y1 x2 y2 width dash gap phase
@@ -64,7 +70,7 @@ TEST(ViewLines, EachStyleStrokesItsLines) {
         SCOPED_TRACE(c.name);
         fw::RecordingGraphics g(200, 100);
         g.SetForeColor(fw::Color::FromPacked(0x123456));
-        ViewState(*v).DrawGridLine(g, c.x1, c.y1, c.x2, c.y2, c.style, fw::Color::FromPacked(red), c.width);
+        DrawGridLine(*v, g, c.x1, c.y1, c.x2, c.y2, c.style, fw::Color::FromPacked(red), c.width);
         const auto strokes = Strokes(g);
         std::vector<std::string> lines;
         std::vector<std::uint32_t> colors;
@@ -85,11 +91,11 @@ TEST(ViewLines, DottedPatternFollowsTheScrolledContent) {
     v->scrollBounds()->setLeft(-3);
     v->scrollBounds()->setTop(-20);
     fw::RecordingGraphics g(200, 100);
-    ViewState(*v).DrawGridLine(g, 10, 5, 12, 5, 2, fw::Color::FromPacked(0), 1);
-    ViewState(*v).DrawGridLine(g, 14, 5, 16, 5, 2, fw::Color::FromPacked(0), 1);
-    ViewState(*v).DrawGridLine(g, 4, 6, 4, 9, 2, fw::Color::FromPacked(0), 1);
+    DrawGridLine(*v, g, 10, 5, 12, 5, 2, fw::Color::FromPacked(0), 1);
+    DrawGridLine(*v, g, 14, 5, 16, 5, 2, fw::Color::FromPacked(0), 1);
+    DrawGridLine(*v, g, 4, 6, 4, 9, 2, fw::Color::FromPacked(0), 1);
     // A solid line after a dotted one is solid.
-    ViewState(*v).DrawGridLine(g, 0, 0, 9, 0, 3, fw::Color::FromPacked(0), 1);
+    DrawGridLine(*v, g, 0, 0, 9, 0, 3, fw::Color::FromPacked(0), 1);
     EXPECT_EQ(g.Lines("StrokeLine"), (std::vector<std::string>{
                                           "StrokeLine 10.5 5.5 12.5 5.5 1 2 2 13",
                                           "StrokeLine 14.5 5.5 16.5 5.5 1 2 2 17",
@@ -103,8 +109,8 @@ TEST(ViewLines, DoubleLineLeavesItsMiddleRowUnpainted) {
     auto v = OpenView(200, 100);
     fw::RecordingGraphics g(40, 20, true);
     g.SetAntiAlias(false);
-    ViewState(*v).DrawGridLine(g, 0, 10, 39, 10, 5, fw::Color::FromPacked(0x0000FF), 1);
-    ViewState(*v).DrawGridLine(g, 0, 3, 39, 3, 6, fw::Color::FromPacked(0x0000FF), 1);
+    DrawGridLine(*v, g, 0, 10, 39, 10, 5, fw::Color::FromPacked(0x0000FF), 1);
+    DrawGridLine(*v, g, 0, 3, 39, 3, 6, fw::Color::FromPacked(0x0000FF), 1);
     const QImage img = g.Picture()->ToQImage();
     EXPECT_EQ(img.pixelColor(20, 9), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(20, 11), QColor(0, 0, 255));

@@ -24,7 +24,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellInfo.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/PdfExport.h"
 #include "grid/view/PdfInfo.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
@@ -124,7 +124,7 @@ TEST(ViewPdf, ADefaultExportIsOnePageAsWideAsTheGridWithTheDocumentInformation) 
     EXPECT_EQ(info->Widths.size(), 3u);
     EXPECT_EQ(info->Width, 400);
     EXPECT_EQ(info->Height, 0);
-    EXPECT_EQ(ViewState(*f.view).PDF_Info(), info);
+    EXPECT_EQ(PdfExportOf(*f.view).Settings(), info);
 }
 
 TEST(ViewPdf, PagesOfAGivenSizeCarryEveryRow) {
@@ -183,8 +183,8 @@ TEST(ViewPdf, AnEmptyGridWithoutHeadingIsOneLetterHighPage) {
     Fixture f(0);
     f.view->setiHasHeading(false);
     // A new view makes a default record when asked for one.
-    const PDF_InfoDefaults defaults = {ViewState(*f.view).PDF_Info()->SinglePage, ViewState(*f.view).PDF_Info()->DrawHeaderOnEveryPage,
-                                       ViewState(*f.view).PDF_Info()->ExposeAllText, ViewState(*f.view).PDF_Info()->DrawBackground};
+    const PDF_InfoDefaults defaults = {PdfExportOf(*f.view).Settings()->SinglePage, PdfExportOf(*f.view).Settings()->DrawHeaderOnEveryPage,
+                                       PdfExportOf(*f.view).Settings()->ExposeAllText, PdfExportOf(*f.view).Settings()->DrawBackground};
     EXPECT_EQ(defaults, (PDF_InfoDefaults{true, true, true, false}));
     const QString file = f.Path("empty.pdf");
     ASSERT_TRUE(f.view->iSaveAsPDF(file.toStdString(), std::make_shared<PDF_Info_KRM>()));

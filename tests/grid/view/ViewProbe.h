@@ -60,6 +60,7 @@ class GridProperties;
 class LiveResize;
 struct PointerGesture;
 class GridRenderer;
+class GridRendererFace;
 struct GridRendererState;
 class GridRows;
 class HeadingStrip;
@@ -74,6 +75,10 @@ struct ColumnSizing;
 struct ViewAnimations;
 struct EditDragState;
 class DataSource;
+class GridHitHook;
+class PdfExport;
+class GridChecks;
+class RowStripes;
 
 // The view's timers (support/TimerKRM.h to use one).
 enum class ViewTimer { AddColumnComplete, Change, Holding, Hovering, ZoomRerender };
@@ -82,6 +87,7 @@ class ViewProbe {
 public:
     static DataViewInternalsPrivate& State(const DataViewInternals& view);
     static GridRenderer& Renderer(const DataViewInternals& view);
+    static GridRendererFace& RendererFace(const DataViewInternals& view);
     static GridRendererState& RendererFields(const DataViewInternals& view);
     static HeadingStrip& Heading(const DataViewInternals& view);
     static HeadingStripState& HeadingFields(const DataViewInternals& view);
@@ -102,6 +108,10 @@ public:
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
     static TimerKRM& Timer(const DataViewInternals& view, ViewTimer timer);
+    static GridHitHook& HitHook(const DataViewInternals& view);
+    static PdfExport& Pdf(const DataViewInternals& view);
+    static GridChecks& Checks(const DataViewInternals& view);
+    static RowStripes& Stripes(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -109,6 +119,8 @@ inline DataViewInternalsPrivate& ViewState(const DataViewInternals& view) { retu
 // The view's renderer and the state it keeps to itself.
 inline GridRenderer& RendererOf(const DataViewInternals& view) { return ViewProbe::Renderer(view); }
 inline GridRendererState& RendererState(const DataViewInternals& view) { return ViewProbe::RendererFields(view); }
+// The view's renderer as the view's files hold it (GridRendererFace.h).
+inline GridRendererFace& RendererFaceOf(const DataViewInternals& view) { return ViewProbe::RendererFace(view); }
 // The view's heading strip and the state it keeps to itself.
 inline HeadingStrip& HeadingStripOf(const DataViewInternals& view) { return ViewProbe::Heading(view); }
 inline HeadingStripState& HeadingState(const DataViewInternals& view) { return ViewProbe::HeadingFields(view); }
@@ -142,5 +154,13 @@ inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewPro
 inline TimerKRM& TimerOf(const DataViewInternals& view, ViewTimer timer) { return ViewProbe::Timer(view, timer); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
 inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
+// The view's hit hook, which routes the pointer events over it (GridHitHook.h).
+inline GridHitHook& HitHookOf(const DataViewInternals& view) { return ViewProbe::HitHook(view); }
+// The view's PDF export: its last settings and its next page (PdfExport.h).
+inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe::Pdf(view); }
+// The view's check boxes with their automatic states (GridChecks.h).
+inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
+// The view's row stripes (RowStripes.h).
+inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
 
 }  // namespace ZarvoDataView::Internal

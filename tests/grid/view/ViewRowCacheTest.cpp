@@ -3,6 +3,8 @@
 // drop shadow of drag images.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -218,6 +220,54 @@ TEST_F(RowSegmentCacheTest, AReusedPictureShowsNothingOfItsLastRow) {
         const fw::PictureRef own = RendererOf(*view).Render_RowSeg(request);
         EXPECT_TRUE(again->ToQImage() == own->ToQImage()) << c.name;
     }
+}
+
+// A row picture whose cells paint every pixel in opaque colours with the
+// renderer's own content is known opaque (the frame copies it); any other is
+// not: a transparent or half-transparent cell, a row height ending inside
+// the last pixel row, cells short of the right edge, the owner painting the
+// cells' text. A picture known opaque has every pixel opaque, and drawing
+// into it again takes the knowledge back.
+TEST_F(RowSegmentCacheTest, ARowPictureItsCellsCoverIsKnownOpaque) {
+    struct Case {
+        const char* name;
+        double height;             // the row's height in pixels
+        std::int64_t last;         // the last column the segment paints
+        fw::Color cellBackground;  // row 1, column 1's own background
+        bool ownerText;            // the owner paints the cells' text
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"covered", 20, 2, fw::Color::NoColor(), false, true},
+        {"transparent cell", 20, 2, fw::Color::RGB(0, 0, 0, 255), false, false},
+        {"half-transparent cell", 20, 2, fw::Color::RGB(0, 0, 200, 128), false, false},
+        {"height ending inside a pixel", 20.5, 2, fw::Color::NoColor(), false, false},
+        {"cells short of the right edge", 20, 1, fw::Color::NoColor(), false, false},
+        {"owner's text", 20, 2, fw::Color::NoColor(), true, false},
+    };
+    for (const Case& c : cases) {
+        grid_fixture::Grid(*view, {"60", "60"}, 3);
+        view->store().setCellValue(1, 0, "text");
+        CellAttributesOf(*view).setiCellBackgroundColor(1, OwnerColumn(1), c.cellBackground);
+        view->CellTextPaint = nullptr;
+        if (c.ownerText)
+            view->CellTextPaint = [](fw::Graphics&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                                     std::int64_t) { return false; };
+        RendererOf(*view).DropRowCaches(ZarvoDataView::Internal::RowCaches::Segments |
+                                        ZarvoDataView::Internal::RowCaches::SegmentAges);
+        const fw::PictureRef picture = RendererOf(*view).Render_AndCache_RowSeg(1, 0, 150, c.height, 0, c.last, false);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_EQ(picture->KnownOpaque(), c.opaque) << c.name;
+        if (!c.opaque) continue;
+        const QImage pixels = picture->ToQImage();
+        bool everyPixelOpaque = true;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) everyPixelOpaque = everyPixelOpaque && qAlpha(pixels.pixel(x, y)) == 255;
+        EXPECT_TRUE(everyPixelOpaque) << c.name;
+        picture->Graphics()->ClearRect(0, 0, 1, 1);
+        EXPECT_FALSE(picture->KnownOpaque()) << c.name;
+    }
+    view->CellTextPaint = nullptr;
 }
 
 TEST(RowSegmentPlanTest, CellsSpanAcrossWhenNoGapIsLeft) {

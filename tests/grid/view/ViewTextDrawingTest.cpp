@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scheduler.h"
@@ -30,6 +30,17 @@ using grid_view_testing::GridView;
 namespace {
 
 const std::string kEllipsis = "\xE2\x80\xA6";
+
+// A text shortened to its box as the view's renderer draws it, aligned by
+// the owner's numbers.
+void DrawStringTruncated(const grid_view_testing::DataViewInternals& v, fw::Graphics& g, const std::string& text,
+                         double x, double y, double w, double h, std::int64_t align, std::int64_t valign,
+                         const std::string& font, bool bold, bool italic, double size, fw::Color colour,
+                         bool printing, bool opaqueBg, std::int64_t padding) {
+    RendererFaceOf(v).DrawStringTruncated(
+        g, {text, x, y, w, h, ZarvoDataView::AlignmentOf(align), ZarvoDataView::VerticalAlignmentOf(valign), font,
+            bold, italic, size, colour, printing, 0, opaqueBg, padding, false});
+}
 
 struct Drawn {
     double x = 0;
@@ -76,7 +87,7 @@ protected:
                             const std::string& font = "System", double size = 12, bool bold = false,
                             bool italic = false) {
         fw::RecordingGraphics g(300, 200);
-        ViewState(*v).DrawStringTruncated(g, text, x, y, w, h, align, valign, font, bold, italic, size,
+        DrawStringTruncated(*v, g, text, x, y, w, h, align, valign, font, bold, italic, size,
                                fw::Color::RGB(10, 20, 30), printing, true, padding);
         return Strings(g);
     }
@@ -243,7 +254,7 @@ TEST_F(ViewTextDrawing, ShorteningAHugeLineMeasuresOnlyWhatCanShow) {
         SCOPED_TRACE(align);
         const auto draw = [&](const std::string& text) {
             fw::RecordingGraphics g(300, 200);
-            ViewState(*v).DrawStringTruncated(g, text, 10, 0, 200, 20, align, 2, "System", false, false, 12, fw::Color(),
+            DrawStringTruncated(*v, g, text, 10, 0, 200, 20, align, 2, "System", false, false, 12, fw::Color(),
                                    false, false, 0);
             const auto drawn = Strings(g);
             return std::pair{g.MeasuredCharacters(), drawn.size() == 1 ? drawn[0].text : std::string()};
@@ -282,7 +293,7 @@ TEST_F(ViewTextDrawing, FontsColoursAndSettingsOfTheScreenLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
         g.ClearCalls();
-        ViewState(*v).DrawStringTruncated(g, "Text", 0, 0, 200, 20, 1, 2, c.font, c.bold, c.italic, c.size,
+        DrawStringTruncated(*v, g, "Text", 0, 0, 200, 20, 1, 2, c.font, c.bold, c.italic, c.size,
                                fw::Color::RGB(1, 2, 3), false, false, 0);
         const auto d = Strings(g).at(0);
         EXPECT_EQ(d.call.textFont, c.wantFont);
@@ -296,7 +307,7 @@ TEST_F(ViewTextDrawing, FontsColoursAndSettingsOfTheScreenLine) {
         EXPECT_EQ(g.ForeColor(), fw::Color::RGB(1, 2, 3));
     }
     // Decimal alignment with a separator leaves the font and size it measured in.
-    ViewState(*v).DrawStringTruncated(g, "1.5", 0, 0, 200, 20, 4, 2, "DejaVu Serif", false, false, 9, fw::Color(), false, false,
+    DrawStringTruncated(*v, g, "1.5", 0, 0, 200, 20, 4, 2, "DejaVu Serif", false, false, 9, fw::Color(), false, false,
                            0);
     EXPECT_EQ(g.TextFont(), "DejaVu Serif");
     EXPECT_EQ(g.TextSize(), 9);

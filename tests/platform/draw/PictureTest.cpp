@@ -197,4 +197,101 @@ TEST(Picture, QImageRoundTripKeepsPixelsAndScale) {
     EXPECT_EQ(QColor(back.pixel(0, 0)), QColor(10, 20, 30));
 }
 
+
+// An opaque picture, painted in two colours.
+PictureRef OpaquePicture(int width, int height, double scale = 1.0) {
+    auto p = Picture::Create(width, height, scale);
+    auto g = p->Graphics();
+    g->SetForeColor(Color::RGB(30, 90, 200));
+    g->FillRect(0, 0, width, height);
+    g->SetForeColor(Color::RGB(250, 250, 10));
+    g->FillOval(1, 1, width - 2, height - 2);
+    return p;
+}
+
+TEST(Picture, IsKnownOpaqueUntilItsPixelsChange) {
+    struct Case {
+        const char* name;
+        void (*change)(Picture&);
+    };
+    const Case cases[] = {
+        {"a drawing", [](Picture& p) { p.Graphics()->FillRect(0, 0, 1, 1); }},
+        {"a clear", [](Picture& p) { p.Graphics()->ClearRect(0, 0, 1, 1); }},
+        {"a pixel set", [](Picture& p) { p.SetPixel(0, 0, Color::RGB(1, 2, 3)); }},
+        {"a renewal", [](Picture& p) { p.Renew(); }},
+        {"a renewal leaving the pixels", [](Picture& p) { p.Renew(Picture::RenewedPixels::Left); }},
+        {"a mask", [](Picture& p) { p.ApplyMask(Picture::Create(p.Width(), p.Height())); }},
+        {"a colour map", [](Picture& p) {
+             std::array<std::uint8_t, 256> map{};
+             p.Transform(map);
+         }},
+    };
+    for (const Case& c : cases) {
+        const PictureRef p = OpaquePicture(8, 6);
+        EXPECT_FALSE(p->KnownOpaque()) << c.name;
+        p->MarkOpaque();
+        EXPECT_TRUE(p->KnownOpaque()) << c.name;
+        // Reading it keeps what is known.
+        (void)p->ToQImage();
+        (void)p->Pixel(1, 1);
+        Picture::Create(8, 6)->Graphics()->DrawPicture(p, 0, 0);
+        EXPECT_TRUE(p->KnownOpaque()) << c.name;
+        c.change(*p);
+        EXPECT_FALSE(p->KnownOpaque()) << c.name;
+    }
+}
+
+// Drawn whole on whole pixels an opaque picture is copied, elsewhere blended:
+// either way the target gets the pixels blending gives.
+TEST(Picture, AKnownOpaquePictureDrawsAsItsBlendingWould) {
+    struct Case {
+        const char* name;
+        double targetScale;
+        void (*draw)(fw::Graphics& g, const PictureRef& p);
+    };
+    const Case cases[] = {
+        {"on whole pixels", 1, [](fw::Graphics& g, const PictureRef& p) { g.DrawPicture(p, 3, 2); }},
+        {"between pixels", 1, [](fw::Graphics& g, const PictureRef& p) { g.DrawPicture(p, 3.5, 2.25); }},
+        {"stretched", 1, [](fw::Graphics& g, const PictureRef& p) { g.DrawPicture(p, 1, 1, 15, 9); }},
+        {"part of it", 1,
+         [](fw::Graphics& g, const PictureRef& p) { g.DrawPicture(p, 2, 2, 4, 3, 1, 1, 4, 3); }},
+        {"cut by the clip", 1,
+         [](fw::Graphics& g, const PictureRef& p) {
+             g.ClipToRect(4.5, 3, 5, 4);
+             g.DrawPicture(p, 3, 2);
+         }},
+        {"inside the clip", 1,
+         [](fw::Graphics& g, const PictureRef& p) {
+             g.ClipToRect(0, 0, 20, 14);
+             g.DrawPicture(p, 3, 2);
+         }},
+        {"with a shadow", 1,
+         [](fw::Graphics& g, const PictureRef& p) {
+             g.SetShadow(2, 2, 3, Color::RGB(0, 0, 0, 100));
+             g.DrawPicture(p, 3, 2);
+         }},
+        {"in a half-opaque layer", 1,
+         [](fw::Graphics& g, const PictureRef& p) {
+             g.BeginTransparencyLayer(0.5);
+             g.DrawPicture(p, 3, 2);
+             g.EndTransparencyLayer();
+         }},
+        {"into a picture at twice the scale", 2, [](fw::Graphics& g, const PictureRef& p) { g.DrawPicture(p, 3, 2); }},
+    };
+    for (const Case& c : cases) {
+        QImage drawn[2];
+        for (const bool known : {false, true}) {
+            const PictureRef source = OpaquePicture(8, 6);
+            if (known) source->MarkOpaque();
+            const PictureRef target = Picture::Create(20, 14, c.targetScale);
+            auto g = target->Graphics();
+            g->SetForeColor(Color::RGB(200, 20, 20, 120));
+            g->FillRect(0, 0, 20, 14);
+            c.draw(*g, source);
+            drawn[known ? 1 : 0] = target->ToQImage();
+        }
+        EXPECT_TRUE(drawn[0] == drawn[1]) << c.name;
+    }
+}
+
 }  // namespace

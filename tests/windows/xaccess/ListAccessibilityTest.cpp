@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -214,6 +215,39 @@ TEST_F(SessionsListAccessibilityTest, AFolderClosedByItsActionIsToldAndItsSessio
     EXPECT_EQ(Walk(tree), (std::vector<std::string>{"+All Sessions", "+Lab", "+Servers"}));
     EXPECT_EQ(HeardOf({QAccessible::StateChanged}), (std::vector<Heard>{{QAccessible::StateChanged, -1, "Servers"}}));
     EXPECT_FALSE(HeardOf({QAccessible::TableModelChanged}).empty());
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+// Page Down moves the keyboard a page on, past the rows shown, and the list
+// scrolls to it over a few frames: the cell told as focused is shown from the
+// moment it is told (a screen reader reads only the shown cells of a row and
+// would say nothing), and a row the scroll does not reach is not.
+TEST_F(SessionsListAccessibilityTest, ACellPageDownMovesToIsShownWhenToldThoughTheListStillScrolls) {
+    Globals::AllSessionsExpanded = true;
+    for (int i = 0; i < 300; ++i) {
+        char label[16];
+        std::snprintf(label, sizeof label, "host-%03d", i);
+        Globals::sessions->Set(std::to_string(2000 + i), Session(label));
+    }
+    Open();
+    QAccessibleInterface* tree = Of(list());
+    Walk(tree);
+    GiveFocus(list().NativeWidget());
+    ASSERT_TRUE(list().NativeWidget()->hasFocus());
+    list().setListIndex(RowOf("host-000"));
+    for (const char* page : {"the first page", "the second page"}) {
+        Events().clear();
+        testing_support::Key(list().NativeWidget(), Qt::Key_PageDown);
+        const std::vector<Heard> focus = HeardOf({QAccessible::Focus});
+        ASSERT_EQ(focus.size(), 1u) << page;
+        QAccessibleInterface* cell = tree->child(focus.front().child);
+        ASSERT_NE(cell, nullptr) << page;
+        EXPECT_TRUE(cell->state().focused) << page;
+        EXPECT_FALSE(cell->state().offscreen) << page << ": " << focus.front().text << " is told as not shown";
+    }
+    QAccessibleInterface* last = tree->tableInterface()->cellAt(tree->tableInterface()->rowCount() - 1, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->state().offscreen) << last->text(QAccessible::Name).toStdString();
     EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -7,10 +7,15 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridChecks.h"
+#include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/PdfExport.h"
+#include "grid/view/RowStripes.h"
 #include "grid/view/StoreBinding.h"
 #include "support/TimerKRM.h"
 
@@ -22,6 +27,8 @@ DataViewInternalsPrivate& ViewProbe::State(const DataViewInternals& view) { retu
 GridRenderer& ViewProbe::Renderer(const DataViewInternals& view) {
     return static_cast<GridRenderer&>(*view.d_func()->renderer_);
 }
+
+GridRendererFace& ViewProbe::RendererFace(const DataViewInternals& view) { return *view.d_func()->renderer_; }
 
 GridRendererState& ViewProbe::RendererFields(const DataViewInternals& view) { return Renderer(view); }
 
@@ -68,5 +75,12 @@ TimerKRM& ViewProbe::Timer(const DataViewInternals& view, ViewTimer timer) {
 }
 
 std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
+GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
+
+PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()->pdf_; }
+
+GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_func()->checks_; }
+
+RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
 
 }  // namespace ZarvoDataView::Internal
