@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,8 +30,9 @@ struct GridRendererState {
     // scrolled columns and the same three for the locked columns.
     SegmentCacheRef mRenderedRows, mRenderedRowsUnfocus, mRenderedRowsInactive;
     SegmentCacheRef mRenderedLockedColumnRows, mRenderedLockedColumnRowsUnfocus, mRenderedLockedColumnRowsInactive;
-    // The (row, segment) pairs of the normal caches, oldest first.
-    std::vector<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
+    // The (row, segment) pairs of the normal caches, oldest first (the
+    // oldest leaves from the front without moving the others).
+    std::deque<std::pair<std::int64_t, std::int64_t>> RowSegCacheList;
     std::vector<std::int64_t> CachedLockedColRows;
     std::vector<fw::PictureRef> RowPictureCache;
     std::int64_t CacheRowCount = 200;

@@ -188,7 +188,7 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
     }
     // Grid lines are not part of a segment picture: the layer and the
     // pictures made of whole rows draw them over the cells, once per edge.
-    bool contentOpaque = !events_.CellTextPaint;
+    bool contentOpaque = !events_.CellTextPaint && !events_.DisclosureWidgetPaint;
     for (const GridRenderPlan::SegmentCell& planned : cells) {
         CellPaintCall cell = cellCall(planned.column, static_cast<std::int64_t>(std::floor(planned.x)),
                                       planned.width, paintedColour(planned.column));
@@ -202,7 +202,7 @@ fw::PictureRef GridRenderer::Render_RowSeg(const SegmentRequest& segment) {
         }
     }
     // Opaque backgrounds over every pixel and the renderer's own cell
-    // content over them: every pixel stays opaque, and the picture is copied
+    // content over them (no owner painting texts or disclosure triangles): every pixel stays opaque, and the picture is copied
     // into the frame rather than blended.
     if (covered == SegmentCoverage::Whole && contentOpaque) picture->MarkOpaque();
     return picture;
@@ -256,7 +256,7 @@ fw::PictureRef GridRenderer::Render_AndCache_RowSeg(std::int64_t row, std::int64
             for (SegmentCacheRef* each : {&mRenderedRows, &mRenderedRowsUnfocus, &mRenderedRowsInactive})
                 if (*each) (*each)->erase(oldKey);
             cache.erase(oldKey);
-            RowSegCacheList.erase(RowSegCacheList.begin());
+            RowSegCacheList.pop_front();
         }
     }
     return picture;

@@ -27,9 +27,6 @@
 #include "platform/widgets/Keyboard.h"
 #include "support/CellEdit.h"
 #include "grid/view/PointerGesture.h"
-#include "support/TimerKRM.h"
-
-using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -455,7 +452,7 @@ TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     EXPECT_EQ(Editing(*v).EditedCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
-    EXPECT_DOUBLE_EQ(TimerOf(*v, ViewTimer::Hovering).Period(), 800);
+    EXPECT_DOUBLE_EQ(grid_fixture::HoveringTimerPeriod(*v), 800);
 }
 
 // ---- pop-up and date cells ----

@@ -79,6 +79,9 @@ class GridHitHook;
 class PdfExport;
 class GridChecks;
 class RowStripes;
+class GridTheme;
+class CellContainerDrawing;
+class InputController;
 
 // The view's timers (support/TimerKRM.h to use one).
 enum class ViewTimer { AddColumnComplete, Change, Holding, Hovering, ZoomRerender };
@@ -112,6 +115,9 @@ public:
     static PdfExport& Pdf(const DataViewInternals& view);
     static GridChecks& Checks(const DataViewInternals& view);
     static RowStripes& Stripes(const DataViewInternals& view);
+    static GridTheme& Theme(const DataViewInternals& view);
+    static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
+    static InputController& Input(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -162,5 +168,13 @@ inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe:
 inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
 // The view's row stripes (RowStripes.h).
 inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
+// The view's theme (GridTheme.h).
+inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::Theme(view); }
+// The view's drawing of containers into cells (CellContainerDrawing.h).
+inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
+    return ViewProbe::ContainerDrawing(view);
+}
+// The view's input controller, which turns keys into moves (InputController.h).
+inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -14,7 +14,7 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
@@ -54,8 +54,10 @@ TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
-    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true), ViewState(*view).Make_cellKey(2, 1, false));
-    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
+    // The key of the owner's column 1 goes through its display position.
+    const ViewCellKey owners = ViewCellKey::Make(2, Columns(*view).mapColumn(OwnerColumn(1)).value);
+    EXPECT_EQ(owners, ViewCellKey::Make(2, 1));
+    EXPECT_EQ(owners.value, ViewCellKey::Make(2, 1).value);
 }
 
 TEST(ViewEasingTest, CurvesFollowTheirTables) {
@@ -235,15 +237,17 @@ TEST_F(RowSegmentCacheTest, ARowPictureItsCellsCoverIsKnownOpaque) {
         std::int64_t last;         // the last column the segment paints
         fw::Color cellBackground;  // row 1, column 1's own background
         bool ownerText;            // the owner paints the cells' text
+        bool ownerDisclosure;      // the owner paints the disclosure triangles
         bool opaque;
     };
     const Case cases[] = {
-        {"covered", 20, 2, fw::Color::NoColor(), false, true},
-        {"transparent cell", 20, 2, fw::Color::RGB(0, 0, 0, 255), false, false},
-        {"half-transparent cell", 20, 2, fw::Color::RGB(0, 0, 200, 128), false, false},
-        {"height ending inside a pixel", 20.5, 2, fw::Color::NoColor(), false, false},
-        {"cells short of the right edge", 20, 1, fw::Color::NoColor(), false, false},
-        {"owner's text", 20, 2, fw::Color::NoColor(), true, false},
+        {"covered", 20, 2, fw::Color::NoColor(), false, false, true},
+        {"transparent cell", 20, 2, fw::Color::RGB(0, 0, 0, 255), false, false, false},
+        {"half-transparent cell", 20, 2, fw::Color::RGB(0, 0, 200, 128), false, false, false},
+        {"height ending inside a pixel", 20.5, 2, fw::Color::NoColor(), false, false, false},
+        {"cells short of the right edge", 20, 1, fw::Color::NoColor(), false, false, false},
+        {"owner's text", 20, 2, fw::Color::NoColor(), true, false, false},
+        {"owner's disclosure triangles", 20, 2, fw::Color::NoColor(), false, true, false},
     };
     for (const Case& c : cases) {
         grid_fixture::Grid(*view, {"60", "60"}, 3);
@@ -253,6 +257,10 @@ TEST_F(RowSegmentCacheTest, ARowPictureItsCellsCoverIsKnownOpaque) {
         if (c.ownerText)
             view->CellTextPaint = [](fw::Graphics&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                                      std::int64_t) { return false; };
+        view->DisclosureWidgetPaint = nullptr;
+        if (c.ownerDisclosure)
+            view->DisclosureWidgetPaint = [](fw::Graphics&, std::int64_t, std::int64_t&, std::int64_t&, std::int64_t&,
+                                             std::int64_t&) { return false; };
         RendererOf(*view).DropRowCaches(ZarvoDataView::Internal::RowCaches::Segments |
                                         ZarvoDataView::Internal::RowCaches::SegmentAges);
         const fw::PictureRef picture = RendererOf(*view).Render_AndCache_RowSeg(1, 0, 150, c.height, 0, c.last, false);
@@ -268,6 +276,7 @@ TEST_F(RowSegmentCacheTest, ARowPictureItsCellsCoverIsKnownOpaque) {
         EXPECT_FALSE(picture->KnownOpaque()) << c.name;
     }
     view->CellTextPaint = nullptr;
+    view->DisclosureWidgetPaint = nullptr;
 }
 
 TEST(RowSegmentPlanTest, CellsSpanAcrossWhenNoGapIsLeft) {
