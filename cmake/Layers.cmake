@@ -49,7 +49,7 @@ set(MARQUELL_NO_WIDGETS_FOLDERS platform/core platform/scripting grid/store sess
 set(MARQUELL_PRIVATE_HEADERS grid/view/DataViewInternalsPrivate.h grid/view/GridRenderer.h grid/view/HeadingStrip.h
   grid/view/GridRendererState.h grid/view/HeadingStripState.h grid/view/HeadingStripFace.h grid/view/GridRendererFace.h
   grid/view/GridSelection.h grid/view/GridCellAttributes.h grid/view/ViewHosts.h)
-list(APPEND MARQUELL_PRIVATE_HEADERS grid/view/GridGeometry.h)
+list(APPEND MARQUELL_PRIVATE_HEADERS grid/view/GridGeometry.h grid/view/StoreBinding.h)
 set(MARQUELL_PRIVATE_grid/view/DataViewInternalsPrivate.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridRenderer.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/HeadingStrip.h src/grid tests/grid bench)
@@ -61,3 +61,4 @@ set(MARQUELL_PRIVATE_grid/view/GridSelection.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/GridCellAttributes.h src/grid tests/grid bench)
 set(MARQUELL_PRIVATE_grid/view/ViewHosts.h src/grid/view)
 set(MARQUELL_PRIVATE_grid/view/GridGeometry.h src/grid tests/grid bench)
+set(MARQUELL_PRIVATE_grid/view/StoreBinding.h src/grid tests/grid bench)

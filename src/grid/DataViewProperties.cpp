@@ -49,7 +49,7 @@ bool DataView::Hierarchical() { return iHierarchical(); }
 void DataView::setHierarchical(bool value) { iHierarchical(value); }
 bool DataView::ChildrenPersist() { return d_->rows_.iChildrenPersist(); }
 void DataView::setChildrenPersist(bool value) { d_->rows_.setiChildrenPersist(value); }
-bool DataView::AutomaticCheckBoxes() { return d_->iAutomaticCheckBoxes(); }
+bool DataView::AutomaticCheckBoxes() { return iAutomaticCheckBoxes(); }
 void DataView::setAutomaticCheckBoxes(bool value) { setiAutomaticCheckBoxes(value); }
 std::string DataView::GroupHideText() { return iGroupHideText(); }
 void DataView::setGroupHideText(const std::string& value) { setiGroupHideText(value); }

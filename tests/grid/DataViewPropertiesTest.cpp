@@ -219,7 +219,7 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(ShownStoreOf(grid)->iHierarchical);
-    EXPECT_TRUE(ViewState(grid).iAutomaticCheckBoxes());
+    EXPECT_TRUE(grid.iAutomaticCheckBoxes());
 
     auto store = std::make_shared<DataSource>();
     grid.setDataSource(store);

@@ -22,6 +22,7 @@
 #include "grid/view/PdfExport.h"
 #include "grid/view/RequiredStore.h"
 #include "grid/view/RowStripes.h"
+#include "grid/view/StoreBinding.h"
 #include "support/CellEdit.h"
 #include "support/DatePicker.h"
 #include "support/TimerKRM.h"
@@ -70,6 +71,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
     geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
+    binding_ = std::make_unique<StoreBinding>(*hosts_, iDataSource);
 }
 
 DataViewInternalsPrivate::~DataViewInternalsPrivate() = default;
@@ -174,7 +176,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     }
 
     q->mScrollingLayerSize = std::make_shared<fw::Size>(q->Width(), q->Height());
-    if (!properties_.Settings().mmInitialValue.empty()) LoadInitialValue();
+    if (!properties_.Settings().mmInitialValue.empty()) binding_->LoadInitialValue();
     q->setiUsesSystemHeaders(iUsesSystemHeaders());
     q->UseOverlayLayer = true;
 

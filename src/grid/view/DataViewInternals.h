@@ -332,6 +332,8 @@ public:
     void setiTextWrapMode(std::int64_t mode);
     void setiUsesAlternatingRowColors(bool on);
     void setiUsesSystemColors(bool on);
+    // Whether checking a folder's box checks its children (kept by the store).
+    bool iAutomaticCheckBoxes() const;
     void setiAutomaticCheckBoxes(bool on);
     void setmInitialValue(const std::string& text);
     double iDragDelay() const;

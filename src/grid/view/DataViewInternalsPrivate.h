@@ -71,6 +71,7 @@ class GridCellAttributes;
 class GridGeometry;
 class GridChecks;
 class GridHitHook;
+class StoreBinding;
 class GridRendererFace;
 class GridSelection;
 class GridTheme;
@@ -117,7 +118,8 @@ struct DataViewInternalsPrivate {
     // The theme: the system's colours refreshed, theme changes (GridTheme.h).
     const std::unique_ptr<GridTheme> theme_;
     // ---- binding (ViewBinding.cpp) ----
-    DataSourceRef mDataSource;
+    // The second store reference and the initial value's loading (StoreBinding.h).
+    std::unique_ptr<StoreBinding> binding_;
     // The renderer (GridRenderer.h): row pictures and their caches, the
     // content layer's paint state, control images, printing and PDF; held
     // as its face (GridRendererFace.h), which the view's files call.
@@ -234,12 +236,6 @@ struct DataViewInternalsPrivate {
     // Arms ChangeTimer: Change is raised once for a burst of selection changes.
     void doRaiseChangeEvent();
 
-    // ---- binding the store and its initial value (ViewBinding.cpp) ----
-    DataSourceRef iDataSourcex();
-    void setiDataSourcex(const DataSourceRef& store);
-    void LoadInitialValue();
-
-    static std::string NormalizeLineEnds(const std::string& text);
     // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
@@ -326,8 +322,6 @@ struct DataViewInternalsPrivate {
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
     std::int64_t HeaderHoverColumn() const;
 
-    // ---- the store's automatic check boxes (ViewProperties.cpp) ----
-    bool iAutomaticCheckBoxes() const;
     // ---- the system's looks (ViewRenderer.cpp) ----
     // List colours from the system.
     bool iUsesSystemColors() const;

@@ -1,4 +1,5 @@
-// Binding a store, the initial value and XML of the grid view.
+// Binding a store, the initial value's setting, XML of the grid view, and
+// the adapter's answers to the store binding (StoreBinding.h).
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
@@ -7,23 +8,12 @@
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
-
-#include <string_view>
+#include "grid/view/StoreBinding.h"
+#include "grid/view/ViewHosts.h"
 
 #include <pugixml.hpp>
 
 namespace ZarvoDataView::Internal {
-
-namespace {
-
-// The parts of `text` between separators; an empty text has none.
-std::vector<std::string> SplitAt(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (std::string_view piece : CutAt(text, separator)) parts.emplace_back(piece);
-    return parts;
-}
-
-}  // namespace
 
 // Shows `store` (a new empty store when null): the view leaves the old
 // store's host list and joins the new one's. When the store changes,
@@ -63,76 +53,33 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
 // its stores directly).
 DataSourceRef DataViewInternals::MakeNewDataSource() { return std::make_shared<DataSource>(); }
 
-// A second store reference, apart from the one shown; reading makes one
-// when none is set. Writing registers the view with it (never twice with
-// the store it shows, and leaving it never unregisters the view from the
-// store it shows).
-DataSourceRef DataViewInternalsPrivate::iDataSourcex() {
-    if (!mDataSource) mDataSource = std::make_shared<DataSource>();
-    return mDataSource;
+// ---- StoreBindingHost ----
+void DataViewInternals::Hosts::BindingJoin(DataSource& store) { store.AddHost(view.d_->HostReference()); }
+void DataViewInternals::Hosts::BindingLeave(DataSource& store) { store.removeHost(&view); }
+void DataViewInternals::Hosts::BindingStoreChanged() {
+    view.d_->geometry_->AdjustScrollingLayerSize();
+    view.Calculate_ColumnWidths();
 }
-
-void DataViewInternalsPrivate::setiDataSourcex(const DataSourceRef& store) {
-    // The store shown keeps the view on its host list whatever this second
-    // reference does.
-    if (mDataSource && mDataSource != iDataSource) mDataSource->removeHost(q);
-    mDataSource = store;
-    if (!mDataSource) return;
-    if (mDataSource != iDataSource) mDataSource->AddHost(HostReference());
-    geometry_->AdjustScrollingLayerSize();
-    q->Calculate_ColumnWidths();
+std::string DataViewInternals::Hosts::BindingInitialValue() const {
+    return view.d_->properties_.Settings().mmInitialValue;
 }
-
-// Normalises every line end (CR LF, CR, LF) to LF.
-std::string DataViewInternalsPrivate::NormalizeLineEnds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+void DataViewInternals::Hosts::BindingSetInitialValue(const std::string& text) {
+    view.d_->properties_.Set(&ViewSettings::mmInitialValue, text);
 }
+bool DataViewInternals::Hosts::BindingHeadingsFromFirstLine() const {
+    const ViewSettings& settings = view.d_->properties_.Settings();
+    return settings.miHasHeading && !settings.HeadingWasSet;
+}
+void DataViewInternals::Hosts::BindingRowAdded() { view.d_->rows_.ArmLayout(); }
 
 void DataViewInternals::setmInitialValue(const std::string& text) {
     // Loading stores the text back with its line ends normalised, so the
     // same text given again (with CR LF, say) is the same value: it must
     // not append its rows a second time.
-    if (d_->NormalizeLineEnds(text) == d_->NormalizeLineEnds(d_->properties_.Settings().mmInitialValue)) return;
+    if (StoreBinding::NormalizeLineEnds(text) == StoreBinding::NormalizeLineEnds(d_->properties_.Settings().mmInitialValue))
+        return;
     d_->properties_.Set(&ViewSettings::mmInitialValue, text);
-    if (isOpen) d_->LoadInitialValue();
-}
-
-// Parses mInitialValue (line ends normalised to LF and stored back): with
-// the heading shown and no heading set explicitly the first line gives the
-// column headings (columns added as needed); every other line, empty ones
-// included, is appended as a row of tab-separated texts.
-void DataViewInternalsPrivate::LoadInitialValue() {
-    DataSource& store = q->MutableStore();
-    properties_.Set(&ViewSettings::mmInitialValue, DataViewInternalsPrivate::NormalizeLineEnds(properties_.Settings().mmInitialValue));
-    std::vector<std::string> lines = SplitAt(properties_.Settings().mmInitialValue, '\n');
-    std::size_t first = 0;
-    if (properties_.Settings().miHasHeading && !lines.empty() && !properties_.Settings().HeadingWasSet) {
-        const std::vector<std::string> headings = SplitAt(lines[0], '\t');
-        for (std::size_t i = 0; i < headings.size(); ++i) {
-            const auto column = static_cast<std::int64_t>(i);
-            if (store.ColumnCount() - 1 < column)
-                store.AddColumn(headings[i]);
-            else
-                store.setColumnHeading(column, headings[i]);
-        }
-        first = 1;
-    }
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        std::vector<std::string> cells = SplitAt(lines[i], '\t');
-        if (cells.empty()) cells.emplace_back();  // an empty line is a row with an empty first cell
-        store.AddRow(cells);
-        rows_.ArmLayout();
-    }
+    if (isOpen) d_->binding_->LoadInitialValue();
 }
 
 // The store's XML document of the listed rows (all for an empty list);

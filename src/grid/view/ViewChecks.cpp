@@ -33,7 +33,7 @@ DisplayColumn DataViewInternals::Hosts::ChecksDisplayColumn(OwnerColumn column) 
     return view.d_->columns_->mapColumn(column);
 }
 
-bool DataViewInternals::Hosts::ChecksAutomatic() const { return view.d_->iAutomaticCheckBoxes(); }
+bool DataViewInternals::Hosts::ChecksAutomatic() const { return view.iAutomaticCheckBoxes(); }
 
 void DataViewInternals::Hosts::ChecksRepaintCell(std::int64_t row, DisplayColumn column) {
     view.iInvalidateCell(row, view.mapColumnGet(column));

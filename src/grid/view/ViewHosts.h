@@ -5,7 +5,7 @@
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
 // GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks,
-// RowStripes, GridTheme and CellContainerDrawing; each answer forwards to the
+// RowStripes, GridTheme, CellContainerDrawing and StoreBinding; each answer forwards to the
 // view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
@@ -47,6 +47,7 @@
 #include "grid/view/PdfExport.h"
 #include "grid/view/RowLayout.h"
 #include "grid/view/RowStripes.h"
+#include "grid/view/StoreBinding.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -69,7 +70,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridChecksHost,
                                         RowStripesHost,
                                         GridThemeHost,
-                                        CellContainerDrawingHost {
+                                        CellContainerDrawingHost,
+                                        StoreBindingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -138,6 +140,15 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     std::int64_t LayoutHeadingSpaceScaled() override;
     bool LayoutRowTopsFrozen() const override;
     void LayoutSetTotalHeight(std::int64_t height) override;
+
+    // ---- StoreBindingHost (ViewBinding.cpp) ----
+    void BindingJoin(DataSource& store) override;
+    void BindingLeave(DataSource& store) override;
+    void BindingStoreChanged() override;
+    std::string BindingInitialValue() const override;
+    void BindingSetInitialValue(const std::string& text) override;
+    bool BindingHeadingsFromFirstLine() const override;
+    void BindingRowAdded() override;
 
     // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
     GeometryViewport GeometryView() const override;

@@ -45,7 +45,7 @@ void DataViewInternals::setiCellPadding(std::int64_t padding) {
     InvalidateAllCells();
 }
 
-bool DataViewInternalsPrivate::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
+bool DataViewInternals::iAutomaticCheckBoxes() const { return Store().AutomaticCheckboxes; }
 void DataViewInternals::setiAutomaticCheckBoxes(bool on) { MutableStore().AutomaticCheckboxes = on; }
 
 std::string DataViewInternals::iTextFont() const { return d_->properties_.TextFont(); }

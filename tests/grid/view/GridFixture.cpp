@@ -16,6 +16,8 @@
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/EditDragState.h"
 
+using ZarvoDataView::Internal::ViewTimer;
+
 using ZarvoDataView::Internal::ViewSettings;
 
 namespace grid_fixture {
@@ -27,8 +29,8 @@ GridView::GridView() {
         ++rowPasses;
         rows(t);
     };
-    auto columns = ViewState(*this).AddColumnCompleteTimer->Action;
-    ViewState(*this).AddColumnCompleteTimer->Action = [this, columns](TimerKRM& t) {
+    auto columns = TimerOf(*this, ViewTimer::AddColumnComplete).Action;
+    TimerOf(*this, ViewTimer::AddColumnComplete).Action = [this, columns](TimerKRM& t) {
         ++columnPasses;
         columns(t);
     };
@@ -63,7 +65,7 @@ void LayOutColumnsAfresh(DataViewInternals& v) {
 HeadingCacheRef RenderedHeading(const DataViewInternals& v) { return HeadingStripOf(v).Cache(); }
 bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings().HeadingWasSet; }
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
-std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return ViewState(v).AddColumnCompleteTimer->Mode(); }
+std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return TimerOf(v, ViewTimer::AddColumnComplete).Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return EditDragOf(v).PopulatingContainer; }
 OptionalCell& ActiveContainerCell(DataViewInternals& v) { return ViewState(v).ActiveContainerCell; }
 double HoveringTimerPeriod(const DataViewInternals& v) { return ViewState(v).HoveringTimer->Period(); }

@@ -17,6 +17,8 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
 
+using ZarvoDataView::Internal::ViewTimer;
+
 using namespace view_testing;
 
 namespace {
@@ -41,12 +43,12 @@ TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
         {"rows", [](GridView& v) { v.store().setCount(true, v.store().Count() + 1); },
          [](GridView& v) -> TimerKRM& { return *GridRowsOf(v).LayoutTimer(); }, 5, [](GridView& v) { return v.rowPasses; }},
         {"columns", [](GridView& v) { v.store().AddColumn("c"); },
-         [](GridView& v) -> TimerKRM& { return *ViewState(v).AddColumnCompleteTimer; }, 10,
+         [](GridView& v) -> TimerKRM& { return TimerOf(v, ViewTimer::AddColumnComplete); }, 10,
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
          [](GridView& v) -> TimerKRM& { return *GridRowsOf(v).RepaintTimer(); }, 5, [](GridView& v) { return v.refreshes; }},
         {"change", [](GridView& v) { ViewState(v).doRaiseChangeEvent(); },
-         [](GridView& v) -> TimerKRM& { return *ViewState(v).ChangeTimer; }, 10, [](GridView& v) { return v.changes; }},
+         [](GridView& v) -> TimerKRM& { return TimerOf(v, ViewTimer::Change); }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {
         SCOPED_TRACE(b.name);
@@ -145,7 +147,7 @@ TEST_F(ViewBatchingTest, EachNotificationDoesItsOwnWork) {
         EXPECT_EQ(HeadingState(*view).RenderedHeading != heading, c.headingRenewed);
         EXPECT_EQ(GridRowsOf(*view).QueuedRows(), c.queued);
         EXPECT_EQ(GridRowsOf(*view).LayoutTimer()->Mode(), c.rowTimer ? 1 : 0);
-        EXPECT_EQ(ViewState(*view).AddColumnCompleteTimer->Mode(), c.columnTimer ? 1 : 0);
+        EXPECT_EQ(TimerOf(*view, ViewTimer::AddColumnComplete).Mode(), c.columnTimer ? 1 : 0);
         EXPECT_TRUE(view->scrolledTo.empty());
     }
 }
@@ -186,7 +188,7 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
             HeadingState(*view).SortColumn = sortColumn;
             if (columns)
-                ViewState(*view).HandleTimer_AddColumnComplete(*ViewState(*view).AddColumnCompleteTimer);
+                ViewState(*view).HandleTimer_AddColumnComplete(TimerOf(*view, ViewTimer::AddColumnComplete));
             else
                 GridRowsOf(*view).LayOutNow();
             // Sort direction 1 puts the largest key first.

@@ -11,7 +11,6 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -19,6 +18,7 @@
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "grid/view/PointerGesture.h"
+#include "grid/view/StoreBinding.h"
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -114,13 +114,13 @@ TEST_F(ViewBindingTest, BindingAnotherStoreDropsWhatTheViewKeptOfTheOldOne) {
 TEST_F(ViewBindingTest, TheSecondStoreReferenceNeverUnregistersTheStoreShown) {
     auto view = OpenView();
     const DataSourceRef shown = ShownStoreOf(*view);
-    ViewState(*view).setiDataSourcex(shown);
-    ViewState(*view).setiDataSourcex(nullptr);
+    BindingOf(*view).setiDataSourcex(shown);
+    BindingOf(*view).setiDataSourcex(nullptr);
     EXPECT_TRUE(Notifies(*shown, *view));
-    const DataSourceRef made = ViewState(*view).iDataSourcex();
+    const DataSourceRef made = BindingOf(*view).iDataSourcex();
     ASSERT_TRUE(made);
     EXPECT_NE(made, shown);
-    EXPECT_EQ(ViewState(*view).iDataSourcex(), made);
+    EXPECT_EQ(BindingOf(*view).iDataSourcex(), made);
     EXPECT_EQ(ShownStoreOf(*view), shown);
 }
 
@@ -153,7 +153,7 @@ TEST_F(ViewBindingTest, TheInitialValueGivesHeadingsAndRows) {
         PropertiesOf(view).Set(&ViewSettings::HeadingWasSet, c.headingWasSet);
         view.setmInitialValue(c.text);
         EXPECT_EQ(view.store().Count(), 0) << "nothing loads before the view opens";
-        ViewState(view).LoadInitialValue();
+        BindingOf(view).LoadInitialValue();
         EXPECT_EQ(PropertiesOf(view).Settings().mmInitialValue, c.normalised);
         ASSERT_EQ(view.store().ColumnCount(), static_cast<std::int64_t>(c.headings.size()));
         for (std::size_t i = 0; i < c.headings.size(); ++i)

@@ -35,6 +35,8 @@
 #include "support/TimerKRM.h"
 #include "grid/view/ColumnLayout.h"
 
+using ZarvoDataView::Internal::ViewTimer;
+
 using grid_view_testing::DataSource;
 using grid_view_testing::DataViewInternals;
 using grid_view_testing::OpenView;
@@ -89,7 +91,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_TRUE(v->UseOverlayLayer);
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
-    EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(TimerOf(*v, ViewTimer::AddColumnComplete).Mode(), 1);
     EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
     window->Close();
 }
@@ -153,7 +155,7 @@ TEST(ViewLifecycle, CloseTellsTheOwnerFirstThenStopsAndDetaches) {
     for (auto& t : {GridRowsOf(*v).LayoutTimer(), ViewState(*v).ChangeTimer, ViewState(*v).HoldingTimer, ViewState(*v).HoveringTimer, ViewState(*v).zoomRerenderTimer,
                     GridRowsOf(*v).RepaintTimer()})
         EXPECT_EQ(t->Mode(), 0);
-    EXPECT_EQ(ViewState(*v).AddColumnCompleteTimer->Mode(), 1);
+    EXPECT_EQ(TimerOf(*v, ViewTimer::AddColumnComplete).Mode(), 1);
     v->CloseEvent = nullptr;
 }
 
@@ -414,10 +416,10 @@ TEST(ViewPaintServices, TheZoomReRenderNeedsAStore) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(300, 200);
     auto heading = HeadingState(*v).RenderedHeading;
-    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
+    ViewState(*v).HandleTimer_ZoomReRender(TimerOf(*v, ViewTimer::ZoomRerender));
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
     ViewState(*v).ViewClose();
-    ViewState(*v).HandleTimer_ZoomReRender(*ViewState(*v).zoomRerenderTimer);
+    ViewState(*v).HandleTimer_ZoomReRender(TimerOf(*v, ViewTimer::ZoomRerender));
     EXPECT_EQ(HeadingState(*v).RenderedHeading, nullptr);
 }
 

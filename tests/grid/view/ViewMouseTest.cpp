@@ -26,6 +26,9 @@
 #include "grid/view/PointerGesture.h"
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
+#include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -275,7 +278,7 @@ TEST(ViewMouse, ADoubleClickRaisesOnceAtTheSecondRelease) {
     fw::ScopedVirtualScheduler clock;
     Mouse m;
     m.Click(2, 1);
-    EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);  // column type 0: no edit on hover
+    EXPECT_EQ(TimerOf(*m.v, ViewTimer::Hovering).Mode(), 0);  // column type 0: no edit on hover
     m.Press(2, 1);
     m.v->Event_DoubleClick(Mouse::X(1), Mouse::Y(2));
     EXPECT_EQ(m.events, (Events{"click 2,1 at 50,10", "click 2,1 at 50,10"}));
@@ -292,11 +295,11 @@ TEST(ViewMouse, ADoubleClickOnATextCellOpensTheEditorUnlessTheOwnerHandlesIt) {
         m.v->store().setColumnType(0, 3);
         m.v->DoubleClick = [handled](std::int64_t, std::int64_t) { return handled; };
         m.Click(1);
-        EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 1);  // a single click only arms the edit delay
+        EXPECT_EQ(TimerOf(*m.v, ViewTimer::Hovering).Mode(), 1);  // a single click only arms the edit delay
         EXPECT_FALSE(Editing(*m.v).EditedCell());
         m.Press(1);
         m.v->Event_DoubleClick(Mouse::X(0), Mouse::Y(1));
-        EXPECT_EQ(ViewState(*m.v).HoveringTimer->Mode(), 0);
+        EXPECT_EQ(TimerOf(*m.v, ViewTimer::Hovering).Mode(), 0);
         m.Release(1);
         EXPECT_EQ(Editing(*m.v).EditedCell().has_value(), !handled);
     }
@@ -496,7 +499,7 @@ TEST(ViewMouse, TheOwnerMayTakeACellPress) {
     ASSERT_TRUE(PointerGestureOf(*m.v).DragCell);
     EXPECT_EQ(*PointerGestureOf(*m.v).DragCell, (GridCell{2, 1}));
     EXPECT_TRUE(m.Rows().empty());
-    EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode(), 0);
+    EXPECT_EQ(TimerOf(*m.v, ViewTimer::Holding).Mode(), 0);
 }
 
 TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
@@ -513,9 +516,9 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
         ViewState(*m.v).mEnableDragReorder = c.reorder;
         PropertiesOf(*m.v).Set(&ViewSettings::mEnableDrag, c.drag);
         m.Press(1);
-        EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode() != 0, c.armed);
+        EXPECT_EQ(TimerOf(*m.v, ViewTimer::Holding).Mode() != 0, c.armed);
         m.Release(1);
-        EXPECT_EQ(ViewState(*m.v).HoldingTimer->Mode(), 0);
+        EXPECT_EQ(TimerOf(*m.v, ViewTimer::Holding).Mode(), 0);
     }
 }
 

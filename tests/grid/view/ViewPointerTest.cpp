@@ -17,6 +17,9 @@
 #include "platform/core/Scheduler.h"
 #include "grid/view/PointerGesture.h"
 #include "grid/view/ColumnSizing.h"
+#include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -61,9 +64,9 @@ TEST(ViewPointer, MovesFromCellToCellTellTheOwner) {
     h.v->store().setCellHelpTag(2, 1, "Tag of B");
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
     EXPECT_EQ(h.MoveTo(60, 70), (Events{"move 2,0 at 60,10"}));
-    ViewState(*h.v).HoveringTimer->setMode(1);
+    TimerOf(*h.v, ViewTimer::Hovering).setMode(1);
     EXPECT_EQ(h.MoveTo(150, 65), (Events{"exit 2,0", "enter 2,1", "move 2,1 at 50,5"}));
-    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
+    EXPECT_EQ(TimerOf(*h.v, ViewTimer::Hovering).Mode(), 0);
     EXPECT_EQ(h.v->HelpTag(), "Tag of B");
     ASSERT_TRUE(PointerGestureOf(*h.v).MousingCell);
     EXPECT_EQ(*PointerGestureOf(*h.v).MousingCell, (GridCell{2, 1}));
@@ -101,9 +104,9 @@ TEST(ViewPointer, BelowTheRowsTheHoverTimerAndTagKeepBeingCleared) {
     fw::ScopedVirtualScheduler clock;
     Hover h;
     h.MoveTo(50, 250);
-    ViewState(*h.v).HoveringTimer->setMode(1);
+    TimerOf(*h.v, ViewTimer::Hovering).setMode(1);
     EXPECT_EQ(h.MoveTo(60, 250), Events{});
-    EXPECT_EQ(ViewState(*h.v).HoveringTimer->Mode(), 0);
+    EXPECT_EQ(TimerOf(*h.v, ViewTimer::Hovering).Mode(), 0);
 }
 
 TEST(ViewPointer, AnOpenPopupKeepsNoCellUnderThePointer) {

@@ -34,9 +34,9 @@
 // PropertiesOf, LiveResize.h for LiveResizeOf, PointerGesture.h for PointerGestureOf, GridSelection.h for
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
-// Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf,
+// Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf, StoreBinding.h for BindingOf,
 // ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
-// EditDragState.h for their records, DataSource.h for ShownStoreOf), so that a change to one of those
+// EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -48,6 +48,8 @@
 // Main thread only.
 
 #include "grid/view/DataViewInternals.h"
+
+class TimerKRM;
 
 namespace ZarvoDataView::Internal {
 
@@ -66,6 +68,7 @@ struct HeadingStripState;
 class GridSelection;
 class GridCellAttributes;
 class GridGeometry;
+class StoreBinding;
 class ColumnLayout;
 class CellCoverage;
 struct ColumnSizing;
@@ -79,6 +82,9 @@ class RowStripes;
 class GridTheme;
 class CellContainerDrawing;
 class InputController;
+
+// The view's timers (support/TimerKRM.h to use one).
+enum class ViewTimer { AddColumnComplete, Change, Holding, Hovering, ZoomRerender };
 
 class ViewProbe {
 public:
@@ -97,12 +103,14 @@ public:
     static CellEditing& Editing(const DataViewInternals& view);
     static ColumnRecords& Columns(const DataViewInternals& view);
     static GridGeometry& Geometry(const DataViewInternals& view);
+    static StoreBinding& Binding(const DataViewInternals& view);
     static ColumnLayout& Layout(const DataViewInternals& view);
     static CellCoverage& Coverage(const DataViewInternals& view);
     static ColumnSizing& Sizing(const DataViewInternals& view);
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
+    static TimerKRM& Timer(const DataViewInternals& view, ViewTimer timer);
     static GridHitHook& HitHook(const DataViewInternals& view);
     static PdfExport& Pdf(const DataViewInternals& view);
     static GridChecks& Checks(const DataViewInternals& view);
@@ -138,6 +146,8 @@ inline CellEditing& Editing(const DataViewInternals& view) { return ViewProbe::E
 inline ColumnRecords& Columns(const DataViewInternals& view) { return ViewProbe::Columns(view); }
 // The view's geometry: cell rectangles, column widths, the scroller area, locked counts (GridGeometry.h).
 inline GridGeometry& GeometryOf(const DataViewInternals& view) { return ViewProbe::Geometry(view); }
+// The view's second store reference and its initial value's loading (StoreBinding.h).
+inline StoreBinding& BindingOf(const DataViewInternals& view) { return ViewProbe::Binding(view); }
 // The view's column layout (ColumnLayout.h), spans and overlaps (CellCoverage.h), column sizing
 // settings (ColumnSizing.h) and its folder and drag-gap animations (ViewAnimations.h).
 inline ColumnLayout& ColumnLayoutOf(const DataViewInternals& view) { return ViewProbe::Layout(view); }
@@ -146,6 +156,8 @@ inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe:
 inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
 // The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
 inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
+// One of the view's timers (made with the view, so always there).
+inline TimerKRM& TimerOf(const DataViewInternals& view, ViewTimer timer) { return ViewProbe::Timer(view, timer); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
 inline std::shared_ptr<DataSource>& ShownStoreOf(const DataViewInternals& view) { return ViewProbe::ShownStore(view); }
 // The view's hit hook, which routes the pointer events over it (GridHitHook.h).

@@ -10,7 +10,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStripState.h"
@@ -20,6 +19,9 @@
 #include "platform/draw/SystemColors.h"
 #include "support/CellEdit.h"
 #include "grid/view/GridRows.h"
+#include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -55,7 +57,7 @@ struct Property {
 
 TEST(ViewProperties, EveryPropertyStartsAtItsDefaultAndKeepsWhatIsSet) {
     const std::vector<Property> properties = {
-        {"AutomaticCheckBoxes", [](GridView& v) { return T(ViewState(v).iAutomaticCheckBoxes()); }, "False",
+        {"AutomaticCheckBoxes", [](GridView& v) { return T(v.iAutomaticCheckBoxes()); }, "False",
          [](GridView& v) { v.setiAutomaticCheckBoxes(true); }, "True", Effect::Nothing},
         {"CellPadding", [](GridView& v) { return N(v.iCellPadding()); }, "0",
          [](GridView& v) { v.setiCellPadding(4); }, "4", Effect::Heading},
@@ -286,7 +288,7 @@ TEST(ViewProperties, TheTextSizeReachesTheCellEditor) {
 TEST(ViewProperties, TheDragDelaySetsTheHoldingTimer) {
     ViewFixture f(1, 1);
     f.view->iDragDelay(1.5);
-    EXPECT_EQ(ViewState(*f.view).HoldingTimer->Period(), 1500);
+    EXPECT_EQ(TimerOf(*f.view, ViewTimer::Holding).Period(), 1500);
 }
 
 // ---- sort state and heading press ----

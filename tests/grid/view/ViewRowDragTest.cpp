@@ -27,6 +27,9 @@
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/EditDragState.h"
+#include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -187,7 +190,7 @@ TEST(ViewRowDrag, APressInsideTheSelectionThatMovesStartsAReorderAtOnce) {
     d.ShiftClick(2);
     d.PickUp(2);
     EXPECT_TRUE(RendererState(*d.v).DragReordering);
-    EXPECT_EQ(ViewState(*d.v).HoldingTimer->Mode(), 0);
+    EXPECT_EQ(TimerOf(*d.v, ViewTimer::Holding).Mode(), 0);
     EXPECT_EQ(RendererState(*d.v).DraggingRows, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 30) << "the row above the pressed one counts";
     EXPECT_TRUE(d.store.RowHidden(1) && d.store.RowHidden(2));

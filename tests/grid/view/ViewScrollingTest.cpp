@@ -19,6 +19,9 @@
 #include "grid/view/ColumnSizing.h"
 #include "grid/view/ColumnLayout.h"
 #include "grid/view/EditDragState.h"
+#include "support/TimerKRM.h"
+
+using ZarvoDataView::Internal::ViewTimer;
 
 using ZarvoDataView::Internal::ViewSettings;
 
@@ -73,7 +76,7 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     EXPECT_EQ(zooms, 1);
     EXPECT_EQ(EditDragOf(*v).DraggingRowsImage, nullptr);
     EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
-    EXPECT_EQ(ViewState(*v).zoomRerenderTimer->Mode(), 1);
+    EXPECT_EQ(TimerOf(*v, ViewTimer::ZoomRerender).Mode(), 1);
     auto heading = HeadingState(*v).RenderedHeading;
     clock.AdvanceMs(99);
     EXPECT_EQ(HeadingState(*v).RenderedHeading, heading);

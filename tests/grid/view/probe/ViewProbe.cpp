@@ -1,5 +1,7 @@
 #include "grid/view/ViewProbe.h"
 
+#include <stdexcept>
+
 #include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
@@ -17,6 +19,8 @@
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfExport.h"
 #include "grid/view/RowStripes.h"
+#include "grid/view/StoreBinding.h"
+#include "support/TimerKRM.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -55,11 +59,24 @@ CellEditing& ViewProbe::Editing(const DataViewInternals& view) { return *view.d_
 ColumnRecords& ViewProbe::Columns(const DataViewInternals& view) { return *view.d_func()->columns_; }
 
 GridGeometry& ViewProbe::Geometry(const DataViewInternals& view) { return *view.d_func()->geometry_; }
+StoreBinding& ViewProbe::Binding(const DataViewInternals& view) { return *view.d_func()->binding_; }
 ColumnLayout& ViewProbe::Layout(const DataViewInternals& view) { return view.d_func()->columnLayout_; }
 CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d_func()->coverage_; }
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
 ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
 EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+TimerKRM& ViewProbe::Timer(const DataViewInternals& view, ViewTimer timer) {
+    const DataViewInternalsPrivate& d = *view.d_func();
+    switch (timer) {
+    case ViewTimer::AddColumnComplete: return *d.AddColumnCompleteTimer;
+    case ViewTimer::Change: return *d.ChangeTimer;
+    case ViewTimer::Holding: return *d.HoldingTimer;
+    case ViewTimer::Hovering: return *d.HoveringTimer;
+    case ViewTimer::ZoomRerender: return *d.zoomRerenderTimer;
+    }
+    throw std::logic_error("no such timer");
+}
+
 std::shared_ptr<DataSource>& ViewProbe::ShownStore(const DataViewInternals& view) { return view.d_func()->iDataSource; }
 GridHitHook& ViewProbe::HitHook(const DataViewInternals& view) { return *view.d_func()->hitHook_; }
 
