@@ -6,7 +6,8 @@
 #   - bench_session_actions at 50,000 and 200,000 sessions on Xvfb with openbox
 #     and xfce4-panel's tray as the tray host (desktop:2), every action, each
 #     the main thread's CPU time until its event loop is idle again (goal:
-#     100 ms at the most);
+#     100 ms at the most), the first New after the start among them
+#     (FirstNew, each round in a new process);
 #   - bench_session_import: File > Import of 100,000 sessions into a table of
 #     1,000 with the save of the preferences file it asks for (wall time;
 #     goal: under 1 s); and into the sessions window's list ("All Sessions"

@@ -64,10 +64,13 @@ if ! $only_app; then packages+=("${test_packages[@]}"); fi
 packages+=("$@")
 
 # The desktop the end-to-end test runs the application on (window manager,
-# panel with a system tray, SSH server, input, window-listing and screen-capture tools): installed when the
-# system offers them; without them that test skips and says why.
+# panel with a system tray, SSH server, input, window-listing and screen-capture tools, and the screen reader
+# with its speech that the desktop tests hear): installed when the system offers them; without them that test
+# skips and says why.
 desktop_packages=()
-if ! $only_app; then desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils imagemagick); fi
+if ! $only_app; then
+  desktop_packages=(openbox xfce4-panel openssh-server xdotool x11-utils imagemagick orca speech-dispatcher espeak-ng)
+fi
 
 # The packages of those named that are not installed: one dpkg-query for all
 # of them (a package it does not know is not installed).

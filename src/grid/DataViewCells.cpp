@@ -157,6 +157,6 @@ void DataView::setCellHeight(std::int64_t row, std::int64_t column, bool animate
 std::int64_t DataView::CellTextHeight(std::int64_t row, std::int64_t column, std::int64_t width) {
     return iCellTextHeight(row, column, width);
 }
-void DataView::ClearBorders() { d_->iClearBorders(); }
+void DataView::ClearBorders() { d_->cellAttributes_->ClearBorders(); }
 
 }  // namespace ZarvoDataView

@@ -315,9 +315,14 @@ void Cloneto(const fw::DictionaryRef& source, const fw::DictionaryRef& target) {
 }
 
 void DropUnknownGroups(fw::Dictionary& memberships, const fw::Dictionary& groups) {
-    for (const fw::Variant& key : memberships.Keys()) {
-        if (!groups.HasKey(fw::Variant(ReadText(key)))) memberships.Remove(key);
+    // Read where they are (a text key is its own text); only the keys to go are collected.
+    std::vector<fw::Variant> unknown;
+    for (const auto& entry : memberships) {
+        if (!(entry.key.IsString() ? groups.HasKey(entry.key) : groups.HasKey(fw::Variant(ReadText(entry.key))))) {
+            unknown.push_back(entry.key);
+        }
     }
+    for (const fw::Variant& key : unknown) memberships.Remove(key);
 }
 
 void GetSessionsForGroup(std::string_view groupKey, fw::Dictionary& result) {

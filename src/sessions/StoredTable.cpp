@@ -210,6 +210,7 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords
                                        std::vector<const fw::Dictionary*>& adopted) const {
     auto stored = std::make_shared<fw::Dictionary>();
     const auto count = static_cast<std::size_t>(table.Count());
+    stored->Reserve(count);  // one stored record per entry, as a rule
     known.reserve(count > adopted_.size() ? count - adopted_.size() : 0);
     adopted.clear();
     mirrors = true;
@@ -302,7 +303,10 @@ fw::DictionaryRef StoredTable::ApplyAdditions(const fw::Dictionary& table, const
     std::vector<const fw::Dictionary*> adopted;
     std::vector<Known> made;
     fw::Steps::Count(changes.added.size());
+    // (Each key's place in the stored table is asked for a few keys ahead.)
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < changes.added.size(); ++i) {
+        if (i + kAhead < changes.keys.size()) stored->Prefetch(changes.keys[i + kAhead]);
         const fw::Variant& key = changes.keys[i];
         if (!key.IsString()) return nullptr;
         const fw::DictionaryRef& record = changes.added[i];

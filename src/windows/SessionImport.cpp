@@ -1,10 +1,13 @@
 #include "windows/SessionImport.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/core/Dialogs.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ParseInt.h"
 #include "platform/core/PropertyList.h"
 #include "sessions/FreeKeys.h"
 #include "sessions/Globals.h"
@@ -41,15 +44,26 @@ void AddSessions(const std::vector<fw::DictionaryRef>& records) {
     Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
     Globals::ExpectAdoptedSessions(records.size());
     const fw::Variant groupsKey(Globals::Keys::Groups);
+    // Past the table's gaps the keys follow one another: the place of the
+    // key a few records ahead is asked for, so that looking each key up in
+    // a large table does not wait for memory.
+    constexpr std::int64_t kAhead = 8;
+    std::int64_t last = 0;
     for (const fw::DictionaryRef& record : records) {
-        if (const auto groups = record->Lookup(groupsKey).AsObject<fw::Dictionary>()) {
+        if (last > 0 && last < std::numeric_limits<std::int64_t>::max() - kAhead) {
+            Globals::sessions->Prefetch(fw::Variant(std::to_string(last + kAhead)));
+        }
+        const fw::Variant* memberships = record->Find(groupsKey);
+        if (const auto groups = memberships != nullptr ? memberships->AsObject<fw::Dictionary>() : nullptr) {
             if (Globals::groups != nullptr) {
                 Globals::DropUnknownGroups(*groups, *Globals::groups);
             } else {
                 groups->RemoveAll();
             }
         }
-        Globals::sessions->Set(fw::Variant(keys.Next()), fw::Variant(Globals::AdoptSession(record)));
+        std::string key = keys.Next();
+        last = fw::ParseInt64(key).value_or(0);
+        Globals::sessions->Set(fw::Variant(std::move(key)), fw::Variant(Globals::AdoptSession(record)));
     }
 }
 

@@ -211,6 +211,7 @@ public:
         if (Globals::sessions == nullptr) return;
         fw::Steps::Count(static_cast<std::uint64_t>(Globals::sessions->Count()));
         order_.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
+        entries_.reserve(static_cast<std::size_t>(Globals::sessions->Count()));
         for (const auto& entry : *Globals::sessions) {
             auto made = Make(entry.key.ToString(), RecordOf(entry.value), nextPlace_++);
             SessionEntry* key = made.get();
@@ -332,7 +333,13 @@ public:
             entries_.reserve(entries_.size() + changes.size());  // grown once for many added
         }
         bool gone = false;
-        for (Change& change : changes) {
+        // (The records added are looked up a few changes ahead.)
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            if (i + kAhead < changes.size() && changes[i + kAhead].added) {
+                entries_.Prefetch(ObjectOf(changes[i + kAhead].now->record));
+            }
+            Change& change = changes[i];
             if (change.added) {
                 SessionEntry* entry = change.now.get();
                 entries_.try_emplace(ObjectOf(entry->record), std::move(change.now));
@@ -353,14 +360,16 @@ public:
         if (gone) std::erase_if(order_, [](const SessionEntry* entry) { return entry->gone; });
     }
     // The entries of `changes` (as Apply left them; the sessions gone left
-    // out) that belong in each of `folders`, by the folder's place: every
-    // one in a folder that lists every session, each in the folders of the
-    // groups its memberships name.
+    // out) that belong in each of `folders` whose members are kept, by the
+    // folder's place: every one in a folder that lists every session, each
+    // in the folders of the groups its memberships name. (A folder whose
+    // members are not kept finds them when it is first opened.)
     std::vector<std::vector<SessionEntry*>> ByFolder(const std::vector<Change>& changes) const {
         std::vector<std::vector<SessionEntry*>> out(folders.size());
         std::vector<std::size_t> everySession;
         std::unordered_map<fw::Variant, std::vector<std::size_t>, fw::VariantKeyHash, fw::VariantKeyEqual> ofGroup;
         for (std::size_t f = 0; f < folders.size(); ++f) {
+            if (members_.find(folders[f].key) == members_.end()) continue;
             if (folders[f].everySession) {
                 everySession.push_back(f);
             } else {

@@ -5,6 +5,7 @@
 #include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 
@@ -15,6 +16,7 @@
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridSelection.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/InputController.h"
 #include "grid/view/PdfExport.h"
@@ -53,6 +55,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       hosts_(std::make_unique<Hosts>(view)),
       properties_(*hosts_),
       liveResize_(*hosts_),
+      theme_(std::make_unique<GridTheme>(*hosts_, properties_, pictures)),
       renderer_(std::make_unique<GridRenderer>(*hosts_, *hosts_, iDataSource, hosts_->PaintEvents(), pictures)),
       heading_(std::make_unique<HeadingStrip>(*hosts_, iDataSource, columnLayout_, gesture_)),
       hitHook_(std::make_unique<GridHitHook>(*hosts_)),
@@ -62,6 +65,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       cellAttributes_(std::make_unique<GridCellAttributes>(*hosts_, iDataSource)),
       checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
       stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
+      containerDrawing_(std::make_unique<CellContainerDrawing>(*hosts_, iDataSource)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
@@ -148,7 +152,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     q->AcceptRawDataDrop("cels");
 
     q->ClipScrollingLayerDrawing = false;
-    UpdateSystemColors();
+    theme_->UpdateSystemColors();
     q->AlignmentHorizonal = 1;
     q->AlignmentVertical = 1;
 
@@ -176,7 +180,7 @@ void DataViewInternalsPrivate::ViewOpen() {
 
     // Palette changes (the desktop's theme) re-apply the theme while the
     // view is open.
-    themeSubscription_ = fw::SystemColors::Subscription([this] { doRaiseThemechanged(); });
+    themeSubscription_ = fw::SystemColors::Subscription([this] { theme_->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
     setParentForDrag(-1);
@@ -203,8 +207,7 @@ void DataViewInternalsPrivate::ViewClose() {
 
     ZarvoDatePicker::Cancel();
 
-    CellContainerClones.clear();
-    CellContainerKinds.clear();
+    containerDrawing_->Forget();
     editing_->CloseEditor();
 
     if (iDataSource) iDataSource->removeHost(q);

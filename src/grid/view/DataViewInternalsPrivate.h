@@ -16,7 +16,7 @@
 // controller, the selection with its hit test, the cell attributes, the cell
 // editing, the column records, the geometry with the scroller area and
 // the locked counts, the renderer, the hit hook, the PDF export, the check
-// boxes, the row stripes and the pointer gesture).
+// boxes, the row stripes, the theme and the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -64,6 +64,7 @@
 
 namespace ZarvoDataView::Internal {
 
+class CellContainerDrawing;
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
@@ -72,6 +73,7 @@ class GridChecks;
 class GridHitHook;
 class GridRendererFace;
 class GridSelection;
+class GridTheme;
 class HeadingStripFace;
 class InputController;
 class PdfExport;
@@ -112,6 +114,8 @@ struct DataViewInternalsPrivate {
     fw::SystemColors::Subscription themeSubscription_;
     // Whether the user is resizing the view now (LiveResize.h).
     LiveResize liveResize_;
+    // The theme: the system's colours refreshed, theme changes (GridTheme.h).
+    const std::unique_ptr<GridTheme> theme_;
     // ---- binding (ViewBinding.cpp) ----
     DataSourceRef mDataSource;
     // The renderer (GridRenderer.h): row pictures and their caches, the
@@ -128,10 +132,6 @@ struct DataViewInternalsPrivate {
     std::unique_ptr<HeadingStripFace> heading_;
     // The cell whose live container lies over the grid (not drawn on screen).
     OptionalCell ActiveContainerCell;
-    // The container taken into use for each kind (its class key).
-    std::map<std::string, ContainerRef> CellContainerKinds;
-    // ---- fields of text, colours and lines ----
-    std::string mSystemFont;
     // ---- input: the state a pointer gesture passes between handlers ----
     // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
@@ -176,6 +176,9 @@ struct DataViewInternalsPrivate {
     const std::unique_ptr<GridChecks> checks_;
     // The row stripes (RowStripes.h).
     const std::unique_ptr<RowStripes> stripes_;
+    // The containers drawn into cells with their drawing clones
+    // (CellContainerDrawing.h).
+    const std::unique_ptr<CellContainerDrawing> containerDrawing_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
     std::int64_t FloatingGroupHeading = -1;
@@ -183,13 +186,10 @@ struct DataViewInternalsPrivate {
     // ---- the keyboard ----
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
-    // ---- per-cell records ----
-    std::map<ContainerRef, ContainerRef> CellContainerClones;
     // ---- the cell editor (CellEditing.h): the editor with the edited cell,
     // the date choice, the Edit menu's commands and the clipboard's text ----
     std::unique_ptr<CellEditing> editing_;
     // ---- theme changes and live resizing ----
-    bool inThemeChanged = false;
     // Keeps the store's weak reference to this view alive exactly as long
     // as the view (the store's host list holds an alias of it).
     std::shared_ptr<int> hostAnchor_ = std::make_shared<int>(0);
@@ -226,12 +226,6 @@ struct DataViewInternalsPrivate {
     // Shows `text` as the tool tip of the view (plain text); "" removes it.
     void SetHelpTag(const std::string& text);
     void ViewThemeChanged();
-    // ---- the highlighted text colour and the system font size (ViewAppearanceColours.cpp) ----
-    fw::Color HighlightedTextColor() const;
-
-    void doRaiseThemechanged();
-    // The system font size in whole points; it cannot be set.
-    static std::int64_t SystemFontSize();
     // ---- change events and the column pass (ViewBatching.cpp) ----
     void HandleTimer_RaiseChange(TimerKRM& t);
     void ScrollStoreCellIntoView(std::int64_t row, DisplayColumn column);
@@ -246,15 +240,6 @@ struct DataViewInternalsPrivate {
     void LoadInitialValue();
 
     static std::string NormalizeLineEnds(const std::string& text);
-    // ---- drawing cell containers (ViewCellContainers.cpp) ----
-    void mDrawInto(ZarvoDataView::CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
-                   double scale);
-    void mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top);
-
-    void Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
-                              std::int64_t column, std::int64_t width, std::int64_t height, std::int64_t left,
-                              std::int64_t top, fw::Color backColour, bool printing, double scale);
-
     // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
@@ -327,10 +312,8 @@ struct DataViewInternalsPrivate {
 
     // ---- repaints, their caches and the system colours (ViewPaintServices.cpp) ----
     void Calculate_cacheRowCount();
-    void UpdateSystemColors();
     void HandleTimer_ZoomReRender(TimerKRM& t);
 
-    ViewCellKey Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const;
     void iRerender();
     void iRedraw();
     bool iUsesSystemHeaders() const;
@@ -345,19 +328,7 @@ struct DataViewInternalsPrivate {
 
     // ---- the store's automatic check boxes (ViewProperties.cpp) ----
     bool iAutomaticCheckBoxes() const;
-    // ---- painting a cell's background, text and lines (ViewRenderer.cpp) ----
-    // The view's system font name; empty means the system font.
-    const std::string& SystemFont() const;
-
-    void Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                       std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                       std::int64_t y = 0, bool printing = false, double pageScale = 1.0, bool dragLook = false);
-    void Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                         std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                         bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                         bool opaqueBackground, std::int64_t containerOffsetX, std::int64_t containerOffsetY,
-                         bool wrapAll, bool dragLook = false);
-    void iClearBorders();
+    // ---- the system's looks (ViewRenderer.cpp) ----
     // List colours from the system.
     bool iUsesSystemColors() const;
     // Sort indicators drawn the system's way; setting redraws everything.

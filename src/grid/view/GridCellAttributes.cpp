@@ -299,4 +299,10 @@ void GridCellAttributes::setiCellTag(std::int64_t row, OwnerColumn column, const
         host_.AttributesRepaint(AttributeRepaint::View, row, column);
 }
 
+void GridCellAttributes::ClearBorders() {
+    if (!store_) return;
+    store_->ClearBorders();
+    host_.AttributesRepaint(AttributeRepaint::View, 0, OwnerColumn(0));
+}
+
 }  // namespace ZarvoDataView::Internal

@@ -132,6 +132,9 @@ public:
     void setiCellBorderColorRight(std::int64_t row, OwnerColumn column, fw::Color color);
     fw::Color iCellBorderColorTop(std::int64_t row, OwnerColumn column) const;
     void setiCellBorderColorTop(std::int64_t row, OwnerColumn column, fw::Color color);
+    // Removes every cell border from the store and repaints the view; does
+    // nothing when the view shows no store.
+    void ClearBorders();
 
     // ---- container, cue text, format string, help tag (all row checked) ----
     // The cell's container, else the column's template; nil gives the cell

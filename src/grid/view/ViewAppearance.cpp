@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
 
@@ -48,7 +49,7 @@ void DataViewInternalsPrivate::SetHelpTag(const std::string& text) {
 // The canvas's ThemeChanged, as the view handles it.
 void DataViewInternalsPrivate::ViewThemeChanged() {
     q->InvalidateAllCells();
-    doRaiseThemechanged();
+    theme_->doRaiseThemechanged();
 }
 
 

@@ -1,66 +1,15 @@
-// The refresh of the system's colours and the theme change that runs it,
-// the system-colours switch and the system font, and the selected-text
-// colour. The colours themselves are read and kept by the view's
-// properties (GridProperties.h).
-//
-// On this desktop the system's colours are the view's palette (the native
-// host's), read through fw::SystemColors.
+// The view's side of its theme (GridTheme.h): the system-colours switch, and
+// the view's answers to the theme (GridThemeHost, by the adapter of
+// ViewHosts.h).
 
 #include <QPalette>
 
 #include "canvas/CanvasWidgetHost.h"
 #include "grid/view/DataViewInternalsPrivate.h"
-#include "platform/draw/SystemColors.h"
-#include "support/ZarvoGeometry.h"
+#include "grid/view/GridTheme.h"
+#include "grid/view/ViewHosts.h"
 
 namespace ZarvoDataView::Internal {
-
-void DataViewInternalsPrivate::UpdateSystemColors() {
-    properties_.SetSystemColors({});
-    // Control images are made again in the new colours.
-    pictures.PopupArrowsImage.reset();
-    pictures.PopupCalImage.reset();
-    pictures.CHeckBoxImageValid = false;
-
-    // Colours resolve in the view's own appearance: its host's palette.
-    const QPalette palette = q->NativeHost() ? q->NativeHost()->Palette() : QPalette();
-    // Without a window the table stays empty and the rest is kept.
-    if (q->TrueWindowOrNilHandle() == 0) return;
-
-    const GridProperties::SystemStripeColours stripes = properties_.ReadSystem(palette);
-    q->setBackgroundColor(fw::Color::NoColor());
-
-    // The system font applies while the owner has chosen none.
-    if (properties_.Settings().mTextFont.empty()) q->setiTextFont(SystemFont());
-    q->setScrollbarBorderColor(properties_.SystemColorOr("ScrollerBorder", fw::Color::FromPacked(0x000000)));
-    q->setScrollbarColor(properties_.SystemColorOr("ScrollerFill", fw::Color::FromPacked(0x666666)));
-
-    properties_.Set(&ViewSettings::miListBackgroundColorASYS, stripes.a);
-    properties_.Set(&ViewSettings::miListBackgroundColorBSYS, stripes.b);
-
-    if (q->Window() && q->TrueWindow()) {
-        q->setBackgroundColor(fw::Color::NoColor());
-        const fw::Color grid = properties_.SystemColorOr("GridColor", q->BorderColor);
-        properties_.SetGridLinesVerticalColor(grid);
-        properties_.SetGridLinesHorizontalColor(grid);
-    }
-}
-
-void DataViewInternalsPrivate::doRaiseThemechanged() {
-    // A theme change raised from inside one (an owner's handler) is ignored.
-    if (inThemeChanged) return;
-    inThemeChanged = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inThemeChanged};
-    UpdateSystemColors();
-    if (q->isOpen) q->UpdateBorderColor();
-    pictures.CHeckBoxImageValid = false;
-    pictures.PopupArrowsImage.reset();
-    ZarvoRaise(q->ThemeChanged);
-    iRedraw();
-}
 
 // List colours from the system. Setting switches alternating row colours
 // on; a change of value re-applies the theme.
@@ -68,18 +17,36 @@ void DataViewInternals::setiUsesSystemColors(bool on) {
     const bool changed = on != d_->properties_.Settings().mUsesSystemColors;
     d_->properties_.Set(&ViewSettings::mUsesSystemColors, on);
     setiUsesAlternatingRowColors(true);
-    if (changed) d_->doRaiseThemechanged();
+    if (changed) d_->theme_->doRaiseThemechanged();
 }
 
-std::int64_t DataViewInternalsPrivate::SystemFontSize() {
-    return ZarvoGeometry::TruncToInteger(fw::SystemFonts::SystemFontSize());
+// ---- GridThemeHost ----
+
+QPalette DataViewInternals::Hosts::ThemePalette() const {
+    return view.NativeHost() ? view.NativeHost()->Palette() : QPalette();
 }
 
-// The system's selected-text colour, opaque.
-fw::Color DataViewInternalsPrivate::HighlightedTextColor() const {
-    const QPalette palette = q->NativeHost() ? q->NativeHost()->Palette() : QPalette();
-    const fw::Color c = fw::SystemColors::Named("selectedTextColor", palette).value_or(fw::Color());
-    return fw::Color::RGB(c.Red(), c.Green(), c.Blue());
+bool DataViewInternals::Hosts::ThemeHasWindowHandle() const { return view.TrueWindowOrNilHandle() != 0; }
+
+bool DataViewInternals::Hosts::ThemeInWindow() const { return view.Window() && view.TrueWindow(); }
+
+fw::Color DataViewInternals::Hosts::ThemeBorderColour() const { return view.BorderColor; }
+
+void DataViewInternals::Hosts::ThemeSetBackground(fw::Color colour) { view.setBackgroundColor(colour); }
+
+void DataViewInternals::Hosts::ThemeSetTextFont(const std::string& font) { view.setiTextFont(font); }
+
+void DataViewInternals::Hosts::ThemeSetScrollbarColours(fw::Color border, fw::Color fill) {
+    view.setScrollbarBorderColor(border);
+    view.setScrollbarColor(fill);
 }
+
+void DataViewInternals::Hosts::ThemeUpdateBorder() {
+    if (view.isOpen) view.UpdateBorderColor();
+}
+
+void DataViewInternals::Hosts::ThemeRaiseChanged() { ZarvoRaise(view.ThemeChanged); }
+
+void DataViewInternals::Hosts::ThemeRedraw() { view.d_->iRedraw(); }
 
 }  // namespace ZarvoDataView::Internal

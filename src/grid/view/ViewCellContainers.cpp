@@ -1,6 +1,5 @@
-// Embedded containers drawn into cells: one hidden drawing clone per kind of
-// container, pointed at each cell in turn, filled by the owner and rendered
-// into the cell's rectangle.
+// Embedded containers drawn into cells (CellContainerDrawing.h), and the
+// cell container's own members.
 
 #include <QImage>
 #include <QPainter>
@@ -11,8 +10,8 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
-#include "grid/view/GridRendererHost.h"
+#include "grid/view/CellContainerDrawing.h"
+#include "grid/view/RequiredStore.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Graphics.h"
 #include "platform/draw/Picture.h"
@@ -41,8 +40,8 @@ namespace ZarvoDataView::Internal {
 
 namespace {
 
-DataViewInternals::ContainerRef NewOfKind(const CellContainer& container) {
-    DataViewInternals::ContainerRef made = container.MakeClone();
+CellContainerDrawing::ContainerRef NewOfKind(const CellContainer& container) {
+    CellContainerDrawing::ContainerRef made = container.MakeClone();
     if (!made) throw fw::NilObjectException("CellContainer.MakeClone: no container made");
     return made;
 }
@@ -50,7 +49,7 @@ DataViewInternals::ContainerRef NewOfKind(const CellContainer& container) {
 // Puts back a flag (and the clone's visibility) when the drawing ends, by any
 // path: an owner's handler may throw.
 struct DrawingScope {
-    bool& populating;
+    CellContainerDrawingHost& host;
     CellContainer* clone = nullptr;
     bool shown = false;
     ~DrawingScope() {
@@ -58,7 +57,7 @@ struct DrawingScope {
             clone->setVisible(false);
             clone->Printing = false;
         }
-        populating = false;
+        host.ContainersSetPopulating(false);
     }
 };
 
@@ -70,15 +69,15 @@ struct DrawingScope {
 // a hidden clone), later ones of the same kind share that one's clone.
 // PopulateCell and the clone's PopulateValues fill the clone first; a
 // PopulateValues answering true leaves the cell empty.
-void DataViewInternalsPrivate::Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
-                                             std::int64_t column, std::int64_t width, std::int64_t height,
-                                             std::int64_t left, std::int64_t top, fw::Color backColour,
-                                             bool printing, double scale) {
+void CellContainerDrawing::Render_CellContainer(fw::Graphics& g, const ContainerRef& container, std::int64_t row,
+                                                std::int64_t column, std::int64_t width, std::int64_t height,
+                                                std::int64_t left, std::int64_t top, fw::Color backColour,
+                                                bool printing, double scale) {
     if (!container) throw fw::NilObjectException("Render_CellContainer: no container");
     ContainerRef key = container;
-    if (container->Parent().get() != q) {
+    if (!host_.ContainersIsGrid(container->Parent().get())) {
         const std::string kind = container->ClassKey();
-        if (auto known = CellContainerKinds.find(kind); known != CellContainerKinds.end() && known->second) {
+        if (auto known = kinds_.find(kind); known != kinds_.end() && known->second) {
             key = known->second;
         } else {
             // Taking the kind into use: a clone, and in place of a template
@@ -87,7 +86,7 @@ void DataViewInternalsPrivate::Render_CellContainer(fw::Graphics& g, const Conta
             // both are in place, so a failure leaves nothing half made.
             ContainerRef clone = NewOfKind(*container);
             ContainerRef kept = container->IsEmbedded() ? NewOfKind(*container) : container;
-            const std::shared_ptr<fw::Control> grid = q->shared_from_this();
+            const std::shared_ptr<fw::Control> grid = host_.ContainersGrid();
             kept->View = grid;
             clone->View = grid;
             kept->EmbedWithin(grid, fw::Rect(-1000, -1000, -1, -1));
@@ -100,24 +99,24 @@ void DataViewInternalsPrivate::Render_CellContainer(fw::Graphics& g, const Conta
                 c->LockBottom = false;
                 c->setVisible(false);
             }
-            CellContainerClones[kept] = clone;
-            CellContainerKinds[kind] = kept;
+            clones_[kept] = clone;
+            kinds_[kind] = kept;
             key = kept;
         }
     }
-    const auto found = CellContainerClones.find(key);
-    if (found == CellContainerClones.end() || !found->second) return;
+    const auto found = clones_.find(key);
+    if (found == clones_.end() || !found->second) return;
     CellContainer& clone = *found->second;
 
     clone.Row = row;
     clone.Column = column;
     clone.BackColor = backColour;
-    const DataSource& store = Store();
+    const DataSource& store = RequiredStore(store_);
     clone.setSelected(store.Selected(row) || store.Selected(row, column));
 
-    DrawingScope scope{editDrag.PopulatingContainer};
-    editDrag.PopulatingContainer = true;
-    ZarvoRaise(q->PopulateCell, found->second);
+    DrawingScope scope{host_};
+    host_.ContainersSetPopulating(true);
+    host_.ContainersRaisePopulateCell(found->second);
     if (clone.Populate()) return;
 
     const auto side = [scale](std::int64_t pixels) {
@@ -134,9 +133,9 @@ void DataViewInternalsPrivate::Render_CellContainer(fw::Graphics& g, const Conta
 
 // Renders the container's widgets into g with its top-left corner at
 // (left, top), its points scaled by `scale`.
-void DataViewInternalsPrivate::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
-                                  double scale) {
-    if (WindowFocusOf(q->FocusState()) != WindowFocus::Inactive) container.setEnabled(true);
+void CellContainerDrawing::mDrawInto(CellContainer& container, fw::Graphics& g, std::int64_t left, std::int64_t top,
+                                     double scale) {
+    if (host_.ContainersWindowActive()) container.setEnabled(true);
     QWidget* widget = container.NativeWidget();
     if (widget == nullptr) return;
     g.PaintNative([&](QPainter& p) {
@@ -149,11 +148,11 @@ void DataViewInternalsPrivate::mDrawInto(CellContainer& container, fw::Graphics&
 // Draws any control through a picture of it made at the backing scale,
 // with its top-left corner at (left, top) at its size in points; nothing
 // before the view is open.
-void DataViewInternalsPrivate::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
-    if (!q->isOpen) return;
+void CellContainerDrawing::mDrawInto(fw::Control& control, fw::Graphics& g, std::int64_t left, std::int64_t top) {
+    if (!host_.ContainersViewOpen()) return;
     QWidget* widget = control.NativeWidget();
     if (widget == nullptr) return;
-    const double backing = q->mBackingScale;
+    const double backing = host_.ContainersBackingScale();
     const int w = std::max(1, static_cast<int>(static_cast<double>(control.Width()) * backing));
     const int h = std::max(1, static_cast<int>(static_cast<double>(control.Height()) * backing));
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

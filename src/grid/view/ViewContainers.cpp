@@ -10,6 +10,7 @@
 #include "canvas/ZarvoScrollerClass.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
@@ -17,6 +18,8 @@
 #include "grid/view/GridHitHook.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/GridRendererFace.h"
+#include "grid/view/GridRendererHost.h"
+#include "grid/view/ViewHosts.h"
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "support/ZarvoGeometry.h"
@@ -137,9 +140,9 @@ void RepaintNow(CellContainer& container) {
 // for a kind the grid has not drawn yet.
 DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const ContainerRef& assigned) const {
     if (!assigned) return nullptr;
-    if (CellContainerClones.count(assigned) != 0) return assigned;
-    const auto kind = CellContainerKinds.find(assigned->ClassKey());
-    if (kind == CellContainerKinds.end()) return nullptr;
+    if (containerDrawing_->TakenClones().count(assigned) != 0) return assigned;
+    const auto kind = containerDrawing_->TakenKinds().find(assigned->ClassKey());
+    if (kind == containerDrawing_->TakenKinds().end()) return nullptr;
     return kind->second;
 }
 
@@ -152,7 +155,7 @@ DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const Co
 DataViewInternals::ContainerRef DataViewInternalsPrivate::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
                                                                     bool keepIfPlaced) {
     ActiveContainerCell.reset();
-    if (!iDataSource || CellContainerClones.empty()) return nullptr;
+    if (!iDataSource || containerDrawing_->TakenClones().empty()) return nullptr;
     const DataSource& store = Store();
 
     // The cell under the point and the container it wants.
@@ -177,8 +180,8 @@ DataViewInternals::ContainerRef DataViewInternalsPrivate::AdjustContainers(std::
     // Every other live container leaves its cell (a copy: handlers run).
     bool changed = false;
     std::vector<ContainerRef> live;
-    live.reserve(CellContainerClones.size());
-    for (const auto& entry : CellContainerClones) live.push_back(entry.first);
+    live.reserve(containerDrawing_->TakenClones().size());
+    for (const auto& entry : containerDrawing_->TakenClones()) live.push_back(entry.first);
     for (const ContainerRef& c : live) {
         if (!c || c == wanted || c->Row <= -1) continue;
         q->InvalidateRowImmediatly(c->Row);
@@ -336,7 +339,7 @@ void DataViewInternals::ContainerNavigate(std::int64_t columnStep) {
 DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::int64_t row, DisplayColumn column,
                                                                          bool keepFocus) {
     std::vector<ContainerRef> live;
-    for (const auto& entry : d_->CellContainerClones) live.push_back(entry.first);
+    for (const auto& entry : d_->containerDrawing_->TakenClones()) live.push_back(entry.first);
     for (const ContainerRef& c : live) {
         if (!c || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
@@ -355,5 +358,27 @@ DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::in
     }
     return container;
 }
+
+// ---- CellContainerDrawingHost ----
+
+bool DataViewInternals::Hosts::ContainersIsGrid(const fw::Control* control) const { return control == &view; }
+
+std::shared_ptr<fw::Control> DataViewInternals::Hosts::ContainersGrid() { return view.shared_from_this(); }
+
+void DataViewInternals::Hosts::ContainersSetPopulating(bool populating) {
+    view.d_->editDrag.PopulatingContainer = populating;
+}
+
+void DataViewInternals::Hosts::ContainersRaisePopulateCell(const ContainerRef& clone) {
+    ZarvoRaise(view.PopulateCell, clone);
+}
+
+bool DataViewInternals::Hosts::ContainersWindowActive() const {
+    return WindowFocusOf(view.FocusState()) != WindowFocus::Inactive;
+}
+
+bool DataViewInternals::Hosts::ContainersViewOpen() const { return view.isOpen; }
+
+double DataViewInternals::Hosts::ContainersBackingScale() const { return view.mBackingScale; }
 
 }  // namespace ZarvoDataView::Internal

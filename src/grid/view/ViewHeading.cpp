@@ -11,6 +11,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/HeadingPlan.h"
 #include "grid/view/ViewHosts.h"
@@ -33,7 +34,7 @@ void DataViewInternals::iEnableVibrantHeader() { d_->heading_->iEnableVibrantHea
 bool DataViewInternalsPrivate::iEnableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                                         NSVisualEffectMaterials material) {
     const bool answer = q->ZarvoScrollingCanvas::EnableVibrancy(false, flag, code, blending, material);
-    doRaiseThemechanged();
+    theme_->doRaiseThemechanged();
     return answer;
 }
 
@@ -232,7 +233,7 @@ fw::PictureRef DataViewInternals::Hosts::HeadingColumnRows(std::int64_t column, 
         const std::int64_t row = *it;
         if (!view.d_->properties_.Settings().mPaintEmptyRows && row >= view.iListCount()) continue;
         std::int64_t c = column;
-        if (auto span = view.d_->coverage_.SpannedCells.find(view.d_->Make_cellKey(row, column, false)); span != view.d_->coverage_.SpannedCells.end())
+        if (auto span = view.d_->coverage_.SpannedCells.find(ViewCellKey::Make(row, column)); span != view.d_->coverage_.SpannedCells.end())
             c = span->second.Column();
         std::int64_t offset = HeadingPlan::Trunc(columnLeft);
         std::int64_t segmentWidth = pw;

@@ -4,8 +4,9 @@
 // (DataViewInternals::hosts_) and hands it to ColumnLayout, RowLayout,
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
-// GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks and RowStripes; each answer
-// forwards to the view's own members, and an
+// GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks,
+// RowStripes, GridTheme and CellContainerDrawing; each answer forwards to the
+// view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
 // record a frame, GridFrame, filled by RendererFrame, the builder the heading
@@ -15,7 +16,9 @@
 // (the cell editing), ViewColumns.cpp (the column records), ViewRenderer.cpp
 // (the renderer), ViewProperties.cpp (the properties), ViewAppearance.cpp
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
-// cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes).
+// cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes),
+// ViewAppearanceColours.cpp (the theme), ViewContainers.cpp (the container
+// drawing).
 //
 // Main thread only.
 
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
@@ -36,6 +40,7 @@
 #include "grid/view/GridRendererHost.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/GridSelectionHost.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStripHost.h"
 #include "grid/view/InputControllerHost.h"
 #include "grid/view/LiveResize.h"
@@ -62,7 +67,9 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         GridHitHookHost,
                                         PdfExportHost,
                                         GridChecksHost,
-                                        RowStripesHost {
+                                        RowStripesHost,
+                                        GridThemeHost,
+                                        CellContainerDrawingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
 
@@ -89,6 +96,27 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     fw::Color StripesColourA() const override;
     fw::Color StripesColourB() const override;
     std::vector<bool>& StripesSequence() override;
+
+    // ---- GridThemeHost (ViewAppearanceColours.cpp) ----
+    QPalette ThemePalette() const override;
+    bool ThemeHasWindowHandle() const override;
+    bool ThemeInWindow() const override;
+    fw::Color ThemeBorderColour() const override;
+    void ThemeSetBackground(fw::Color colour) override;
+    void ThemeSetTextFont(const std::string& font) override;
+    void ThemeSetScrollbarColours(fw::Color border, fw::Color fill) override;
+    void ThemeUpdateBorder() override;
+    void ThemeRaiseChanged() override;
+    void ThemeRedraw() override;
+
+    // ---- CellContainerDrawingHost (ViewContainers.cpp) ----
+    bool ContainersIsGrid(const fw::Control* control) const override;
+    std::shared_ptr<fw::Control> ContainersGrid() override;
+    void ContainersSetPopulating(bool populating) override;
+    void ContainersRaisePopulateCell(const ContainerRef& clone) override;
+    bool ContainersWindowActive() const override;
+    bool ContainersViewOpen() const override;
+    double ContainersBackingScale() const override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

@@ -14,6 +14,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRendererFace.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStripFace.h"
 #include "platform/draw/NativeControls.h"
 #include "platform/draw/SystemColors.h"
@@ -21,13 +22,6 @@
 #include "support/ZarvoGeometry.h"
 
 namespace ZarvoDataView::Internal {
-
-// The view's positional key of a cell; with `translate` the column is an
-// owner's column and goes through mapColumn first.
-ViewCellKey DataViewInternalsPrivate::Make_cellKey(std::int64_t row, std::int64_t column, bool translate) const {
-    if (translate) column = columns_->mapColumn(OwnerColumn(column)).value;
-    return ViewCellKey::Make(row, column);
-}
 
 int DataViewInternals::FocusState() const {
     const QWidget* w = NativeWidget();
@@ -71,9 +65,9 @@ void DataViewInternalsPrivate::Calculate_cacheRowCount() {
 void DataViewInternals::setiUsesSystemHeaders(bool on) {
     // Applied also when unchanged: the colours are read again, the system
     // heading is measured again and the heading renders anew.
-    d_->UpdateSystemColors();
+    d_->theme_->UpdateSystemColors();
     if (on) {
-        d_->properties_.SetHeadingFont(d_->SystemFont());
+        d_->properties_.SetHeadingFont(d_->theme_->SystemFont());
         setiHeadingHeight(fw::NativeControls::TableHeaderHeight());
         // The system heading's text is the small system size (11 points for
         // the system size of 13), as its height follows the system font.

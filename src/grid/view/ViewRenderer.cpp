@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "canvas/CanvasWidgetHost.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellCoverage.h"
@@ -292,7 +293,8 @@ void DataViewInternals::Hosts::RendererCellContainer(fw::Graphics& g, const Cont
                                                      std::int64_t row, std::int64_t column, std::int64_t width,
                                                      std::int64_t height, std::int64_t left, std::int64_t top,
                                                      fw::Color background, bool printing, double scale) {
-    view.d_->Render_CellContainer(g, container, row, column, width, height, left, top, background, printing, scale);
+    view.d_->containerDrawing_->Render_CellContainer(g, container, row, column, width, height, left, top, background,
+                                                     printing, scale);
 }
 
 fw::PictureRef DataViewInternals::Hosts::RendererMakeDraggedRows() {
@@ -381,55 +383,12 @@ fw::PictureRef DataViewInternals::iRenderCell(std::int64_t row, OwnerColumn colu
 
 // ---- cells ----
 
-void DataViewInternalsPrivate::Render_CellBG(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                      std::int64_t width, std::int64_t height, double rowHeight, fw::Color colour,
-                                      std::int64_t y, bool printing, double pageScale, bool dragLook) {
-    CellPaintCall cell;
-    cell.x = x;
-    cell.y = y;
-    cell.width = width;
-    cell.height = height;
-    cell.row = row;
-    cell.column = column;
-    cell.scale = pageScale;
-    cell.rowHeight = rowHeight;
-    cell.background = colour;
-    cell.printing = printing;
-    cell.dragLook = dragLook;
-    renderer_->Render_CellBG(g, cell);
-}
-void DataViewInternalsPrivate::Render_CellText(fw::Graphics& g, std::int64_t x, std::int64_t row, std::int64_t column,
-                                        std::int64_t width, std::int64_t height, double scale, fw::Color background,
-                                        bool dropTarget, bool groupRow, bool folder, std::int64_t y, bool printing,
-                                        bool opaqueBackground, std::int64_t containerOffsetX,
-                                        std::int64_t containerOffsetY, bool wrapAll, bool dragLook) {
-    (void)folder;  // the callers fill it in; the hierarchy steps ask the store
-    CellPaintCall cell;
-    cell.x = x;
-    cell.y = y;
-    cell.width = width;
-    cell.height = height;
-    cell.row = row;
-    cell.column = column;
-    cell.scale = scale;
-    cell.background = background;
-    cell.dropTarget = dropTarget;
-    cell.groupRow = groupRow;
-    cell.printing = printing;
-    cell.opaqueBackground = opaqueBackground;
-    cell.containerOffsetX = containerOffsetX;
-    cell.containerOffsetY = containerOffsetY;
-    cell.wrapAll = wrapAll;
-    cell.dragLook = dragLook;
-    renderer_->Render_CellText(g, cell);
-}
 void DataViewInternals::DrawCellString(fw::Graphics& g, const TextPaintRequest& call) {
     d_->renderer_->DrawCellString(g, call);
 }
 
 bool DataViewInternalsPrivate::iUsesSystemColors() const { return properties_.Settings().mUsesSystemColors; }
 bool DataViewInternalsPrivate::iUsesSystemSortIndicators() const { return properties_.Settings().mUsesSystemSortIndicators; }
-const std::string& DataViewInternalsPrivate::SystemFont() const { return mSystemFont; }
 
 // ---- text ----
 
@@ -459,13 +418,6 @@ void DataViewInternals::DrawString(fw::Graphics& g, const std::string& text, std
 
 // ---- lines ----
 
-// Removes every cell border from the store and repaints the view; does
-// nothing when the view shows no store.
-void DataViewInternalsPrivate::iClearBorders() {
-    if (!iDataSource) return;
-    iDataSource->ClearBorders();
-    q->Invalidate();
-}
 
 // ---- native control images ----
 

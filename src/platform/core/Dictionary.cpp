@@ -648,6 +648,17 @@ std::size_t Dictionary::IndexOf(const Variant& key) const noexcept {
 
 bool Dictionary::HasKey(const Variant& key) const noexcept { return IndexOf(key) != kNotFound; }
 
+void Dictionary::Prefetch(const Variant& key) const noexcept {
+    const Storage& data = *data_;
+    if (!data.Indexed()) return;
+    const std::size_t slot = HashOf(key) & (data.SlotCount() - 1);
+    if (data.pages) {
+        __builtin_prefetch(&data.pages->slotPages[slot / kPageSlots]->at[slot % kPageSlots]);
+    } else {
+        __builtin_prefetch(&data.slotTable[slot]);
+    }
+}
+
 const Variant* Dictionary::Find(const Variant& key) const {
     const std::size_t index = IndexOf(key);
     return index == kNotFound ? nullptr : &Handed(index);
@@ -724,6 +735,27 @@ void Dictionary::Reserve(std::size_t count) {
     }
     // The slot table for `count` entries at once, rather than grown as they come.
     if (count > kScanned && (!data.Indexed() || SlotCountFor(count) > data.SlotCount())) Reindex(data, true, count);
+}
+
+DictionaryRef Dictionary::FromDistinct(DistinctEntry* entries, std::size_t count) {
+    auto made = std::make_shared<Dictionary>();
+    if (count == 0) return made;
+    if (count >= kTombstone - 1) throw OutOfMemoryException("The dictionary is full.");
+    auto data = std::make_shared<Storage>();
+    data->items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        DistinctEntry& entry = entries[i];
+        data->items.push_back(
+            Item{Entry{std::move(entry.key), std::move(entry.value)}, static_cast<std::uint32_t>(entry.hash), true});
+    }
+    data->live = static_cast<std::uint32_t>(count);
+    if (count >= kPagedFrom) {
+        ToPages(*data);
+    } else if (count > kScanned) {
+        Reindex(*data, true);
+    }
+    made->data_ = std::move(data);
+    return made;
 }
 
 void Dictionary::Insert(Storage& data, const Variant& key, Variant value, std::uint32_t hash) {

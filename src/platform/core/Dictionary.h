@@ -224,6 +224,11 @@ public:
     // copy. The pointer stays valid as Find's does.
     const Variant* Peek(const Variant& key) const;
 
+    // Asks for the memory where `key` is looked up, for a caller that goes
+    // through many keys of a large dictionary: done a few keys ahead, the
+    // cache misses overlap instead of following one another. Changes nothing.
+    void Prefetch(const Variant& key) const noexcept;
+
     // Stores `value` under `key`: a new key goes last, an existing one keeps
     // its place and its stored spelling.
     void Set(const Variant& key, Variant value);
@@ -244,6 +249,20 @@ public:
     // Removes the entry of `key` when there is one; returns whether it did.
     bool RemoveIfPresent(const Variant& key);
     void RemoveAll() noexcept;
+
+    // An entry for FromDistinct: its key matches no other key of the
+    // entries it comes with, and `hash` is the key's VariantKeyHash.
+    struct DistinctEntry {
+        Variant key;
+        Variant value;
+        std::size_t hash = 0;
+    };
+    // A new dictionary of `count` entries taken from `entries` (left nil),
+    // in that order, with no room kept for more: for a reader that has
+    // checked that no two of the keys match (a file's dictionary of a few
+    // entries), which then makes it in one step instead of adding and
+    // looking up its entries one by one.
+    static DictionaryRef FromDistinct(DistinctEntry* entries, std::size_t count);
 
     // Gives back the room kept for entries still to come: for a dictionary
     // that is complete (one just read from a file). Keeps the entries, their

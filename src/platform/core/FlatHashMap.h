@@ -11,16 +11,61 @@
 // much memory as a node-based map takes. A removal moves the slots after it
 // back, so no slot is left marked.
 //
+// A large array of slots (from 2 MiB) lies in memory pages of 2 MiB where the
+// system gives them, so that growing a map of hundreds of thousands of
+// entries takes its new memory in a few steps instead of one fault every
+// 4 KiB (which cost more than moving the slots).
+//
 // An insertion may move every slot (the pointers handed out end); a removal
 // may move the slots after the one removed. Not thread-safe.
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace fw {
+
+// The allocator of large arrays that are filled at once (a map's slots):
+// from kLargeFrom bytes on, an array starts on a 2 MiB boundary and asks the
+// system for 2 MiB pages; smaller ones come from the usual heap.
+template <class T>
+struct LargeArrayAllocator {
+    using value_type = T;
+    static constexpr std::size_t kPage = std::size_t{2} << 20;
+    static constexpr std::size_t kLargeFrom = kPage;
+
+    LargeArrayAllocator() = default;
+    template <class U>
+    LargeArrayAllocator(const LargeArrayAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes < kLargeFrom) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
+        const std::size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+        void* memory = std::aligned_alloc(kPage, rounded);
+        if (memory == nullptr) throw std::bad_alloc();
+        // Only advice: without such pages the array works the same.
+        (void)::madvise(memory, rounded, MADV_HUGEPAGE);
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        if (count * sizeof(T) < kLargeFrom) {
+            ::operator delete(memory, std::align_val_t{alignof(T)});
+        } else {
+            std::free(memory);
+        }
+    }
+    template <class U>
+    friend bool operator==(const LargeArrayAllocator&, const LargeArrayAllocator<U>&) noexcept {
+        return true;
+    }
+};
 
 // Objects' addresses hashed: their bits mixed (allocations are aligned and
 // lie close together).
@@ -59,6 +104,12 @@ public:
         }
     }
     bool contains(const Key& key) const { return find(key) != nullptr; }
+    // Asks for the memory where `key` would be found or stored, for a
+    // caller that goes through many keys: done a few keys ahead, the cache
+    // misses of a large map overlap instead of following one another.
+    void Prefetch(const Key& key) const noexcept {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[HashOf(key) & mask_]);
+    }
 
     // Stores `value` under `key` when it is absent; the slot of `key`, and
     // whether it was stored.
@@ -102,7 +153,7 @@ public:
     // Room for `count` entries without growing.
     void reserve(std::size_t count) { Grow(count); }
     void clear() noexcept {
-        std::vector<Slot>().swap(slots_);
+        Slots().swap(slots_);
         mask_ = 0;
         size_ = 0;
     }
@@ -137,7 +188,7 @@ private:
         if (count * 8 <= slots_.size() * 7) return;
         std::size_t capacity = slots_.empty() ? 16 : slots_.size();
         while (count * 8 > capacity * 7) capacity *= 2;
-        std::vector<Slot> old(capacity);
+        Slots old(capacity);
         old.swap(slots_);
         mask_ = capacity - 1;
         for (Slot& slot : old) {
@@ -145,7 +196,8 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    using Slots = std::vector<Slot, LargeArrayAllocator<Slot>>;
+    Slots slots_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };

@@ -493,11 +493,7 @@ std::optional<Variant> ReadItem(Read&& read, const PathStep& at, PropertyListRea
 // made: a reader keeps one list per depth, reused by every dictionary read
 // at that depth, so that a file of many small dictionaries makes each of
 // them in one step, its entries' room allocated once at its size.
-struct GatheredEntry {
-    Variant key;
-    Variant value;
-    std::size_t hash;
-};
+using GatheredEntry = Dictionary::DistinctEntry;
 using GatheredEntries = std::vector<GatheredEntry>;
 
 // The lists of a reader, one per depth (their places stay as more are made).
@@ -555,8 +551,10 @@ public:
     // many small dictionaries would otherwise take a third more memory).
     DictionaryRef Take() {
         if (!dictionary_) {
-            MakeDictionary(gathered_.size());
-            return std::move(dictionary_);
+            // Their keys all differ: made at once.
+            DictionaryRef made = Dictionary::FromDistinct(gathered_.data(), gathered_.size());
+            gathered_.clear();
+            return made;
         }
         dictionary_->ShrinkToFit();
         return std::move(dictionary_);

@@ -153,8 +153,13 @@ public:
             keyOfRecord.reserve(keyOfRecord.size() + stored);
             ForEachReader([&](Private& r) { r.Expect(stored); });
         }
-        for (const DictionaryJournal::Entry& entry : entries) {
-            if (!Take(entry)) {
+        // (The records stored are looked up a few entries ahead.)
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + kAhead < entries.size() && entries[i + kAhead].dictionary == &table) {
+                if (const Dictionary* ahead = RecordIn(entries[i + kAhead].value)) keyOfRecord.Prefetch(ahead);
+            }
+            if (!Take(entries[i])) {
                 CannotTell();
                 return;
             }

@@ -498,6 +498,9 @@ bool XmlPullReader::NextChildElement(std::string* text) {
     }
     if (ended_) return false;
     for (;;) {
+        // White space between the elements, passed over as NextItem's text
+        // would be, is passed over here at once.
+        if (text == nullptr) SkipSpace();
         const Item item = NextItem();
         switch (item) {
             case Item::Element:

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -440,9 +441,12 @@ int Window::RoomForContent() const {
 }
 
 // Puts the content into a scrolling area inside the window, or back into
-// the window itself.
+// the window itself. Moving it takes the keyboard from the control of the
+// content that had it: that control has it again afterwards.
 void Window::ScrollContent(bool scroll) {
     if (top_ == nullptr || content_ == nullptr || scroll == ContentScrolls()) return;
+    QPointer<QWidget> focused = top_->focusWidget();
+    if (focused != nullptr && !content_->isAncestorOf(focused)) focused = nullptr;
     if (scroll) {
         scroller_ = new QScrollArea(top_);
         scroller_->setFrameShape(QFrame::NoFrame);
@@ -461,6 +465,9 @@ void Window::ScrollContent(bool scroll) {
         content_->show();
         delete scroller_.data();
     }
+    if (focused == nullptr || !focused->isVisible()) return;
+    focused->setFocus(Qt::OtherFocusReason);
+    if (scroll) scroller_->ensureWidgetVisible(focused);
 }
 
 void Window::ApplySizeLimits() {

@@ -55,6 +55,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -837,6 +839,15 @@ protected:
         return TrayMenuLayout();
     }
 
+    // Presses each key in turn and reads what then has the keyboard, a line
+    // each (tests/app/e2e/atspi_focus.py; `shots`: with its place on the screen).
+    std::vector<std::string> FocusAfter(const QStringList& keys, bool shots = false) {
+        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
+        if (shots) arguments << "--shots";
+        arguments << "Marquell";
+        arguments += keys;
+        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
+    }
     // Whether the AT-SPI walks and listeners can run (python3-pyatspi).
     bool PyatspiInstalled() { return RunProgram(kPython, {"-c", "import pyatspi"}, desktop().Environment()).code == 0; }
     // Starts the application with Qt's accessibility bridge always on, over
@@ -886,9 +897,15 @@ protected:
 
     // Orca itself, speaking to speech-dispatcher's dummy module (nothing is
     // heard), its debug log the record of what it said; ended with this.
+    // Orca runs once for a user and ends any other of the user's, so the
+    // tests run it one at a time: each holds a lock on a file shared by the
+    // machine's runs while its Orca runs (waiting three minutes at most).
     class Orca {
     public:
         explicit Orca(DesktopTest& test) : log_(test.home().Root() / "orca-debug.log") {
+            lock_ = ::open("/tmp/marquell-desktop-test-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            EXPECT_TRUE(lock_ >= 0 && WaitFor([&] { return ::flock(lock_, LOCK_EX | LOCK_NB) == 0; }, 180000))
+                << "another run's Orca did not end within three minutes";
             const fs::path speech = test.home().Root() / "config" / "speech-dispatcher";
             fs::create_directories(speech);
             std::ofstream(speech / "speechd.conf") << "AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n";
@@ -899,6 +916,12 @@ protected:
         // Whether Orca said it is on within a minute and a half.
         bool On() { return WaitFor([&] { return Shows(Said(), "Screen reader on.\n"); }, 90000); }
         std::string Ending() { return run_->Ending(); }
+        ~Orca() {
+            run_.reset();
+            if (lock_ >= 0) ::close(lock_);  // (the lock goes with it)
+        }
+        Orca(const Orca&) = delete;
+        Orca& operator=(const Orca&) = delete;
         // Orca ended: its whole log is written (it is written in blocks
         // while it runs).
         void End() { run_.reset(); }
@@ -922,6 +945,7 @@ protected:
 
     private:
         fs::path log_;
+        int lock_ = -1;
         std::unique_ptr<Background> run_;
     };
     static constexpr const char* kPython = "/usr/bin/python3";
@@ -1547,7 +1571,9 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheSc
                        {"Sessions", fw::Variant(Rec({}))}}));
     home().desktop.insert("QT_SCALE_FACTOR", "2");
     std::string window;
-    auto app = Start(window, false);
+    // With the accessibility bridge on, what has the keyboard is read.
+    const bool readable = PyatspiInstalled();
+    auto app = readable ? StartWithBridge(window, false, false) : Start(window, false);
     home().desktop.remove("QT_SCALE_FACTOR");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(desktop(), window));
@@ -1577,6 +1603,14 @@ TEST_F(DesktopTest, AtTwiceTheScaleTheSessionsWindowAndTheEditorStandInsideTheSc
     // label): the editor grows taller than the screen and scrolls.
     Keys(desktop(), {"Tab", "Tab", "Tab", "S"});
     inside("51-twice-the-scale-editor-ssh.png");
+    if (readable) {
+        // The pop-up kept the keyboard as the content started scrolling, so
+        // the next keys go on choosing the type (Telnet, SSH again).
+        const std::vector<std::string> focus = FocusAfter({"T", "S"});
+        EXPECT_EQ(focus, (std::vector<std::string>{"start combo box: Session Type:", "T combo box: Session Type:",
+                                                 "S combo box: Session Type:"}));
+        inside("52-twice-the-scale-editor-keyboard-kept.png");
+    }
     EXPECT_TRUE(app->Quit());
 }
 
@@ -1839,13 +1873,7 @@ TEST_F(DesktopTest, TheKeyboardAloneAnswersTheStartOpensGroupsAndTabsThroughEver
     ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(WaitFor([&] { return active() == window; }, 10000)) << "the sessions window did not get the keyboard";
 
-    const auto focusAfter = [&](const QStringList& keys, bool shots = false) {
-        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py"};
-        if (shots) arguments << "--shots";
-        arguments << "Marquell";
-        arguments += keys;
-        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
-    };
+    const auto focusAfter = [&](const QStringList& keys, bool shots = false) { return FocusAfter(keys, shots); };
     const auto walk = [&] {
         return RunProgram(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_walk.py", "Marquell", "20"},
                           desktop().Environment(), {}, 60000)
@@ -2011,11 +2039,7 @@ TEST_F(DesktopTest, TheKeysOfTheListThePasswordWindowAndTheEditorActThroughRealI
         }
         return rows;
     };
-    const auto focusAfter = [&](const QStringList& keys) {
-        QStringList arguments{QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_focus.py", "Marquell"};
-        arguments += keys;
-        return Lines(RunProgram(kPython, arguments, desktop().Environment(), {}, 60000).out);
-    };
+    const auto focusAfter = [&](const QStringList& keys) { return FocusAfter(keys); };
     const auto titled = [&](const std::string& title) { return WindowNamed(desktop(), title); };
     std::string pageRow;  // the row Page Down went to
     struct KeyStep {
@@ -2815,7 +2839,8 @@ TEST_F(ManySessionsTest, NewSaveDeleteAndAllSessionsCollapsedAndExpanded) {
 // with "+" (its rows handed to the list without their texts), then Down into
 // its first rows and Page Down twice past the rows shown, then Down into
 // rows never painted. Orca says each row the keyboard reaches, by its label,
-// as the key lands on it (Page Down's row too, as the list scrolls to it).
+// as the key lands on it (Page Down's row too, as the list scrolls to it);
+// then, in the editor after Clone and after New, each field's label and value.
 TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousandNeverShown) {
     if (!Installed("orca") || !PyatspiInstalled())
         GTEST_SKIP() << "orca or python3-pyatspi is not installed (scripts/deps.sh installs them): Orca is not tried";
@@ -2828,31 +2853,42 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     Orca orca(*this);
     ASSERT_TRUE(orca.On()) << "Orca did not start: " << orca.Ending();
     ASSERT_TRUE(Activate(desktop(), window));
-    // The utterances since `from` (a count of lines), one a line.
+    // The utterances since `from` (a count of lines), one a line, the echo
+    // of Shift left out.
     const auto since = [&](std::size_t from) {
-        const QStringList lines = QString::fromStdString(orca.Said()).split('\n', Qt::SkipEmptyParts);
+        QStringList lines = QString::fromStdString(orca.Said()).split('\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith("left shift"); });
         return lines.mid(static_cast<int>(std::min<qsizetype>(from, lines.size())));
     };
     const auto count = [&] { return static_cast<std::size_t>(since(0).size()); };
-    // Presses `key` and returns the number of the session Orca says next
-    // (-1: none said within 10 s). Orca writes its log in blocks: a Shift
-    // pressed now and then (which the list ignores) has it write on.
-    const QRegularExpression row("^Session (\\d{5})\\.$");
-    const auto rowSaidAfter = [&](const char* key) {
+    // Presses `key` and waits (10 s at most) until `heard` accepts what Orca
+    // said since (one utterance a line); whether it did. Orca writes its log
+    // in blocks: a Shift pressed now and then has it write on.
+    const auto heardAfter = [&](const char* key, const std::function<bool(const QString&)>& heard) {
         const std::size_t from = count();
         Keys(desktop(), {key});
-        int said = -1, polls = 0;
-        WaitFor(
+        int polls = 0;
+        return WaitFor(
             [&] {
-                for (const QString& line : since(from)) {
-                    const auto match = row.match(line);
-                    if (match.hasMatch() && said < 0) said = match.captured(1).toInt();
-                }
-                if (said < 0 && ++polls % 40 == 0) Keys(desktop(), {"shift"});
-                return said >= 0;
+                if (heard(since(from).join('\n') + '\n')) return true;
+                if (++polls % 60 == 0) Keys(desktop(), {"shift"});
+                return false;
             },
             10000);
+    };
+    // The number of the session Orca says after `key` (-1: none).
+    const QRegularExpression row("(?m)^Session (\\d{5})\\.$");
+    const auto rowSaidAfter = [&](const char* key) {
+        int said = -1;
+        heardAfter(key, [&](const QString& all) {
+            const auto match = row.match(all);
+            if (match.hasMatch()) said = match.captured(1).toInt();
+            return match.hasMatch();
+        });
         return said;
+    };
+    const auto saysAfter = [&](const char* key, const QString& text) {
+        return heardAfter(key, [&](const QString& all) { return all.contains(text); });
     };
     // The keyboard on "All Sessions" (where the list starts: Orca then says nothing).
     Keys(desktop(), {"Home"});
@@ -2871,6 +2907,26 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     EXPECT_EQ(rowSaidAfter("Down"), at + 1) << "Orca said:\n" << orca.Said();
     Drawn();
     Shot(x, "41-orca-rows-never-painted.png");
+    // The editor after Clone of that session, then after New, once it shows:
+    // each field by its label, then its value, as Tab and Shift+Tab reach it.
+    char label[32];
+    std::snprintf(label, sizeof label, "Session %05d", at + 1);
+    const auto editorRead = [&](const char* key, const QString& title, const QString& name, const QString& group,
+                                const char* shot) {
+        Keys(desktop(), {key});
+        EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), title.toStdString()).has_value(); }, 30000))
+            << title.toStdString() << " did not show";
+        Drawn();
+        EXPECT_TRUE(saysAfter("Tab", "Groups: combo box.\n" + group)) << "Orca said:\n" << orca.Said();
+        EXPECT_TRUE(heardAfter("shift+Tab", [&](const QString& all) {
+            return all.contains("Shortcut name: text.\n") && all.contains(name);
+        })) << "Orca said:\n" << orca.Said();
+        Shot(x, shot);
+        EXPECT_TRUE(saysAfter("Escape", "Sessions tree.\n")) << "Orca said:\n" << orca.Said();
+    };
+    editorRead("ctrl+d", QString("Editing %1 Copy").arg(label), QString("%1 Copy").arg(label),
+               QString("Group %1.\n").arg((at + 1) % kGroups), "42-orca-clone-editor.png");
+    editorRead("ctrl+n", "Editing Untitled", "Untitled", "", "43-orca-new-editor.png");
     EXPECT_TRUE(app->Quit());
 }
 

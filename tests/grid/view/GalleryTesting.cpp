@@ -1,6 +1,6 @@
 #include "GalleryTesting.h"
 
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 
 namespace gallery_testing {
@@ -15,7 +15,7 @@ std::shared_ptr<GalleryView> OpenInPalette(const QPalette& palette, std::int64_t
     v->frameHeight = height;
     v->backdrop = palette.color(QPalette::Window);
     if (QWidget* widget = v->NativeWidget()) widget->setPalette(palette);
-    ViewState(*v).UpdateSystemColors();
+    ThemeOf(*v).UpdateSystemColors();
     return v;
 }
 

@@ -158,6 +158,10 @@ std::int64_t RowCompletionTimerMode(const DataViewInternals& v);
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v);
 // Whether a cell container is being filled for a cell it draws.
 bool PopulatingContainer(const DataViewInternals& v);
+// The cell whose live container lies over the grid (not drawn on screen).
+OptionalCell& ActiveContainerCell(DataViewInternals& v);
+// The hover timer's period (ms): how long the pointer rests before a cell's hover shows.
+double HoveringTimerPeriod(const DataViewInternals& v);
 
 // The in-place cell editor (made at Open).
 // The column layout's cached widths and its column edges (backing pixels).

@@ -15,6 +15,7 @@
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -51,7 +52,7 @@ protected:
         input_testing::Grid(*view, {"100", "100", "100"}, 8, false);
         for (std::int64_t row = 0; row < 4; ++row) view->store().setCellContainer(row, 1, cell);
         fw::RecordingGraphics g(400, 80);
-        ViewState(*view).Render_CellContainer(g, cell, 0, 1, 100, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+        ContainerDrawingOf(*view).Render_CellContainer(g, cell, 0, 1, 100, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
         cell->Row = -1;
         cell->Column = -1;
         view->SetFocus();
@@ -169,10 +170,10 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
 }
 
 TEST_F(ViewActivationTest, ClosingTheViewForgetsTheContainersItTookIntoUse) {
-    ASSERT_FALSE(ViewState(*view).CellContainerKinds.empty());
+    ASSERT_FALSE(ContainerDrawingOf(*view).TakenKinds().empty());
     ViewState(*view).ViewClose();
-    EXPECT_TRUE(ViewState(*view).CellContainerKinds.empty());
-    EXPECT_TRUE(ViewState(*view).CellContainerClones.empty());
+    EXPECT_TRUE(ContainerDrawingOf(*view).TakenKinds().empty());
+    EXPECT_TRUE(ContainerDrawingOf(*view).TakenClones().empty());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "OpenGridView.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/SystemColors.h"
@@ -97,7 +97,7 @@ TEST(ViewAppearanceColours, CopyingStoresTheSystemColoursAndKeepsTheSwitch) {
 TEST(ViewAppearanceColours, HighlightedTextColourIsOpaque) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    EXPECT_EQ(ViewState(*v).HighlightedTextColor().Alpha(), 0);
+    EXPECT_EQ(ThemeOf(*v).HighlightedTextColor().Alpha(), 0);
 }
 
 // ---- the refresh and the theme change ----
@@ -122,10 +122,10 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
         SCOPED_TRACE(c.name);
         auto v = OpenWithPalette(c.palette);
         PropertiesOf(*v).SetSystemColors({{"Stale", C(0x010101)}});
-        ViewState(*v).pictures.CHeckBoxImageValid = true;
-        ViewState(*v).UpdateSystemColors();
+        grid_fixture::CheckBoxImageValid(*v) = true;
+        ThemeOf(*v).UpdateSystemColors();
         EXPECT_FALSE(PropertiesOf(*v).SystemColors().contains("Stale"));
-        EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+        EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
         for (const auto& [key, colour] : ZarvoDataView::Internal::GridProperties::ReadSystemColors(c.palette)) {
             EXPECT_EQ(PropertiesOf(*v).SystemColors().at(key), colour) << key;
         }
@@ -160,12 +160,12 @@ TEST(ViewAppearanceColours, RefreshReadsTheViewsPalette) {
 TEST(ViewAppearanceColours, RefreshKeepsTheOwnersFont) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(200, 100);
-    ViewState(*v).UpdateSystemColors();
+    ThemeOf(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "System");
     v->setiTextFont("DejaVu Serif");
-    ViewState(*v).UpdateSystemColors();
+    ThemeOf(*v).UpdateSystemColors();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
-    ViewState(*v).doRaiseThemechanged();
+    ThemeOf(*v).doRaiseThemechanged();
     EXPECT_EQ(v->iTextFont(), "DejaVu Serif");
 }
 
@@ -174,10 +174,10 @@ TEST(ViewAppearanceColours, RefreshWithoutAWindowKeepsWhatItHad) {
     DataViewInternals v;
     PropertiesOf(v).SetSystemColors({{"TextColor", C(0x010203)}});
     PropertiesOf(v).Set(&ViewSettings::miListBackgroundColorASYS, C(0x111111));
-    ViewState(v).pictures.CHeckBoxImageValid = true;
-    ViewState(v).UpdateSystemColors();
+    grid_fixture::CheckBoxImageValid(v) = true;
+    ThemeOf(v).UpdateSystemColors();
     EXPECT_TRUE(PropertiesOf(v).SystemColors().empty());
-    EXPECT_FALSE(ViewState(v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(grid_fixture::CheckBoxImageValid(v));
     EXPECT_EQ(PropertiesOf(v).Settings().miListBackgroundColorASYS, C(0x111111));
 }
 
@@ -187,14 +187,14 @@ TEST(ViewAppearanceColours, ThemeChangeRaisesOnceAndRedraws) {
     int raised = 0;
     v->ThemeChanged = [&] {
         ++raised;
-        ViewState(*v).doRaiseThemechanged();  // ignored while one runs
+        ThemeOf(*v).doRaiseThemechanged();  // ignored while one runs
     };
-    ViewState(*v).pictures.CHeckBoxImageValid = true;
-    ViewState(*v).doRaiseThemechanged();
+    grid_fixture::CheckBoxImageValid(*v) = true;
+    ThemeOf(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 1);
-    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
     EXPECT_FALSE(PropertiesOf(*v).SystemColors().empty());
-    ViewState(*v).doRaiseThemechanged();
+    ThemeOf(*v).doRaiseThemechanged();
     EXPECT_EQ(raised, 2);
 }
 
@@ -211,17 +211,17 @@ TEST(ViewAppearanceColours, SwitchesAndSystemFont) {
     // A change re-applies the theme; turning off also switches stripes on.
     PropertiesOf(*v).Set(&ViewSettings::miUsesAlternatingRowColors, false);
     v->setiUsesSystemColors(false);
-    EXPECT_FALSE(ViewState(*v).iUsesSystemColors());
+    EXPECT_FALSE(PropertiesOf(*v).Settings().mUsesSystemColors);
     EXPECT_TRUE(PropertiesOf(*v).Settings().miUsesAlternatingRowColors);
     EXPECT_EQ(themes, 1);
     // Sort indicators redraw every time.
     for (bool on : {true, true}) {
-        ViewState(*v).pictures.CHeckBoxImageValid = true;
+        grid_fixture::CheckBoxImageValid(*v) = true;
         PropertiesOf(*v).SetUsesSystemSortIndicators(on);
-        EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+        EXPECT_FALSE(grid_fixture::CheckBoxImageValid(*v));
     }
-    EXPECT_EQ(ZarvoDataView::Internal::DataViewInternalsPrivate::SystemFontSize(), 13);
-    EXPECT_EQ(ViewState(*v).SystemFont(), "");
+    EXPECT_EQ(ZarvoDataView::Internal::GridTheme::SystemFontSize(), 13);
+    EXPECT_EQ(ThemeOf(*v).SystemFont(), "");
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CellPaintCalls.h"
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -61,7 +62,7 @@ struct Fixture {
     }
     DataSource& store() { return *ShownStoreOf(*v); }
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, bool printing = false) {
-        ViewState(*v).Render_CellText(g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+        cell_paint_testing::RenderCellText(*v, g, 10, row, column, 120, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                            printing, true, 0, 0, false);
     }
 };
@@ -82,12 +83,12 @@ TEST(ViewCellContainers, OneCloneServesEveryCellOfAKind) {
         }
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the two templates and one clone
-    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
+    EXPECT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
     EXPECT_EQ(first->Parent().get(), f.v.get());
     EXPECT_FALSE(second->IsEmbedded());
     ASSERT_EQ(populated.size(), 8u);
     EXPECT_EQ(populated[2], (std::pair<std::int64_t, std::int64_t>{2, 1}));
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(first->Visible());
     EXPECT_EQ(clone->Row, 3);
@@ -104,7 +105,7 @@ TEST(ViewCellContainers, TemplateLivingElsewhereIsReplacedOnce) {
         EXPECT_EQ(g.Lines("PaintNative").size(), 1u);
     }
     EXPECT_EQ(SwatchCell::made, 3);  // the template, its replacement and one clone
-    EXPECT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
+    EXPECT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
     EXPECT_EQ(elsewhere->ParentWindow(), f.v->TrueWindow());
     EXPECT_EQ(elsewhere->Parent(), nullptr);
 }
@@ -125,7 +126,7 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     EXPECT_EQ(p->Pixel(75, 15).Alpha(), 255);
 
     // Target pixels over the scale, at least one point.
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     struct Case {
         std::int64_t width, height;
         double scale;
@@ -133,12 +134,12 @@ TEST(ViewCellContainers, ClonePlacedByItsAnchorsAndSizedToTheCell) {
     };
     for (const Case& c : std::vector<Case>{{90, 40, 2, 45, 20}, {0, 0, 1, 1, 1}, {91, 41, 2, 46, 21}}) {
         fw::RecordingGraphics t(200, 100, true);
-        ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
+        ContainerDrawingOf(*f.v).Render_CellContainer(t, swatch, 2, 1, c.width, c.height, 5, 6, fw::Color::NoColor(), false, c.scale);
         EXPECT_EQ(clone->Width(), c.w);
         EXPECT_EQ(clone->Height(), c.h);
     }
     fw::RecordingGraphics t(200, 100, true);
-    ViewState(*f.v).Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
+    ContainerDrawingOf(*f.v).Render_CellContainer(t, swatch, 2, 1, 90, 40, 5, 6, fw::Color::NoColor(), false, 2);
     EXPECT_EQ(t.Picture()->Pixel(6, 7), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(93, 44), fw::Color::FromPacked(0xFF0000));
     EXPECT_EQ(t.Picture()->Pixel(96, 47).Alpha(), 255);
@@ -154,7 +155,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
         fw::RecordingGraphics g(400, 80);
         f.Paint(g, 1, 1);
     }
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     std::vector<bool> selections;
     std::vector<bool> printingWhilePopulating;
     bool empty = false;
@@ -180,7 +181,7 @@ TEST(ViewCellContainers, PopulatingTellsSelectionAndMayLeaveTheCellEmpty) {
 
     // On screen the live container's cell is left to it; on paper it is drawn.
     empty = false;
-    ViewState(*f.v).ActiveContainerCell = ZarvoDataView::Internal::GridCell{1, 1};
+    grid_fixture::ActiveContainerCell(*f.v) = ZarvoDataView::Internal::GridCell{1, 1};
     fw::RecordingGraphics screen(400, 80), paper(400, 80);
     f.Paint(screen, 1, 1);
     f.Paint(paper, 1, 1, true);
@@ -201,8 +202,8 @@ TEST(ViewCellContainers, FailingOwnerLeavesTheCloneHiddenAndTheFlagDown) {
     fw::RecordingGraphics g(400, 80);
     EXPECT_THROW(f.Paint(g, 1, 1, true), std::runtime_error);
     EXPECT_FALSE(EditDragOf(*f.v).PopulatingContainer);
-    ASSERT_EQ(ViewState(*f.v).CellContainerClones.size(), 1u);
-    const auto& clone = ViewState(*f.v).CellContainerClones.begin()->second;
+    ASSERT_EQ(ContainerDrawingOf(*f.v).TakenClones().size(), 1u);
+    const auto& clone = ContainerDrawingOf(*f.v).TakenClones().begin()->second;
     EXPECT_FALSE(clone->Visible());
     EXPECT_FALSE(clone->Printing);
     f.v->PopulateCell = nullptr;
@@ -227,7 +228,7 @@ TEST(ViewCellContainers, AnyControlDrawsThroughAPictureAtTheBackingScale) {
     };
     v->mBackingScale = 2;
     fw::RecordingGraphics g(300, 100, true);
-    ViewState(*v).mDrawInto(*swatch, g, 7, 8);
+    ContainerDrawingOf(*v).mDrawInto(*swatch, g, 7, 8);
     EXPECT_EQ(g.Lines("DrawPicture"), (std::vector<std::string>{"DrawPicture 7 8 100 30 0 0 200 60"}));
     EXPECT_EQ(g.Picture()->Pixel(50, 20), fw::Color::FromPacked(0x0000FF));
     EXPECT_EQ(g.Picture()->Pixel(108, 20).Alpha(), 255);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CellPaintCalls.h"
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
@@ -70,7 +70,7 @@ public:
     // `scale` unless told otherwise.
     void Paint(fw::Graphics& g, std::int64_t row, std::int64_t column, double scale = 1, bool printing = false,
                std::int64_t width = 120, std::int64_t height = 24, bool groupRow = false, bool wrapAll = false) {
-        ViewState(*this).Render_CellText(g, 10, row, column, width, height, scale, fw::Color::FromPacked(0xFFFFFF), false, groupRow,
+        cell_paint_testing::RenderCellText(*this, g, 10, row, column, width, height, scale, fw::Color::FromPacked(0xFFFFFF), false, groupRow,
                         false, 0, printing, true, 0, 0, wrapAll);
     }
     using DataViewInternals::Store;
@@ -497,14 +497,14 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     const fw::Color red = fw::Color::FromPacked(0xFF0000);
     {
         fw::RecordingGraphics g(400, 80);
-        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 0, 20, 20, red, 0);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 5, 1, 2, 0, 20, 20, red, 0);
         EXPECT_EQ(raised, 0);  // width 0: nothing at all
         EXPECT_TRUE(g.Calls().empty());
     }
     {
         answer = true;
         fw::RecordingGraphics g(400, 80);
-        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 20, 20, red, 0);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 5, 1, 2, 50, 20, 20, red, 0);
         EXPECT_EQ(raised, 1);
         EXPECT_TRUE(g.Lines("FillRect").empty());
         EXPECT_EQ(g.ForeColor(), red);
@@ -512,9 +512,9 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
     }
     {
         fw::RecordingGraphics g(400, 80);
-        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFF000000), 0);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFF000000), 0);
         EXPECT_TRUE(g.Lines("FillRect").empty());
-        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFE000000), 0);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 5, 1, 2, 50, 40, 20, fw::Color::FromPacked(0xFE000000), 0);
         EXPECT_EQ(g.Lines("FillRect").size(), 1u);
     }
     struct Case {
@@ -533,7 +533,7 @@ TEST(ViewCellBackground, OwnerFirstThenTheColourOverTheRow) {
         f.v->mBackingScale = c.backing;
         scales.clear();
         fw::RecordingGraphics g(400, 80);
-        ViewState(*f.v).Render_CellBG(g, 5, 1, 2, 50, 60, 20, red, 3, c.printing, c.pageScale);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 5, 1, 2, 50, 60, 20, red, 3, c.printing, c.pageScale);
         EXPECT_EQ(g.Lines("FillRect"), (std::vector<std::string>{c.fill}));
         ASSERT_EQ(scales.size(), 1u);
         EXPECT_EQ(scales[0], c.printing ? c.pageScale : c.backing * f.v->lZoom);
@@ -546,7 +546,7 @@ TEST(ViewCellBackground, CellsWithTheirOwnHeightFillTheirWholeHeightFirst) {
     PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     f.store().setCellHeight(1, 2, 60);
     fw::RecordingGraphics g(400, 80);
-    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
+    cell_paint_testing::RenderCellBackground(*f.v, g, 0, 1, 2, 50, 60, 20, fw::Color::FromPacked(0x80FF0000), 0);
     EXPECT_EQ(g.Lines("FillRect"), (std::vector<std::string>{"FillRect 0 0 50 60", "FillRect 0 0 50 20"}));
 }
 
@@ -555,7 +555,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, true);
     f.store().setSelected(1, true);
     fw::RecordingGraphics g(400, 80);
-    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
+    cell_paint_testing::RenderCellBackground(*f.v, g, 0, 1, 2, 50, 20, 20, fw::Color::NoColor(), 0);
     ASSERT_EQ(g.Lines("FillRect").size(), 1u);
     // The headless window is not active: the unemphasised selection colour.
     const auto want = fw::SystemColors::Named("unemphasizedSelectedContentBackgroundColor",
@@ -564,7 +564,7 @@ TEST(ViewCellBackground, SelectedCellsTakeTheSystemSelectionLook) {
     EXPECT_EQ(g.Calls().back().foreColor, *want);
     PropertiesOf(*f.v).Set(&ViewSettings::mUsesSystemColors, false);
     g.ClearCalls();
-    ViewState(*f.v).Render_CellBG(g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
+    cell_paint_testing::RenderCellBackground(*f.v, g, 0, 1, 2, 50, 20, 20, fw::Color::FromPacked(0x123456), 0);
     EXPECT_EQ(g.Calls().back().foreColor, fw::Color::FromPacked(0x123456));
 }
 
@@ -611,8 +611,8 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
     };
     fw::RecordingGraphics g(600, 80);
     for (std::int64_t row : {0, 1}) {
-        ViewState(*f.v).Render_CellBG(g, 0, row, 0, 150, 40, 40, fw::Color::FromPacked(0xFFFFFF), 0);
-        ViewState(*f.v).Render_CellText(g, 0, row, 0, 150, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
+        cell_paint_testing::RenderCellBackground(*f.v, g, 0, row, 0, 150, 40, 40, fw::Color::FromPacked(0xFFFFFF), 0);
+        cell_paint_testing::RenderCellText(*f.v, g, 0, row, 0, 150, 40, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0,
                              false, true, 0, 0, false);
     }
     EXPECT_EQ(backgrounds, 2);
@@ -633,9 +633,9 @@ TEST(ViewCellText, SessionListAndGroupEditorRows) {
     s.setCellCueText(0, 2, "Name");
     f.v->Reset();
     fw::RecordingGraphics e(600, 80);
-    ViewState(*f.v).Render_CellText(e, 150, 0, 1, 40, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+    cell_paint_testing::RenderCellText(*f.v, e, 150, 0, 1, 40, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
-    ViewState(*f.v).Render_CellText(e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
+    cell_paint_testing::RenderCellText(*f.v, e, 190, 0, 2, 150, 24, 1, fw::Color::FromPacked(0xFFFFFF), false, false, false, 0, false,
                          true, 0, 0, false);
     EXPECT_EQ(SelectionOf(*f.v).HitArea(CellHitArea::CheckBox, 0, DisplayColumn(1)).value(), fw::Rect(5, 3, 18, 18));
     ASSERT_EQ(f.v->strings.size(), 2u);
@@ -682,11 +682,11 @@ TEST(ViewCellText, EveryKindOfCellInOneRow) {
         fw::RecordingGraphics g(static_cast<double>(w * 10), static_cast<double>(h * 2), true);
         const fw::Color back = fw::Color::FromPacked(dark ? 0x1E1E1E : 0xFFFFFF);
         for (std::int64_t c = 0; c < 10; ++c) {
-            ViewState(*f.v).Render_CellBG(g, c * w, 0, c, w, h, static_cast<double>(h), back, 0);
-            ViewState(*f.v).Render_CellText(g, c * w, 0, c, w, h, 1, back, false, false, false, 0, false, true, 0, 0, false);
+            cell_paint_testing::RenderCellBackground(*f.v, g, c * w, 0, c, w, h, static_cast<double>(h), back, 0);
+            cell_paint_testing::RenderCellText(*f.v, g, c * w, 0, c, w, h, 1, back, false, false, false, 0, false, true, 0, 0, false);
         }
-        ViewState(*f.v).Render_CellBG(g, 0, 1, 0, w * 10, h, static_cast<double>(h), back, h);
-        ViewState(*f.v).Render_CellText(g, 0, 1, 0, w * 10, h, 1, back, false, true, false, h, false, true, 0, 0, false);
+        cell_paint_testing::RenderCellBackground(*f.v, g, 0, 1, 0, w * 10, h, static_cast<double>(h), back, h);
+        cell_paint_testing::RenderCellText(*f.v, g, 0, 1, 0, w * 10, h, 1, back, false, true, false, h, false, true, 0, 0, false);
         const fw::PictureRef p = g.Picture();
         // The progress bar, the check box and the picture are drawn.
         const auto drawn = [&](std::int64_t x0, std::int64_t x1) {
@@ -724,7 +724,7 @@ TEST(ViewCellText, DropTargetsAreHighlighted) {
         SCOPED_TRACE(row);
         f.v->Reset();
         fw::RecordingGraphics g(600, 40);
-        ViewState(*f.v).Render_CellText(g, 10, row, 0, 200, 24, 1, fw::Color::FromPacked(0xFFFFFF), true, row == 2, false, 0,
+        cell_paint_testing::RenderCellText(*f.v, g, 10, row, 0, 200, 24, 1, fw::Color::FromPacked(0xFFFFFF), true, row == 2, false, 0,
                              false, true, 0, 0, false);
         std::vector<fw::GraphicsCall> pills;
         for (const fw::GraphicsCall& call : g.Calls()) {

@@ -16,6 +16,7 @@
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -308,7 +309,7 @@ TEST(ViewContainers, HandedTheFocusTheContainerGivesItToItsFirstOrLastControlOrB
         auto pair = PairCell::Make(c.empty);
         f.v->store().setCellContainer(4, 1, pair);
         fw::RecordingGraphics g(400, 80);
-        ViewState(*f.v).Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
+        ContainerDrawingOf(*f.v).Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
         ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
         f.cell->field->SetFocus();
         if (c.shift) fw::Keyboard::NoteEvent(Qt::ShiftModifier);

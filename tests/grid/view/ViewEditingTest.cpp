@@ -15,7 +15,6 @@
 #include "common/FrameworkTesting.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
@@ -453,7 +452,7 @@ TEST_F(ViewEditingTest, HoverOpensTheEditorOnTheClickedTextCell) {
     EXPECT_EQ(Editing(*v).EditedCell(), under);
     v->iEditDelay(0.8);
     EXPECT_DOUBLE_EQ(v->iEditDelay(), 0.8);
-    EXPECT_DOUBLE_EQ(ViewState(*v).HoveringTimer->Period(), 800);
+    EXPECT_DOUBLE_EQ(grid_fixture::HoveringTimerPeriod(*v), 800);
 }
 
 // ---- pop-up and date cells ----

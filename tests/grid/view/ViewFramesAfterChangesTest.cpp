@@ -17,6 +17,7 @@
 #include "GalleryTesting.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Variant.h"
@@ -75,7 +76,7 @@ TEST_F(ViewFramesAfterChanges, AChangedViewShowsWhatAViewOpenedWithTheChangeShow
              if (auto* host = dynamic_cast<canvas_testing::FakeNativeHost*>(v.NativeHost().get()))
                  host->palette = dark;
              if (QWidget* widget = v.NativeWidget()) widget->setPalette(dark);
-             ViewState(v).UpdateSystemColors();
+             ThemeOf(v).UpdateSystemColors();
          }},
     };
     for (const Case& c : cases) {

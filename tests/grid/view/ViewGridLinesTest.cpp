@@ -11,7 +11,7 @@
 #include "OpenGridView.h"
 #include "UnopenedViewTest.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRendererState.h"
@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> Pass(const ZarvoDataView::Internal::GridCellRects& cells, double width = 1,
                                   std::int64_t shiftX = 0, std::int64_t eventShiftX = 0, std::int64_t shiftY = 0) {
         fw::RecordingGraphics g(400, 300);
-        ViewState(*v).renderer_->drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
+        RendererFaceOf(*v).drawGridLines(g, cells, shiftX, eventShiftX, shiftY, width);
         EXPECT_FALSE(g.AntiAlias());
         return Strokes(g);
     }
@@ -232,28 +232,28 @@ TEST_F(ViewGridLines, EdgeOfASpanningCellIsDrawnOnce) {
 }
 
 TEST_F(ViewGridLines, PassRequiredBySettingsOrBorders) {
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());  // on by default
+    EXPECT_TRUE(RendererFaceOf(*v).GridlinePaintRequired());  // on by default
     PropertiesOf(*v).Set(&ViewSettings::mGridlinePaintEnabled, false);
     for (std::int64_t h : {0, 1}) {
         for (std::int64_t vert : {0, 1}) {
             PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, h);
             PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, vert);
-            EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
+            EXPECT_FALSE(RendererFaceOf(*v).GridlinePaintRequired());
         }
     }
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 2);
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererFaceOf(*v).GridlinePaintRequired());
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesVertical, 0);
     S().setCellBorderLeft(3, 2, 1);
-    EXPECT_TRUE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererFaceOf(*v).GridlinePaintRequired());
 
     // Clearing the borders keeps the grid-line settings and repaints.
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 3);
-    ViewState(*v).iClearBorders();
+    CellAttributesOf(*v).ClearBorders();
     EXPECT_FALSE(S().HasCellBorders());
     EXPECT_EQ(PropertiesOf(*v).Settings().miGridLinesHorizontal, 3);
     PropertiesOf(*v).Set(&ViewSettings::miGridLinesHorizontal, 0);
-    EXPECT_FALSE(ViewState(*v).renderer_->GridlinePaintRequired());
+    EXPECT_FALSE(RendererFaceOf(*v).GridlinePaintRequired());
 }
 
 using ViewGridLinesNoStore = UnopenedViewTest;
@@ -261,10 +261,10 @@ using ViewGridLinesNoStore = UnopenedViewTest;
 TEST_F(ViewGridLinesNoStore, NoStoreNeedsNoPassAndHasNoBordersToClear) {
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, false);
     ShownStoreOf(*view) = nullptr;
-    EXPECT_FALSE(ViewState(*view).renderer_->GridlinePaintRequired());
-    EXPECT_NO_THROW(ViewState(*view).iClearBorders());
+    EXPECT_FALSE(RendererFaceOf(*view).GridlinePaintRequired());
+    EXPECT_NO_THROW(CellAttributesOf(*view).ClearBorders());
     PropertiesOf(*view).Set(&ViewSettings::mGridlinePaintEnabled, true);
-    EXPECT_TRUE(ViewState(*view).renderer_->GridlinePaintRequired());
+    EXPECT_TRUE(RendererFaceOf(*view).GridlinePaintRequired());
 }
 
 }  // namespace

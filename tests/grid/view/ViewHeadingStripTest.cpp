@@ -18,6 +18,7 @@
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -52,7 +53,7 @@ std::shared_ptr<GridView> HeadedView(const std::vector<std::string>& widths = {"
     v->setiHeadingHeight(kHeading);
     HeadingState(*v).SortColumn = 1;
     ShownStoreOf(*v)->Columns()[1]->SortDirection = 1;
-    ViewState(*v).UpdateSystemColors();
+    ThemeOf(*v).UpdateSystemColors();
     HeadingStripOf(*v).RenewCache();
     return v;
 }

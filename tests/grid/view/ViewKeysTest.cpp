@@ -15,7 +15,7 @@
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/EditDragState.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
@@ -171,7 +171,7 @@ TEST_F(ViewKeysTest, ShiftExtendsFromTheAnchorUnderMultipleSelection) {
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({0, 1}));
     Press(fw::KeyCode::Down);
     EXPECT_EQ(SelectedRows(), std::vector<std::int64_t>({1}));
-    EXPECT_FALSE(ViewState(*view).input_->ShiftKeyDownCell.has_value());
+    EXPECT_FALSE(InputOf(*view).ShiftKeyDownCell.has_value());
 
     // Under single selection Shift moves like a plain arrow.
     PropertiesOf(*view).Set(&ViewSettings::mSelectionType, 0);

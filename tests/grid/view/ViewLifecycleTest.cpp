@@ -25,6 +25,7 @@
 #include "grid/view/GridRows.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/NativeControls.h"
@@ -212,7 +213,7 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     int themes = 0;
     v->ThemeChanged = [&] {
         ++themes;
-        ViewState(*v).doRaiseThemechanged();  // a nested re-application is ignored
+        ThemeOf(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
     ViewState(*v).pictures.CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
@@ -220,7 +221,7 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
     EXPECT_EQ(themes, 1);
     EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
-    EXPECT_FALSE(ViewState(*v).inThemeChanged);
+    EXPECT_FALSE(ThemeOf(*v).Applying());
     ViewState(*v).ViewClose();
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
@@ -232,7 +233,7 @@ TEST(ViewLifecycle, SystemColoursComeFromThePalette) {
         auto host = canvas_testing::TransientHost();
         host->palette = palette;
         auto v = OpenView(300, 200, host);
-        ViewState(*v).UpdateSystemColors();
+        ThemeOf(*v).UpdateSystemColors();
         const auto stripes = fw::SystemColors::NamedList("alternatingContentBackgroundColors", palette);
         ASSERT_FALSE(stripes.empty());
         // A dark appearance makes the system stripes faint (transparency 240).

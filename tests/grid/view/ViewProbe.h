@@ -76,6 +76,9 @@ class GridHitHook;
 class PdfExport;
 class GridChecks;
 class RowStripes;
+class GridTheme;
+class CellContainerDrawing;
+class InputController;
 
 class ViewProbe {
 public:
@@ -104,6 +107,9 @@ public:
     static PdfExport& Pdf(const DataViewInternals& view);
     static GridChecks& Checks(const DataViewInternals& view);
     static RowStripes& Stripes(const DataViewInternals& view);
+    static GridTheme& Theme(const DataViewInternals& view);
+    static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
+    static InputController& Input(const DataViewInternals& view);
 };
 
 // The view's private state (the probe's State).
@@ -150,5 +156,13 @@ inline PdfExport& PdfExportOf(const DataViewInternals& view) { return ViewProbe:
 inline GridChecks& ChecksOf(const DataViewInternals& view) { return ViewProbe::Checks(view); }
 // The view's row stripes (RowStripes.h).
 inline RowStripes& RowStripesOf(const DataViewInternals& view) { return ViewProbe::Stripes(view); }
+// The view's theme (GridTheme.h).
+inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::Theme(view); }
+// The view's drawing of containers into cells (CellContainerDrawing.h).
+inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
+    return ViewProbe::ContainerDrawing(view);
+}
+// The view's input controller, which turns keys into moves (InputController.h).
+inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }
 
 }  // namespace ZarvoDataView::Internal

@@ -14,7 +14,7 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ColumnRecords.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
@@ -54,8 +54,10 @@ TEST(ViewCellKeyTest, OwnerColumnsInDisplayOrderGiveTheSameKey) {
     fw::ScopedVirtualScheduler clock;
     auto view = OpenView();
     Rows(view->store(), 3, {"a", "b", "c"});
-    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true), ViewState(*view).Make_cellKey(2, 1, false));
-    EXPECT_EQ(ViewState(*view).Make_cellKey(2, 1, true).value, ViewCellKey::Make(2, 1).value);
+    // The key of the owner's column 1 goes through its display position.
+    const ViewCellKey owners = ViewCellKey::Make(2, Columns(*view).mapColumn(OwnerColumn(1)).value);
+    EXPECT_EQ(owners, ViewCellKey::Make(2, 1));
+    EXPECT_EQ(owners.value, ViewCellKey::Make(2, 1).value);
 }
 
 TEST(ViewEasingTest, CurvesFollowTheirTables) {

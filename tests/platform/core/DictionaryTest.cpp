@@ -42,6 +42,33 @@ TEST(Dictionary, KeepsFirstAddedOrder) {
     EXPECT_EQ(d.ClassName(), "Dictionary");
 }
 
+TEST(Dictionary, MadeFromDistinctEntriesAtOnceAsAddingThemWouldMakeIt) {
+    for (const int count : {0, 1, 8, 9, 300, 5000}) {
+        std::vector<Dictionary::DistinctEntry> entries;
+        Dictionary added;
+        for (int i = 0; i < count; ++i) {
+            const Variant key("Key" + std::to_string(count - i));
+            entries.push_back({key, Variant(i), fw::VariantKeyHash()(key)});
+            added.Set(key, Variant(i));
+        }
+        const DictionaryRef made = Dictionary::FromDistinct(entries.data(), entries.size());
+        ASSERT_EQ(made->Count(), count);
+        made->Prefetch(Variant("Key1"));  // asks for memory only
+        EXPECT_EQ(KeyTexts(*made), KeyTexts(added));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(made->Lookup(Variant("KEY" + std::to_string(count - i))), Variant(i)) << count;
+            EXPECT_TRUE(entries[static_cast<std::size_t>(i)].key.IsNil());  // taken
+        }
+        EXPECT_FALSE(made->HasKey(Variant("Key0")));
+        // It changes as any other: a key added goes last, one removed goes.
+        made->Set("Key0", Variant(-1));
+        if (count > 0) made->Remove(Variant("key1"));
+        EXPECT_EQ(made->Count(), std::max(count, 1));
+        EXPECT_EQ(made->Key(made->Count() - 1).ToString(), "Key0");
+        EXPECT_NE(made->Version(), added.Version());
+    }
+}
+
 TEST(Dictionary, TextKeysIgnoreLetterCase) {
     Dictionary d;
     d.Set("Ärger", 1);

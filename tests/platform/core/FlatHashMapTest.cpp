@@ -75,6 +75,36 @@ TEST(FlatHashMap, AnswersAsAStandardMapThroughGrowthAndRemovals) {
     FollowsAStandardMap<SpreadHomes>(5000, 40000);
 }
 
+TEST(FlatHashMap, LargeSlotArraysStartOnALargePageAndHoldTheirEntriesThroughGrowth) {
+    using Allocator = fw::LargeArrayAllocator<std::uint64_t>;
+    Allocator allocator;
+    for (const std::size_t count : {std::size_t{16}, Allocator::kLargeFrom / 8 - 1, Allocator::kLargeFrom / 8,
+                                    Allocator::kLargeFrom / 8 * 3 + 5}) {
+        std::uint64_t* array = allocator.allocate(count);
+        if (count * 8 >= Allocator::kLargeFrom) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(array) % Allocator::kPage, 0u) << count;
+        }
+        for (std::size_t i = 0; i < count; ++i) array[i] = i;
+        EXPECT_EQ(array[count - 1], count - 1);
+        allocator.deallocate(array, count);
+    }
+    // A map that grows past the large arrays' size, by insertions and by a reservation.
+    FlatHashMap<std::int64_t, std::int64_t, std::hash<std::int64_t>> map;
+    constexpr std::int64_t kKeys = 150'000;
+    for (std::int64_t key = 0; key < kKeys; ++key) ASSERT_TRUE(map.try_emplace(key * 7, key).second);
+    map.reserve(2 * kKeys);
+    for (std::int64_t key = 0; key < kKeys; key += 3) EXPECT_TRUE(map.erase(key * 7));
+    for (std::int64_t key = 0; key < kKeys; ++key) {
+        const auto* slot = map.find(key * 7);
+        ASSERT_EQ(slot != nullptr, key % 3 != 0) << key;
+        if (slot != nullptr) {
+            EXPECT_EQ(slot->second, key);
+        }
+    }
+    map.clear();
+    EXPECT_TRUE(map.empty());
+}
+
 TEST(FlatHashMap, KeysRecordsByAddressAndTextKeysAsADictionaryMatchesThem) {
     std::vector<std::shared_ptr<fw::Dictionary>> records(1000);
     FlatHashMap<const fw::Dictionary*, std::int64_t> byAddress;

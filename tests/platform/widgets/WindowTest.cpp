@@ -286,6 +286,29 @@ TEST_F(WindowTest, AWindowThatGrowsByItsScrollBarStaysOnTheScreen) {
     w->Close();
 }
 
+// A fixed-size window whose content becomes taller than the screen, and
+// then fits again: the content moves into a scrolling area and back, and the
+// keyboard stays on the control that had it both times (a pop-up that
+// changes the window's height keeps the keyboard, as a user on the keyboard
+// alone goes on with the next key).
+TEST_F(WindowTest, TheKeyboardStaysOnItsControlAsTheContentStartsAndStopsScrolling) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Sheet, 300, 200);
+    w->setResizable(false);
+    auto field = fw::Add<fw::TextField>(w, "Field", {20, 30, 150, 22});
+    ASSERT_TRUE(testing_support::ShowAndWaitForTheFirstPaint(*w));
+    field->SetFocus();
+    QWidget* top = w->NativeWidget();
+    ASSERT_EQ(top->focusWidget(), field->NativeWidget());
+    for (const int height : {area.height() + 300, 200}) {
+        SCOPED_TRACE(height);
+        w->setHeight(height);
+        EXPECT_EQ(top->focusWidget(), field->NativeWidget());
+        EXPECT_TRUE(field->NativeWidget()->isVisible());
+    }
+    w->Close();
+}
+
 // A window that fits its texts grows as it opens by as much as its most
 // cramped text needs, across and down, its controls with it (none moved by
 // its locks besides); a window that does not keeps its frames.

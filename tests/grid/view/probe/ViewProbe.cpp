@@ -1,5 +1,6 @@
 #include "grid/view/ViewProbe.h"
 
+#include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -10,7 +11,9 @@
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridSelection.h"
+#include "grid/view/GridTheme.h"
 #include "grid/view/HeadingStrip.h"
+#include "grid/view/InputController.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/PdfExport.h"
 #include "grid/view/RowStripes.h"
@@ -65,5 +68,13 @@ PdfExport& ViewProbe::Pdf(const DataViewInternals& view) { return *view.d_func()
 GridChecks& ViewProbe::Checks(const DataViewInternals& view) { return *view.d_func()->checks_; }
 
 RowStripes& ViewProbe::Stripes(const DataViewInternals& view) { return *view.d_func()->stripes_; }
+
+GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func()->theme_; }
+
+CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
+    return *view.d_func()->containerDrawing_;
+}
+
+InputController& ViewProbe::Input(const DataViewInternals& view) { return *view.d_func()->input_; }
 
 }  // namespace ZarvoDataView::Internal
