@@ -25,7 +25,10 @@
 # burst of the main thread's work), "idle ms" the wall time until the main
 # thread's last work. After each step the
 # script checks the windows shown and the preferences file, and a screenshot
-# goes to build/time-actions/<sessions>/ (look at them).
+# goes to build/time-actions/<sessions>/ (look at them). Each key waits until
+# the window it is meant for is active and holds the keyboard's focus, and
+# each key and click is noted in input.log there, with the active and the
+# focused window's names as it was sent.
 #
 # The tabbed group: the prepared file also holds a group whose sessions open
 # as tabs of one window, "Echo tabs (50)" (50 Custom Command sessions, tab k
@@ -186,6 +189,15 @@ snap() {  # snap <name>: the whole screen, numbered in the order taken
   import -window root "$shots/$(printf '%02d' "$shot")-$1.png" 2>/dev/null || fail "the screenshot $1 could not be taken"
   shot=$((shot + 1))
 }
+# noted <command...>: writes the command, the step, and the active and the
+# focused window's names as it is sent to $shots/input.log (what a step's
+# keys reached, when it fails).
+noted() {
+  local active focus
+  active=$(xdotool getactivewindow getwindowname 2>/dev/null) || active="(none)"
+  focus=$(xdotool getwindowfocus getwindowname 2>/dev/null) || focus="(none)"
+  printf '%s %s | active "%s" | focus "%s" | %s\n' "${EPOCHREALTIME}" "$step" "$active" "$focus" "$*" >>"$shots/input.log"
+}
 # timed <action> <round> <command...>: runs the command (the user's key or
 # click) under action_timer and keeps its figures; a screenshot after it.
 timed() {
@@ -196,6 +208,7 @@ timed() {
     perf_pid=$!
     sleep 0.5
   fi
+  noted "$@"
   figures["$sessions $action $round"]=$("$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" "$@") ||
     fail "$step: no figures (see above)"
   if [ -n "$perf_pid" ]; then kill -INT "$perf_pid"; wait "$perf_pid" || true; fi
@@ -203,6 +216,7 @@ timed() {
 }
 # untimed <command...>: a step of the preparation, then a wait until the main thread stands still.
 untimed() {
+  noted "$@"
   "$@" >/dev/null 2>&1 || fail "$step: \"$*\" failed"
   "$bin/bench/action_timer" "$app" "$quiet_ms" "${LIMIT_S:-120}" true >/dev/null || fail "$step: the application did not settle"
 }
@@ -217,6 +231,25 @@ at() { echo $((origin_x + $1)) $((origin_y + menu_bar + $2)); }
 click_at() { xdotool mousemove $(at "$1" "$2") click "${3:-1}"; }
 # The list's rows (18 points high, from 43 points down): the middle of row N.
 row_y() { echo $((43 + 18 * $1 + 9)); }
+# focused <title...>: whether the active window has one of these titles and
+# holds the keyboard's focus: where the next key goes. (The window manager
+# maps a new window before it activates and focuses it; on a busy desktop
+# keys sent in between reach the window under it.)
+focused() {
+  local active name title
+  active=$(xdotool getactivewindow 2>/dev/null) || return 1
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$active" ] || return 1
+  name=$(xdotool getwindowname "$active" 2>/dev/null) || return 1
+  for title; do [ "$name" != "$title" ] || return 0; done
+  return 1
+}
+# on <title...>: waits until that window takes the keys (the run fails naming
+# the step when it does not); a wait is noted in input.log.
+on() {
+  focused "$@" && return
+  noted "(waiting for \"$1\" to take the keys)"
+  expect "\"$1\" active with the keyboard's focus" focused "$@"
+}
 copy_editor_shown() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == "Editing "*" Copy" ]]; }
 
 run_size() {
@@ -266,55 +299,70 @@ run_size() {
 
   # Each round leaves the list's first rows as it found them: "All Sessions",
   # then the prepared sessions (the imported ones sort further down).
-  local r imported copy attempt
+  local r imported copy attempt editor
   for ((r = 1; r <= rounds; r++)); do
     step="round $r: the sessions window activated"
     untimed xdotool windowactivate --sync "$window"
+    on "Marquell 3"
     untimed click_at 60 "$(row_y 0)"  # "All Sessions" selected: the list has the focus
     timed New "$r" xdotool key ctrl+n
     expect "the editor shown" shows "Editing Untitled"
     step="round $r: a name typed"
+    on "Editing Untitled"
     untimed xdotool key ctrl+a type --delay 20 "aaa-timed"
+    on "Editing aaa-timed*" "Editing aaa-timed"  # (the name typed, whole, in its title)
     timed Save "$r" xdotool key Return
     expect "the editor gone" gone "Editing Untitled"
     expect "the new session stored" stored_is "aaa-timed" 1
 
     # A prepared session (the second row, under the new one) cloned: the copy comes right below it.
     step="round $r: the first prepared session selected"
+    on "Marquell 3"
     untimed click_at 60 "$(row_y 2)"
     timed Clone "$r" xdotool key ctrl+d
     expect "the editor shown on the copy" copy_editor_shown
     copy=$(xdotool getactivewindow getwindowname)
     copy=${copy#Editing }
     step="round $r: the copy's editor closed"
+    on "Editing $copy"
     untimed xdotool key Escape
-    # (Again, on the editor, when a busy desktop lost the key.)
+    # (Again, on the editor, when a busy desktop lost the key; not when it
+    # closed meanwhile.)
     for attempt in 1 2; do
       within_quietly 5 gone "Editing $copy" && break
-      untimed xdotool windowactivate --sync "$(window_named "Editing $copy")" key Escape
+      editor=$(window_named "Editing $copy")
+      [ -n "$editor" ] || continue
+      xdotool windowactivate "$editor" >/dev/null 2>&1 || continue
+      within_quietly 5 focused "Editing $copy" || continue
+      untimed xdotool key Escape
     done
     expect "the copy's editor gone" gone "Editing $copy"
     expect "the copy stored" stored_is "$copy" 1
 
     # The copy in a group: its menu's "Groups", the first group.
     step="round $r: the copy's contextual menu, Groups, the first group"
+    on "Marquell 3"
     untimed click_at 60 "$(row_y 3)" 3
     untimed xdotool key --delay 60 Down Down Down Down Down Down Right Down
     snap "r$r-group-chosen"
     timed GroupToggle "$r" xdotool key Return
 
     step="round $r: the copy selected"
+    on "Marquell 3"
     untimed click_at 60 "$(row_y 3)"
     timed DeleteAsked "$r" xdotool key ctrl+BackSpace
     expect "the question shown" shows Marquell
+    on Marquell
     timed Delete "$r" xdotool key Return
     expect "the question gone" gone Marquell
     expect "the copy no longer stored" stored_is "$copy" 0
 
     step="round $r: the new session deleted (untimed)"
+    on "Marquell 3"
     untimed click_at 60 "$(row_y 1)"
     untimed xdotool key ctrl+BackSpace
     expect "the question shown" shows Marquell
+    on Marquell
     untimed xdotool key Return
     expect "the new session no longer stored" stored_is "aaa-timed" 0
 
@@ -325,9 +373,11 @@ run_size() {
 
     step="round $r: File > Import Sessions"
     imported=$(stored host-800000.example.net)
+    on "Marquell 3"
     untimed click_at 20 $((-menu_bar / 2))
     untimed xdotool key --delay 80 Up Up Return  # from the bottom: Quit, Import Sessions
     expect "the file dialog shown" shows Open
+    on Open
     untimed xdotool type --delay 20 "$HOME/$import_file"
     timed Import "$r" xdotool key Return
     expect "the file dialog gone" gone Open
