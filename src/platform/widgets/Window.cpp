@@ -685,6 +685,12 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
         SetContentGeometry(Left(), Top(), width, height);
         return;
     }
+    // One animated resize at a time: a new one takes over from the size the
+    // running one has come to, so the window ends at the size asked last.
+    if (sizeAnimation_ != nullptr) {
+        sizeAnimation_->stop();
+        EndResizeFrames();
+    }
     growthSize_ = top_->size() + QSize(detail::ClampInt(std::max<std::int64_t>(0, width - Width())),
                                        detail::ClampInt(std::max<std::int64_t>(0, height - Height())));
     // A growth that shows the window's picture reserves the store once that
@@ -704,6 +710,7 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
     QObject::connect(animation, &QVariantAnimation::finished, animation, [weak] {
         if (auto window = weak.lock()) window->EndResizeFrames();
     });
+    sizeAnimation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

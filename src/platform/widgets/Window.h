@@ -71,6 +71,7 @@
 class QEventLoop;
 class QMenuBar;
 class QScrollArea;
+class QVariantAnimation;
 class QWidget;
 class QKeyEvent;
 
@@ -353,6 +354,8 @@ private:
     QPointer<QWidget> growthPicture_;
     // The window's size at the end of its animated resize.
     QSize growthSize_;
+    // The animated resize running now (null when none runs).
+    QPointer<QVariantAnimation> sizeAnimation_;
     detail::EventBridge<Window>* bridge_ = nullptr;
     std::int64_t handle_ = 0;
     bool opened_ = false;

@@ -131,6 +131,22 @@ TEST_F(WindowTest, GeometryIsTheContentAreaAndRaisesResizedAndMoved) {
     EXPECT_EQ(w->Width(), 260);  // a closed window keeps answering
 }
 
+// A second animated resize asked while the first runs takes over from
+// where the first has come to: the window ends at the size asked last, also
+// when the first would have run longer (as the session editor's type chosen
+// twice in a row).
+TEST_F(WindowTest, AnAnimatedResizeAskedWhileAnotherRunsEndsAtTheSizeAskedLast) {
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    ASSERT_TRUE(testing_support::ShowAndWaitForTheFirstPaint(*w));
+    w->setSizeAnimated(300, 420, 400);
+    w->setSizeAnimated(300, 260, 40);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return w->Height() == 260; }, 3000));
+    // Until well past the end the first one had: the window stays.
+    EXPECT_FALSE(testing_support::WaitFor([&] { return w->Height() != 260; }, 800));
+    EXPECT_EQ(w->Width(), 300);
+    w->Close();
+}
+
 // Counts the paint events of the widgets it watches. A window that grows
 // down with a control locked to its bottom, below the controls that stay,
 // draws its frames from pictures, painting none of its controls again; one
