@@ -46,7 +46,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
@@ -76,7 +75,7 @@ class BenchView : public DataViewInternals {
 public:
     void PaintInto(fw::Graphics& g) { Event_Paint(g, {fw::Rect(0, 0, kViewWidth, kViewHeight)}); }
     void DropCaches() {
-        ViewState(*this).DropRowPictures();
+        InvalidateAllCells();
         HeadingStripOf(*this).RenewCache();
     }
     // The state a click on the folder's disclosure triangle leaves: the
@@ -161,7 +160,7 @@ OpenedView& View() {
 }
 
 void LabelIfNothingPainted(benchmark::State& state, BenchView& view) {
-    const auto n = ViewState(view).renderer_->SegmentPictureCount();
+    const auto n = RendererFaceOf(view).SegmentPictureCount();
     if (n == 0) state.SetLabel("no row pictures were painted");
 }
 

@@ -53,7 +53,6 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/DataViewInternals.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/GridRows.h"
@@ -94,18 +93,18 @@ public:
         const auto add = [&bytes](const fw::PictureRef& p) {
             if (p) bytes += static_cast<std::int64_t>(p->PixelWidth()) * p->PixelHeight() * 4;
         };
-        for (const auto& p : ViewState(*this).renderer_->HeldPictures()) add(p);
+        for (const auto& p : RendererFaceOf(*this).HeldPictures()) add(p);
         for (const auto& p : HeadingStripOf(*this).HeldPictures()) add(p);
         add(AnimationsOf(*this).ChildRowsImage);
         add(EditDragOf(*this).DraggingRowsImage);
         return bytes;
     }
     std::int64_t CachedSegments() {
-        return static_cast<std::int64_t>(ViewState(*this).renderer_->SegmentPictureCount());
+        return static_cast<std::int64_t>(RendererFaceOf(*this).SegmentPictureCount());
     }
     // Drops the row and heading pictures (the state of a first frame).
     void DropCaches() {
-        ViewState(*this).DropRowPictures();
+        InvalidateAllCells();
         HeadingStripOf(*this).RenewCache();
     }
 };

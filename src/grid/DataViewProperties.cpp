@@ -162,8 +162,8 @@ bool DataView::TabToEditableCellsOnly() const { return d_->properties_.Settings(
 void DataView::setTabToEditableCellsOnly(bool value) { d_->properties_.Set(&Internal::ViewSettings::iTabToEditableCellsOnly, value); }
 bool DataView::EnableDrag() const { return d_->properties_.Settings().mEnableDrag; }
 void DataView::setEnableDrag(bool value) { d_->properties_.Set(&Internal::ViewSettings::mEnableDrag, value); }
-bool DataView::EnableDragReorder() const { return d_->mEnableDragReorder; }
-void DataView::setEnableDragReorder(bool value) { d_->mEnableDragReorder = value; }
+bool DataView::EnableDragReorder() const { return d_->properties_.Settings().mEnableDragReorder; }
+void DataView::setEnableDragReorder(bool value) { d_->properties_.Set(&Internal::ViewSettings::mEnableDragReorder, value); }
 bool DataView::AllowColumnReorder() const { return d_->iAllowColumnReorder; }
 void DataView::setAllowColumnReorder(bool value) { d_->iAllowColumnReorder = value; }
 double DataView::AnimationDuration() const { return d_->animations.manimationDuration; }

@@ -9,7 +9,6 @@
 #include "grid/GridTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererFace.h"
@@ -214,8 +213,8 @@ TEST(DataViewProperties, FieldsAndMembersAreWrittenThrough) {
     grid.setHierarchical(true);
     grid.setAutomaticCheckBoxes(true);
     EXPECT_EQ(PropertiesOf(grid).Settings().mSelectionType, 1);
-    EXPECT_TRUE(ViewState(grid).mEnableDragReorder);
-    EXPECT_EQ(ViewState(grid).renderer_->FolderAnimationStyle(), 1);
+    EXPECT_TRUE(grid.EnableDragReorder());
+    EXPECT_EQ(RendererFaceOf(grid).FolderAnimationStyle(), 1);
     EXPECT_EQ(grid.iDragDelay(), 1.5);
     EXPECT_EQ(grid.LockedRowCount(), 0) << "a negative count is stored as 0";
     EXPECT_TRUE(ShownStoreOf(grid)->iHierarchical);

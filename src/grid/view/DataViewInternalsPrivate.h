@@ -140,8 +140,6 @@ struct DataViewInternalsPrivate {
     // The system drag a grid of this process started last, and its source.
     static inline std::weak_ptr<DataViewInternals> inProgressDragSource;
     static inline std::weak_ptr<fw::DragItem> inProgressDragItem;
-    // mouse: rows may be picked up and dragged within the grid.
-    bool mEnableDragReorder = false;
     // The hit hook (GridHitHook.h): who receives a pointer event over the
     // grid, the grid or a live container's control.
     const std::unique_ptr<GridHitHook> hitHook_;

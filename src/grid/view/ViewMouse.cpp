@@ -283,8 +283,9 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     editing_->Edit(std::nullopt);
     gesture_.LastClickedCell = cell;
     // Holding the press starts a drag of cells, or of rows with the selection type Multiple.
-    const bool rowsDrag = SelectionTypeOf(properties_.Settings().mSelectionType) == SelectionType::Multiple;
-    if (mEnableDragReorder || (properties_.Settings().mEnableDrag && (selection_->CellMode() || rowsDrag))) {
+    const ViewSettings& settings = properties_.Settings();
+    const bool rowsDrag = SelectionTypeOf(settings.mSelectionType) == SelectionType::Multiple;
+    if (settings.mEnableDragReorder || (settings.mEnableDrag && (selection_->CellMode() || rowsDrag))) {
         HoldingTimer->setMode(0);
         HoldingTimer->setMode(1);
     } else {

@@ -51,7 +51,8 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     if (iAllowColumnReorder && heading_->DragColumnStep(x, y)) return;
 
     // ---- the start of a row drag ----
-    const bool canDrag = properties_.Settings().mEnableDrag || mEnableDragReorder;
+    const ViewSettings& settings = properties_.Settings();
+    const bool canDrag = settings.mEnableDrag || settings.mEnableDragReorder;
     if (canDrag && gesture_.LastClickedCell && q->iRowIsGroup(gesture_.LastClickedCell->row) && renderer_->DragRows().empty()) {
         // A group row travels alone and collapsed; the drop restores it.
         const std::int64_t row = gesture_.LastClickedCell->row;

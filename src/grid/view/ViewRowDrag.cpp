@@ -90,7 +90,8 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
 
     // A system drag after the hold time, or at once when rows cannot be
     // reordered inside the grid.
-    if (properties_.Settings().mEnableDrag && (byTimer || !mEnableDragReorder)) {
+    const ViewSettings& settings = properties_.Settings();
+    if (settings.mEnableDrag && (byTimer || !settings.mEnableDragReorder)) {
         q->Render_DraggingRows(true);
         doBeginDragItem(false);
         editDrag.DraggingRowsImage.reset();
@@ -99,7 +100,7 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
         return;
     }
     // Cells are not reordered; nothing stays gathered for the drag steps.
-    if (selection_->CellMode() || !mEnableDragReorder || renderer.DragRows().empty()) {
+    if (selection_->CellMode() || !settings.mEnableDragReorder || renderer.DragRows().empty()) {
         renderer.ClearDragRows();
         return;
     }

@@ -25,6 +25,8 @@ struct ViewSettings {
     bool iDrawsCellRect = true;
     bool iFloatGroupRows = true;
     bool mEnableDrag = false;
+    // Rows may be picked up and dragged within the grid.
+    bool mEnableDragReorder = false;
     bool mPaintEmptyRows = false;
     bool iSnapToRowTops = false;
     bool iTabToEditableCellsOnly = false;

@@ -14,7 +14,6 @@
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "support/TimerKRM.h"
 
 using ZarvoDataView::Internal::ViewTimer;
@@ -47,7 +46,7 @@ TEST_F(ViewBatchingTest, ABurstArmsOnceAndFiresOncePeriodAfterTheLastArming) {
          [](GridView& v) { return v.columnPasses; }},
         {"row repaints", [](GridView& v) { v.store().RaiseRowChanged(3, false); },
          [](GridView& v) -> TimerKRM& { return *GridRowsOf(v).RepaintTimer(); }, 5, [](GridView& v) { return v.refreshes; }},
-        {"change", [](GridView& v) { ViewState(v).doRaiseChangeEvent(); },
+        {"change", [](GridView& v) { TimerOf(v, ViewTimer::Change).setMode(1); },
          [](GridView& v) -> TimerKRM& { return TimerOf(v, ViewTimer::Change); }, 10, [](GridView& v) { return v.changes; }},
     };
     for (const Batch& b : batches) {
@@ -187,10 +186,12 @@ TEST_F(ViewBatchingTest, TheLayoutsSortOnlyByAColumnOfTheGrid) {
             Rows(view->store(), 2, {"b", "c", "a"});
             for (std::int64_t c = 0; c < 2; ++c) view->store().Column(c)->SortDirection = 1;
             HeadingState(*view).SortColumn = sortColumn;
-            if (columns)
-                ViewState(*view).HandleTimer_AddColumnComplete(TimerOf(*view, ViewTimer::AddColumnComplete));
-            else
+            if (columns) {
+                TimerKRM& pass = TimerOf(*view, ViewTimer::AddColumnComplete);
+                pass.Action(pass);
+            } else {
                 GridRowsOf(*view).LayOutNow();
+            }
             // Sort direction 1 puts the largest key first.
             const std::string expected = sortColumn == 0 ? "cba" : "bca";
             EXPECT_EQ(view->store().CellText(0, 0) + view->store().CellText(1, 0) + view->store().CellText(2, 0),

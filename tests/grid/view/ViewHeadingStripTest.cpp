@@ -14,7 +14,6 @@
 
 #include "OpenGridView.h"
 #include "grid/store/DataSource.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/HeadingStrip.h"
@@ -475,7 +474,7 @@ TEST(ViewHeadingStrip, ResizedColumnPicturesAreKeptWhileRowsContinueBelowTheView
         auto v = HeadedView({"100", "100", "100"});
         for (std::int64_t r = 5; r < rows; ++r) ShownStoreOf(*v)->AddRow();
         GeometryOf(*v).AdjustScrollingLayerSize();
-        ViewState(*v).setColumnResizingIndex(0);
+        HeadingStripOf(*v).SetResizingColumn(0);
         fw::RecordingGraphics g(400, 200);
         HeadingStripOf(*v).Draw_ResizingCOlumns(g, 0, 0);
         const fw::PictureRef first = HeadingState(*v).DraggingColumnImages.at(0);

@@ -13,7 +13,6 @@
 #include "ViewInputTesting.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
@@ -513,7 +512,7 @@ TEST(ViewMouse, APressArmsTheHoldTimerOnlyWhenRowsMayBeDragged) {
         {false, false, 1, false}, {true, false, 2, true}, {false, true, 1, true}, {false, true, 2, false}};
     for (const Case& c : cases) {
         Mouse m(c.selectionType);
-        ViewState(*m.v).mEnableDragReorder = c.reorder;
+        PropertiesOf(*m.v).Set(&ViewSettings::mEnableDragReorder, c.reorder);
         PropertiesOf(*m.v).Set(&ViewSettings::mEnableDrag, c.drag);
         m.Press(1);
         EXPECT_EQ(TimerOf(*m.v, ViewTimer::Holding).Mode() != 0, c.armed);
@@ -582,7 +581,7 @@ TEST(ViewMouse, APressJustRightOfTheLockedColumnsCountsAsOverThem) {
     GeometryOf(*v).SetLockedColumnCount(2);
     v->setScrollPositionX(100);
     for (const auto& [x, locked] : std::vector<std::pair<double, bool>>{{200.5, true}, {201.5, false}}) {
-        ViewState(*v).ViewMouseDownScrollingLayer(x, 50);
+        v->MouseDownScrollingLayer(x, 50);
         EXPECT_EQ(PointerGestureOf(*v).DragInLockedCol, locked) << x;
         v->dragTimer->setMode(0);
     }

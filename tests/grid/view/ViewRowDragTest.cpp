@@ -54,7 +54,7 @@ struct RowDrag {
         fw::Keyboard::Reset();
         SizingOf(*v).mAllowsUnderflow = true;
         PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
-        ViewState(*v).mEnableDragReorder = true;
+        PropertiesOf(*v).Set(&ViewSettings::mEnableDragReorder, true);
         Grid(*v, {"100", "100"}, 0, true);
         store.iHierarchical = true;
         store.ChildrenPersist = true;
@@ -515,7 +515,7 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     gallery_testing::ScopedApplicationPalette light(fw::SystemColors::LightPalette());
     auto v = gallery_testing::OpenInPalette(fw::SystemColors::LightPalette(), 360, 240);
     PropertiesOf(*v).Set(&ViewSettings::mSelectionType, 1);
-    ViewState(*v).mEnableDragReorder = true;
+    PropertiesOf(*v).Set(&ViewSettings::mEnableDragReorder, true);
     DataSource& store = v->store();
     for (int c = 0; c < 2; ++c) {
         auto column = ZarvoDataView::ListColumn::defaults()->Clone();
