@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -681,15 +680,16 @@ void Window::setBounds(const Rect& frame) {
 
 void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durationMs) {
     if (closed_ || top_ == nullptr) return;
-    if (durationMs <= 0) {
-        SetContentGeometry(Left(), Top(), width, height);
-        return;
-    }
-    // One animated resize at a time: a new one takes over from the size the
-    // running one has come to, so the window ends at the size asked last.
+    // One animated resize at a time: a new one, or a resize at once, takes
+    // over from the size the running one has come to, so the window ends at
+    // the size asked last.
     if (sizeAnimation_ != nullptr) {
         sizeAnimation_->stop();
         EndResizeFrames();
+    }
+    if (durationMs <= 0) {
+        SetContentGeometry(Left(), Top(), width, height);
+        return;
     }
     growthSize_ = top_->size() + QSize(detail::ClampInt(std::max<std::int64_t>(0, width - Width())),
                                        detail::ClampInt(std::max<std::int64_t>(0, height - Height())));

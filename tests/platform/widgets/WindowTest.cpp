@@ -144,6 +144,11 @@ TEST_F(WindowTest, AnAnimatedResizeAskedWhileAnotherRunsEndsAtTheSizeAskedLast) 
     // Until well past the end the first one had: the window stays.
     EXPECT_FALSE(testing_support::WaitFor([&] { return w->Height() != 260; }, 800));
     EXPECT_EQ(w->Width(), 300);
+    // A resize at once takes over the same way.
+    w->setSizeAnimated(300, 420, 400);
+    w->setSizeAnimated(300, 240, 0);
+    EXPECT_EQ(w->Height(), 240);
+    EXPECT_FALSE(testing_support::WaitFor([&] { return w->Height() != 240; }, 800));
     w->Close();
 }
 
