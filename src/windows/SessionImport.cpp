@@ -23,16 +23,18 @@ namespace {
 // Throws for a file that cannot be read, is no property list, or holds an
 // entry that is not a session record.
 std::vector<fw::DictionaryRef> ReadSessionRecords(const std::filesystem::path& file) {
-    const fw::DictionaryRef stored = fw::ReadPropertyListFile(file);
+    // The file's keys are not kept: its entries are read as a list, without
+    // the dictionary of them.
+    const std::vector<fw::Dictionary::Entry> stored = fw::ReadPropertyListFileEntries(file);
     std::vector<fw::DictionaryRef> records;
-    records.reserve(static_cast<std::size_t>(stored->Count()));
-    for (const auto& entry : *stored) {
-        const auto record = entry.value.AsObject<fw::Dictionary>();
+    records.reserve(stored.size());
+    for (const fw::Dictionary::Entry& entry : stored) {
+        auto record = entry.value.AsObject<fw::Dictionary>();
         if (record == nullptr) {
             throw fw::TypeMismatchException("The entry \"" + Globals::ReadText(entry.key) + "\" of " + file.string() +
                                             " is not a session.");
         }
-        records.push_back(record);
+        records.push_back(std::move(record));
     }
     return records;
 }
