@@ -114,16 +114,41 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
     return table;
 }
 
-fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
+StoredTable::Adoption StoredTable::Adopted(const fw::DictionaryRef& record) {
     if (!record) throw fw::NilObjectException("no record to adopt");
     // A record in another form becomes what loading it would make of it:
     // values with no text form (arrays, data) could never be saved.
     std::uint64_t version = 0;
-    if (!InStoredForm(*record, 1, version)) return RecordFromStored(*record);
-    fw::DictionaryRef copy = record->LazyDeepCopy();
-    const fw::Dictionary* address = copy.get();
-    adopted_.insert_or_assign(address, Known{copy, fw::Variant(record), version});
-    return copy;
+    if (!InStoredForm(*record, 1, version)) return {RecordFromStored(*record), 0, false};
+    return {record->LazyDeepCopy(), version, true};
+}
+
+void StoredTable::KnowAdoption(const Adoption& adoption, const fw::DictionaryRef& record) {
+    if (adoption.copy) adopted_.insert_or_assign(adoption.made.get(), Known{adoption.made, fw::Variant(record), adoption.version});
+}
+
+fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
+    Adoption adoption = Adopted(record);
+    KnowAdoption(adoption, record);
+    return std::move(adoption.made);
+}
+
+std::vector<fw::DictionaryRef> StoredTable::AdoptAll(const std::vector<fw::DictionaryRef>& records) {
+    std::vector<Adoption> adoptions;
+    adoptions.reserve(records.size());
+    for (const fw::DictionaryRef& record : records) adoptions.push_back(Adopted(record));
+    ExpectAdoptions(records.size());
+    // Each copy's place in the map is asked for a few copies before it is
+    // stored, so that storing many does not wait for memory at each.
+    constexpr std::size_t kAhead = 8;
+    std::vector<fw::DictionaryRef> made;
+    made.reserve(records.size());
+    for (std::size_t i = 0; i < adoptions.size(); ++i) {
+        if (i + kAhead < adoptions.size() && adoptions[i + kAhead].copy) adopted_.Prefetch(adoptions[i + kAhead].made.get());
+        KnowAdoption(adoptions[i], records[i]);
+        made.push_back(std::move(adoptions[i].made));
+    }
+    return made;
 }
 
 void StoredTable::ExpectAdoptions(std::size_t count) { adopted_.reserve(adopted_.size() + count); }
