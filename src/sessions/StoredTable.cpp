@@ -1,6 +1,7 @@
 #include "sessions/StoredTable.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -239,8 +240,28 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords
     known.reserve(count > adopted_.size() ? count - adopted_.size() : 0);
     adopted.clear();
     mirrors = true;
+    // The records a few entries ahead are read as records once, and their
+    // places in the map of adopted records (an import's many) asked for
+    // meanwhile, so that looking each one up does not wait for memory.
+    constexpr std::size_t kAhead = 8;
+    std::array<const fw::Dictionary*, kAhead> ahead{};
+    auto next = table.begin();
+    const auto end = table.end();
+    const auto readAhead = [&](std::size_t at) {
+        const fw::Dictionary* record = nullptr;
+        if (next != end) {
+            record = AsRecord(next->value);
+            ++next;
+        }
+        if (record != nullptr && !adopted_.empty()) adopted_.Prefetch(record);
+        ahead[at % kAhead] = record;
+    };
+    for (std::size_t at = 0; at < kAhead; ++at) readAhead(at);
+    std::size_t at = 0;
     for (const auto& entry : table) {
-        const fw::Dictionary* record = AsRecord(entry.value);
+        const fw::Dictionary* record = ahead[at % kAhead];
+        readAhead(at + kAhead);
+        ++at;
         if (record == nullptr || !entry.key.IsString()) mirrors = false;
         const std::string key = ReadText(entry.key);
         if (const auto* found = record != nullptr ? adopted_.find(record) : nullptr;
