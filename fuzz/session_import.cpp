@@ -6,7 +6,8 @@
 // entry of the file, in the file's order, under the smallest free keys from
 // 1000 upward, each what the file's entry would load as from the preferences
 // (texts and dictionaries) but for its memberships of groups the group table
-// lacks, and leaves the sessions that were there untouched. The save that follows stores the table as the
+// lacks, and leaves the sessions that were there untouched; the file's entries read as a list are the
+// values of its dictionary, in order. The save that follows stores the table as the
 // conversion of every record would (adopting a record read from the file
 // changes nothing of what is stored). A failure report, an escaping
 // exception or a sanitizer report is a finding.
@@ -103,9 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(Text(fw::Variant(Globals::sessions)) == beforeText, "a refused file changes nothing");
     }
     if (added >= 0) {
-        // The file as the import read it, read again.
+        // The file as the import read it, read again, and as the list of its entries.
         const fw::DictionaryRef read = fw::ReadPropertyListFile(file);
         Require(read != nullptr && read->Count() == added, "one session per entry of the file");
+        const std::vector<fw::Dictionary::Entry> entries = fw::ReadPropertyListFileEntries(file);
+        Require(static_cast<std::int64_t>(entries.size()) == added, "one entry per entry of the file");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Require(Text(entries[i].value) == Text(read->ValueAt(static_cast<std::int64_t>(i))),
+                    "the entries are the dictionary's values, in order");
+        }
         Require(Globals::sessions->Count() == static_cast<std::int64_t>(taken.size()) + added, "every session is added");
         for (std::size_t i = 0; i < taken.size(); ++i) {
             Require(Globals::sessions->Key(static_cast<std::int64_t>(i)).ToString() == taken[i], "the keys there stay");
