@@ -31,8 +31,8 @@ double DataView::DragDelay() { return iDragDelay(); }
 void DataView::setDragDelay(double value) { iDragDelay(value); }
 std::int64_t DataView::ColumnCount() { return iColumnCount(); }
 void DataView::setColumnCount(std::int64_t value) { d_->columns_->SetCount(value); }
-std::string DataView::ColumnWidths() { return d_->iColumnWidths(); }
-void DataView::setColumnWidths(const std::string& value) { d_->setiColumnWidths(value); }
+std::string DataView::ColumnWidths() { return d_->geometry_->iColumnWidths(); }
+void DataView::setColumnWidths(const std::string& value) { d_->geometry_->setiColumnWidths(value); }
 ListColumnRef DataView::ColumnDefaults() { return iColumnDefaults(); }
 void DataView::setColumnDefaults(const ListColumnRef& value) { d_->sizing.miColumnDefaults = value; }
 std::string DataView::DefaultColumnWidth() { return d_->iDefaultColumnWidth(); }

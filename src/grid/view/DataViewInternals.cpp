@@ -70,7 +70,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
-    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
+    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_, columnLayout_);
     binding_ = std::make_unique<StoreBinding>(*hosts_, iDataSource);
 }
 

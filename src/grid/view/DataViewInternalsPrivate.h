@@ -281,8 +281,6 @@ struct DataViewInternalsPrivate {
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
     fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    std::string iColumnWidths() const;
-    void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     std::string iDefaultMinColumnWidth();
 

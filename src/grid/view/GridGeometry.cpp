@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/RequiredStore.h"
@@ -27,6 +28,22 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 const DataSource& GridGeometry::Store() const { return RequiredStore(store_); }
+
+// ---------------------------------------------------------------- the column widths text
+
+std::string GridGeometry::iColumnWidths() const {
+    return ColumnLayout::ColumnWidthsText(Store(), host_.ColumnsByInsertionOrder());
+}
+
+void GridGeometry::setiColumnWidths(const std::string& widths) {
+    layout_.setColumnWidthsText(RequiredStore(store_), widths, host_.ColumnsByInsertionOrder());
+    const std::vector<std::int64_t>& laidOut = host_.GeometryLayOutColumns();
+    if (&laidOut != &layout_.CachedColumnWidths) layout_.CachedColumnWidths = laidOut;
+    AdjustScrollingLayerSize();
+    host_.GeometryRenewHeading();
+    RenewScrollerBounds();
+    host_.GeometryRerender();
+}
 
 // ---------------------------------------------------------------- cells and columns
 

@@ -55,6 +55,15 @@ public:
     // The content's height in content points, and that height set.
     virtual std::int64_t GeometryContentHeight() const = 0;
     virtual void GeometrySetContentHeight(std::int64_t height) = 0;
+    // Whether the owner numbers the columns by insertion order (shared with
+    // the column records' face).
+    virtual bool ColumnsByInsertionOrder() const = 0;
+    // The columns laid out again in full, their widths answered.
+    virtual const std::vector<std::int64_t>& GeometryLayOutColumns() = 0;
+    // The heading strip's cache made anew, and every row made again (the
+    // heading again and every cell's picture dropped).
+    virtual void GeometryRenewHeading() = 0;
+    virtual void GeometryRerender() = 0;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -109,20 +109,6 @@ std::int64_t DataViewInternalsPrivate::Calculate_ColumnFromXY(std::int64_t x, bo
     return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *hosts_, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
-std::string DataViewInternalsPrivate::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), properties_.Settings().iAccessColumnsByInsertionOrder);
-}
-
-void DataViewInternalsPrivate::setiColumnWidths(const std::string& widths) {
-    columnLayout_.setColumnWidthsText(MutableStore(), widths, properties_.Settings().iAccessColumnsByInsertionOrder);
-    const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
-    if (&laidOut != &columnLayout_.CachedColumnWidths) columnLayout_.CachedColumnWidths = laidOut;
-    geometry_->AdjustScrollingLayerSize();
-    heading_->RenewCache();
-    geometry_->RenewScrollerBounds();
-    iRerender();
-}
-
 namespace {
 
 // The view's template for new columns (made from the class-wide default
@@ -446,5 +432,8 @@ std::int64_t DataViewInternals::Hosts::GeometryDraggedRowsPixelHeight() const {
 bool DataViewInternals::Hosts::GeometryRowIsGroup(std::int64_t row) const { return view.iRowIsGroup(row); }
 std::int64_t DataViewInternals::Hosts::GeometryContentHeight() const { return view.ScrollingLayerHeight(); }
 void DataViewInternals::Hosts::GeometrySetContentHeight(std::int64_t height) { view.setScrollingLayerHeight(height); }
+const std::vector<std::int64_t>& DataViewInternals::Hosts::GeometryLayOutColumns() { return view.Calculate_ColumnWidths(); }
+void DataViewInternals::Hosts::GeometryRenewHeading() { view.d_->heading_->RenewCache(); }
+void DataViewInternals::Hosts::GeometryRerender() { view.d_->iRerender(); }
 
 }  // namespace ZarvoDataView::Internal

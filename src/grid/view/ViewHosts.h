@@ -150,7 +150,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool BindingHeadingsFromFirstLine() const override;
     void BindingRowAdded() override;
 
-    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
+    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths, LayoutHeadingSpaceScaled and
+    // ColumnsByInsertionOrder shared) ----
     GeometryViewport GeometryView() const override;
     double GeometryScrollX() const override;
     GeometryHeading GeometryHeadingBand() const override;
@@ -159,6 +160,9 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool GeometryRowIsGroup(std::int64_t row) const override;
     std::int64_t GeometryContentHeight() const override;
     void GeometrySetContentHeight(std::int64_t height) override;
+    const std::vector<std::int64_t>& GeometryLayOutColumns() override;
+    void GeometryRenewHeading() override;
+    void GeometryRerender() override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;
