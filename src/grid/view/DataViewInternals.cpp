@@ -107,7 +107,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     AlignmentHorizonal = 1;
     d_->geometry_->SetScrollerBounds(fw::Rect(0, 0, 100, 100));
     UseOverlayLayer = false;
-    d_->setParentForDrag(-1);
+    d_->rows_.setParentForDrag(-1);
 
     iSetDataSource(std::make_shared<DataSource>());
 
@@ -185,7 +185,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     themeSubscription_ = fw::SystemColors::Subscription([this] { theme_->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
-    setParentForDrag(-1);
+    rows_.setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());

@@ -181,8 +181,6 @@ struct DataViewInternalsPrivate {
     const std::unique_ptr<CellContainerDrawing> containerDrawing_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
-    std::int64_t FloatingGroupHeading = -1;
-    std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
@@ -260,9 +258,6 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // ---- the drag's parent row (ViewEditServices.cpp) ----
-    std::int64_t ParentForDrag() const;
-    void setParentForDrag(std::int64_t row);
     // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;

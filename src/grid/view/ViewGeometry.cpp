@@ -396,7 +396,7 @@ const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.St
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->rows_.RowHeightBase(row, false); }
 FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
-    return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
+    return view.d_->rows_.FloatingGroup();
 }
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }

@@ -408,7 +408,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         animations.FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             q->iCollapseRow(row);
-            FloatingGroupHeading = -1;
+            rows_.SetFloatingGroup(-1, 0);
             if (animations.ChildRowsImage) {
                 animations.FolderAnimationExpanding = false;
                 animations.FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;

@@ -161,8 +161,8 @@ std::int64_t DataViewInternalsPrivate::LineAtTopLevel(std::int64_t line) {
 void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const DataSource& store = q->Store();
     std::int64_t previousLine = editDrag.DropInsertionAfterRow;
-    const std::int64_t previousParent = ParentForDrag();
-    setParentForDrag(-1);
+    const std::int64_t previousParent = rows_.ParentForDrag();
+    rows_.setParentForDrag(-1);
 
     // The insertion line from the top of the dragged block.
     const double Z = q->lZoom;
@@ -177,7 +177,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     if (!inside) {
         gesture_.DragIsOut = true;
         line = -2;
-        setParentForDrag(-2);
+        rows_.setParentForDrag(-2);
         q->Render_DraggingRows(true);
         geometry_->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
@@ -220,10 +220,10 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
             : 0;
 
     // The folder the rows would join.
-    if (x > kTopLevelZone && !store.PickedUpGroup) setParentForDrag(store.ParentForDropAtRow(line + 1));
+    if (x > kTopLevelZone && !store.PickedUpGroup) rows_.setParentForDrag(store.ParentForDropAtRow(line + 1));
 
-    if (previousParent > -1 && previousParent != ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
-    if (ParentForDrag() > -1) q->InvalidateRowImmediatly(ParentForDrag());
+    if (previousParent > -1 && previousParent != rows_.ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
+    if (rows_.ParentForDrag() > -1) q->InvalidateRowImmediatly(rows_.ParentForDrag());
     q->Invalidate();
 }
 
@@ -269,7 +269,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     editDrag.DropInsertionAfterRow = -2;
     gesture_.DragIsOut = false;
     gesture_.ShouldAutoscroll = false;
-    setParentForDrag(-1);
+    rows_.setParentForDrag(-1);
     FindAllCellOverlaps();
     FindAllSpannedCells();
     ZarvoRaise(q->Change);

@@ -128,9 +128,9 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
         const std::int64_t locked = d_->rows_.LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
-    if (d_->FloatingGroupHeading >= 0 &&
-        ScrollPositionY() + static_cast<double>(d_->FloatingGroupBottom) > static_cast<double>(r.Top))
-        r.Top -= Store().RowHeight(d_->FloatingGroupHeading);
+    const FloatingGroupRow& floating = d_->rows_.FloatingGroup();
+    if (floating.row >= 0 && ScrollPositionY() + static_cast<double>(floating.bottom) > static_cast<double>(r.Top))
+        r.Top -= Store().RowHeight(floating.row);
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
 }
 
@@ -139,9 +139,9 @@ void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
     fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
     r.Width = 1;
     r.Left = Trunc(q->ScrollPositionX() / q->lZoom);
-    if (FloatingGroupHeading >= 0 &&
-        static_cast<double>(r.Top) < q->ScrollPositionY() + static_cast<double>(FloatingGroupBottom))
-        r.Top -= Store().RowHeight(FloatingGroupHeading);
+    const FloatingGroupRow& floating = rows_.FloatingGroup();
+    if (floating.row >= 0 && static_cast<double>(r.Top) < q->ScrollPositionY() + static_cast<double>(floating.bottom))
+        r.Top -= Store().RowHeight(floating.row);
     q->ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
 }
 

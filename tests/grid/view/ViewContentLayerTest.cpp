@@ -23,11 +23,11 @@
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRenderer.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/HeadingStrip.h"
 #include "grid/view/HeadingStripState.h"
 #include "grid/view/LiveResize.h"
 #include "grid/view/RowStripes.h"
@@ -252,7 +252,8 @@ TEST_F(ContentLayerTest, AGroupRowScrolledFarSidewaysStillShowsItsContent) {
     view->PaintAt(200, 100);
     view->setScrollPositionX(450);
     ASSERT_EQ(view->ScrollPositionX(), 450);
-    ViewState(*view).iRerender();
+    HeadingStripOf(*view).RenewCache();
+    view->InvalidateAllCells();
     fw::RecordingGraphics g(200, 100);
     PaintContent(*view, g);
     const auto& cache = *RendererOf(*view).CurrentRowCache();
@@ -348,7 +349,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
     view->setScrollPositionY(static_cast<double>(GridRowsOf(*view).RowTop(4)));
     fw::RecordingGraphics g(300, 100);
     PaintContent(*view, g);
-    EXPECT_EQ(ViewState(*view).FloatingGroupHeading, 0);
+    EXPECT_EQ(GridRowsOf(*view).FloatingGroup().row, 0);
     // Drawn last, one pixel below its place, whatever its own row's place.
     const auto calls = g.Lines("DrawPicture");
     ASSERT_FALSE(calls.empty());
@@ -361,7 +362,7 @@ TEST_F(ContentLayerTest, TheHeadingOfAGroupFloatsWhileItsRowsFillTheTop) {
 
     PropertiesOf(*view).Set(&ViewSettings::iFloatGroupRows, false);
     PaintContent(*view, g);
-    EXPECT_EQ(ViewState(*view).FloatingGroupHeading, -1);
+    EXPECT_EQ(GridRowsOf(*view).FloatingGroup().row, -1);
 }
 
 TEST_F(ContentLayerTest, TheDragGapMovesTheRowsBelowTheDropPosition) {
@@ -543,11 +544,11 @@ TEST_F(ContentLayerTest, SegmentCellsTakeTheColoursOfTheirRow) {
     const double right = ColumnLayoutOf(*view).colx[2] + 5;
 
     // The folder rows are dropped into: every cell in the highlight colour.
-    ViewState(*view).setParentForDrag(1);
+    GridRowsOf(*view).setParentForDrag(1);
     const fw::PictureRef target = RendererOf(*view).Render_RowSeg({1, 0, 300, 20, 0, 3, 1, true, nullptr});
     EXPECT_TRUE(Same(colourAt(target, 2), view->iListHighlightColor()));
     EXPECT_TRUE(Same(colourAt(target, static_cast<int>(right)), view->iListHighlightColor()));
-    ViewState(*view).setParentForDrag(-1);
+    GridRowsOf(*view).setParentForDrag(-1);
 
     // A group row paints only from column 0: a segment without it is blank.
     view->setiRowIsGroup(2, true);

@@ -53,16 +53,16 @@ TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
     GridView view;
     const std::set<std::int64_t>& invalidRows = GridRowsOf(view).QueuedRows();
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(3);
-    EXPECT_EQ(ViewState(view).ParentForDrag(), 3);
+    GridRowsOf(view).setParentForDrag(3);
+    EXPECT_EQ(GridRowsOf(view).ParentForDrag(), 3);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3}));
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(3);
+    GridRowsOf(view).setParentForDrag(3);
     EXPECT_TRUE(invalidRows.empty());
-    ViewState(view).setParentForDrag(7);
+    GridRowsOf(view).setParentForDrag(7);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3, 7}));
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(-1);
+    GridRowsOf(view).setParentForDrag(-1);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{7}));
 }
 

@@ -52,7 +52,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_EQ(v->AlignmentHorizonal, 1);
     EXPECT_EQ(GeometryOf(*v).ScrollerBounds(), fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
-    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     EXPECT_EQ(RendererState(*v).CacheRowCount, 200);
     EXPECT_EQ(Editing(*v).Editor(), nullptr);
     struct Timer {
@@ -92,7 +92,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
     EXPECT_EQ(TimerOf(*v, ViewTimer::AddColumnComplete).Mode(), 1);
-    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     window->Close();
 }
 

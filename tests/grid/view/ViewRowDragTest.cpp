@@ -112,7 +112,7 @@ struct RowDrag {
         EXPECT_FALSE(RendererState(*v).DragReordering);
         EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
         EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
-        EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
         EXPECT_FALSE(EditDragOf(*v).DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
@@ -274,7 +274,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         d.MoveTo(150, y);
         EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
         EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     }
 }
 
@@ -306,7 +306,7 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.MoveTo(150, 1000);
     EXPECT_TRUE(PointerGestureOf(*d.v).DragIsOut);
     EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -2);
-    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
@@ -365,7 +365,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
         EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
         EXPECT_EQ(d.store.RowParent(RowOf(d, "a")), c.parentOfA);
@@ -383,7 +383,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
     EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
-    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
     EXPECT_EQ(d.store.RowParent(4), -1);
@@ -399,7 +399,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
         d.MoveTo(150, y);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     }
     const std::int64_t y = d.YFor(4, 5);  // the upper half of e
     d.ReleaseAt(150, y);
