@@ -6,6 +6,7 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 
@@ -67,6 +68,7 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
       stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
       containerDrawing_(std::make_unique<CellContainerDrawing>(*hosts_, iDataSource)),
+      containerPlacing_(std::make_unique<CellContainerPlacing>(*hosts_, iDataSource, *containerDrawing_, editDrag)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
@@ -243,7 +245,7 @@ void DataViewInternalsPrivate::ViewLostFocus() {
         return;
     }
     if (!editing_->FocusInView()) {
-        AdjustContainers(-1000, -1000, false, false);
+        containerPlacing_->AdjustContainers(-1000, -1000, false, false);
         ZarvoRaise(q->LostFocus);
         q->Invalidate();
     }

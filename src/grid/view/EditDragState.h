@@ -1,7 +1,8 @@
 #pragma once
 // What the grid view's drag and cell-container code keeps between calls:
-// where a drop inserts, the picture of the dragged rows, and the guards of
-// container filling (the row a drag adds under is the rows', GridRows.h).
+// where a drop inserts, the picture of the dragged rows, the cell with the
+// live container and the guards of container filling (the row a drag adds
+// under is the rows', GridRows.h).
 // The view's private struct holds it as d_->editDrag, so each field is named
 // through it (d_->editDrag.DropInsertionAfterRow). Plain data.
 //
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 
+#include "grid/view/ColumnNumbers.h"
 #include "platform/draw/Picture.h"
 
 namespace ZarvoDataView::Internal {
@@ -19,6 +21,8 @@ struct EditDragState {
     fw::PictureRef DraggingRowsImage;
 
     // ---- cell containers ----
+    // The cell whose live container lies over the grid (not drawn on screen).
+    OptionalCell ActiveContainerCell;
     bool PopulatingContainer = false;
     bool inDepopulate = false;
 };

@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
@@ -302,7 +303,7 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 // the canvas from scrolling.
 bool DataViewInternalsPrivate::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
-    AdjustContainers(x, y, false, false);
+    containerPlacing_->AdjustContainers(x, y, false, false);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
 // GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks,
-// RowStripes, GridTheme, CellContainerDrawing and StoreBinding; each answer forwards to the
+// RowStripes, GridTheme, CellContainerDrawing, CellContainerPlacing and StoreBinding; each answer forwards to the
 // view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
@@ -18,7 +18,7 @@
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
 // cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes),
 // ViewAppearanceColours.cpp (the theme), ViewContainers.cpp (the container
-// drawing).
+// drawing and placing).
 //
 // Main thread only.
 
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
@@ -71,6 +72,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         RowStripesHost,
                                         GridThemeHost,
                                         CellContainerDrawingHost,
+                                        CellContainerPlacingHost,
                                         StoreBindingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
@@ -119,6 +121,23 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool ContainersWindowActive() const override;
     bool ContainersViewOpen() const override;
     double ContainersBackingScale() const override;
+
+    // ---- CellContainerPlacingHost (ViewContainers.cpp; ContainersViewOpen, ContainersGrid and
+    // ContainersRaisePopulateCell shared) ----
+    ContainerPlacingView PlacingView() override;
+    OptionalCell PlacingCellAt(std::int64_t x, std::int64_t y) override;
+    bool PlacingOverScrollBar(std::int64_t x, std::int64_t y) const override;
+    bool PlacingRowsDragged() const override;
+    void PlacingRepaintRowNow(std::int64_t row) override;
+    void PlacingRefresh() override;
+    fw::Rect PlacingCellViewRect(std::int64_t row, DisplayColumn column) override;
+    bool PlacingRowIsGroup(std::int64_t row) const override;
+    std::int64_t PlacingGroupLinkWidth() const override;
+    fw::Color PlacingSelectedBackground() const override;
+    fw::Color PlacingCellBackground(std::int64_t row, DisplayColumn column) override;
+    void PlacingRaiseDepopulateCell(const ContainerRef& container) override;
+    void PlacingFocusCell(std::int64_t row, DisplayColumn column) override;
+    void PlacingHook(ZarvoDataView::CellContainer& container) override;
 
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;

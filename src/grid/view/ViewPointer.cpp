@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
@@ -71,7 +72,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         if (q->iRowIsGroup(newRow)) q->iInvalidateRow(newRow);
         if (q->iRowIsGroup(oldRow)) {
             if (gesture_.MousingCell && cellAttributes_->iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
-                AdjustContainers(-100, -100, false, false);
+                containerPlacing_->AdjustContainers(-100, -100, false, false);
             q->iInvalidateRow(oldRow);
         }
     }
@@ -173,9 +174,9 @@ bool DataViewInternalsPrivate::ViewMouseWheelOverlayLayer(std::int64_t x, std::i
     // The live containers follow the first wheel event of a gesture and are
     // moved out of view from the second on.
     if (q->DuringScroll == 1)
-        AdjustContainers(x, y, false, false);
+        containerPlacing_->AdjustContainers(x, y, false, false);
     else if (q->DuringScroll == 2)
-        AdjustContainers(-1000, -1000, false, false);
+        containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     return false;
 }
 

@@ -100,7 +100,7 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
     RendererCells cells;
     if (d.iDataSource) cells.focused = view.FocusedCell();
     cells.edited = view.d_->editing_->EditedCell();
-    cells.liveContainer = d.ActiveContainerCell;
+    cells.liveContainer = d.editDrag.ActiveContainerCell;
     cells.hovered = d.gesture_.LastMousingCell;
     cells.dropParent = d.rows_.ParentForDrag();
     cells.dropAfterRow = d.editDrag.DropInsertionAfterRow;

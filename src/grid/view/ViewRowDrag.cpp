@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
@@ -79,8 +80,8 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
 
     // The live container under the pointer leaves its cell.
     if (gesture_.MousingCell) {
-        if (const ContainerRef live = LiveContainer(store.CellContainer(gesture_.MousingCell->row, gesture_.MousingCell->column))) {
-            AdjustContainer(-1, DisplayColumn(-1), live, true, false);
+        if (const ContainerRef live = containerPlacing_->LiveContainer(store.CellContainer(gesture_.MousingCell->row, gesture_.MousingCell->column))) {
+            containerPlacing_->AdjustContainer(-1, DisplayColumn(-1), live, true, false);
             q->InvalidateRowImmediatly(gesture_.MousingCell->row);
             q->Refresh();
         }

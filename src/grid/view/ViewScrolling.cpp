@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
@@ -44,7 +45,7 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
 void DataViewInternalsPrivate::ViewResizing() {
     if (!iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(q->Resizing);
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
     renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
@@ -75,7 +76,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     editing_->PlaceEditor();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
@@ -95,7 +96,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     geometry_->RenewScrollerBounds();
     q->AdjustNSScrollers();
     geometry_->AdjustScrollingLayerSize();

@@ -67,7 +67,7 @@ bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return TimerOf(v, ViewTimer::AddColumnComplete).Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return EditDragOf(v).PopulatingContainer; }
-OptionalCell& ActiveContainerCell(DataViewInternals& v) { return ViewState(v).ActiveContainerCell; }
+OptionalCell& ActiveContainerCell(DataViewInternals& v) { return EditDragOf(v).ActiveContainerCell; }
 double HoveringTimerPeriod(const DataViewInternals& v) { return ViewState(v).HoveringTimer->Period(); }
 
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ColumnLayoutOf(v).CachedColumnWidths; }

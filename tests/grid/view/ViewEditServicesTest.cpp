@@ -8,9 +8,9 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
@@ -84,7 +84,7 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     Editing(*view).Edit(std::nullopt);
     EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(editor->Visible());
-    EXPECT_FALSE(ViewState(*view).AdjustContainers(-1000, -1000, false, false));
+    EXPECT_FALSE(ContainerPlacingOf(*view).AdjustContainers(-1000, -1000, false, false));
 }
 
 TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {

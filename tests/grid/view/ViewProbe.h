@@ -35,6 +35,7 @@
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf, StoreBinding.h for BindingOf,
+// CellContainerPlacing.h for ContainerPlacingOf,
 // ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
 // EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
@@ -81,6 +82,7 @@ class GridChecks;
 class RowStripes;
 class GridTheme;
 class CellContainerDrawing;
+class CellContainerPlacing;
 class InputController;
 
 // The view's timers (support/TimerKRM.h to use one).
@@ -117,6 +119,7 @@ public:
     static RowStripes& Stripes(const DataViewInternals& view);
     static GridTheme& Theme(const DataViewInternals& view);
     static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
+    static CellContainerPlacing& ContainerPlacing(const DataViewInternals& view);
     static InputController& Input(const DataViewInternals& view);
 };
 
@@ -173,6 +176,10 @@ inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::The
 // The view's drawing of containers into cells (CellContainerDrawing.h).
 inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
     return ViewProbe::ContainerDrawing(view);
+}
+// The view's placing of live containers over cells (CellContainerPlacing.h).
+inline CellContainerPlacing& ContainerPlacingOf(const DataViewInternals& view) {
+    return ViewProbe::ContainerPlacing(view);
 }
 // The view's input controller, which turns keys into moves (InputController.h).
 inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }

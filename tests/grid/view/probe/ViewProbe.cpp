@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -90,6 +91,10 @@ GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func
 
 CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
     return *view.d_func()->containerDrawing_;
+}
+
+CellContainerPlacing& ViewProbe::ContainerPlacing(const DataViewInternals& view) {
+    return *view.d_func()->containerPlacing_;
 }
 
 InputController& ViewProbe::Input(const DataViewInternals& view) { return *view.d_func()->input_; }
