@@ -302,12 +302,10 @@ struct DataViewInternalsPrivate {
     bool iUsesSystemHeaders() const;
     // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
-    void setHeaderHoverColumn(std::int64_t column);
     bool ViewMouseMoveScrollingLayer(double x, double y);
     void ViewMouseExit();
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
-    std::int64_t HeaderHoverColumn() const;
 
     // ---- the system's looks (ViewRenderer.cpp) ----
     // List colours from the system.

@@ -92,14 +92,14 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     const bool onHeadingBand = properties_.Settings().mColumnsResizable && x >= 0 && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 &&
                                t + static_cast<double>(properties_.Settings().miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
-        setHeaderHoverColumn(-1);
+        gesture_.mHeaderHoverColumn = -1;
         q->setMouseCursor(fw::MouseCursor::Standard);
     } else {
         const DataSource& store = q->Store();
         const auto n = static_cast<std::int64_t>(q->ColumnWidths().size());
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {
-            if (x > s) setHeaderHoverColumn(i);
+            if (x > s) gesture_.mHeaderHoverColumn = i;
             s += static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i)));
         }
         s = 0;
@@ -162,7 +162,7 @@ void DataViewInternalsPrivate::ViewMouseExit() {
     }
     ZarvoRaise(q->MouseExit);
     q->setMouseCursor(fw::MouseCursor::Standard);
-    setHeaderHoverColumn(-1);
+    gesture_.mHeaderHoverColumn = -1;
     gesture_.MousingCell.reset();
     gesture_.LastMousingCell.reset();
     SetHelpTag("");
@@ -204,8 +204,5 @@ bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, 
 }
 
 double DataViewInternals::WheelLineHeight() const { return d_->geometry_->iDefaultRowHeight(); }
-
-std::int64_t DataViewInternalsPrivate::HeaderHoverColumn() const { return gesture_.mHeaderHoverColumn; }
-void DataViewInternalsPrivate::setHeaderHoverColumn(std::int64_t column) { gesture_.mHeaderHoverColumn = column; }
 
 }  // namespace ZarvoDataView::Internal

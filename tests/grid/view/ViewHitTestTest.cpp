@@ -46,7 +46,7 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(HeadingState(*v).ColumnDraggingIndex, -1);
     EXPECT_EQ(HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
-    EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
+    EXPECT_EQ(PointerGestureOf(*v).mHeaderHoverColumn, -1);
     EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
     EXPECT_TRUE(AnimationsOf(*v).DragrowAnimationRendered);
