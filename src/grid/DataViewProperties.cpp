@@ -64,10 +64,10 @@ void DataView::setSortedColumn(std::int64_t value) {
 }
 bool DataView::SortDesending() { return mSortDesending(); }
 void DataView::setSortDesending(bool value) { setmSortDesending(value); }
-std::int64_t DataView::ScrollPosition() { return d_->iScrollPosition(); }
+std::int64_t DataView::ScrollPosition() { return d_->geometry_->iScrollPosition(); }
 void DataView::setScrollPosition(std::int64_t value) {
     if (!IsOpen()) return;
-    d_->setiScrollPosition(value);
+    d_->geometry_->setiScrollPosition(value);
 }
 bool DataView::HasHeading() { return iHasHeading(); }
 void DataView::setHasHeading(bool value) { setiHasHeading(value); }

@@ -328,11 +328,6 @@ struct DataViewInternalsPrivate {
     void ViewScrollingLayerSizeChanged();
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
-
-    void iScrollRowIntoView(std::int64_t row);
-    // The row at the top of the scrolled rows; setting scrolls it there.
-    std::int64_t iScrollPosition();
-    void setiScrollPosition(std::int64_t row);
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -142,4 +142,31 @@ fw::Rect GridGeometry::ScrollerArea() const {
                     std::max<std::int64_t>(0, height));
 }
 
+// ---------------------------------------------------------------- scrolling to rows
+
+void GridGeometry::iScrollRowIntoView(std::int64_t row) {
+    if (row < 0 || row > Store().Count() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    const GeometryViewport view = host_.GeometryView();
+    r.Width = 1;
+    r.Left = Trunc(host_.GeometryScrollX() / view.appliedZoom);
+    const FloatingGroupRow& floating = rows_.FloatingGroup();
+    if (floating.row >= 0 && static_cast<double>(r.Top) < host_.GeometryScrollY() + static_cast<double>(floating.bottom))
+        r.Top -= Store().RowHeight(floating.row);
+    host_.GeometryScrollTo(r, -1);
+}
+
+std::int64_t GridGeometry::iScrollPosition() const {
+    return rows_.RowFromY(Trunc(host_.GeometryScrollY() / host_.GeometryView().appliedZoom), false);
+}
+
+void GridGeometry::setiScrollPosition(std::int64_t row) {
+    if (row < 0 || row > Store().Count() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    const GeometryViewport view = host_.GeometryView();
+    r.Height = Trunc(static_cast<double>(view.height) / view.zoom);
+    r.Left = Trunc(host_.GeometryScrollX() / view.zoom);
+    host_.GeometryScrollTo(fw::Rect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2), -1);
+}
+
 }  // namespace ZarvoDataView::Internal

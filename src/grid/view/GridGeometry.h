@@ -64,6 +64,13 @@ public:
     const fw::Rect& ScrollerBounds() const { return scrollerBounds_; }
     // Works it out again from the view's size, the heading and the locked columns.
     void RenewScrollerBounds() { scrollerBounds_ = ScrollerArea(); }
+    // Scrolls the row into view at once, below a floating group row when
+    // one stands over it; a row outside the store does nothing.
+    void iScrollRowIntoView(std::int64_t row);
+    // The row at the top of the scrolled rows; setting scrolls it there (a
+    // row outside the store does nothing).
+    std::int64_t iScrollPosition() const;
+    void setiScrollPosition(std::int64_t row);
     void SetScrollerBounds(const fw::Rect& area) { scrollerBounds_ = area; }
     // The content's height set from the rows, the heading and a dragged-rows
     // image (at least the view's height), while the view is open.

@@ -1,6 +1,6 @@
 #pragma once
 // What the grid's geometry (GridGeometry.h) asks of its view: the view's
-// size, zoom and scroll position, the columns laid out, the heading above
+// size, zoom and scroll position (and a scroll to a rectangle), the columns laid out, the heading above
 // the rows, the scroll bar beside them, a dragged-rows image below them, and
 // the content height it sets.
 //
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/core/Geometry.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -38,8 +40,12 @@ public:
     virtual ~GridGeometryHost() = default;
 
     virtual GeometryViewport GeometryView() const = 0;
-    // The horizontal scroll position (view points).
+    // The horizontal and vertical scroll position (view points), and the
+    // view scrolled to show a rectangle (content points) over `duration`
+    // seconds (-1 the canvas's own).
     virtual double GeometryScrollX() const = 0;
+    virtual double GeometryScrollY() const = 0;
+    virtual void GeometryScrollTo(const fw::Rect& area, double duration) = 0;
     // The columns' widths, laid out when they have none (shared with the
     // renderer's and the heading strip's faces).
     virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;

@@ -417,6 +417,10 @@ GeometryViewport DataViewInternals::Hosts::GeometryView() const {
     return {view.Width(), view.Height(), view.mZoom, view.lZoom, view.mBackingScale, view.isOpen};
 }
 double DataViewInternals::Hosts::GeometryScrollX() const { return view.ScrollPositionX(); }
+double DataViewInternals::Hosts::GeometryScrollY() const { return view.ScrollPositionY(); }
+void DataViewInternals::Hosts::GeometryScrollTo(const fw::Rect& area, double duration) {
+    view.ScrollToRect(area.Left, area.Top, area.Width, area.Height, duration);
+}
 GeometryHeading DataViewInternals::Hosts::GeometryHeadingBand() const {
     const GridProperties& properties = view.d_->properties_;
     return {properties.Settings().miHasHeading, view.iHeadingHeight(), properties.Settings().miHeaderOffset,

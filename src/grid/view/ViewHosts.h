@@ -173,6 +173,8 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     // ColumnsByInsertionOrder shared) ----
     GeometryViewport GeometryView() const override;
     double GeometryScrollX() const override;
+    double GeometryScrollY() const override;
+    void GeometryScrollTo(const fw::Rect& area, double duration) override;
     GeometryHeading GeometryHeadingBand() const override;
     std::int64_t GeometryHScrollerSpace() const override;
     std::int64_t GeometryDraggedRowsPixelHeight() const override;

@@ -135,25 +135,4 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
 }
 
-void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
-    if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
-    r.Width = 1;
-    r.Left = Trunc(q->ScrollPositionX() / q->lZoom);
-    const FloatingGroupRow& floating = rows_.FloatingGroup();
-    if (floating.row >= 0 && static_cast<double>(r.Top) < q->ScrollPositionY() + static_cast<double>(floating.bottom))
-        r.Top -= Store().RowHeight(floating.row);
-    q->ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
-}
-
-std::int64_t DataViewInternalsPrivate::iScrollPosition() { return rows_.RowFromY(Trunc(q->ScrollPositionY() / q->lZoom), false); }
-
-void DataViewInternalsPrivate::setiScrollPosition(std::int64_t row) {
-    if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
-    r.Height = Trunc(static_cast<double>(q->Height()) / q->mZoom);
-    r.Left = Trunc(q->ScrollPositionX() / q->mZoom);
-    q->ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);
-}
-
 }  // namespace ZarvoDataView::Internal
