@@ -36,8 +36,8 @@
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf, StoreBinding.h for BindingOf,
 // CellContainerPlacing.h for ContainerPlacingOf,
-// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
-// EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
+// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h,
+// EditDragState.h and ControlPictures.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -75,6 +75,7 @@ class CellCoverage;
 struct ColumnSizing;
 struct ViewAnimations;
 struct EditDragState;
+struct ControlPictures;
 class DataSource;
 class GridHitHook;
 class PdfExport;
@@ -112,6 +113,7 @@ public:
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
+    static ControlPictures& Pictures(const DataViewInternals& view);
     static TimerKRM& Timer(const DataViewInternals& view, ViewTimer timer);
     static GridHitHook& HitHook(const DataViewInternals& view);
     static PdfExport& Pdf(const DataViewInternals& view);
@@ -159,6 +161,8 @@ inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe:
 inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
 // The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
 inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
+// The check box, pop-up and date pictures the view keeps (ControlPictures.h).
+inline ControlPictures& PicturesOf(const DataViewInternals& view) { return ViewProbe::Pictures(view); }
 // One of the view's timers (made with the view, so always there).
 inline TimerKRM& TimerOf(const DataViewInternals& view, ViewTimer timer) { return ViewProbe::Timer(view, timer); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).

@@ -66,6 +66,8 @@ CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
 ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
 EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+
+ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return view.d_func()->pictures; }
 TimerKRM& ViewProbe::Timer(const DataViewInternals& view, ViewTimer timer) {
     const DataViewInternalsPrivate& d = *view.d_func();
     switch (timer) {
