@@ -54,13 +54,6 @@ struct PaintSegments {
     std::int64_t first = 0;
     friend bool operator==(const PaintSegments&, const PaintSegments&) = default;
 };
-// A band of the content layer across its width, top and bottom in content
-// units.
-struct LayerBand {
-    double top = 0;
-    double bottom = 0;
-    friend bool operator==(const LayerBand&, const LayerBand&) = default;
-};
 // A painted row's top and height in the layer's pixels.
 struct PaintRowPlace {
     std::int64_t top = 0;
@@ -103,15 +96,6 @@ std::vector<std::int64_t> Build_PaintRowList(std::int64_t lockedRows, std::int64
 // ceil(baseHeight x s) + 1, the others reach the next row's top.
 PaintRowPlace Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                              std::int64_t headingSpace, double oy, bool ownHeight);
-// The band below a folder's row that one frame of its animation changes
-// (content units), its child rows' picture drawn from its top edge: the
-// children shown reach `shownBefore` below `childrenTop` in the frame on
-// screen and `shownNow` in the next. What lies above the shorter of the two
-// stays; the band reaches down to `viewBottom` when the rows after the
-// children move in sight (`rowsBelowMove`), else to the longer one. The
-// band takes `margin` more on either side (the clip's extra line, rounding).
-LayerBand Calculate_FolderFrameBand(double childrenTop, double shownBefore, double shownNow, bool rowsBelowMove,
-                                    double viewBottom, double margin);
 // The focus colour softened toward the middle of its brightness: value
 // 0.5 + |v - 0.5| x 0.7, hue and saturation kept, opaque.
 fw::Color SoftenedFocusColor(fw::Color color);

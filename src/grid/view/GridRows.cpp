@@ -350,12 +350,6 @@ void GridRows::StepFolderAnimation() {
     if (!store_) return;
     ViewAnimations& a = animations_;
     const double duration = 1000000.0 * a.mFolderAnimationDuration;
-    // The frame on screen is this run's last step when the run goes on.
-    const FolderRun run{a.FolderAnimationStartTime, a.FolderAnimationExpanding};
-    const double scrolledBefore = host_.RowsView().scrollY;
-    const bool runGoesOn = run == steppedRun_;
-    steppedRun_ = run;
-    const double percentBefore = a.FolderAnimationpercent;
     a.FolderAnimationpercent = host_.RowsFolderEase(fw::Microseconds() - a.FolderAnimationStartTime, duration);
     const bool finished =
         fw::Microseconds() - a.FolderAnimationStartTime >= duration || a.FolderAnimationpercent > 0.99;
@@ -371,7 +365,6 @@ void GridRows::StepFolderAnimation() {
         a.ChildRowsImage.reset();
         a.FolderAnimationStartTime = -1;
         a.FolderAnimationTimer = false;
-        steppedRun_ = {};
         host_.RowsForgetGridLines();
         host_.RowsRedraw();
         return;
@@ -379,10 +372,7 @@ void GridRows::StepFolderAnimation() {
     const fw::Rect cell = host_.RowsCellRect(start, DisplayColumn(0));
     const std::int64_t cellTop = ZarvoGeometry::TruncToInteger(static_cast<double>(cell.Top) / host_.RowsView().zoom);
     host_.RowsScrollUpTo(static_cast<double>(RowTop(start)));
-    if (runGoesOn && host_.RowsView().scrollY == scrolledBefore)
-        host_.RowsRepaintFolderStep(start, cellTop, percentBefore);
-    else
-        host_.RowsRepaintBelow(start, cellTop);
+    host_.RowsRepaintBelow(start, cellTop);
 }
 
 // ---------------------------------------------------------------- rows and their attributes

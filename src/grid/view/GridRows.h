@@ -87,10 +87,6 @@ public:
     virtual void RowsScrollUpTo(double top) = 0;
     virtual void RowsForgetGridLines() = 0;
     virtual void RowsRepaintBelow(std::int64_t row, std::int64_t top) = 0;
-    // A later frame of the same animation: the folder's row repainted at
-    // once, and below it only what the progress from `percentBefore` to the
-    // progress now changes (RowsRepaintBelow where the view cannot tell).
-    virtual void RowsRepaintFolderStep(std::int64_t row, std::int64_t top, double percentBefore) = 0;
     // Whether the view can repaint queued rows now (open, with a content
     // size); the queued rows' repaint with everything that follows it.
     virtual bool RowsCanRepaint() const = 0;
@@ -310,14 +306,6 @@ private:
     RowLayoutHost& layoutHost_;
     const std::shared_ptr<DataSource>& store_;
     ViewAnimations& animations_;
-    // The folder animation whose frame was stepped last: its start time and
-    // direction (a click starts another, or turns it round).
-    struct FolderRun {
-        double startTime = -1;
-        bool expanding = false;
-        friend bool operator==(const FolderRun&, const FolderRun&) = default;
-    };
-    FolderRun steppedRun_;
     RowLayout layout_;
     std::shared_ptr<TimerKRM> layoutTimer_, repaintTimer_;
     std::set<std::int64_t> queuedRows_;

@@ -14,7 +14,6 @@
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridAccessibility.h"
 #include "grid/view/GridGeometry.h"
-#include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRendererFace.h"
 #include "grid/view/HeadingStripFace.h"
 #include "grid/view/ViewHosts.h"
@@ -249,50 +248,6 @@ void DataViewInternals::Hosts::RowsForgetGridLines() { view.d_->coverage_.gridLi
 void DataViewInternals::Hosts::RowsRepaintBelow(std::int64_t row, std::int64_t top) {
     view.InvalidateRowImmediatly(row);
     view.RefreshRectScrollingLayer(0, top, view.ScrollingLayerWidth(), view.ScrollingLayerHeight() - top);
-}
-
-// A later frame of a folder's animation whose children's picture is drawn
-// from its top edge, painted by the view itself (a cached layer paints what
-// was asked one frame late, so it repaints below): the frame changes the
-// folder's row (its triangle turns), the strip between the children shown
-// in the frame on screen and in this one, and the rows after the children
-// where they can move in sight (closing, always), down to the view's bottom.
-void DataViewInternals::Hosts::RowsRepaintFolderStep(std::int64_t row, std::int64_t top, double percentBefore) {
-    DataViewInternalsPrivate& d = *view.d_;
-    const ViewAnimations& a = d.animations;
-    const DataSource& store = view.Store();
-    const fw::PictureRef& picture = a.ChildRowsImage;
-    const double z = view.lZoom > 0 ? view.lZoom : 1;
-    const double pixelsPerUnit = z * view.mBackingScale;
-    const std::int64_t firstChild = row + 1;
-    if (!view.isVectorMode() || !picture || d.renderer_->FolderAnimationStyle() == 1 || !(pixelsPerUnit > 0) ||
-        a.FolderAnimationEndRow < 0 || firstChild >= store.Count()) {
-        RowsRepaintBelow(row, top);
-        return;
-    }
-    const double heading = static_cast<double>(view.Calculate_HeadingSpace(true)) / z;
-    const double pictureHeight = static_cast<double>(picture->Height());
-    auto shown = [&](double percent) {
-        return pictureHeight * (a.FolderAnimationExpanding ? percent : 1 - percent) / pixelsPerUnit;
-    };
-    const double viewBottom = (view.ScrollPositionY() + static_cast<double>(view.Height())) / z;
-    bool rowsBelowMove = true;
-    if (a.FolderAnimationExpanding) {
-        // The rows after the children sit raised by the part not shown yet;
-        // they count as in sight as far below the view as a paint of the
-        // whole view walks them.
-        const std::int64_t after = a.FolderAnimationEndRow + 1;
-        const double reach = viewBottom + heading + static_cast<double>(a.FolderAnimationMax) * (1 + 2 / pixelsPerUnit);
-        rowsBelowMove = after >= store.Count() ? d.properties_.Settings().mPaintEmptyRows
-                                               : static_cast<double>(d.rows_.RowTop(after)) <= reach;
-    }
-    const GridRenderPlan::LayerBand band = GridRenderPlan::Calculate_FolderFrameBand(
-        static_cast<double>(d.rows_.RowTop(firstChild)) + heading, shown(percentBefore), shown(a.FolderAnimationpercent),
-        rowsBelowMove, viewBottom, 2 + 2 / z);
-    view.InvalidateRowImmediatly(row);
-    const std::int64_t bandTop = ZarvoGeometry::TruncToInteger(band.top);
-    view.RefreshRectScrollingLayer(0, bandTop, view.ScrollingLayerWidth(),
-                                   ZarvoGeometry::TruncToInteger(band.bottom) - bandTop);
 }
 
 bool DataViewInternals::Hosts::RowsCanRepaint() const { return view.mScrollingLayerSize != nullptr; }

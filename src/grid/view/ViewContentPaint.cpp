@@ -199,17 +199,6 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     for (std::int64_t r = from; r <= to; ++r) rows.push_back(r);
 }
 
-GridRenderPlan::LayerBand GridRenderPlan::Calculate_FolderFrameBand(double childrenTop, double shownBefore,
-                                                                    double shownNow, bool rowsBelowMove,
-                                                                    double viewBottom, double margin) {
-    GridRenderPlan::LayerBand band;
-    band.top = std::floor(childrenTop + std::min(shownBefore, shownNow) - margin);
-    band.bottom = rowsBelowMove ? std::ceil(viewBottom + margin)
-                                : std::ceil(childrenTop + std::max(shownBefore, shownNow) + margin);
-    band.bottom = std::max(band.top, band.bottom);
-    return band;
-}
-
 GridRenderPlan::PaintRowPlace GridRenderPlan::Place_PaintRow(double rowTop, double nextRowTop, double baseHeight, double s,
                                                          std::int64_t headingSpace, double oy, bool ownHeight) {
     const double origin = static_cast<double>(headingSpace) - std::floor(s * oy);

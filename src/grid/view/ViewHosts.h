@@ -382,7 +382,6 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     void RowsScrollUpTo(double top) override;
     void RowsForgetGridLines() override;
     void RowsRepaintBelow(std::int64_t row, std::int64_t top) override;
-    void RowsRepaintFolderStep(std::int64_t row, std::int64_t top, double percentBefore) override;
     bool RowsCanRepaint() const override;
     void RowsRepaint(const std::set<std::int64_t>& rows) override;
     bool RowsRepaintWhileResizing(std::int64_t row) override;

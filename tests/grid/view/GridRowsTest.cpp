@@ -80,16 +80,6 @@ struct RecordingHost final : GridRowsHost, RowLayoutHost {
     void RowsScrollUpTo(double top) override { scrolledUpTo.push_back(top); }
     void RowsForgetGridLines() override { ++gridLinesForgotten; }
     void RowsRepaintBelow(std::int64_t row, std::int64_t top) override { repaintedBelow.emplace_back(row, top); }
-    struct FolderStep {
-        std::int64_t row = 0;
-        std::int64_t top = 0;
-        double percentBefore = 0;
-        friend bool operator==(const FolderStep&, const FolderStep&) = default;
-    };
-    std::vector<FolderStep> folderSteps;
-    void RowsRepaintFolderStep(std::int64_t row, std::int64_t top, double percentBefore) override {
-        folderSteps.push_back({row, top, percentBefore});
-    }
     bool RowsCanRepaint() const override { return canRepaint; }
     void RowsRepaint(const std::set<std::int64_t>& rows) override {
         repaints.push_back(rows);
@@ -372,44 +362,6 @@ TEST_F(GridRowsTest, AFolderAnimationRepaintsBelowTheFolderEachFrameAndEndsOnceI
     EXPECT_EQ(host.gridLinesForgotten, 1);
     EXPECT_EQ(host.redraws, 1);
     EXPECT_EQ(host.repaintedBelow.size(), 1u) << "the last frame repaints through the redraw";
-}
-
-TEST_F(GridRowsTest, LaterFramesOfOneFolderAnimationRepaintWhatTheirProgressChanges) {
-    AddRows({"a", "folder", "child"});
-    const std::int64_t d = host.store->DefaultRowHeight();
-    host.rowsTop = [&](std::int64_t row) { return row * d; };
-    animations.mFolderAnimationDuration = 0.4;
-    auto start = [&](bool expanding) {
-        animations.FolderAnimationStartTime = fw::Microseconds();
-        animations.FolderAnimationExpanding = expanding;
-        animations.FolderAnimationStartRow = 1;
-        animations.FolderAnimationEndRow = 2;
-        animations.FolderAnimationMax = 40;
-        animations.FolderAnimationTimer = true;
-    };
-    using Step = RecordingHost::FolderStep;
-    start(true);
-    animations.FolderAnimationpercent = 0;
-    clock.AdvanceMs(50);
-    rows.StepFolderAnimation();
-    const double first = animations.FolderAnimationpercent;
-    clock.AdvanceMs(50);
-    rows.StepFolderAnimation();
-    const double second = animations.FolderAnimationpercent;
-    clock.AdvanceMs(50);
-    rows.StepFolderAnimation();
-    EXPECT_EQ(host.repaintedBelow.size(), 1u) << "the run's first frame repaints below the folder";
-    EXPECT_EQ(host.folderSteps, (std::vector<Step>{{1, d, first}, {1, d, second}}));
-
-    // Turned round by a click: another run, whose first frame repaints below.
-    start(false);
-    clock.AdvanceMs(50);
-    rows.StepFolderAnimation();
-    EXPECT_EQ(host.repaintedBelow.size(), 2u);
-    EXPECT_EQ(host.folderSteps.size(), 2u);
-    clock.AdvanceMs(50);
-    rows.StepFolderAnimation();
-    EXPECT_EQ(host.folderSteps.size(), 3u);
 }
 
 TEST_F(GridRowsTest, DroppingThePicturesFromARowCostsNoMoreThanThePicturesKept) {

@@ -516,9 +516,7 @@ TEST_F(ContentLayerTest, EachFolderAnimationFramePaintedWhereItChangesShowsTheWh
         // `shown` gets each frame where the frame refreshes, as the window
         // would: it shows what a repaint of the whole view shows.
         fw::PictureRef shown = view->PaintAt(300, 200);
-        const std::int64_t folderTop = view->Calculate_HeadingSpace(true) + GridRowsOf(*view).RowTop(1);
         int frames = 0;
-        std::int64_t laterRefreshed = 0, laterBelow = 0;
         while (AnimationsOf(*view).FolderAnimationTimer && frames < 100) {
             view->refreshedRects.clear();
             const int wholeBefore = view->refreshes + view->invalidates;
@@ -541,34 +539,46 @@ TEST_F(ContentLayerTest, EachFolderAnimationFramePaintedWhereItChangesShowsTheWh
                 }
                 merged.push_back(r);
             }
-            std::int64_t refreshed = 0;
             for (const fw::Rect& r : merged) {
                 const std::int64_t top = std::max<std::int64_t>(r.Top, 0);
                 const fw::Rect area(std::max<std::int64_t>(r.Left, 0), top,
                                     std::min<std::int64_t>(r.Right(), 300) - std::max<std::int64_t>(r.Left, 0),
                                     std::min<std::int64_t>(r.Bottom(), 200) - top);
                 if (area.Width < 1 || area.Height < 1) continue;
-                refreshed += area.Height;
                 view->PaintArea(*shown->Graphics(), area);
             }
             // The last frame repaints the whole view.
             if (view->refreshes + view->invalidates != wholeBefore)
                 view->PaintArea(*shown->Graphics(), fw::Rect(0, 0, 300, 200));
             // (The scroll bar beside the rows is no part of the animation.)
-            ASSERT_EQ(DifferentPixels(shown, view->PaintAt(300, 200), view->ScrollingLayerWidth()), 0) << what << ", frame " << frames << " at " << percent;
-            if (frames > 1 && AnimationsOf(*view).FolderAnimationTimer) {
-                laterRefreshed += refreshed;
-                laterBelow += 200 - (folderTop - 2);
-            }
-        }
-        // The later frames leave the children shown before alone: of a
-        // folder whose picture fills the view, about half of what lies
-        // below its row over the animation.
-        if (c.children == 1000) {
-            EXPECT_LT(laterRefreshed * 4, laterBelow * 3) << what;
+            ASSERT_EQ(DifferentPixels(shown, view->PaintAt(300, 200), view->ScrollingLayerWidth()), 0)
+                << what << ", frame " << frames << " at " << percent;
         }
         EXPECT_FALSE(AnimationsOf(*view).FolderAnimationTimer) << what;
         EXPECT_GT(frames, 20) << what;
+    }
+}
+
+TEST_F(ContentLayerTest, ARepaintOfOneRowDrawsItsGridLinesWhereAWholeRepaintDoes) {
+    auto view = OpenView<LayerView>(300, 200);
+    Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    view->setiUsesAlternatingRowColors(true);
+    view->setiGridLinesHorizontal(3);
+    view->setiGridLinesVertical(3);
+    clock.AdvanceMs(50);
+    const fw::PictureRef whole = view->PaintAt(300, 200);
+    for (const std::int64_t row : {0, 3, 7}) {
+        // The band InvalidateRowImmediatly refreshes, on a blank picture.
+        const fw::Rect cell = GeometryOf(*view).Calculate_RectFromCell(row, DisplayColumn(0));
+        const fw::Rect band(0, cell.Top - 2, view->ScrollingLayerWidth(), cell.Height + 4);
+        const fw::PictureRef part = fw::Picture::Create(300, 200);
+        view->PaintArea(*part->Graphics(), band);
+        const QImage a = whole->ToQImage().copy(0, static_cast<int>(band.Top), static_cast<int>(band.Width),
+                                                static_cast<int>(band.Height));
+        const QImage b = part->ToQImage().copy(0, static_cast<int>(band.Top), static_cast<int>(band.Width),
+                                               static_cast<int>(band.Height));
+        EXPECT_TRUE(a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32))
+            << "row " << row;
     }
 }
 

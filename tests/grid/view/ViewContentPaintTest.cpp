@@ -49,24 +49,4 @@ TEST(ContentPaintGeometryTest, RowsReachTheNextRowOrTakeTheirOwnHeight) {
     EXPECT_EQ(GridRenderPlan::Place_PaintRow(40, 60, 20, 1, 24, 30.5, false), (Place{34, 20}));
 }
 
-TEST(ContentPaintGeometryTest, AFolderFrameChangesTheStripBetweenTheChildrenShownAndWhatMoves) {
-    using Band = GridRenderPlan::LayerBand;
-    struct Case {
-        double before, now;
-        bool rowsBelowMove;
-        Band band;
-    };
-    // Children from 40, the view's bottom at 200, 2 units of margin.
-    const Case cases[] = {
-        {10, 25.5, false, {48, 68}},    // opening: the strip uncovered
-        {25.5, 10, false, {48, 68}},    // the same strip, either way round
-        {10, 25.5, true, {48, 202}},    // the rows after the children move down to the bottom
-        {0, 0, false, {38, 42}},        // nothing shown yet: the margin alone
-        {150, 170, true, {188, 202}},   // below the view's bottom: the margin
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GridRenderPlan::Calculate_FolderFrameBand(40, c.before, c.now, c.rowsBelowMove, 200, 2), c.band)
-            << c.before << " to " << c.now;
-}
-
 }  // namespace
