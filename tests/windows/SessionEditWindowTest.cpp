@@ -498,6 +498,45 @@ fw::DictionaryRef FullRecord() {
                    {"Stale", "old"}});
 }
 
+// Each stored form of a flag: what the launcher reads (Globals::ReadFlag), the
+// check box shows, and a Save without a change keeps it, now as a Boolean.
+TEST_F(SessionEditWindowTest, FlagBoxesShowWhatTheLauncherReads) {
+    struct Case {
+        std::optional<fw::Variant> stored;
+        bool toFront;
+        bool autoPassword;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, true, false},       {fw::Variant(true), true, true}, {fw::Variant(false), false, false},
+        {fw::Variant("True"), true, true}, {fw::Variant("false"), false, false},
+        {fw::Variant("1"), true, false},   {fw::Variant("0"), true, false}, {fw::Variant(1), true, false},
+        {fw::Variant("yes"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored->ToString() : "missing");
+        fw::DictionaryRef record = Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}, {"Address", "web.example.org"}});
+        if (c.stored) {
+            record->Set(fw::Variant("ToFront"), *c.stored);
+            record->Set(fw::Variant("AutoPassword"), *c.stored);
+        }
+        ASSERT_EQ(Globals::ReadFlag(record, "ToFront"), c.toFront);
+        ASSERT_EQ(Globals::ReadFlag(record, "AutoPassword"), c.autoPassword);
+        // A sheet that showed the opposite last keeps none of it.
+        auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+        editor->Show();
+        editor->ToFront()->setValue(!c.toFront);
+        editor->AutoPassword()->setValue(!c.autoPassword);
+        editor->EditSession(record);
+        EXPECT_EQ(editor->ToFront()->Value(), c.toFront);
+        EXPECT_EQ(editor->AutoPassword()->Value(), c.autoPassword);
+        editor->SaveButton()->Push();
+        EXPECT_TRUE(editor->IsClosed());
+        EXPECT_EQ(Globals::ReadBoolean(record->Lookup(fw::Variant("ToFront"))), c.toFront);
+        EXPECT_EQ(Globals::ReadBoolean(record->Lookup(fw::Variant("AutoPassword"))), c.autoPassword);
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(SessionEditWindowTest, LoadsEveryFieldAndSavesIntoTheSameRecord) {
     AddGroup("0", "Servers");
     fw::DictionaryRef record = FullRecord();
