@@ -120,7 +120,7 @@ std::int64_t DataView::ColumnFromXY(std::int64_t x, std::int64_t y, bool inView)
     return iColumnFromXY(x, y, inView);
 }
 void DataView::ScrollCellIntoView(std::int64_t row, std::int64_t column) { iScrollCellIntoView(row, column, -1.0); }
-void DataView::ScrollRowIntoView(std::int64_t row) { d_->iScrollRowIntoView(row); }
+void DataView::ScrollRowIntoView(std::int64_t row) { d_->geometry_->iScrollRowIntoView(row); }
 void DataView::InvalidateAllCells() { Internal::DataViewInternals::InvalidateAllCells(); }
 bool DataView::enableVibrancy(bool, bool flag, std::int64_t code, std::int64_t blending,
                               NSVisualEffectMaterials material) {

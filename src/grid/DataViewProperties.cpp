@@ -31,8 +31,8 @@ double DataView::DragDelay() { return iDragDelay(); }
 void DataView::setDragDelay(double value) { iDragDelay(value); }
 std::int64_t DataView::ColumnCount() { return iColumnCount(); }
 void DataView::setColumnCount(std::int64_t value) { d_->columns_->SetCount(value); }
-std::string DataView::ColumnWidths() { return d_->iColumnWidths(); }
-void DataView::setColumnWidths(const std::string& value) { d_->setiColumnWidths(value); }
+std::string DataView::ColumnWidths() { return d_->geometry_->iColumnWidths(); }
+void DataView::setColumnWidths(const std::string& value) { d_->geometry_->setiColumnWidths(value); }
 ListColumnRef DataView::ColumnDefaults() { return iColumnDefaults(); }
 void DataView::setColumnDefaults(const ListColumnRef& value) { d_->sizing.miColumnDefaults = value; }
 std::string DataView::DefaultColumnWidth() { return d_->iDefaultColumnWidth(); }
@@ -64,10 +64,10 @@ void DataView::setSortedColumn(std::int64_t value) {
 }
 bool DataView::SortDesending() { return mSortDesending(); }
 void DataView::setSortDesending(bool value) { setmSortDesending(value); }
-std::int64_t DataView::ScrollPosition() { return d_->iScrollPosition(); }
+std::int64_t DataView::ScrollPosition() { return d_->geometry_->iScrollPosition(); }
 void DataView::setScrollPosition(std::int64_t value) {
     if (!IsOpen()) return;
-    d_->setiScrollPosition(value);
+    d_->geometry_->setiScrollPosition(value);
 }
 bool DataView::HasHeading() { return iHasHeading(); }
 void DataView::setHasHeading(bool value) { setiHasHeading(value); }

@@ -6,6 +6,7 @@
 #include "grid/view/ViewHosts.h"
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 
@@ -67,10 +68,11 @@ DataViewInternalsPrivate::DataViewInternalsPrivate(DataViewInternals& view)
       checks_(std::make_unique<GridChecks>(*hosts_, iDataSource)),
       stripes_(std::make_unique<RowStripes>(*hosts_, iDataSource)),
       containerDrawing_(std::make_unique<CellContainerDrawing>(*hosts_, iDataSource)),
+      containerPlacing_(std::make_unique<CellContainerPlacing>(*hosts_, iDataSource, *containerDrawing_, editDrag)),
       input_(std::make_unique<InputController>(*hosts_, iDataSource)),
       editing_(std::make_unique<CellEditing>(*hosts_, iDataSource)) {
     columns_ = std::make_unique<ColumnRecords>(*hosts_, iDataSource, columnLayout_);
-    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_);
+    geometry_ = std::make_unique<GridGeometry>(*hosts_, iDataSource, rows_, *columns_, columnLayout_);
     binding_ = std::make_unique<StoreBinding>(*hosts_, iDataSource);
 }
 
@@ -107,7 +109,7 @@ DataViewInternals::DataViewInternals() : d_(std::make_unique<DataViewInternalsPr
     AlignmentHorizonal = 1;
     d_->geometry_->SetScrollerBounds(fw::Rect(0, 0, 100, 100));
     UseOverlayLayer = false;
-    d_->setParentForDrag(-1);
+    d_->rows_.setParentForDrag(-1);
 
     iSetDataSource(std::make_shared<DataSource>());
 
@@ -185,7 +187,7 @@ void DataViewInternalsPrivate::ViewOpen() {
     themeSubscription_ = fw::SystemColors::Subscription([this] { theme_->doRaiseThemechanged(); });
 
     if (!iDataSource) q->iSetDataSource(nullptr);
-    setParentForDrag(-1);
+    rows_.setParentForDrag(-1);
     ZarvoRaise(q->Open);
 
     q->setScrollingLayerSize(q->ScrollingLayerSize());
@@ -246,7 +248,7 @@ void DataViewInternalsPrivate::ViewLostFocus() {
         return;
     }
     if (!editing_->FocusInView()) {
-        AdjustContainers(-1000, -1000, false, false);
+        containerPlacing_->AdjustContainers(-1000, -1000, false, false);
         ZarvoRaise(q->LostFocus);
         q->Invalidate();
     }

@@ -16,7 +16,8 @@
 // controller, the selection with its hit test, the cell attributes, the cell
 // editing, the column records, the geometry with the scroller area and
 // the locked counts, the renderer, the hit hook, the PDF export, the check
-// boxes, the row stripes, the theme and the pointer gesture).
+// boxes, the row stripes, the theme, the containers' drawing and placing and
+// the pointer gesture).
 // Each field is declared once: the renderer's row caches and drag state and
 // the strip's state are private to them, changed by their verbs
 // (d_->renderer_->BeginRowDrag(...), d_->heading_->SetSortIndicator(...))
@@ -65,6 +66,7 @@
 namespace ZarvoDataView::Internal {
 
 class CellContainerDrawing;
+class CellContainerPlacing;
 class CellEditing;
 class ColumnRecords;
 class GridCellAttributes;
@@ -132,8 +134,6 @@ struct DataViewInternalsPrivate {
     // HeadingStripFace.h (d_->heading_->RenewCache()), as those that call
     // the renderer include GridRendererFace.h (d_->renderer_->DragRows()).
     std::unique_ptr<HeadingStripFace> heading_;
-    // The cell whose live container lies over the grid (not drawn on screen).
-    OptionalCell ActiveContainerCell;
     // ---- input: the state a pointer gesture passes between handlers ----
     // (PointerGesture.h), shared with the heading strip's press.
     PointerGesture gesture_;
@@ -179,10 +179,10 @@ struct DataViewInternalsPrivate {
     // The containers drawn into cells with their drawing clones
     // (CellContainerDrawing.h).
     const std::unique_ptr<CellContainerDrawing> containerDrawing_;
+    // The live containers laid over cells and parked (CellContainerPlacing.h).
+    const std::unique_ptr<CellContainerPlacing> containerPlacing_;
     // ---- timers (owned by the view; none runs after construction) ----
     std::shared_ptr<TimerKRM> AddColumnCompleteTimer, ChangeTimer, HoldingTimer, HoveringTimer, zoomRerenderTimer;
-    std::int64_t FloatingGroupHeading = -1;
-    std::int64_t FloatingGroupBottom = 0;
     // ---- the keyboard ----
     // The input controller (InputController.h), with the Shift anchor.
     std::unique_ptr<InputController> input_;
@@ -237,12 +237,6 @@ struct DataViewInternalsPrivate {
     // ---- the column width a cell's text is measured in (ViewCells.cpp) ----
     std::int64_t ColumnWidthAt(DisplayColumn column) const;
 
-    // ---- placing live cell containers (ViewContainers.cpp) ----
-    ContainerRef LiveContainer(const ContainerRef& assigned) const;
-    void AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container, bool activate,
-                         bool force);
-
-    ContainerRef AdjustContainers(std::int64_t x, std::int64_t y, bool force, bool keepIfPlaced);
     // ---- drag and drop (ViewDragDrop.cpp) ----
     void ConnectDragEvents();
     // A drag-over answering true declines the drag at its level.
@@ -260,9 +254,6 @@ struct DataViewInternalsPrivate {
     void HandleTimer_DragRowAnimation();
     bool doBeginDragItem(bool leaving);
     bool ViewEdgeScroll(std::int64_t x, std::int64_t y);
-    // ---- the drag's parent row (ViewEditServices.cpp) ----
-    std::int64_t ParentForDrag() const;
-    void setParentForDrag(std::int64_t row);
     // ---- geometry: column widths and their drag, spans and overlaps (ViewGeometry.cpp) ----
     // The column layout's fitting settings, as the view holds them.
     ColumnFitSettings FitSettings() const;
@@ -281,8 +272,6 @@ struct DataViewInternalsPrivate {
     void FindAllCellOverlaps();
     void FindOverlapsForCell(std::int64_t row, DisplayColumn column);
     fw::Rect Calculate_GridRect(std::int64_t& row, std::int64_t& column);
-    std::string iColumnWidths() const;
-    void setiColumnWidths(const std::string& widths);
     std::string iDefaultColumnWidth();
     std::string iDefaultMinColumnWidth();
 
@@ -313,12 +302,10 @@ struct DataViewInternalsPrivate {
     bool iUsesSystemHeaders() const;
     // ---- pointer moves, hover and the wheel (ViewPointer.cpp) ----
     void ConnectPointerEvents();
-    void setHeaderHoverColumn(std::int64_t column);
     bool ViewMouseMoveScrollingLayer(double x, double y);
     void ViewMouseExit();
     bool ViewMouseWheelOverlayLayer(std::int64_t x, std::int64_t y, std::int64_t deltaX, std::int64_t deltaY);
     bool ViewMouseWheelScrollingLayer(double x, double y, double& deltaX, double& deltaY);
-    std::int64_t HeaderHoverColumn() const;
 
     // ---- the system's looks (ViewRenderer.cpp) ----
     // List colours from the system.
@@ -341,11 +328,6 @@ struct DataViewInternalsPrivate {
     void ViewScrollingLayerSizeChanged();
     void ViewZoomChanged();
     void ViewAdjustScrollerBounds(fw::Rect& area);
-
-    void iScrollRowIntoView(std::int64_t row);
-    // The row at the top of the scrolled rows; setting scrolls it there.
-    std::int64_t iScrollPosition();
-    void setiScrollPosition(std::int64_t row);
 };
 
 }  // namespace ZarvoDataView::Internal

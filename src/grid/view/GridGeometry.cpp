@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellRules.h"
+#include "grid/view/ColumnLayout.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/GridRows.h"
 #include "grid/view/RequiredStore.h"
@@ -27,6 +28,22 @@ constexpr auto& Trunc = ZarvoGeometry::TruncToInteger;
 }  // namespace
 
 const DataSource& GridGeometry::Store() const { return RequiredStore(store_); }
+
+// ---------------------------------------------------------------- the column widths text
+
+std::string GridGeometry::iColumnWidths() const {
+    return ColumnLayout::ColumnWidthsText(Store(), host_.ColumnsByInsertionOrder());
+}
+
+void GridGeometry::setiColumnWidths(const std::string& widths) {
+    layout_.setColumnWidthsText(RequiredStore(store_), widths, host_.ColumnsByInsertionOrder());
+    const std::vector<std::int64_t>& laidOut = host_.GeometryLayOutColumns();
+    if (&laidOut != &layout_.CachedColumnWidths) layout_.CachedColumnWidths = laidOut;
+    AdjustScrollingLayerSize();
+    host_.GeometryRenewHeading();
+    RenewScrollerBounds();
+    host_.GeometryRerender();
+}
 
 // ---------------------------------------------------------------- cells and columns
 
@@ -123,6 +140,33 @@ fw::Rect GridGeometry::ScrollerArea() const {
     // an empty area rather than one of negative size.
     return fw::Rect(left, host_.LayoutHeadingSpaceScaled(), std::max<std::int64_t>(0, w - left),
                     std::max<std::int64_t>(0, height));
+}
+
+// ---------------------------------------------------------------- scrolling to rows
+
+void GridGeometry::iScrollRowIntoView(std::int64_t row) {
+    if (row < 0 || row > Store().Count() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    const GeometryViewport view = host_.GeometryView();
+    r.Width = 1;
+    r.Left = Trunc(host_.GeometryScrollX() / view.appliedZoom);
+    const FloatingGroupRow& floating = rows_.FloatingGroup();
+    if (floating.row >= 0 && static_cast<double>(r.Top) < host_.GeometryScrollY() + static_cast<double>(floating.bottom))
+        r.Top -= Store().RowHeight(floating.row);
+    host_.GeometryScrollTo(r, -1);
+}
+
+std::int64_t GridGeometry::iScrollPosition() const {
+    return rows_.RowFromY(Trunc(host_.GeometryScrollY() / host_.GeometryView().appliedZoom), false);
+}
+
+void GridGeometry::setiScrollPosition(std::int64_t row) {
+    if (row < 0 || row > Store().Count() - 1) return;
+    fw::Rect r = Calculate_RectFromCell(row, DisplayColumn(0), false, false);
+    const GeometryViewport view = host_.GeometryView();
+    r.Height = Trunc(static_cast<double>(view.height) / view.zoom);
+    r.Left = Trunc(host_.GeometryScrollX() / view.zoom);
+    host_.GeometryScrollTo(fw::Rect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2), -1);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -6,7 +6,8 @@
 // header's section sizes.
 //
 // The geometry is handed the store pointer, the rows as laid out
-// (GridRows) and the column records that map the owner's columns, and
+// (GridRows), the column records that map the owner's columns and the
+// column layout whose widths text it applies, and
 // reaches the rest of the view through GridGeometryHost. It owns the
 // scroller area it last worked out and the locked counts.
 //
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "grid/view/ColumnNumbers.h"
 #include "grid/view/GridGeometryHost.h"
@@ -23,6 +25,7 @@
 
 namespace ZarvoDataView::Internal {
 
+class ColumnLayout;
 class ColumnRecords;
 class DataSource;
 class GridRows;
@@ -30,8 +33,8 @@ class GridRows;
 class GridGeometry {
 public:
     GridGeometry(GridGeometryHost& host, const std::shared_ptr<DataSource>& store, GridRows& rows,
-                 const ColumnRecords& columns)
-        : host_(host), store_(store), rows_(rows), columns_(columns) {}
+                 const ColumnRecords& columns, ColumnLayout& layout)
+        : host_(host), store_(store), rows_(rows), columns_(columns), layout_(layout) {}
 
     // ---- cells and columns ----
     // The cell's rectangle in content points; `scaled`: zoomed but not
@@ -49,12 +52,25 @@ public:
     double iDefaultRowHeight() const;
     // The first later column that is not hidden; `column` itself when none.
     DisplayColumn find_nextVisibleColumn(DisplayColumn column) const;
+    // The column widths text of the store's columns (ColumnLayout::ColumnWidthsText,
+    // by the owner's numbering), and a text applied: the columns laid out
+    // again, the content's size, the heading and the scroller area renewed
+    // and every row made again.
+    std::string iColumnWidths() const;
+    void setiColumnWidths(const std::string& widths);
 
     // ---- the scroller area and the content's height ----
     // The area in which the content scrolls, as last worked out (view points).
     const fw::Rect& ScrollerBounds() const { return scrollerBounds_; }
     // Works it out again from the view's size, the heading and the locked columns.
     void RenewScrollerBounds() { scrollerBounds_ = ScrollerArea(); }
+    // Scrolls the row into view at once, below a floating group row when
+    // one stands over it; a row outside the store does nothing.
+    void iScrollRowIntoView(std::int64_t row);
+    // The row at the top of the scrolled rows; setting scrolls it there (a
+    // row outside the store does nothing).
+    std::int64_t iScrollPosition() const;
+    void setiScrollPosition(std::int64_t row);
     void SetScrollerBounds(const fw::Rect& area) { scrollerBounds_ = area; }
     // The content's height set from the rows, the heading and a dragged-rows
     // image (at least the view's height), while the view is open.
@@ -74,6 +90,7 @@ private:
     const std::shared_ptr<DataSource>& store_;
     GridRows& rows_;
     const ColumnRecords& columns_;
+    ColumnLayout& layout_;
 
     fw::Rect scrollerBounds_{0, 0, 100, 100};
     std::int64_t lockedRows_ = 0;

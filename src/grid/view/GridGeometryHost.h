@@ -1,6 +1,6 @@
 #pragma once
 // What the grid's geometry (GridGeometry.h) asks of its view: the view's
-// size, zoom and scroll position, the columns laid out, the heading above
+// size, zoom and scroll position (and a scroll to a rectangle), the columns laid out, the heading above
 // the rows, the scroll bar beside them, a dragged-rows image below them, and
 // the content height it sets.
 //
@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/core/Geometry.h"
 
 namespace ZarvoDataView::Internal {
 
@@ -38,8 +40,12 @@ public:
     virtual ~GridGeometryHost() = default;
 
     virtual GeometryViewport GeometryView() const = 0;
-    // The horizontal scroll position (view points).
+    // The horizontal and vertical scroll position (view points), and the
+    // view scrolled to show a rectangle (content points) over `duration`
+    // seconds (-1 the canvas's own).
     virtual double GeometryScrollX() const = 0;
+    virtual double GeometryScrollY() const = 0;
+    virtual void GeometryScrollTo(const fw::Rect& area, double duration) = 0;
     // The columns' widths, laid out when they have none (shared with the
     // renderer's and the heading strip's faces).
     virtual const std::vector<std::int64_t>& GridColumnWidths() const = 0;
@@ -55,6 +61,15 @@ public:
     // The content's height in content points, and that height set.
     virtual std::int64_t GeometryContentHeight() const = 0;
     virtual void GeometrySetContentHeight(std::int64_t height) = 0;
+    // Whether the owner numbers the columns by insertion order (shared with
+    // the column records' face).
+    virtual bool ColumnsByInsertionOrder() const = 0;
+    // The columns laid out again in full, their widths answered.
+    virtual const std::vector<std::int64_t>& GeometryLayOutColumns() = 0;
+    // The heading strip's cache made anew, and every row made again (the
+    // heading again and every cell's picture dropped).
+    virtual void GeometryRenewHeading() = 0;
+    virtual void GeometryRerender() = 0;
 };
 
 }  // namespace ZarvoDataView::Internal

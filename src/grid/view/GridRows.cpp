@@ -433,6 +433,19 @@ void GridRows::setiRowTag(std::int64_t row, const fw::Variant& tag) {
     host_.RowsInvalidateRow(row);
 }
 
+void GridRows::setParentForDrag(std::int64_t row) {
+    const std::int64_t old = parentForDrag_;
+    if (old == row) return;
+    parentForDrag_ = row;
+    if (row >= 0) host_.RowsInvalidateRow(row);
+    if (old >= 0) host_.RowsInvalidateRow(old);
+}
+
+void GridRows::SetFloatingGroup(std::int64_t row, std::int64_t bottom) {
+    floatingGroup_.row = row;
+    if (row >= 0) floatingGroup_.bottom = bottom;
+}
+
 // Whether the row's first cell lies within the vertical extent of the
 // view (both edges inclusive).
 bool GridRows::iRowIsVisible(std::int64_t row) {

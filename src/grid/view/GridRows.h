@@ -183,6 +183,19 @@ public:
     // Repaints the queued rows (the repaint timer's action).
     void RepaintQueued();
 
+    // ---- what a drag and the painting mark on the rows ----
+    // The row dragged rows are dropped under (-1 none, -2 the drag is out of
+    // the view), and a new one set:
+    // the new row, then the old one, queued for a repaint.
+    std::int64_t ParentForDrag() const { return parentForDrag_; }
+    void setParentForDrag(std::int64_t row);
+    // The group row drawn floating under the heading and its bottom edge,
+    // as the painting recorded them (row -1: none); recording no row keeps
+    // the bottom recorded last, forgetting sets both back.
+    const FloatingGroupRow& FloatingGroup() const { return floatingGroup_; }
+    void SetFloatingGroup(std::int64_t row, std::int64_t bottom);
+    void ForgetFloatingGroup() { floatingGroup_ = FloatingGroupRow{}; }
+
     // ---- sorting ----
     // Sorts by the sort column: by the owner's comparison when it sorts,
     // else by the store; the host then follows (RowsSorted).
@@ -299,6 +312,8 @@ private:
     SortedRows sorted_;
     CellHeightAnimations cellHeights_;
     bool cellHeightsAnimating_ = false;
+    std::int64_t parentForDrag_ = -1;
+    FloatingGroupRow floatingGroup_;
 };
 
 }  // namespace ZarvoDataView::Internal

@@ -35,8 +35,7 @@ void DataViewInternals::iSetDataSource(const DataSourceRef& store) {
         d_->rows_.ForgetLayout();
         d_->coverage_ = CellCoverage();  // spans, overlaps and grid-line rectangles
         d_->selection_->ForgetHitAreas();
-        d_->FloatingGroupHeading = -1;
-        d_->FloatingGroupBottom = 0;
+        d_->rows_.ForgetFloatingGroup();
         d_->DropRowPictures();
         d_->renderer_->DropRowCaches(RowCaches::RowPictures);
         d_->columnLayout_.Invalidate();

@@ -7,6 +7,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/ViewHosts.h"
@@ -34,7 +35,7 @@ bool DataViewInternals::Hosts::HeadingRaise(HeadingEvent event, DisplayColumn co
     }
     return false;
 }
-void DataViewInternals::Hosts::HeadingPressBegins() { view.d_->AdjustContainers(-1000, -1000, false, false); }
+void DataViewInternals::Hosts::HeadingPressBegins() { view.d_->containerPlacing_->AdjustContainers(-1000, -1000, false, false); }
 void DataViewInternals::Hosts::HeadingColumnPressed() { view.d_->editing_->Edit(std::nullopt); }
 void DataViewInternals::Hosts::HeadingToggleCheckAll(DisplayColumn column) {
     DataSource& store = view.MutableStore();

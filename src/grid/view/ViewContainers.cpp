@@ -12,6 +12,7 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellContainerDrawing.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
@@ -118,207 +119,6 @@ void CellContainer::FocusOutRight() {
 
 namespace ZarvoDataView::Internal {
 
-namespace {
-
-// Sets a flag of the view for a scope (an owner's handler may throw).
-struct FlagScope {
-    bool& flag;
-    explicit FlagScope(bool& f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-};
-
-void RepaintNow(CellContainer& container) {
-    if (QWidget* w = container.NativeWidget()) w->update();
-}
-
-}  // namespace
-
-// The live container standing for the container the store gives a cell
-// (the same one, or the one of its kind the grid took into use); nothing
-// for a kind the grid has not drawn yet.
-DataViewInternals::ContainerRef DataViewInternalsPrivate::LiveContainer(const ContainerRef& assigned) const {
-    if (!assigned) return nullptr;
-    if (containerDrawing_->TakenClones().count(assigned) != 0) return assigned;
-    const auto kind = containerDrawing_->TakenKinds().find(assigned->ClassKey());
-    if (kind == containerDrawing_->TakenKinds().end()) return nullptr;
-    return kind->second;
-}
-
-// Lays the live container of the cell under a view point over that cell
-// (activated: filled and shown) and parks every other live container;
-// returns the container now over the cell, or nothing (no cell, no
-// container, the heading band, a visible drawn scroll bar, rows being
-// dragged). `force` lays it out and fills it again when it already shows
-// the cell, unless `keepIfPlaced`.
-DataViewInternals::ContainerRef DataViewInternalsPrivate::AdjustContainers(std::int64_t x, std::int64_t y, bool force,
-                                                                    bool keepIfPlaced) {
-    ActiveContainerCell.reset();
-    if (!iDataSource || containerDrawing_->TakenClones().empty()) return nullptr;
-    const DataSource& store = Store();
-
-    // The cell under the point and the container it wants.
-    const double zoom = q->lZoom > 0 ? q->lZoom : 1;
-    const auto cx = static_cast<std::int64_t>(std::trunc((static_cast<double>(x) + q->ScrollPositionX()) / zoom));
-    const auto cy = static_cast<std::int64_t>(std::trunc((static_cast<double>(y) + q->ScrollPositionY()) / zoom));
-    OptionalCell cell;
-    ContainerRef wanted;
-    if (store.ColumnCount() > 0) cell = selection_->CellAt(cx, cy, false, false);
-    if (cell && cell->row >= 0 && cell->row < store.Count() && cell->column >= 0 &&
-        cell->column < store.ColumnCount())
-        wanted = LiveContainer(store.CellContainer(cell->row, cell->column));
-    if (y < q->Calculate_HeadingSpace(true)) wanted = nullptr;
-    if (wanted && q->BuiltInScrollers) {
-        const ZarvoGeometry::DoublePoint p(static_cast<double>(x), static_cast<double>(y));
-        for (const auto* bar : {q->ScrollH.get(), q->ScrollV.get()}) {
-            if (bar != nullptr && bar->Maximum() > 0 && bar->Visible() && bar->Bounds && bar->Bounds->Contains(p))
-                wanted = nullptr;
-        }
-    }
-
-    // Every other live container leaves its cell (a copy: handlers run).
-    bool changed = false;
-    std::vector<ContainerRef> live;
-    live.reserve(containerDrawing_->TakenClones().size());
-    for (const auto& entry : containerDrawing_->TakenClones()) live.push_back(entry.first);
-    for (const ContainerRef& c : live) {
-        if (!c || c == wanted || c->Row <= -1) continue;
-        q->InvalidateRowImmediatly(c->Row);
-        AdjustContainer(-1, DisplayColumn(-1), c, false, false);
-        changed = true;
-    }
-
-    if (!wanted || !renderer_->DragRows().empty()) return nullptr;
-    const bool moved = wanted->Row != cell->row || wanted->Column != cell->column;
-    if (moved || (force && !keepIfPlaced)) {
-        if (wanted->Row >= 0) q->InvalidateRowImmediatly(wanted->Row);
-        AdjustContainer(cell->row, DisplayColumn(cell->column), wanted, true, force);
-        q->InvalidateRowImmediatly(cell->row);
-        changed = true;
-    }
-    if (q->isOpen && changed) q->Refresh();
-    return wanted;
-}
-
-// Takes the container off the cell it shows (DepopulateCell,
-// DepopulateValues), gives it the new cell's selection and background,
-// and parks it hidden beyond the view's right and bottom edges (a row or
-// column below 0) or lays it over the cell by the cell's rectangle, the
-// zoom, the indentation of column 0 and its own edge locks; `activate`
-// makes the cell the focused one, fills the container (PopulateValues,
-// PopulateCell) and shows it. Nothing before the view is open, nor when
-// the container shows the cell already, unless `force`.
-void DataViewInternalsPrivate::AdjustContainer(std::int64_t row, DisplayColumn column, const ContainerRef& container,
-                                        bool activate, bool force) {
-    if (!q->isOpen || !container) return;
-    if (container->Row == row && container->Column == column.value && !force) return;
-    if (!container->WantsEvents && row >= 0) q->InvalidateRowImmediatly(row);
-    if (ActiveContainerCell && ActiveContainerCell->row == row && ActiveContainerCell->column == column.value)
-        return;
-    ActiveContainerCell = GridCell{row, column.value};
-    const std::int64_t oldRow = container->Row;
-    const bool placing = row >= 0 && column.value >= 0;
-    const DataSource& store = q->Store();
-    if (placing && (row >= store.Count() || column.value >= store.ColumnCount()))
-        throw fw::OutOfBoundsException("AdjustContainer: no cell (" + std::to_string(row) + ", " +
-                                       std::to_string(column.value) + ")");
-
-    // The target rectangle in view points.
-    const std::int64_t ownWidth = container->mOwnWidth >= 0 ? container->mOwnWidth : container->Width();
-    const std::int64_t ownHeight = container->Height();
-    fw::Rect target;
-    if (placing) {
-        target = q->TranslateRectToView(geometry_->Calculate_RectFromCell(row, column, false, false));
-        if (column.value == 0) {
-            if (q->iRowIsGroup(row)) {
-                target.Left = q->Width() - selection_->GroupLinkWidth() - ownWidth - 2 * properties_.Settings().miCellPadding;
-                target.Width = ownWidth;
-            } else {
-                const auto indent = static_cast<std::int64_t>(15.0 * static_cast<double>(store.RowDepth(row)) * q->mZoom +
-                                                              static_cast<double>(properties_.Settings().miCellPadding) * q->mZoom + 15.0);
-                target.Left += indent;
-                target.Width -= indent;
-            }
-        }
-        if (!container->LockLeft) {
-            target.Left = target.Left + target.Width - ownWidth;
-            target.Width = ownWidth;
-        } else if (!container->mLockRight) {
-            target.Width = ownWidth;
-        }
-        if (!container->LockTop) {
-            target.Top = target.Top + target.Height - ownHeight;
-            target.Height = ownHeight;
-        } else if (!container->mLockBottom) {
-            target.Height = ownHeight;
-        }
-    }
-
-    // Off the cell it showed.
-    if (container->Row > -1 && container->Column > -1) {
-        {
-            FlagScope depopulating(editDrag.inDepopulate);
-            ZarvoRaise(q->DepopulateCell, container);
-            container->Depopulate();
-        }
-        container->isActiveCell = false;
-        RepaintNow(*container);
-    }
-
-    // The new cell's selection and background.
-    const bool selected = placing && (store.Selected(row) || store.Selected(row, column.value));
-    if (selected) {
-        const QWidget* own = q->NativeWidget();
-        const bool active = own != nullptr && own->isActiveWindow();
-        container->BackColor = editing_->FocusInView() && active ? q->iListHighlightColor() : q->iListDisabledHighlightColor();
-        container->setSelected(true);
-    } else {
-        container->BackColor = placing ? cellAttributes_->iCellBackgroundColor(row, q->mapColumnGet(column)) : fw::Color::NoColor();
-        container->setSelected(false);
-    }
-
-    container->Row = row;
-    container->Column = column.value;
-    container->View = q->shared_from_this();
-    container->setVisible(false);
-
-    if (!placing) {
-        container->setLeft(q->Width() + 1000);
-        container->setTop(q->Height() + 1000);
-        return;
-    }
-    container->setLeft(q->fw::Control::Left() + target.Left);
-    container->setTop(q->fw::Control::Top() + target.Top);
-    container->setHeight(target.Height);
-    // Room for a scroll bar that stays on screen beside the last column.
-    const std::int64_t lastColumn = store.ColumnCount() - 1;
-    const bool lastCell = column.value == lastColumn || lastColumn < column.value + store.ColumnSpan(row, column.value);
-    if (!q->AutoHideScrollers() && lastCell) {
-        container->mOwnWidth = ownWidth;
-        container->setWidth(std::max<std::int64_t>(0, target.Width - q->ScrollbarSpace() - q->iCellPadding()));
-    } else {
-        container->mOwnWidth = -1;
-        container->setWidth(target.Width);
-    }
-
-    {
-        FlagScope populating(editDrag.PopulatingContainer);
-        if (activate) {
-            container->isActiveCell = true;
-            q->iFocusCell(row, q->mapColumnGet(column));
-            container->Populate();
-            ZarvoRaise(q->PopulateCell, container);
-            hitHook_->HookContainer(*container);
-            container->setVisible(true);
-            RepaintNow(*container);
-        }
-    }
-    q->InvalidateRowImmediatly(row);
-    if (oldRow >= 0) q->InvalidateRowImmediatly(oldRow);
-    if (q->isOpen) RepaintNow(*container);
-}
-
 // What a live container asks of its grid when the keyboard focus leaves
 // it: move the focused cell by a column step to the next cell that
 // qualifies (wrapping to the previous or next row) and scroll it into
@@ -343,13 +143,13 @@ DataViewInternals::ContainerRef DataViewInternals::ContainerActivateCell(std::in
     for (const ContainerRef& c : live) {
         if (!c || c->Row <= -1) continue;
         InvalidateRowImmediatly(c->Row);
-        d_->AdjustContainer(-1, DisplayColumn(-1), c, false, false);
+        d_->containerPlacing_->AdjustContainer(-1, DisplayColumn(-1), c, false, false);
     }
     ContainerRef container;
     if (d_->iDataSource && row >= 0 && row < Store().Count() && column.value >= 0 && column.value < Store().ColumnCount())
-        container = d_->LiveContainer(Store().CellContainer(row, column.value));
+        container = d_->containerPlacing_->LiveContainer(Store().CellContainer(row, column.value));
     if (container && container->WantsEvents) {
-        d_->AdjustContainer(row, column, container, true, true);
+        d_->containerPlacing_->AdjustContainer(row, column, container, true, true);
         container->KeepFocus = keepFocus;
         container->SetFocus();
         container->KeepFocus = false;
@@ -380,5 +180,75 @@ bool DataViewInternals::Hosts::ContainersWindowActive() const {
 bool DataViewInternals::Hosts::ContainersViewOpen() const { return view.isOpen; }
 
 double DataViewInternals::Hosts::ContainersBackingScale() const { return view.mBackingScale; }
+
+// ---- CellContainerPlacingHost (ContainersViewOpen, ContainersGrid, ContainersRaisePopulateCell above) ----
+
+ContainerPlacingView DataViewInternals::Hosts::PlacingView() {
+    ContainerPlacingView v;
+    v.left = view.fw::Control::Left();
+    v.top = view.fw::Control::Top();
+    v.width = view.Width();
+    v.height = view.Height();
+    v.zoom = view.mZoom;
+    v.appliedZoom = view.lZoom;
+    v.scrollX = view.ScrollPositionX();
+    v.scrollY = view.ScrollPositionY();
+    v.headingSpace = view.Calculate_HeadingSpace(true);
+    v.autoHideScrollers = view.AutoHideScrollers();
+    v.scrollbarSpace = view.ScrollbarSpace();
+    v.cellPadding = view.iCellPadding();
+    v.cellPaddingSetting = view.d_->properties_.Settings().miCellPadding;
+    return v;
+}
+
+OptionalCell DataViewInternals::Hosts::PlacingCellAt(std::int64_t x, std::int64_t y) {
+    return view.d_->selection_->CellAt(x, y, false, false);
+}
+
+bool DataViewInternals::Hosts::PlacingOverScrollBar(std::int64_t x, std::int64_t y) const {
+    if (!view.BuiltInScrollers) return false;
+    const ZarvoGeometry::DoublePoint p(static_cast<double>(x), static_cast<double>(y));
+    for (const auto* bar : {view.ScrollH.get(), view.ScrollV.get()}) {
+        if (bar != nullptr && bar->Maximum() > 0 && bar->Visible() && bar->Bounds && bar->Bounds->Contains(p))
+            return true;
+    }
+    return false;
+}
+
+bool DataViewInternals::Hosts::PlacingRowsDragged() const { return !view.d_->renderer_->DragRows().empty(); }
+
+void DataViewInternals::Hosts::PlacingRepaintRowNow(std::int64_t row) { view.InvalidateRowImmediatly(row); }
+
+void DataViewInternals::Hosts::PlacingRefresh() { view.Refresh(); }
+
+fw::Rect DataViewInternals::Hosts::PlacingCellViewRect(std::int64_t row, DisplayColumn column) {
+    return view.TranslateRectToView(view.d_->geometry_->Calculate_RectFromCell(row, column, false, false));
+}
+
+bool DataViewInternals::Hosts::PlacingRowIsGroup(std::int64_t row) const { return view.iRowIsGroup(row); }
+
+std::int64_t DataViewInternals::Hosts::PlacingGroupLinkWidth() const { return view.d_->selection_->GroupLinkWidth(); }
+
+fw::Color DataViewInternals::Hosts::PlacingSelectedBackground() const {
+    const QWidget* own = view.NativeWidget();
+    const bool active = own != nullptr && own->isActiveWindow();
+    return view.d_->editing_->FocusInView() && active ? view.iListHighlightColor() : view.iListDisabledHighlightColor();
+}
+
+fw::Color DataViewInternals::Hosts::PlacingCellBackground(std::int64_t row, DisplayColumn column) {
+    return view.d_->cellAttributes_->iCellBackgroundColor(row, view.mapColumnGet(column));
+}
+
+void DataViewInternals::Hosts::PlacingRaiseDepopulateCell(const ContainerRef& container) {
+    ZarvoRaise(view.DepopulateCell, container);
+}
+
+void DataViewInternals::Hosts::PlacingFocusCell(std::int64_t row, DisplayColumn column) {
+    view.iFocusCell(row, view.mapColumnGet(column));
+}
+
+void DataViewInternals::Hosts::PlacingHook(ZarvoDataView::CellContainer& container) {
+    view.d_->hitHook_->HookContainer(container);
+}
 
 }  // namespace ZarvoDataView::Internal

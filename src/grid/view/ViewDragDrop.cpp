@@ -20,6 +20,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
@@ -302,7 +303,7 @@ bool DataViewInternals::doRaiseDragAccepted(const std::shared_ptr<fw::DragItem>&
 // the canvas from scrolling.
 bool DataViewInternalsPrivate::ViewDragOver(std::int64_t x, std::int64_t y, const std::shared_ptr<fw::DragItem>&,
                                      std::int64_t) {
-    AdjustContainers(x, y, false, false);
+    containerPlacing_->AdjustContainers(x, y, false, false);
     return true;
 }
 
@@ -322,7 +323,7 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
     if (q->DragOver) {
         const std::int64_t column = q->mapColumnGet(DisplayColumn(gesture_.LastDragOverCell->column)).value;
         if (q->DragOver(gesture_.LastDragOverCell->row, column, item, action)) {
-            setParentForDrag(-1);
+            rows_.setParentForDrag(-1);
             q->setFocusedCell(std::nullopt);
             return true;
         }
@@ -330,14 +331,14 @@ bool DataViewInternalsPrivate::ViewDragOverScrollingLayer(double x, double y, co
 
     if (OwnRawData(*item, "rows")) {
         editDrag.DropInsertionAfterRow = std::min(store.Count() - 1, gesture_.LastDragOverCell->row - 1);
-        setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
+        rows_.setParentForDrag(store.ParentForDropAtRow(editDrag.DropInsertionAfterRow + 1));
         if (!editDrag.DraggingRowsImage) {
             const int h = std::max(1, static_cast<int>(geometry_->iDefaultRowHeight()));
             editDrag.DraggingRowsImage = fw::Picture::Create(1, h);
             renderer_->ShowDropPlaceholder(h);
             DropPlaceholderShown = true;
         }
-        if (ParentForDrag() >= 0) q->InvalidateRowImmediatly(ParentForDrag());
+        if (rows_.ParentForDrag() >= 0) q->InvalidateRowImmediatly(rows_.ParentForDrag());
         q->Refresh();
         return false;
     }
@@ -359,7 +360,7 @@ void DataViewInternals::ClearDropPlaceholder() {
         d_->editDrag.DraggingRowsImage.reset();
         d_->editDrag.DropInsertionAfterRow = -2;
     }
-    d_->setParentForDrag(-1);
+    d_->rows_.setParentForDrag(-1);
     Invalidate();
 }
 
@@ -436,21 +437,21 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     d_->DropPlaceholderShown = false;
     d_->editDrag.DropInsertionAfterRow = -2;
     if (ZarvoRaise(DropRows, false, row, item)) {
-        d_->setParentForDrag(-1);
+        d_->rows_.setParentForDrag(-1);
         d_->geometry_->AdjustScrollingLayerSize();
         return;
     }
     const std::unique_ptr<pugi::xml_document> document = ParseDropDocument(item->RawData("rows"), "TableData");
     if (!document || !d_->iDataSource) {
         // Nothing readable was dropped: nothing changes.
-        d_->setParentForDrag(-1);
+        d_->rows_.setParentForDrag(-1);
         Invalidate();
         return;
     }
     DataSource& store = *d_->iDataSource;
     if (row > store.Count()) row = -1;
     try {
-        if (d_->ParentForDrag() > -1) store.CurrentParent = d_->ParentForDrag();
+        if (d_->rows_.ParentForDrag() > -1) store.CurrentParent = d_->rows_.ParentForDrag();
         store.fromXML(*document, row);
     } catch (const std::exception&) {
         // A document the store refuses leaves it as it was.
@@ -459,7 +460,7 @@ void DataViewInternals::DropRowsData(const std::shared_ptr<fw::DragItem>& item) 
     d_->rows_.reset_rowtops(std::max<std::int64_t>(0, row));
     Invalidate();
     store.CurrentParent = -1;
-    d_->setParentForDrag(-1);
+    d_->rows_.setParentForDrag(-1);
     d_->geometry_->AdjustScrollingLayerSize();
 }
 

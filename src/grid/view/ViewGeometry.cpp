@@ -109,20 +109,6 @@ std::int64_t DataViewInternalsPrivate::Calculate_ColumnFromXY(std::int64_t x, bo
     return columnLayout_.Calculate_ColumnFromXY(MutableStore(), *hosts_, FitSettings(), x, clampToLast, allowPastEnd);
 }
 
-std::string DataViewInternalsPrivate::iColumnWidths() const {
-    return ColumnLayout::ColumnWidthsText(Store(), properties_.Settings().iAccessColumnsByInsertionOrder);
-}
-
-void DataViewInternalsPrivate::setiColumnWidths(const std::string& widths) {
-    columnLayout_.setColumnWidthsText(MutableStore(), widths, properties_.Settings().iAccessColumnsByInsertionOrder);
-    const std::vector<std::int64_t>& laidOut = q->Calculate_ColumnWidths();
-    if (&laidOut != &columnLayout_.CachedColumnWidths) columnLayout_.CachedColumnWidths = laidOut;
-    geometry_->AdjustScrollingLayerSize();
-    heading_->RenewCache();
-    geometry_->RenewScrollerBounds();
-    iRerender();
-}
-
 namespace {
 
 // The view's template for new columns (made from the class-wide default
@@ -410,7 +396,7 @@ const DataSource& DataViewInternals::Hosts::LayoutStore() const { return view.St
 double DataViewInternals::Hosts::LayoutAppliedZoom() const { return view.lZoom; }
 std::int64_t DataViewInternals::Hosts::LayoutRowHeight(std::int64_t row) { return view.d_->rows_.RowHeightBase(row, false); }
 FloatingGroupRow DataViewInternals::Hosts::LayoutFloatingGroup() const {
-    return {view.d_->FloatingGroupHeading, view.d_->FloatingGroupBottom};
+    return view.d_->rows_.FloatingGroup();
 }
 double DataViewInternals::Hosts::LayoutScrollPositionY() const { return view.mbounds ? view.ScrollPositionY() : 0; }
 std::int64_t DataViewInternals::Hosts::LayoutHeadingSpaceScaled() { return view.Calculate_HeadingSpace(true); }
@@ -431,6 +417,10 @@ GeometryViewport DataViewInternals::Hosts::GeometryView() const {
     return {view.Width(), view.Height(), view.mZoom, view.lZoom, view.mBackingScale, view.isOpen};
 }
 double DataViewInternals::Hosts::GeometryScrollX() const { return view.ScrollPositionX(); }
+double DataViewInternals::Hosts::GeometryScrollY() const { return view.ScrollPositionY(); }
+void DataViewInternals::Hosts::GeometryScrollTo(const fw::Rect& area, double duration) {
+    view.ScrollToRect(area.Left, area.Top, area.Width, area.Height, duration);
+}
 GeometryHeading DataViewInternals::Hosts::GeometryHeadingBand() const {
     const GridProperties& properties = view.d_->properties_;
     return {properties.Settings().miHasHeading, view.iHeadingHeight(), properties.Settings().miHeaderOffset,
@@ -446,5 +436,8 @@ std::int64_t DataViewInternals::Hosts::GeometryDraggedRowsPixelHeight() const {
 bool DataViewInternals::Hosts::GeometryRowIsGroup(std::int64_t row) const { return view.iRowIsGroup(row); }
 std::int64_t DataViewInternals::Hosts::GeometryContentHeight() const { return view.ScrollingLayerHeight(); }
 void DataViewInternals::Hosts::GeometrySetContentHeight(std::int64_t height) { view.setScrollingLayerHeight(height); }
+const std::vector<std::int64_t>& DataViewInternals::Hosts::GeometryLayOutColumns() { return view.Calculate_ColumnWidths(); }
+void DataViewInternals::Hosts::GeometryRenewHeading() { view.d_->heading_->RenewCache(); }
+void DataViewInternals::Hosts::GeometryRerender() { view.d_->iRerender(); }
 
 }  // namespace ZarvoDataView::Internal

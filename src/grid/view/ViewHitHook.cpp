@@ -5,6 +5,7 @@
 // the point, and the one placed there takes the press.
 
 #include "canvas/ZarvoScrollerClass.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewHosts.h"
@@ -26,7 +27,7 @@ bool DataViewInternals::Hosts::HitHookGridTakesPress(std::int64_t x, std::int64_
 }
 
 GridHitHookHost::ContainerRef DataViewInternals::Hosts::HitHookPlaceContainer(std::int64_t x, std::int64_t y) {
-    return view.d_->AdjustContainers(x, y, false, false);
+    return view.d_->containerPlacing_->AdjustContainers(x, y, false, false);
 }
 
 std::string DataViewInternals::Hosts::HitHookErrorLocation() const { return view.EventLocation("HitTest"); }

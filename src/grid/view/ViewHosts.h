@@ -5,7 +5,7 @@
 // CellCoverage, HeadingStrip (and its press), InputController, CellEditing,
 // ColumnRecords, GridRenderer, GridProperties, LiveResize, GridSelection,
 // GridCellAttributes, GridRows, GridGeometry, GridHitHook, PdfExport, GridChecks,
-// RowStripes, GridTheme, CellContainerDrawing and StoreBinding; each answer forwards to the
+// RowStripes, GridTheme, CellContainerDrawing, CellContainerPlacing and StoreBinding; each answer forwards to the
 // view's own members, and an
 // answer two faces ask alike (GridColumnWidths, GridColumnAt,
 // LayoutAppliedZoom) is given once. The renderer's reads are mostly one
@@ -18,7 +18,7 @@
 // (live resizing), ViewHitTest.cpp (the selection), ViewAttributes.cpp (the
 // cell attributes and the row stripes), ViewBatching.cpp (the rows), ViewHitHook.cpp (the hit hook), ViewPdf.cpp (the PDF export), ViewChecks.cpp (the check boxes),
 // ViewAppearanceColours.cpp (the theme), ViewContainers.cpp (the container
-// drawing).
+// drawing and placing).
 //
 // Main thread only.
 
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellCoverage.h"
 #include "grid/view/CellEditingHost.h"
 #include "grid/view/ColumnLayout.h"
@@ -71,6 +72,7 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
                                         RowStripesHost,
                                         GridThemeHost,
                                         CellContainerDrawingHost,
+                                        CellContainerPlacingHost,
                                         StoreBindingHost {
     explicit Hosts(DataViewInternals& v) : view(v) {}
     DataViewInternals& view;
@@ -120,6 +122,23 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool ContainersViewOpen() const override;
     double ContainersBackingScale() const override;
 
+    // ---- CellContainerPlacingHost (ViewContainers.cpp; ContainersViewOpen, ContainersGrid and
+    // ContainersRaisePopulateCell shared) ----
+    ContainerPlacingView PlacingView() override;
+    OptionalCell PlacingCellAt(std::int64_t x, std::int64_t y) override;
+    bool PlacingOverScrollBar(std::int64_t x, std::int64_t y) const override;
+    bool PlacingRowsDragged() const override;
+    void PlacingRepaintRowNow(std::int64_t row) override;
+    void PlacingRefresh() override;
+    fw::Rect PlacingCellViewRect(std::int64_t row, DisplayColumn column) override;
+    bool PlacingRowIsGroup(std::int64_t row) const override;
+    std::int64_t PlacingGroupLinkWidth() const override;
+    fw::Color PlacingSelectedBackground() const override;
+    fw::Color PlacingCellBackground(std::int64_t row, DisplayColumn column) override;
+    void PlacingRaiseDepopulateCell(const ContainerRef& container) override;
+    void PlacingFocusCell(std::int64_t row, DisplayColumn column) override;
+    void PlacingHook(ZarvoDataView::CellContainer& container) override;
+
     // ---- GridPropertiesHost (ViewProperties.cpp) ----
     void PropertiesChanged(PropertiesRefresh refresh) override;
 
@@ -150,15 +169,21 @@ struct DataViewInternals::Hosts final : ColumnLayoutHost,
     bool BindingHeadingsFromFirstLine() const override;
     void BindingRowAdded() override;
 
-    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths and LayoutHeadingSpaceScaled shared) ----
+    // ---- GridGeometryHost (ViewGeometry.cpp; GridColumnWidths, LayoutHeadingSpaceScaled and
+    // ColumnsByInsertionOrder shared) ----
     GeometryViewport GeometryView() const override;
     double GeometryScrollX() const override;
+    double GeometryScrollY() const override;
+    void GeometryScrollTo(const fw::Rect& area, double duration) override;
     GeometryHeading GeometryHeadingBand() const override;
     std::int64_t GeometryHScrollerSpace() const override;
     std::int64_t GeometryDraggedRowsPixelHeight() const override;
     bool GeometryRowIsGroup(std::int64_t row) const override;
     std::int64_t GeometryContentHeight() const override;
     void GeometrySetContentHeight(std::int64_t height) override;
+    const std::vector<std::int64_t>& GeometryLayOutColumns() override;
+    void GeometryRenewHeading() override;
+    void GeometryRerender() override;
 
     // ---- CellCoverageHost (ViewGeometry.cpp; its RowLayoutHost above) ----
     std::int64_t CoverageRowTop(std::int64_t row) override;

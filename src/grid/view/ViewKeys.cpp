@@ -11,6 +11,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
@@ -60,10 +61,10 @@ InputFocus DataViewInternals::Hosts::InputFocusState() {
     return {inChild, focus.get() == &view};
 }
 void DataViewInternals::Hosts::InputTakeFocusBack() {
-    view.d_->AdjustContainers(-1, -1, false, false);
+    view.d_->containerPlacing_->AdjustContainers(-1, -1, false, false);
     view.SetFocus();
 }
-void DataViewInternals::Hosts::InputParkContainers() { view.d_->AdjustContainers(-1000, -1000, false, false); }
+void DataViewInternals::Hosts::InputParkContainers() { view.d_->containerPlacing_->AdjustContainers(-1000, -1000, false, false); }
 bool DataViewInternals::Hosts::InputCellHasContainer(std::int64_t row, DisplayColumn column) const {
     return view.d_->cellAttributes_->iCellContainer(row, view.mapColumnGet(column)) != nullptr;
 }

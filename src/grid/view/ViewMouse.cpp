@@ -10,6 +10,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridSelection.h"
@@ -278,7 +279,7 @@ bool DataViewInternalsPrivate::ViewMouseDownScrollingLayer(double x, double y) {
     }
 
     // A plain cell press: the pressed cell's container becomes the live one.
-    AdjustContainers(viewX, viewY, true, false);
+    containerPlacing_->AdjustContainers(viewX, viewY, true, false);
     renderer_->ClearDragRows();
     editing_->Edit(std::nullopt);
     gesture_.LastClickedCell = cell;
@@ -408,7 +409,7 @@ void DataViewInternalsPrivate::ViewMouseUpScrollingLayer(double x, double y) {
         animations.FolderAnimationTimer = false;
         if (store.RowExpanded(row)) {
             q->iCollapseRow(row);
-            FloatingGroupHeading = -1;
+            rows_.SetFloatingGroup(-1, 0);
             if (animations.ChildRowsImage) {
                 animations.FolderAnimationExpanding = false;
                 animations.FolderAnimationEndRow = row + store.DeepChildCount(row) + 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
@@ -37,7 +38,7 @@ void DataViewInternalsPrivate::ViewMouseDragScrollingLayer(double x, double y) {
     if (y == static_cast<double>(gesture_.DragY) && x == static_cast<double>(heading_->DragPointerX())) return;
     gesture_.DragY = Trunc(y);
     heading_->SetDragPointerX(Trunc(x));
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
 
     // ---- the owner took the cell's click: only its drags are reported ----
     if (gesture_.DragCell) {

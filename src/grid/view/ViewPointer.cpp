@@ -7,6 +7,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridCellAttributes.h"
 #include "grid/view/GridGeometry.h"
@@ -71,7 +72,7 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
         if (q->iRowIsGroup(newRow)) q->iInvalidateRow(newRow);
         if (q->iRowIsGroup(oldRow)) {
             if (gesture_.MousingCell && cellAttributes_->iCellContainer(gesture_.MousingCell->row, q->mapColumnGet(DisplayColumn(gesture_.MousingCell->column))))
-                AdjustContainers(-100, -100, false, false);
+                containerPlacing_->AdjustContainers(-100, -100, false, false);
             q->iInvalidateRow(oldRow);
         }
     }
@@ -91,14 +92,14 @@ bool DataViewInternalsPrivate::ViewMouseMoveScrollingLayer(double x, double y) {
     const bool onHeadingBand = properties_.Settings().mColumnsResizable && x >= 0 && x < static_cast<double>(q->ScrollingLayerWidth()) + 3 &&
                                t + static_cast<double>(properties_.Settings().miHeaderOffset) / m < pointerY && pointerY < headingBottom;
     if (!onHeadingBand) {
-        setHeaderHoverColumn(-1);
+        gesture_.mHeaderHoverColumn = -1;
         q->setMouseCursor(fw::MouseCursor::Standard);
     } else {
         const DataSource& store = q->Store();
         const auto n = static_cast<std::int64_t>(q->ColumnWidths().size());
         double s = 0;
         for (std::int64_t i = 0; i < n; ++i) {
-            if (x > s) setHeaderHoverColumn(i);
+            if (x > s) gesture_.mHeaderHoverColumn = i;
             s += static_cast<double>(geometry_->mColumnWidth(DisplayColumn(i)));
         }
         s = 0;
@@ -161,7 +162,7 @@ void DataViewInternalsPrivate::ViewMouseExit() {
     }
     ZarvoRaise(q->MouseExit);
     q->setMouseCursor(fw::MouseCursor::Standard);
-    setHeaderHoverColumn(-1);
+    gesture_.mHeaderHoverColumn = -1;
     gesture_.MousingCell.reset();
     gesture_.LastMousingCell.reset();
     SetHelpTag("");
@@ -173,9 +174,9 @@ bool DataViewInternalsPrivate::ViewMouseWheelOverlayLayer(std::int64_t x, std::i
     // The live containers follow the first wheel event of a gesture and are
     // moved out of view from the second on.
     if (q->DuringScroll == 1)
-        AdjustContainers(x, y, false, false);
+        containerPlacing_->AdjustContainers(x, y, false, false);
     else if (q->DuringScroll == 2)
-        AdjustContainers(-1000, -1000, false, false);
+        containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     return false;
 }
 
@@ -203,8 +204,5 @@ bool DataViewInternalsPrivate::ViewMouseWheelScrollingLayer(double x, double y, 
 }
 
 double DataViewInternals::WheelLineHeight() const { return d_->geometry_->iDefaultRowHeight(); }
-
-std::int64_t DataViewInternalsPrivate::HeaderHoverColumn() const { return gesture_.mHeaderHoverColumn; }
-void DataViewInternalsPrivate::setHeaderHoverColumn(std::int64_t column) { gesture_.mHeaderHoverColumn = column; }
 
 }  // namespace ZarvoDataView::Internal

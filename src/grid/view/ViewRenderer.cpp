@@ -100,9 +100,9 @@ RendererCells DataViewInternals::Hosts::FrameCells() const {
     RendererCells cells;
     if (d.iDataSource) cells.focused = view.FocusedCell();
     cells.edited = view.d_->editing_->EditedCell();
-    cells.liveContainer = d.ActiveContainerCell;
+    cells.liveContainer = d.editDrag.ActiveContainerCell;
     cells.hovered = d.gesture_.LastMousingCell;
-    cells.dropParent = d.editDrag.mParentForDrag;
+    cells.dropParent = d.rows_.ParentForDrag();
     cells.dropAfterRow = d.editDrag.DropInsertionAfterRow;
     if (const std::shared_ptr<CellEdit>& editor = d.editing_->Editor()) {
         cells.editorShown = editor->Visible();
@@ -335,8 +335,7 @@ void DataViewInternals::Hosts::RendererWithPointEdges(const std::function<void()
 }
 
 void DataViewInternals::Hosts::RendererFloatingHeading(std::int64_t row, std::int64_t bottom) {
-    view.d_->FloatingGroupHeading = row;
-    if (row >= 0) view.d_->FloatingGroupBottom = bottom;
+    view.d_->rows_.SetFloatingGroup(row, bottom);
 }
 
 void DataViewInternals::Hosts::RendererDragGapDrawn() { view.d_->animations.DragrowAnimationRendered = true; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/store/DataSource.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
@@ -79,8 +80,8 @@ void DataViewInternalsPrivate::HoldingMouse(bool byTimer) {
 
     // The live container under the pointer leaves its cell.
     if (gesture_.MousingCell) {
-        if (const ContainerRef live = LiveContainer(store.CellContainer(gesture_.MousingCell->row, gesture_.MousingCell->column))) {
-            AdjustContainer(-1, DisplayColumn(-1), live, true, false);
+        if (const ContainerRef live = containerPlacing_->LiveContainer(store.CellContainer(gesture_.MousingCell->row, gesture_.MousingCell->column))) {
+            containerPlacing_->AdjustContainer(-1, DisplayColumn(-1), live, true, false);
             q->InvalidateRowImmediatly(gesture_.MousingCell->row);
             q->Refresh();
         }
@@ -161,8 +162,8 @@ std::int64_t DataViewInternalsPrivate::LineAtTopLevel(std::int64_t line) {
 void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     const DataSource& store = q->Store();
     std::int64_t previousLine = editDrag.DropInsertionAfterRow;
-    const std::int64_t previousParent = ParentForDrag();
-    setParentForDrag(-1);
+    const std::int64_t previousParent = rows_.ParentForDrag();
+    rows_.setParentForDrag(-1);
 
     // The insertion line from the top of the dragged block.
     const double Z = q->lZoom;
@@ -177,7 +178,7 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
     if (!inside) {
         gesture_.DragIsOut = true;
         line = -2;
-        setParentForDrag(-2);
+        rows_.setParentForDrag(-2);
         q->Render_DraggingRows(true);
         geometry_->AdjustScrollingLayerSize();
         editDrag.DropInsertionAfterRow = line;
@@ -220,10 +221,10 @@ void DataViewInternalsPrivate::DragRowsStep(double x, double y) {
             : 0;
 
     // The folder the rows would join.
-    if (x > kTopLevelZone && !store.PickedUpGroup) setParentForDrag(store.ParentForDropAtRow(line + 1));
+    if (x > kTopLevelZone && !store.PickedUpGroup) rows_.setParentForDrag(store.ParentForDropAtRow(line + 1));
 
-    if (previousParent > -1 && previousParent != ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
-    if (ParentForDrag() > -1) q->InvalidateRowImmediatly(ParentForDrag());
+    if (previousParent > -1 && previousParent != rows_.ParentForDrag()) q->InvalidateRowImmediatly(previousParent);
+    if (rows_.ParentForDrag() > -1) q->InvalidateRowImmediatly(rows_.ParentForDrag());
     q->Invalidate();
 }
 
@@ -269,7 +270,7 @@ void DataViewInternalsPrivate::ReleaseRowReorder(double x, double y) {
     editDrag.DropInsertionAfterRow = -2;
     gesture_.DragIsOut = false;
     gesture_.ShouldAutoscroll = false;
-    setParentForDrag(-1);
+    rows_.setParentForDrag(-1);
     FindAllCellOverlaps();
     FindAllSpannedCells();
     ZarvoRaise(q->Change);

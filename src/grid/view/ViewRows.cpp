@@ -3,6 +3,7 @@
 #include "grid/view/CellRules.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridChecks.h"
@@ -170,7 +171,7 @@ void DataViewInternals::iRemoveRow(std::int64_t row) {
 }
 
 void DataViewInternals::iDeleteAllRows() {
-    d_->AdjustContainers(-1000, -1000, false, false);
+    d_->containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     DataSource& store = MutableStore();
     store.DeleteAllRows();
     d_->editing_->Edit(std::nullopt);

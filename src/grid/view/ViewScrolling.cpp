@@ -13,6 +13,7 @@
 #include "grid/store/DataSource.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererFace.h"
@@ -44,7 +45,7 @@ void DataViewInternalsPrivate::LayOutAfterSizeChange() {
 void DataViewInternalsPrivate::ViewResizing() {
     if (!iDataSource) return;  // closed: the canvas may still report its last changes
     ZarvoRaise(q->Resizing);
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     heading_->RenewCache();
     columnLayout_.CachedColumnWidths.clear();
     renderer_->DropRowCaches(RowCaches::RowPictures | RowCaches::Segments | RowCaches::SegmentAges);
@@ -75,7 +76,7 @@ void DataViewInternalsPrivate::ViewScrolled() {
                      Trunc(static_cast<double>(a.Top) / z + t), Trunc(static_cast<double>(a.Width) / z),
                      Trunc(static_cast<double>(a.Height) / z), 0);
     }
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     editing_->PlaceEditor();
     if (auto picker = ZarvoDatePicker::CurrentPicker()) {
         if (picker->Parent().get() == static_cast<fw::Control*>(q)) ZarvoDatePicker::Cancel();
@@ -95,7 +96,7 @@ void DataViewInternalsPrivate::ViewScrollingLayerSizeChanged() {
 
 void DataViewInternalsPrivate::ViewZoomChanged() {
     if (!iDataSource) return;
-    AdjustContainers(-1000, -1000, false, false);
+    containerPlacing_->AdjustContainers(-1000, -1000, false, false);
     geometry_->RenewScrollerBounds();
     q->AdjustNSScrollers();
     geometry_->AdjustScrollingLayerSize();
@@ -128,31 +129,10 @@ void DataViewInternals::iScrollCellIntoView(std::int64_t row, OwnerColumn column
         const std::int64_t locked = d_->rows_.LockedRowSpace(true);
         if (ScrollPositionY() + static_cast<double>(locked) > static_cast<double>(r.Top)) r.Top -= locked;
     }
-    if (d_->FloatingGroupHeading >= 0 &&
-        ScrollPositionY() + static_cast<double>(d_->FloatingGroupBottom) > static_cast<double>(r.Top))
-        r.Top -= Store().RowHeight(d_->FloatingGroupHeading);
+    const FloatingGroupRow& floating = d_->rows_.FloatingGroup();
+    if (floating.row >= 0 && ScrollPositionY() + static_cast<double>(floating.bottom) > static_cast<double>(r.Top))
+        r.Top -= Store().RowHeight(floating.row);
     ScrollToRect(r.Left, r.Top, r.Width, r.Height, duration);
-}
-
-void DataViewInternalsPrivate::iScrollRowIntoView(std::int64_t row) {
-    if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
-    r.Width = 1;
-    r.Left = Trunc(q->ScrollPositionX() / q->lZoom);
-    if (FloatingGroupHeading >= 0 &&
-        static_cast<double>(r.Top) < q->ScrollPositionY() + static_cast<double>(FloatingGroupBottom))
-        r.Top -= Store().RowHeight(FloatingGroupHeading);
-    q->ScrollToRect(r.Left, r.Top, r.Width, r.Height, -1);
-}
-
-std::int64_t DataViewInternalsPrivate::iScrollPosition() { return rows_.RowFromY(Trunc(q->ScrollPositionY() / q->lZoom), false); }
-
-void DataViewInternalsPrivate::setiScrollPosition(std::int64_t row) {
-    if (row < 0 || row > q->iListCount() - 1) return;
-    fw::Rect r = geometry_->Calculate_RectFromCell(row, DisplayColumn(0), false, false);
-    r.Height = Trunc(static_cast<double>(q->Height()) / q->mZoom);
-    r.Left = Trunc(q->ScrollPositionX() / q->mZoom);
-    q->ScrollToRect(r.Left - 1, r.Top - 1, r.Width + 2, r.Height + 2, -1);
 }
 
 }  // namespace ZarvoDataView::Internal

@@ -2931,8 +2931,16 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     const auto editorRead = [&](const char* key, const QString& title, const QString& name, const QString& group,
                                 const char* shot) {
         Keys(desktop(), {key});
-        EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), title.toStdString()).has_value(); }, 30000))
-            << title.toStdString() << " did not show";
+        // The window manager maps the editor before it gives it the keyboard;
+        // a Tab pressed in between reaches the sessions window, which the
+        // editor blocks.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto editor = WindowNamed(desktop(), title.toStdString());
+                return editor.has_value() && ActiveWindow(desktop()) == *editor;
+            },
+            30000))
+            << title.toStdString() << " did not show and take the keyboard";
         Drawn();
         EXPECT_TRUE(saysAfter("Tab", "Groups: combo box.\n" + group)) << "Orca said:\n" << orca.Said();
         EXPECT_TRUE(heardAfter("shift+Tab", [&](const QString& all) {

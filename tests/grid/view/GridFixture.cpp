@@ -5,7 +5,7 @@
 
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/ControlPictures.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRows.h"
@@ -67,8 +67,8 @@ bool HeadingWasSet(const DataViewInternals& v) { return PropertiesOf(v).Settings
 std::int64_t RowCompletionTimerMode(const DataViewInternals& v) { return GridRowsOf(v).LayoutTimer()->Mode(); }
 std::int64_t ColumnCompletionTimerMode(const DataViewInternals& v) { return TimerOf(v, ViewTimer::AddColumnComplete).Mode(); }
 bool PopulatingContainer(const DataViewInternals& v) { return EditDragOf(v).PopulatingContainer; }
-OptionalCell& ActiveContainerCell(DataViewInternals& v) { return ViewState(v).ActiveContainerCell; }
-double HoveringTimerPeriod(const DataViewInternals& v) { return ViewState(v).HoveringTimer->Period(); }
+OptionalCell& ActiveContainerCell(DataViewInternals& v) { return EditDragOf(v).ActiveContainerCell; }
+double HoveringTimerPeriod(const DataViewInternals& v) { return TimerOf(v, ViewTimer::Hovering).Period(); }
 
 std::vector<std::int64_t>& CachedColumnWidths(DataViewInternals& v) { return ColumnLayoutOf(v).CachedColumnWidths; }
 std::vector<double>& ColumnEdges(DataViewInternals& v) { return ColumnLayoutOf(v).colx; }
@@ -78,9 +78,9 @@ void SetAccessColumnsByInsertionOrder(DataViewInternals& v, bool on) {
 void SetTabToEditableCellsOnly(DataViewInternals& v, bool on) {
     PropertiesOf(v).Set(&ViewSettings::iTabToEditableCellsOnly, on);
 }
-bool& CheckBoxImageValid(DataViewInternals& v) { return ViewState(v).pictures.CHeckBoxImageValid; }
-fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return ViewState(v).pictures.CheckboxUncheckedPic; }
-fw::PictureRef& PopupCalImage(DataViewInternals& v) { return ViewState(v).pictures.PopupCalImage; }
+bool& CheckBoxImageValid(DataViewInternals& v) { return PicturesOf(v).CHeckBoxImageValid; }
+fw::PictureRef& CheckboxUncheckedPic(DataViewInternals& v) { return PicturesOf(v).CheckboxUncheckedPic; }
+fw::PictureRef& PopupCalImage(DataViewInternals& v) { return PicturesOf(v).PopupCalImage; }
 std::int64_t& FolderAnimationEndRow(DataViewInternals& v) { return AnimationsOf(v).FolderAnimationEndRow; }
 
 }  // namespace grid_fixture

@@ -13,9 +13,9 @@
 #include "grid/view/CellContainer.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -82,7 +82,7 @@ protected:
 TEST_F(ViewActivationTest, AnActionKeyOnACellWithAContainerHandsItTheKeyboard) {
     for (char key : {fw::KeyCode::Return, '\n', fw::KeyCode::Enter, ' '}) {
         SCOPED_TRACE(int(key));
-        ViewState(*view).AdjustContainers(-1000, -1000, false, false);
+        ContainerPlacingOf(*view).AdjustContainers(-1000, -1000, false, false);
         view->SetFocus();
         ASSERT_TRUE(ViewHasFocus());
         view->setFocusedCell(GridCell{2, 1});
@@ -97,7 +97,7 @@ TEST_F(ViewActivationTest, AnActionKeyOnACellWithAContainerHandsItTheKeyboard) {
 }
 
 TEST_F(ViewActivationTest, AnActionKeyOnACellWithoutAContainerLeavesTheContainersWhereTheyAre) {
-    ASSERT_EQ(ViewState(*view).AdjustContainers(150, 50, false, false), cell);  // over (2, 1)
+    ASSERT_EQ(ContainerPlacingOf(*view).AdjustContainers(150, 50, false, false), cell);  // over (2, 1)
     view->SetFocus();
     view->setFocusedCell(GridCell{5, 0});
     EXPECT_TRUE(Press(fw::KeyCode::Return));
@@ -171,7 +171,7 @@ TEST_F(ViewActivationTest, ActivatingACellTakesTheOwnersColumn) {
 
 TEST_F(ViewActivationTest, ClosingTheViewForgetsTheContainersItTookIntoUse) {
     ASSERT_FALSE(ContainerDrawingOf(*view).TakenKinds().empty());
-    ViewState(*view).ViewClose();
+    view->handle_closeEvent();
     EXPECT_TRUE(ContainerDrawingOf(*view).TakenKinds().empty());
     EXPECT_TRUE(ContainerDrawingOf(*view).TakenClones().empty());
 }

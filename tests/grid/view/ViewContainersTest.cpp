@@ -12,11 +12,11 @@
 
 #include "ViewInputTesting.h"
 #include "grid/view/CellContainer.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/draw/Graphics.h"
@@ -61,7 +61,7 @@ struct Fixture {
 
 TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     Fixture f;
-    const ContainerRef got = ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false);
+    const ContainerRef got = ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false);
     ASSERT_EQ(got, f.cell);
     EXPECT_EQ(f.cell->Row, 2);
     EXPECT_EQ(f.cell->Column, 1);
@@ -78,14 +78,14 @@ TEST(ViewContainers, TheContainerIsLaidOverTheCellUnderThePointOnce) {
     // Again in the same cell: nothing happens; with force it is taken off
     // and put back.
     f.log.clear();
-    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1) + 5, Fixture::Y(2) + 3, false, false), f.cell);
+    EXPECT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1) + 5, Fixture::Y(2) + 3, false, false), f.cell);
     EXPECT_TRUE(f.log.empty());
-    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), true, false), f.cell);
+    EXPECT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), true, false), f.cell);
     EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues", "PopulateValues",
                                                "PopulateCell 2,1"}));
     // Another cell: off the old one first.
     f.log.clear();
-    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(3), false, false), f.cell);
+    EXPECT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(3), false, false), f.cell);
     EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues", "PopulateValues",
                                                "PopulateCell 3,1"}));
 }
@@ -106,10 +106,10 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
         SCOPED_TRACE(c.what);
         Fixture f;
         f.v->store().setSelected(2, true);
-        ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+        ASSERT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
         EXPECT_TRUE(f.cell->SelectedState);
         f.log.clear();
-        EXPECT_EQ(ViewState(*f.v).AdjustContainers(c.x, c.y, false, false), nullptr);
+        EXPECT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(c.x, c.y, false, false), nullptr);
         EXPECT_EQ(f.log, (std::vector<std::string>{"DepopulateCell 2,1", "DepopulateValues"}));
         EXPECT_EQ(f.cell->Row, -1);
         EXPECT_EQ(f.cell->Column, -1);
@@ -123,10 +123,10 @@ TEST(ViewContainers, PointsWithoutAContainerParkEveryLiveContainer) {
 
 TEST(ViewContainers, WhileRowsAreDraggedNoContainerIsPlaced) {
     Fixture f;
-    ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+    ASSERT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
     RendererState(*f.v).DraggingRows = {4};
     f.log.clear();
-    EXPECT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
+    EXPECT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(1), false, false), nullptr);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.cell->Row, 2);
     RendererState(*f.v).DraggingRows.clear();
@@ -164,7 +164,7 @@ TEST(ViewContainers, PlacementFollowsIndentationZoomAndLocks) {
         f.cell->mLockRight = c.lockRight;
         f.cell->LockTop = c.lockTop;
         f.cell->mLockBottom = c.lockBottom;
-        ViewState(*f.v).AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
+        ContainerPlacingOf(*f.v).AdjustContainer(1, DisplayColumn(c.column), f.cell, true, false);
         const fw::Rect r = f.v->TranslateRectToView(GeometryOf(*f.v).Calculate_RectFromCell(1, DisplayColumn(c.column)));
         const fw::Rect want = c.expect(r);
         EXPECT_EQ(f.cell->Left() - f.v->Left(), want.Left);
@@ -180,7 +180,7 @@ TEST(ViewContainers, AGroupRowKeepsTheContainerLeftOfItsLink) {
     f.v->setiRowIsGroup(1, true);
     SelectionOf(*f.v).RecordGroupLink(std::nullopt, 50);
     f.v->setiCellPadding(3);
-    ViewState(*f.v).AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
+    ContainerPlacingOf(*f.v).AdjustContainer(1, DisplayColumn(0), f.cell, true, false);
     EXPECT_EQ(f.cell->Left() - f.v->Left(), f.v->Width() - 50 - 60 - 6);
     EXPECT_EQ(f.cell->Width(), 60);
 }
@@ -191,7 +191,7 @@ TEST(ViewContainers, ANarrowedLastColumnContainerKeepsItsOwnWidth) {
     f.cell->LockLeft = false;
     const std::int64_t room = f.v->ScrollbarSpace() + f.v->iCellPadding();
     for (std::int64_t row : {1, 2, 3}) {
-        ViewState(*f.v).AdjustContainer(row, DisplayColumn(1), f.cell, false, false);
+        ContainerPlacingOf(*f.v).AdjustContainer(row, DisplayColumn(1), f.cell, false, false);
         EXPECT_EQ(f.cell->Width(), std::max<std::int64_t>(0, 60 - room));
         EXPECT_EQ(f.cell->mOwnWidth, 60);
     }
@@ -201,9 +201,9 @@ TEST(ViewContainers, NothingMovesBeforeTheViewIsOpen) {
     fw::ScopedVirtualScheduler clock;
     input_testing::GridView unopened;
     auto c = std::make_shared<FieldCell>();
-    ViewState(unopened).AdjustContainer(0, DisplayColumn(0), c, true, true);
+    ContainerPlacingOf(unopened).AdjustContainer(0, DisplayColumn(0), c, true, true);
     EXPECT_EQ(c->Row, -1);
-    EXPECT_FALSE(ViewState(unopened).AdjustContainers(10, 10, false, false));
+    EXPECT_FALSE(ContainerPlacingOf(unopened).AdjustContainers(10, 10, false, false));
 }
 
 TEST(ViewContainers, TheContainersOwnHooksAnswerWithoutHandlers) {
@@ -238,7 +238,7 @@ TEST(ViewContainers, OpeningAddsAnInvisibleLastControlThatTakesTheFocus) {
 TEST(ViewContainers, LeavingAContainerMovesToTheNeighbouringCellAndActivatesIt) {
     Fixture f;
     f.v->store().setCellContainer(2, 0, nullptr);
-    ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
+    ASSERT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(2), false, false), f.cell);
     // Shift-Tab: the previous cell, which has no container; the grid keeps it.
     fw::Keyboard::NoteEvent(Qt::ShiftModifier);
     EXPECT_TRUE(f.cell->Event_KeyDown(std::string(1, fw::KeyCode::Tab)));
@@ -310,7 +310,7 @@ TEST(ViewContainers, HandedTheFocusTheContainerGivesItToItsFirstOrLastControlOrB
         f.v->store().setCellContainer(4, 1, pair);
         fw::RecordingGraphics g(400, 80);
         ContainerDrawingOf(*f.v).Render_CellContainer(g, pair, 4, 1, 150, 20, 0, 0, fw::Color::FromPacked(0xFFFFFF), false, 1);
-        ASSERT_EQ(ViewState(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
+        ASSERT_EQ(ContainerPlacingOf(*f.v).AdjustContainers(Fixture::X(1), Fixture::Y(4), false, false), pair);
         f.cell->field->SetFocus();
         if (c.shift) fw::Keyboard::NoteEvent(Qt::ShiftModifier);
         pair->KeepFocus = true;

@@ -180,7 +180,7 @@ TEST_F(ViewDragDropTest, RowsDraggedOverAGridShowTheInsertionLineAndLeaveNoGapBe
     EXPECT_TRUE(RendererState(*b).DraggingRows.empty());
     EXPECT_EQ(EditDragOf(*b).DraggingRowsImage, nullptr);
     EXPECT_EQ(EditDragOf(*b).DropInsertionAfterRow, -2);
-    EXPECT_EQ(ViewState(*b).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*b).ParentForDrag(), -1);
 }
 
 TEST_F(ViewDragDropTest, AnOwnerDecliningTheDragOverMakesTheGridDeclineIt) {

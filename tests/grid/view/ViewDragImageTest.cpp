@@ -11,9 +11,9 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridRenderPlan.h"
 #include "grid/view/GridRenderer.h"
+#include "grid/view/GridRows.h"
 #include "grid/view/GridSelection.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
@@ -348,12 +348,12 @@ TEST_F(DragImageTest, DropTargetFolderRepaints) {
         {-2, -1, {}},
     };
     for (const Case& c : cases) {
-        ViewState(*view).setParentForDrag(c.from);
+        GridRowsOf(*view).setParentForDrag(c.from);
         Settle();
         view->queued.clear();
-        ViewState(*view).setParentForDrag(c.to);
+        GridRowsOf(*view).setParentForDrag(c.to);
         Settle();
-        EXPECT_EQ(ViewState(*view).ParentForDrag(), c.to);
+        EXPECT_EQ(GridRowsOf(*view).ParentForDrag(), c.to);
         EXPECT_EQ(view->queued, c.repainted) << c.from << " -> " << c.to;
     }
 }

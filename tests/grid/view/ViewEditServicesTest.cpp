@@ -8,9 +8,9 @@
 
 #include "ViewTesting.h"
 #include "grid/view/CellEditing.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridRows.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/ViewProbe.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Controls.h"
@@ -53,16 +53,16 @@ TEST_F(ViewEditServicesTest, ANewDropTargetRepaintsTheOldAndTheNewRow) {
     GridView view;
     const std::set<std::int64_t>& invalidRows = GridRowsOf(view).QueuedRows();
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(3);
-    EXPECT_EQ(ViewState(view).ParentForDrag(), 3);
+    GridRowsOf(view).setParentForDrag(3);
+    EXPECT_EQ(GridRowsOf(view).ParentForDrag(), 3);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3}));
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(3);
+    GridRowsOf(view).setParentForDrag(3);
     EXPECT_TRUE(invalidRows.empty());
-    ViewState(view).setParentForDrag(7);
+    GridRowsOf(view).setParentForDrag(7);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{3, 7}));
     GridRowsOf(view).ForgetQueuedRows();
-    ViewState(view).setParentForDrag(-1);
+    GridRowsOf(view).setParentForDrag(-1);
     EXPECT_EQ(invalidRows, (std::set<std::int64_t>{7}));
 }
 
@@ -84,7 +84,7 @@ TEST_F(ViewEditServicesTest, TheEditorCoversTheEditedCellUntilTheEditEnds) {
     Editing(*view).Edit(std::nullopt);
     EXPECT_FALSE(Editing(*view).EditedCell());
     EXPECT_FALSE(editor->Visible());
-    EXPECT_FALSE(ViewState(*view).AdjustContainers(-1000, -1000, false, false));
+    EXPECT_FALSE(ContainerPlacingOf(*view).AdjustContainers(-1000, -1000, false, false));
 }
 
 TEST_F(ViewEditServicesTest, TheFocusIsInTheViewWhenTheViewOrItsEditorHasIt) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "GalleryTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
+#include "grid/view/GridGeometry.h"
 #include "grid/view/HeadingStrip.h"
 #include "grid/view/GridTheme.h"
 #include "grid/view/ViewProbe.h"
@@ -68,7 +68,7 @@ TEST_F(ViewFramesAfterChanges, AChangedViewShowsWhatAViewOpenedWithTheChangeShow
         {"font", [](GalleryView& v) { v.setiTextFont("DejaVu Serif"); }},
         {"size", [](GalleryView& v) { v.setiTextSize(15); }},
         {"bold", [](GalleryView& v) { v.setiCellBold(3, OwnerColumn(0), true); }},
-        {"width", [](GalleryView& v) { ViewState(v).setiColumnWidths("70,90,*"); }},
+        {"width", [](GalleryView& v) { GeometryOf(v).setiColumnWidths("70,90,*"); }},
         {"zoom", [](GalleryView& v) { v.setZoom(1.5); }},
         {"palette", [](GalleryView& v) {
              const QPalette dark = fw::SystemColors::DarkPalette();
@@ -104,7 +104,7 @@ TEST_F(ViewFramesAfterChanges, AChangedViewShowsWhatAViewOpenedWithTheChangeShow
 TEST_F(ViewFramesAfterChanges, AFramePaintedAgainLaysOutNoText) {
     auto view = OpenTable(fw::SystemColors::LightPalette());
     const QImage first = view->Frame();
-    ViewState(*view).DropRowPictures();
+    view->InvalidateAllCells();
     HeadingStripOf(*view).RenewCache();
     const std::int64_t made = Layouts().LayoutsMade();
     const QImage again = view->Frame();

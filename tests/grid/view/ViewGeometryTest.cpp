@@ -252,7 +252,7 @@ TEST(ViewGeometry, DefaultWidthsReachExistingColumnsOnlyBeforeOpening) {
     closed->setiDefaultMinColumnWidth("30");
     EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->WidthExpression, "80");
     EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->MinWidthExpression, "30");
-    ViewState(*closed).setiColumnWidths("120");
+    GeometryOf(*closed).setiColumnWidths("120");
     closed->setiDefaultColumnWidth("90");  // a width text was given: the columns keep theirs
     closed->setiDefaultMinColumnWidth("40");
     EXPECT_EQ(ShownStoreOf(*closed)->Column(0)->WidthExpression, "120");
@@ -273,9 +273,9 @@ TEST(ViewGeometry, TheWidthsTextLaysTheColumnsOutAgain) {
     fw::ScopedVirtualScheduler clock;
     auto v = OpenView(400, 300);
     Grid(*v, {"*", "*", "*"}, 2);
-    ViewState(*v).setiColumnWidths("0, 100%, 0");
+    GeometryOf(*v).setiColumnWidths("0, 100%, 0");
     EXPECT_EQ(ColumnLayoutOf(*v).CachedColumnWidths, (std::vector<std::int64_t>{0, 400, 0}));
-    EXPECT_EQ(ViewState(*v).iColumnWidths(), "0,100%,0");
+    EXPECT_EQ(GeometryOf(*v).iColumnWidths(), "0,100%,0");
     EXPECT_EQ(ColumnLayoutOf(*v).inspectorColumnWidths, "0, 100%, 0");
 }
 

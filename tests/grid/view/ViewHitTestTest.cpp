@@ -46,8 +46,8 @@ TEST(ViewHitTest, ANewViewHoldsNoGesture) {
     EXPECT_EQ(HeadingState(*v).ColumnDraggingIndex, -1);
     EXPECT_EQ(HeadingState(*v).PressedColumn, -1);
     EXPECT_EQ(HeadingStripOf(*v).ResizingColumn(), -1);
-    EXPECT_EQ(ViewState(*v).HeaderHoverColumn(), -1);
-    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(PointerGestureOf(*v).mHeaderHoverColumn, -1);
+    EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
     EXPECT_TRUE(AnimationsOf(*v).DragrowAnimationRendered);
     EXPECT_FALSE(PointerGestureOf(*v).MousingCell || SelectionOf(*v).PressedCheckBox() || SelectionOf(*v).PressedDisclosure() || PointerGestureOf(*v).CurrentDragItem);
@@ -94,11 +94,10 @@ TEST(ViewHitTest, PointsMapOntoCellsHeadingAndTheAreaBelowTheRows) {
             << "point " << c.x << "," << c.y << " flags " << c.first << c.second;
 
     // The group row floating at the top stands over the rows beneath it.
-    ViewState(*v).FloatingGroupHeading = 8;
-    ViewState(*v).FloatingGroupBottom = 40;  // the heading's 20 and the group row's 20
+    GridRowsOf(*v).SetFloatingGroup(8, 40);  // the heading's 20 and the group row's 20
     EXPECT_EQ(Show(SelectionOf(*v).CellAt(150, 30, true, false)), "8,0");
     EXPECT_EQ(Show(SelectionOf(*v).CellAt(150, 45, true, false)), "1,1");
-    ViewState(*v).FloatingGroupHeading = -1;
+    GridRowsOf(*v).SetFloatingGroup(-1, 0);
 
     // A hidden taller cell is never the answer.
     v->store().setRowHidden(1, true);

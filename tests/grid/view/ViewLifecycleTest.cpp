@@ -18,6 +18,7 @@
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridPaintTypes.h"
 #include "grid/view/CellEditing.h"
+#include "grid/view/ControlPictures.h"
 #include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererFace.h"
@@ -52,7 +53,7 @@ TEST(ViewLifecycle, ConstructionGivesTheDocumentedStartingState) {
     EXPECT_EQ(v->AlignmentHorizonal, 1);
     EXPECT_EQ(GeometryOf(*v).ScrollerBounds(), fw::Rect(0, 0, 100, 100));
     EXPECT_FALSE(v->UseOverlayLayer);
-    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     EXPECT_EQ(RendererState(*v).CacheRowCount, 200);
     EXPECT_EQ(Editing(*v).Editor(), nullptr);
     struct Timer {
@@ -92,7 +93,7 @@ TEST(ViewLifecycle, OpenSetsTheViewUpAndRaisesOpen) {
     EXPECT_FALSE(v->ClipScrollingLayerDrawing);
     EXPECT_EQ(v->renderMode(), 1);
     EXPECT_EQ(TimerOf(*v, ViewTimer::AddColumnComplete).Mode(), 1);
-    EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
     window->Close();
 }
 
@@ -200,12 +201,12 @@ TEST(ViewLifecycle, ABackingScaleChangeDropsThePicturesAndTellsTheOwner) {
         EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
     };
     RendererState(*v).RowPictureCache.push_back(fw::Picture::Create(4, 4));
-    ViewState(*v).pictures.PopupArrowsImage = fw::Picture::Create(4, 4);
+    PicturesOf(*v).PopupArrowsImage = fw::Picture::Create(4, 4);
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).ViewBackingScaleChanged(2);
     EXPECT_EQ(scales, std::vector<double>{2});
     EXPECT_TRUE(RendererState(*v).RowPictureCache.empty());
-    EXPECT_EQ(ViewState(*v).pictures.PopupArrowsImage, nullptr);
+    EXPECT_EQ(PicturesOf(*v).PopupArrowsImage, nullptr);
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 }
 
@@ -217,11 +218,11 @@ TEST(ViewLifecycle, APaletteChangeReappliesTheThemeOnceWhileOpen) {
         ++themes;
         ThemeOf(*v).doRaiseThemechanged();  // a nested re-application is ignored
     };
-    ViewState(*v).pictures.CHeckBoxImageValid = true;
+    PicturesOf(*v).CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(4, 4));
     fw::SystemColors::NotifyChanged();
     EXPECT_EQ(themes, 1);
-    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(PicturesOf(*v).CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_FALSE(ThemeOf(*v).Applying());
     ViewState(*v).ViewClose();
@@ -346,12 +347,12 @@ TEST(ViewPaintServices, ClearingARowDropsItsSegmentsFromEveryCache) {
         for (std::int64_t row : {3, 4})
             for (std::int64_t seg : {0, 1}) (**cache)[ZarvoDataView::Internal::SegmentCacheKey(row, seg)] = picture;
     }
-    ViewState(*v).renderer_->DropCachedRow(3);
+    RendererFaceOf(*v).DropCachedRow(3);
     for (auto* cache : caches) {
         EXPECT_EQ((*cache)->size(), 2u);
         EXPECT_EQ((*cache)->count(ZarvoDataView::Internal::SegmentCacheKey(4, 1)), 1u);
     }
-    ViewState(*v).renderer_->DropCachedRow(7);  // a row without pictures
+    RendererFaceOf(*v).DropCachedRow(7);  // a row without pictures
     EXPECT_EQ(RendererState(*v).mRenderedRows->size(), 2u);
 }
 
@@ -360,12 +361,12 @@ TEST(ViewPaintServices, RedrawForgetsLayoutAndPictures) {
     auto v = OpenView(300, 200);
     grid_view_testing::Grid(*v, {"100", "*"}, 3);
     ASSERT_FALSE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
-    ViewState(*v).pictures.CHeckBoxImageValid = true;
+    PicturesOf(*v).CHeckBoxImageValid = true;
     HeadingState(*v).DraggingColumnImages.push_back(fw::Picture::Create(2, 2));
     auto heading = HeadingState(*v).RenderedHeading;
     ViewState(*v).iRedraw();
     EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
-    EXPECT_FALSE(ViewState(*v).pictures.CHeckBoxImageValid);
+    EXPECT_FALSE(PicturesOf(*v).CHeckBoxImageValid);
     EXPECT_TRUE(HeadingState(*v).DraggingColumnImages.empty());
     EXPECT_NE(HeadingState(*v).RenderedHeading, heading);
 

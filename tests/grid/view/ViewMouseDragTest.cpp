@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
@@ -112,10 +111,10 @@ TEST(ViewMouseDrag, AnUnchangedPositionDoesNothing) {
     p.Press(1);
     PointerGestureOf(*p.v).DragY = Pointer::Y(3);
     HeadingState(*p.v).dragx = Pointer::X(0);
-    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
+    p.v->MouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3));
     EXPECT_EQ(p.Rows(), (Rows{1}));
     EXPECT_FALSE(PointerGestureOf(*p.v).PreventDoubleClick);
-    ViewState(*p.v).ViewMouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
+    p.v->MouseDragScrollingLayer(Pointer::X(0), Pointer::Y(3) + 1);
     EXPECT_EQ(p.Rows(), (Rows{1, 2, 3}));
     EXPECT_EQ(PointerGestureOf(*p.v).DragY, Pointer::Y(3) + 1);
     EXPECT_TRUE(PointerGestureOf(*p.v).PreventDoubleClick);
@@ -273,13 +272,13 @@ TEST(ViewMouseDrag, APressOnALockedColumnOfAScrolledGridDragsInViewTerms) {
     Grid(*v, {"50", "50", "400", "400"}, 5, true);
     GeometryOf(*v).SetLockedColumnCount(2);
     v->setScrollPositionX(100);
-    ViewState(*v).ViewMouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
+    v->MouseDownScrollingLayer(125, 50);  // view x 25: the locked column 0, row 1
     ASSERT_TRUE(PointerGestureOf(*v).DragInLockedCol);
-    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
+    v->MouseDragScrollingLayer(175, 90);  // view x 75: the locked column 1, row 3
     EXPECT_EQ(SelectionOf(*v).DragCell(), (OptionalCell{GridCell{3, 1}}));
     EXPECT_EQ(v->iSelectedCells().size(), 6u);
     EXPECT_EQ(HeadingState(*v).dragx, 75);
     PointerGestureOf(*v).DragY = 0;  // the unchanged-position test compares the shifted x
-    ViewState(*v).ViewMouseDragScrollingLayer(175, 90);
+    v->MouseDragScrollingLayer(175, 90);
     EXPECT_EQ(PointerGestureOf(*v).DragY, 90);
 }

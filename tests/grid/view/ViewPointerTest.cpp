@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ViewInputTesting.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
 #include "grid/view/GridRows.h"
@@ -51,7 +50,7 @@ struct Hover {
     }
     std::vector<std::string> MoveTo(double x, double y) {
         events.clear();
-        ViewState(*v).ViewMouseMoveScrollingLayer(x, y);
+        v->MouseMoveScrollingLayer(x, y);
         return events;
     }
 };
@@ -136,31 +135,31 @@ TEST(ViewPointer, TheHeadingFollowsTheColumnAndShowsTheResizeCursorAtEdges) {
     Hover h;
     h.MoveTo(50, 65);
     EXPECT_EQ(h.MoveTo(150, 10), (Events{"exit 2,0"}));
-    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 1);
+    EXPECT_EQ(PointerGestureOf(*h.v).mHeaderHoverColumn, 1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // 2 points left of column 0's right edge: the resize cursor, no events.
-    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10));
+    EXPECT_TRUE(h.v->MouseMoveScrollingLayer(98, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
-    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), 0);
+    EXPECT_EQ(PointerGestureOf(*h.v).mHeaderHoverColumn, 0);
     // The last column's edge keeps 3 points.
-    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10));
+    EXPECT_FALSE(h.v->MouseMoveScrollingLayer(202, 10));
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::SplitterEastWest);
 
     h.v->store().Column(0)->UserResizable = false;
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(99, 10);
+    h.v->MouseMoveScrollingLayer(99, 10);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Off the heading: no heading column, the default cursor.
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(202, 10);
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
-    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
+    h.v->MouseMoveScrollingLayer(202, 10);
+    h.v->MouseMoveScrollingLayer(50, 65);
+    EXPECT_EQ(PointerGestureOf(*h.v).mHeaderHoverColumn, -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
 
     // Columns that are not resizable are never followed.
     PropertiesOf(*h.v).Set(&ViewSettings::mColumnsResizable, false);
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(150, 10);
-    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
+    h.v->MouseMoveScrollingLayer(150, 10);
+    EXPECT_EQ(PointerGestureOf(*h.v).mHeaderHoverColumn, -1);
 }
 
 TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
@@ -169,8 +168,8 @@ TEST(ViewPointer, AtZoomTwoTheInnerEdgeToleranceIsHalved) {
     h.v->lZoom = 2;
     h.v->mZoom = 2;
     // The heading is zoomed with the rows: content y 0 to 20.
-    EXPECT_TRUE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.6, 5));
-    EXPECT_FALSE(ViewState(*h.v).ViewMouseMoveScrollingLayer(98.4, 5));
+    EXPECT_TRUE(h.v->MouseMoveScrollingLayer(98.6, 5));
+    EXPECT_FALSE(h.v->MouseMoveScrollingLayer(98.4, 5));
 }
 
 TEST(ViewPointer, AnEdgeOnTheFirstHeadingMoveDelaysTheExitToTheCellThatWasEntered) {
@@ -209,9 +208,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     std::vector<std::int64_t> entered;
     v->CellMouseEnter = [&](std::int64_t r, std::int64_t c) { entered = {r, c}; };
     // The view's x 50 lies over content x 200, but the locked column is drawn there.
-    ViewState(*v).ViewMouseMoveScrollingLayer(200, 45);
+    v->MouseMoveScrollingLayer(200, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 0}));
-    ViewState(*v).ViewMouseMoveScrollingLayer(260, 45);
+    v->MouseMoveScrollingLayer(260, 45);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{2, 2}));
 
     // Scrolled 100 points down with one locked row: the view's y 10 lies over
@@ -219,9 +218,9 @@ TEST(ViewPointer, LockedRowsAndColumnsAreFoundWhereTheyAreDrawn) {
     v->setiLockedRowCount(1);
     v->mbounds->setLeft(0);
     v->mbounds->setTop(-100);
-    ViewState(*v).ViewMouseMoveScrollingLayer(250, 110);
+    v->MouseMoveScrollingLayer(250, 110);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{0, 2}));
-    ViewState(*v).ViewMouseMoveScrollingLayer(250, 130);
+    v->MouseMoveScrollingLayer(250, 130);
     EXPECT_EQ(entered, (std::vector<std::int64_t>{6, 2}));
 }
 
@@ -230,16 +229,16 @@ TEST(ViewPointer, LeavingTheControlResetsTheHover) {
     Hover h;
     h.v->store().setCellHelpTag(2, 0, "tag");
     h.MoveTo(50, 65);
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(98, 10);
-    ViewState(*h.v).ViewMouseMoveScrollingLayer(50, 65);
+    h.v->MouseMoveScrollingLayer(98, 10);
+    h.v->MouseMoveScrollingLayer(50, 65);
     GridRowsOf(*h.v).ForgetQueuedRows();
     h.events.clear();
-    ViewState(*h.v).ViewMouseExit();
+    h.v->ZarvoScrollingCanvas::MouseExit();
     EXPECT_EQ(h.events, (Events{"exit 2,0", "mouse exit"}));
     EXPECT_EQ(GridRowsOf(*h.v).QueuedRows(), (std::set<std::int64_t>{2}));
     EXPECT_FALSE(PointerGestureOf(*h.v).MousingCell || PointerGestureOf(*h.v).LastMousingCell);
     EXPECT_EQ(h.v->HelpTag(), "");
-    EXPECT_EQ(ViewState(*h.v).HeaderHoverColumn(), -1);
+    EXPECT_EQ(PointerGestureOf(*h.v).mHeaderHoverColumn, -1);
     EXPECT_EQ(h.v->MouseCursor(), fw::MouseCursor::Standard);
     EXPECT_EQ(h.MoveTo(50, 65), (Events{"enter 2,0", "move 2,0 at 50,5"}));
 }
@@ -261,7 +260,7 @@ struct Wheel {
     Wheel() { Grid(*v, {"*"}, 50, false); }
     bool Scroll(double dx, double& dy) {
         double x = dx;
-        return ViewState(*v).ViewMouseWheelScrollingLayer(10, 10, x, dy);
+        return v->MouseWheelScrollingLayer(10, 10, x, dy);
     }
 };
 
@@ -269,7 +268,7 @@ TEST(ViewPointer, WithoutSnappingTheWheelIsTheCanvassOwn) {
     fw::ScopedVirtualScheduler clock;
     Wheel w;
     double dx = 3, dy = 7.5;
-    EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelScrollingLayer(10, 10, dx, dy));
+    EXPECT_FALSE(w.v->MouseWheelScrollingLayer(10, 10, dx, dy));
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, 7.5);
     EXPECT_TRUE(w.v->scrolledTo.empty());
@@ -285,7 +284,7 @@ TEST(ViewPointer, TheOwnerMayTakeTheWheelAndSeesWholeNumbers) {
         return true;
     };
     double dx = 0.5, dy = -2.7;
-    EXPECT_TRUE(ViewState(*w.v).ViewMouseWheelScrollingLayer(12.9, 30.2, dx, dy));
+    EXPECT_TRUE(w.v->MouseWheelScrollingLayer(12.9, 30.2, dx, dy));
     EXPECT_EQ(told, (std::vector<std::int64_t>{12, 30, 0, -2}));
     EXPECT_TRUE(w.v->scrolledTo.empty());
 }
@@ -339,7 +338,7 @@ TEST(ViewPointer, TheWheelReachesTheViewThroughBothLevels) {
     EXPECT_EQ(w.v->DuringScroll, 3);
     for (std::int64_t count : {1, 2, 3}) {
         w.v->DuringScroll = count;
-        EXPECT_FALSE(ViewState(*w.v).ViewMouseWheelOverlayLayer(10, 10, 0, 1));
+        EXPECT_FALSE(w.v->MouseWheelOverlayLayer(10, 10, 0, 1));
     }
 }
 

@@ -35,8 +35,9 @@
 // SelectionOf, GridCellAttributes.h for CellAttributesOf, GridRows.h for
 // GridRowsOf, the rows collaborator used through its face, CellEditing.h for
 // Editing, ColumnRecords.h for Columns, GridGeometry.h for GeometryOf, StoreBinding.h for BindingOf,
-// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h and
-// EditDragState.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
+// CellContainerPlacing.h for ContainerPlacingOf,
+// ColumnLayout.h, CellCoverage.h, ColumnSizing.h, ViewAnimations.h,
+// EditDragState.h and ControlPictures.h for their records, support/TimerKRM.h for TimerOf, DataSource.h for ShownStoreOf), so that a change to one of those
 // rebuilds only the tests that reach it. They are defined once, in
 // probe/ViewProbe.cpp (the library marquell_view_probe that the grid's tests
 // and benchmarks link).
@@ -74,6 +75,7 @@ class CellCoverage;
 struct ColumnSizing;
 struct ViewAnimations;
 struct EditDragState;
+struct ControlPictures;
 class DataSource;
 class GridHitHook;
 class PdfExport;
@@ -81,6 +83,7 @@ class GridChecks;
 class RowStripes;
 class GridTheme;
 class CellContainerDrawing;
+class CellContainerPlacing;
 class InputController;
 
 // The view's timers (support/TimerKRM.h to use one).
@@ -110,6 +113,7 @@ public:
     static ViewAnimations& Animations(const DataViewInternals& view);
     static std::shared_ptr<DataSource>& ShownStore(const DataViewInternals& view);
     static EditDragState& EditDrag(const DataViewInternals& view);
+    static ControlPictures& Pictures(const DataViewInternals& view);
     static TimerKRM& Timer(const DataViewInternals& view, ViewTimer timer);
     static GridHitHook& HitHook(const DataViewInternals& view);
     static PdfExport& Pdf(const DataViewInternals& view);
@@ -117,6 +121,7 @@ public:
     static RowStripes& Stripes(const DataViewInternals& view);
     static GridTheme& Theme(const DataViewInternals& view);
     static CellContainerDrawing& ContainerDrawing(const DataViewInternals& view);
+    static CellContainerPlacing& ContainerPlacing(const DataViewInternals& view);
     static InputController& Input(const DataViewInternals& view);
 };
 
@@ -156,6 +161,8 @@ inline ColumnSizing& SizingOf(const DataViewInternals& view) { return ViewProbe:
 inline ViewAnimations& AnimationsOf(const DataViewInternals& view) { return ViewProbe::Animations(view); }
 // The drag's parent row, drop point, dragged-rows image and container guards (EditDragState.h).
 inline EditDragState& EditDragOf(const DataViewInternals& view) { return ViewProbe::EditDrag(view); }
+// The check box, pop-up and date pictures the view keeps (ControlPictures.h).
+inline ControlPictures& PicturesOf(const DataViewInternals& view) { return ViewProbe::Pictures(view); }
 // One of the view's timers (made with the view, so always there).
 inline TimerKRM& TimerOf(const DataViewInternals& view, ViewTimer timer) { return ViewProbe::Timer(view, timer); }
 // The store the view shows, as it holds it (grid/store/DataSource.h to use it).
@@ -173,6 +180,10 @@ inline GridTheme& ThemeOf(const DataViewInternals& view) { return ViewProbe::The
 // The view's drawing of containers into cells (CellContainerDrawing.h).
 inline CellContainerDrawing& ContainerDrawingOf(const DataViewInternals& view) {
     return ViewProbe::ContainerDrawing(view);
+}
+// The view's placing of live containers over cells (CellContainerPlacing.h).
+inline CellContainerPlacing& ContainerPlacingOf(const DataViewInternals& view) {
+    return ViewProbe::ContainerPlacing(view);
 }
 // The view's input controller, which turns keys into moves (InputController.h).
 inline InputController& InputOf(const DataViewInternals& view) { return ViewProbe::Input(view); }

@@ -12,7 +12,6 @@
 #include "ViewInputTesting.h"
 #include "grid/store/DataSource.h"
 #include "grid/store/ListColumn.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
@@ -112,7 +111,7 @@ struct RowDrag {
         EXPECT_FALSE(RendererState(*v).DragReordering);
         EXPECT_TRUE(RendererState(*v).DraggingRows.empty());
         EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, -2);
-        EXPECT_EQ(ViewState(*v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*v).ParentForDrag(), -1);
         EXPECT_FALSE(EditDragOf(*v).DraggingRowsImage);
         EXPECT_TRUE(store.PickedUpRows().empty());
     }
@@ -210,8 +209,8 @@ TEST(ViewRowDrag, ATallBlockHeldFarBelowItsTopIsHeldNearerTheTop) {
         RowDrag d(rows);
         for (std::int64_t r = 0; r < c.selected; ++r) d.store.setSelected(r, true);
         const double y = static_cast<double>(20 + 20 * (c.selected - 1) + c.depth);
-        ViewState(*d.v).ViewMouseDownScrollingLayer(150, y);
-        ViewState(*d.v).ViewMouseDragScrollingLayer(150, y + 1);
+        d.v->MouseDownScrollingLayer(150, y);
+        d.v->MouseDragScrollingLayer(150, y + 1);
         ASSERT_TRUE(RendererState(*d.v).DragReordering);
         EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, c.offset);
     }
@@ -274,7 +273,7 @@ TEST(ViewRowDrag, TheInsertionLineFollowsTheTopOfTheDraggedBlock) {
         d.MoveTo(150, y);
         EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
         EXPECT_FALSE(PointerGestureOf(*d.v).DragIsOut);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     }
 }
 
@@ -288,12 +287,12 @@ TEST(ViewRowDrag, AZoomedGridPlacesTheLineByWhatItShows) {
     const auto top = [&](std::int64_t row) {
         return static_cast<double>(GeometryOf(*d.v).Calculate_RectFromCell(row, input_testing::DisplayColumn(0)).Top);
     };
-    ViewState(*d.v).ViewMouseDownScrollingLayer(30, top(1) + 10);
-    ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(1) + 11);
+    d.v->MouseDownScrollingLayer(30, top(1) + 10);
+    d.v->MouseDragScrollingLayer(30, top(1) + 11);
     ASSERT_TRUE(RendererState(*d.v).DragReordering);
     EXPECT_EQ(RendererState(*d.v).DragReorderYOffset, 20) << "ten content points are twenty view points";
     for (const auto& [depth, line] : std::vector<std::pair<double, std::int64_t>>{{15, 3}, {5, 2}}) {
-        ViewState(*d.v).ViewMouseDragScrollingLayer(30, top(3) + depth + 10);
+        d.v->MouseDragScrollingLayer(30, top(3) + depth + 10);
         EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, line) << depth;
     }
 }
@@ -306,7 +305,7 @@ TEST(ViewRowDrag, TheLineNeverGoesAboveTheFirstRowWhenThePointerComesBack) {
     d.MoveTo(150, 1000);
     EXPECT_TRUE(PointerGestureOf(*d.v).DragIsOut);
     EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, -2);
-    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     for (const std::int64_t y : {std::int64_t{1}, std::int64_t{6}}) {
         d.MoveTo(150, 1000);
         d.MoveTo(150, y);
@@ -365,7 +364,7 @@ TEST(ViewRowDrag, NearTheLeftEdgeRowsNeverDropIntoAFolder) {
         const std::int64_t y = d.YFor(3, 15);  // the lower half of c
         d.MoveTo(c.x, y);
         EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, c.line);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), c.parent);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), c.parent);
         d.ReleaseAt(c.x, y);
         EXPECT_EQ(d.Order(), c.order);
         EXPECT_EQ(d.store.RowParent(RowOf(d, "a")), c.parentOfA);
@@ -383,7 +382,7 @@ TEST(ViewRowDrag, AGroupRowNeverDropsIntoAFolder) {
     const std::int64_t y = d.YFor(3, 15);
     d.MoveTo(150, y);
     EXPECT_EQ(EditDragOf(*d.v).DropInsertionAfterRow, 4);
-    EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+    EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     d.ReleaseAt(150, y);
     EXPECT_EQ(d.Order(), (Texts{"b", "F", "c", "d", "a", "e"}));
     EXPECT_EQ(d.store.RowParent(4), -1);
@@ -399,7 +398,7 @@ TEST(ViewRowDrag, AFolderDroppedJustUnderItselfStaysWithItsChildren) {
         SCOPED_TRACE(depth);
         const std::int64_t y = depth == 15 ? d.YFor(0, 15) : d.YFor(4, 5);
         d.MoveTo(150, y);
-        EXPECT_EQ(ViewState(*d.v).ParentForDrag(), -1);
+        EXPECT_EQ(GridRowsOf(*d.v).ParentForDrag(), -1);
     }
     const std::int64_t y = d.YFor(4, 5);  // the upper half of e
     d.ReleaseAt(150, y);
@@ -532,14 +531,14 @@ TEST(ViewRowDrag, PictureOfAReorderUnderWay) {
     v->Settle();
     GeometryOf(*v).AdjustScrollingLayerSize();
     const auto y = [](std::int64_t row) { return static_cast<double>(30 + 20 * row); };
-    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
-    ViewState(*v).ViewMouseUpScrollingLayer(100, y(2));
-    ViewState(*v).ViewMouseDownScrollingLayer(100, y(2));
-    ViewState(*v).ViewMouseDragScrollingLayer(100, y(2) + 1);
+    v->MouseDownScrollingLayer(100, y(2));
+    v->MouseUpScrollingLayer(100, y(2));
+    v->MouseDownScrollingLayer(100, y(2));
+    v->MouseDragScrollingLayer(100, y(2) + 1);
     ASSERT_TRUE(RendererState(*v).DragReordering);
     const std::int64_t to = GridRowsOf(*v).RowTop(5) + 20 + 15 + RendererState(*v).DragReorderYOffset;
     v->FeedPointer(100, to, true);
-    ViewState(*v).ViewMouseDragScrollingLayer(100, static_cast<double>(to));
+    v->MouseDragScrollingLayer(100, static_cast<double>(to));
     EXPECT_EQ(EditDragOf(*v).DropInsertionAfterRow, 5);
     // The gap fully open, as its animation leaves it.
     ASSERT_TRUE(EditDragOf(*v).DraggingRowsImage);

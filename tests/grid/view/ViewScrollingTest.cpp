@@ -8,7 +8,6 @@
 
 #include "OpenGridView.h"
 #include "grid/view/CellCoverage.h"
-#include "grid/view/DataViewInternalsPrivate.h"
 #include "grid/view/GridGeometry.h"
 #include "grid/view/GridProperties.h"
 #include "grid/view/GridRendererState.h"
@@ -47,7 +46,7 @@ TEST(ViewScrolling, ASizeChangeRelaysTheViewOutAndTellsTheOwnerFirstAndLast) {
     v->AdjustScrollerBounds = [&](fw::Rect&) { log.push_back("AdjustScrollerBounds"); };
     v->ScrollingLayerSizeChanged = [&] { log.push_back("ScrollingLayerSizeChanged"); };
     v->Resized = [&] { log.push_back("Resized"); };
-    ViewState(*v).SetHelpTag("tip");
+    v->setHelpTag("tip");
     CoverageOf(*v).gridLineRects[ZarvoDataView::Internal::ViewCellKey::Make(0, 0)] = fw::Rect(0, 0, 1, 1);
     auto rows = RendererState(*v).mRenderedRows;
     v->PaintAt(600, 300);
@@ -72,7 +71,7 @@ TEST(ViewScrolling, AZoomChangeReRendersOnce100msLater) {
     int zooms = 0;
     v->ZoomChanged = [&] { ++zooms; };
     EditDragOf(*v).DraggingRowsImage = fw::Picture::Create(2, 2);
-    ViewState(*v).ViewZoomChanged();
+    v->ZarvoScrollingCanvas::ZoomChanged();
     EXPECT_EQ(zooms, 1);
     EXPECT_EQ(EditDragOf(*v).DraggingRowsImage, nullptr);
     EXPECT_TRUE(ColumnLayoutOf(*v).CachedColumnWidths.empty());
@@ -92,8 +91,8 @@ TEST(ViewScrolling, CellsOutsideTheGridAreNotScrolledTo) {
         v->iScrollCellIntoView(row, column, 0);
         EXPECT_FALSE(v->ScrollTargetRect().has_value()) << row << ", " << column;
     }
-    ViewState(*v).iScrollRowIntoView(50);
-    ViewState(*v).setiScrollPosition(-1);
+    GeometryOf(*v).iScrollRowIntoView(50);
+    GeometryOf(*v).setiScrollPosition(-1);
     EXPECT_FALSE(v->ScrollTargetRect().has_value());
 }
 
@@ -126,7 +125,7 @@ TEST(ViewScrolling, ARowScrolledIntoViewKeepsTheHorizontalPosition) {
     SizingOf(*v).mAllowsUnderflow = true;
     Grid(*v, {"300", "300"}, 50);
     v->setScrollPositionX(150);
-    ViewState(*v).iScrollRowIntoView(40);
+    GeometryOf(*v).iScrollRowIntoView(40);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionX(), 150);
     EXPECT_EQ(v->ScrollPositionY(), 820 - 300);
@@ -137,10 +136,10 @@ TEST(ViewScrolling, TheScrollPositionIsTheRowAtTheTop) {
     auto v = OpenView(400, 300);
     Grid(*v, {"*"}, 50);
     v->setScrollPositionY(600);
-    EXPECT_EQ(ViewState(*v).iScrollPosition(), 30);
+    EXPECT_EQ(GeometryOf(*v).iScrollPosition(), 30);
     // Setting it puts the row's top one point below the top of the area.
     v->setScrollPositionY(0);
-    ViewState(*v).setiScrollPosition(20);
+    GeometryOf(*v).setiScrollPosition(20);
     Settle(*v, clock);
     EXPECT_EQ(v->ScrollPositionY(), 400 - 1);
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "grid/view/CellContainerDrawing.h"
+#include "grid/view/CellContainerPlacing.h"
 #include "grid/view/CellEditing.h"
 #include "grid/view/ColumnRecords.h"
 #include "grid/view/DataViewInternalsPrivate.h"
@@ -65,6 +66,8 @@ CellCoverage& ViewProbe::Coverage(const DataViewInternals& view) { return view.d
 ColumnSizing& ViewProbe::Sizing(const DataViewInternals& view) { return view.d_func()->sizing; }
 ViewAnimations& ViewProbe::Animations(const DataViewInternals& view) { return view.d_func()->animations; }
 EditDragState& ViewProbe::EditDrag(const DataViewInternals& view) { return view.d_func()->editDrag; }
+
+ControlPictures& ViewProbe::Pictures(const DataViewInternals& view) { return view.d_func()->pictures; }
 TimerKRM& ViewProbe::Timer(const DataViewInternals& view, ViewTimer timer) {
     const DataViewInternalsPrivate& d = *view.d_func();
     switch (timer) {
@@ -90,6 +93,10 @@ GridTheme& ViewProbe::Theme(const DataViewInternals& view) { return *view.d_func
 
 CellContainerDrawing& ViewProbe::ContainerDrawing(const DataViewInternals& view) {
     return *view.d_func()->containerDrawing_;
+}
+
+CellContainerPlacing& ViewProbe::ContainerPlacing(const DataViewInternals& view) {
+    return *view.d_func()->containerPlacing_;
 }
 
 InputController& ViewProbe::Input(const DataViewInternals& view) { return *view.d_func()->input_; }
