@@ -209,6 +209,9 @@ void ShortcutListWindow::Build() {
 
     timer1_.setMode(0);
     timer1_.setPeriod(500);
+    buttonsTimer_.setMode(0);
+    buttonsTimer_.setPeriod(0);
+    buttonsTimer_.SetActionHandler([this](fw::Timer&) { EnableButtons(); });
 
     label1_ = fw::Add<fw::Label>(self, "Label1", {61, 0, 109, 20}, "Marquell 3");
     label1_->setAlignment(fw::TextAlignment::Center);
@@ -309,6 +312,7 @@ void ShortcutListWindow::Event_Close() {
         Preferences::prefaddvalue(kBoundsKeys[3], Height());
     });
     timer1_.setMode(0);
+    buttonsTimer_.setMode(0);
     fw::Window::Event_Close();
 }
 

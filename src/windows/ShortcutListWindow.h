@@ -134,7 +134,9 @@ public:
     bool HandleKey(const std::string& key, bool commandDown);
     // The list's keys: "+" and "-" (the main keys and the keypad's) open and
     // close the focused folder row (the selected row when none is focused),
-    // as a tree view's; the rest as HandleKey.
+    // as a tree view's; the rest as HandleKey. A key that moves the keyboard
+    // while no row has it selects the first row without the list's Change:
+    // the buttons follow once the list has taken the key (buttonsTimer_).
     bool HandleListKey(const std::string& key);
 
     // ---- contextual menu and group membership (ShortcutListWindowContextMenu.cpp) ----
@@ -211,6 +213,7 @@ private:
     std::shared_ptr<SessionList> list_;
     std::shared_ptr<ZarvoDataView::DataView> dropList_;
     fw::Timer timer1_;
+    fw::Timer buttonsTimer_;  // EnableButtons once the list has taken a key
     std::shared_ptr<fw::Label> label1_;
 };
 

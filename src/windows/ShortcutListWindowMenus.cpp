@@ -1,5 +1,8 @@
 // The sessions window's menu items and keys.
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/core/Errors.h"
 #include "platform/widgets/Keyboard.h"
 #include "sessions/Launcher.h"
@@ -90,6 +93,13 @@ bool ShortcutListWindow::HandleKey(const std::string& key, bool commandDown) {
 }
 
 bool ShortcutListWindow::HandleListKey(const std::string& key) {
+    static constexpr char kMoves[] = {fw::KeyCode::Up,       fw::KeyCode::Down,     fw::KeyCode::Left,
+                                      fw::KeyCode::Right,    fw::KeyCode::Home,     fw::KeyCode::End,
+                                      fw::KeyCode::PageUp,   fw::KeyCode::PageDown};
+    if (key.size() == 1 && std::find(std::begin(kMoves), std::end(kMoves), key[0]) != std::end(kMoves) &&
+        !list_->FocusedCell()) {
+        buttonsTimer_.setMode(fw::Timer::ModeSingle);
+    }
     if (key != "+" && key != "-") return HandleKey(key, fw::Keyboard::CommandKey());
     return fw::GuardOr("ShortcutListWindow.SessionListBox.KeyDown", false, [&] {
         SessionList& list = *list_;

@@ -173,6 +173,25 @@ TEST_F(ShortcutListWindowTest, PlusAndMinusOpenAndCloseTheFocusedFolder) {
     EXPECT_TRUE(sink.reports.empty());
 }
 
+// The first key that moves the keyboard into a list where no row has it
+// selects the first row ("All Sessions"): the buttons follow (Launch), as they
+// do for every other selection, though the list tells no change for it.
+TEST_F(ShortcutListWindowTest, TheFirstRowSelectedByTheKeyboardEnablesLaunch) {
+    Open();
+    testing_support::Activate(window->NativeWidget());
+    list().SetFocus();
+    for (const int key : {Qt::Key_Down, Qt::Key_Home}) {
+        SCOPED_TRACE(key);
+        Select({});
+        list().setFocusedCell(std::nullopt);
+        ASSERT_TRUE(testing_support::WaitFor([&] { return Enabled() == "----N"; }, 5000)) << Enabled();
+        testing_support::Key(QApplication::focusWidget(), key, Qt::NoModifier, "");
+        ASSERT_TRUE(list().Selected(0));
+        EXPECT_TRUE(testing_support::WaitFor([&] { return Enabled() == "L---N"; }, 5000)) << Enabled();
+    }
+    EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(ShortcutListWindowTest, ButtonsDoubleClicksKeysAndMenusReachTheActions) {
     Open();
     QWidget* listWidget = list().NativeWidget();

@@ -188,6 +188,36 @@ std::map<int, std::function<void()>>& Listeners() {
 }
 int g_nextId = 1;
 
+// The WCAG relative luminance of an opaque colour.
+double Luminance(const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// `over` drawn with its alpha on the opaque `under`.
+QColor Over(const QColor& over, const QColor& under) {
+    const double a = over.alphaF();
+    const auto mix = [a](double top, double bottom) { return top * a + bottom * (1.0 - a); };
+    return QColor::fromRgbF(static_cast<float>(mix(over.redF(), under.redF())),
+                            static_cast<float>(mix(over.greenF(), under.greenF())),
+                            static_cast<float>(mix(over.blueF(), under.blueF())));
+}
+
+// The least contrast of a hint with the window behind it.
+constexpr double kHintContrast = 3.0;
+
+bool placeholderKept = false;  // KeepPlaceholderLegible was called
+
+// Puts the legible placeholder into the application's palette when it has
+// none (setting the palette comes back here as a change, and finds it legible).
+void KeepAppPlaceholderLegible() {
+    if (!placeholderKept || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette legible = WithLegiblePlaceholder(palette);
+    if (legible.color(QPalette::Active, QPalette::PlaceholderText) != palette.color(QPalette::Active, QPalette::PlaceholderText))
+        QGuiApplication::setPalette(legible);
+}
+
 class PaletteWatcher final : public QObject {
 public:
     using QObject::QObject;
@@ -195,6 +225,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+            Guard("SystemColors.KeepPlaceholderLegible", [] { KeepAppPlaceholderLegible(); });
             NotifyChanged();
         }
         return false;
@@ -211,6 +242,30 @@ void EnsureWatcher() {
 }
 
 }  // namespace
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(Over(a, Qt::black)), lb = Luminance(Over(b, Qt::black));
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette WithLegiblePlaceholder(const QPalette& palette) {
+    QPalette out = palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor window = Over(palette.color(group, QPalette::Window), Qt::black);
+        const QColor hint = Over(palette.color(group, QPalette::PlaceholderText), window);
+        if (Contrast(hint, window) >= kHintContrast) continue;
+        const QColor text = Over(palette.color(group, QPalette::WindowText), window);
+        QColor halfway = Over(QColor(text.red(), text.green(), text.blue(), 150), window);
+        out.setColor(group, QPalette::PlaceholderText, halfway);
+    }
+    return out;
+}
+
+void KeepPlaceholderLegible() {
+    placeholderKept = true;
+    EnsureWatcher();
+    KeepAppPlaceholderLegible();
+}
 
 bool IsDarkMode() { return IsDarkMode(AppPalette()); }
 

@@ -75,6 +75,20 @@ private:
     int id_ = 0;
 };
 
+// The contrast ratio of two colours (WCAG's, 1 to 21), each taken opaque
+// over black as its alpha shows it there.
+double Contrast(const QColor& a, const QColor& b);
+// `palette` with a placeholder text (the colour of hints: an empty field's
+// prompt, the session editor's "(blank for default)") that stands out at
+// least 3:1 from its Window colour, in the active and inactive groups: one
+// that stands out less (Qt's light default, half-transparent black, kept by
+// a desktop theme that gives dark colours and no placeholder) becomes its
+// WindowText drawn at 59 % over the Window colour. Other colours are kept.
+QPalette WithLegiblePlaceholder(const QPalette& palette);
+// From now on the application's palette is kept so (once now, and at each
+// change of it); the application object's installation calls it.
+void KeepPlaceholderLegible();
+
 // Tells every subscriber now, as a palette change does. The application
 // calls it when it switches its forced appearance without a palette change.
 void NotifyChanged();

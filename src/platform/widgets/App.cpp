@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/draw/SystemColors.h"
 #include "platform/widgets/ActiveWindow.h"
 #include "platform/widgets/Control.h"
 #include "platform/widgets/Drag.h"
@@ -211,6 +212,7 @@ void App::setCurrent(std::shared_ptr<App> app) {
     Installed() = std::move(app);
     detail::EnsureInputTracking();
     detail::EnsureActiveWindowFollowsFocus();
+    SystemColors::KeepPlaceholderLegible();
 }
 
 // ------------------------------------------------------------------ windows
