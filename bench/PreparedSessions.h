@@ -87,7 +87,7 @@ inline fw::DictionaryRef SessionRecord(int i) {
     session->Set(std::string(Globals::Keys::Port), "22");
     session->Set(std::string(Globals::Keys::Login), "user" + std::to_string(i % 31));
     session->Set(std::string(Globals::Keys::TerminalSettingsSet), "Basic");
-    session->Set(std::string(Globals::Keys::ToFront), "1");
+    session->Set(std::string(Globals::Keys::ToFront), true);
     auto memberships = std::make_shared<fw::Dictionary>();
     memberships->Set(std::to_string(i % kGroups), "1");
     session->Set(std::string(Globals::Keys::Groups), memberships);

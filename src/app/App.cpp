@@ -129,12 +129,7 @@ void App::BindMenuHandlers() {
 
 namespace {
 
-// "ShowStatusMenu": any state but unchecked counts as on; missing is off.
-bool ShowStatusMenu() {
-    const fw::Variant value = SessionListServices::Setting("ShowStatusMenu");
-    if (const auto flag = Globals::ReadBoolean(value)) return *flag;
-    return Globals::ReadInteger(value).value_or(0) != 0;
-}
+bool ShowStatusMenu() { return SessionListServices::SettingOn("ShowStatusMenu"); }
 
 }  // namespace
 

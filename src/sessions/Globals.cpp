@@ -54,10 +54,26 @@ const fw::Variant* Entry(const fw::Dictionary* record, std::string_view key) {
 }
 }  // namespace
 
-bool ReadBoolean(const fw::Dictionary* record, std::string_view key, bool fallback) {
+namespace {
+bool WhenUnread(std::string_view key) {
+    for (const BooleanKey& flag : kBooleanKeys) {
+        if (fw::EqualsCI(flag.key, key)) return flag.whenUnread;
+    }
+    return false;
+}
+}  // namespace
+
+bool ReadFlag(const fw::Variant& value, std::string_view key) { return ReadBoolean(value).value_or(WhenUnread(key)); }
+
+bool ReadSettingOn(const fw::Variant& value) {
+    if (const std::optional<bool> flag = ReadBoolean(value)) return *flag;
+    return ReadInteger(value).value_or(0) != 0;
+}
+
+bool ReadFlag(const fw::Dictionary* record, std::string_view key) {
     const fw::Variant* value = Entry(record, key);
-    if (value == nullptr) return fallback;
-    return ReadBoolean(*value).value_or(fallback);
+    if (value == nullptr) return WhenUnread(key);
+    return ReadFlag(*value, key);
 }
 
 std::optional<std::int64_t> ReadInteger(const fw::Dictionary* record, std::string_view key) {

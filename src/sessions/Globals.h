@@ -8,8 +8,8 @@
 // dictionaries; after the tables have been stored and loaded again every
 // value that is not a dictionary is a text ("True"/"False" for a Boolean, the
 // decimal text of an integer). Readers therefore never look at a value's kind
-// directly: they go through ReadBoolean, ReadInteger and ReadText below, which
-// accept both forms.
+// directly: they go through ReadBoolean (ReadFlag for a record's Boolean
+// keys), ReadInteger and ReadText below, which accept both forms.
 //
 // Loading and saving the tables: sessions/Preferences.h (LoadPrefs, SavePrefs,
 // dictToCFDict). Import of the previous version's bookmarks: sessions/Import.h.
@@ -98,15 +98,38 @@ std::optional<std::int64_t> ReadInteger(const fw::Variant& value);
 // decimal text, nil "". An object (a nested dictionary) gives "".
 std::string ReadText(const fw::Variant& value);
 
-// The same readers on one entry of a record. A missing key (or a null
-// record) gives `fallback`, nullopt or "" respectively; so does a value the
-// reader rejects, for ReadBoolean.
-bool ReadBoolean(const fw::Dictionary* record, std::string_view key, bool fallback);
+// The Boolean keys of the records, each with what it means when a record
+// lacks it or holds a value that ReadBoolean rejects (a text such as "1" or
+// "yes", a number): the meaning a missing key has, so such a value reads the
+// same everywhere. Every reader of a record's flag (the launcher, the session
+// editor's check boxes, the sessions list's folders) goes through ReadFlag.
+struct BooleanKey {
+    std::string_view key;
+    bool whenUnread;
+};
+inline constexpr BooleanKey kBooleanKeys[] = {
+    {Keys::AutoPassword, false},
+    {Keys::ToFront, true},
+    {Keys::Expanded, false},
+};
+// What `value`, stored under `key`, means: ReadBoolean's answer, otherwise
+// the key's `whenUnread` (false for a key not in kBooleanKeys). Keys match
+// without regard to letter case.
+bool ReadFlag(const fw::Variant& value, std::string_view key);
+// The same for a record's entry: a missing key (or a null record) reads as
+// the key's `whenUnread`.
+bool ReadFlag(const fw::Dictionary* record, std::string_view key);
+inline bool ReadFlag(const fw::DictionaryRef& record, std::string_view key) { return ReadFlag(record.get(), key); }
+
+// A setting of the preferences window as on or off: ReadBoolean's answer, or
+// a check box's state (0 unchecked is off; 1 checked and 2 mixed are on);
+// nil and every other value are off. Every reader of a setting goes through it.
+bool ReadSettingOn(const fw::Variant& value);
+
+// The other readers on one entry of a record. A missing key (or a null
+// record) gives nullopt or "" respectively.
 std::optional<std::int64_t> ReadInteger(const fw::Dictionary* record, std::string_view key);
 std::string ReadText(const fw::Dictionary* record, std::string_view key);
-inline bool ReadBoolean(const fw::DictionaryRef& record, std::string_view key, bool fallback) {
-    return ReadBoolean(record.get(), key, fallback);
-}
 inline std::optional<std::int64_t> ReadInteger(const fw::DictionaryRef& record, std::string_view key) {
     return ReadInteger(record.get(), key);
 }

@@ -505,8 +505,8 @@ private:
         const std::string address = Globals::ReadText(session, Keys::Address);
         launch->login = Globals::ReadText(session, Keys::Login);
         const std::int64_t port = Globals::ReadInteger(session, Keys::Port).value_or(-1);
-        const bool autoPassword = Globals::ReadBoolean(session, Keys::AutoPassword, false);
-        launch->toFront = Globals::ReadBoolean(session, Keys::ToFront, true);
+        const bool autoPassword = Globals::ReadFlag(session, Keys::AutoPassword);
+        launch->toFront = Globals::ReadFlag(session, Keys::ToFront);
         launch->settingsSet = Globals::ReadText(session, Keys::TerminalSettingsSet);
         launch->title = TitleOf(session);
 

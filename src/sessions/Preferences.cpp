@@ -304,6 +304,10 @@ fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record) { return StoredS
 
 void ExpectAdoptedSessions(std::size_t count) { StoredSessions().ExpectAdoptions(count); }
 
+std::vector<fw::DictionaryRef> AdoptSessions(const std::vector<fw::DictionaryRef>& records) {
+    return StoredSessions().AdoptAll(records);
+}
+
 fw::DictionaryRef dictToCFDict(const fw::DictionaryRef& table) {
     return fw::GuardOr<fw::DictionaryRef>("Globals.dictToCFDict", fw::DictionaryRef(), [&]() -> fw::DictionaryRef {
         if (!table) throw fw::NilObjectException("no table to convert");

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Dictionary.h"
 #include "platform/core/PreferencesStore.h"
@@ -103,6 +104,9 @@ fw::DictionaryRef AdoptSession(const fw::DictionaryRef& record);
 // Room for `count` sessions more to be adopted (an import's), so that what is
 // kept of them grows once.
 void ExpectAdoptedSessions(std::size_t count);
+// AdoptSession for each of `records`, in order (an import's many), with room
+// made for all of them at once.
+std::vector<fw::DictionaryRef> AdoptSessions(const std::vector<fw::DictionaryRef>& records);
 
 // The session export file (".mq3"): the stored form of `table` written as a
 // property-list document to `file`, replacing it atomically. Throws

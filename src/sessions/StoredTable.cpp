@@ -1,6 +1,7 @@
 #include "sessions/StoredTable.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -114,16 +115,41 @@ fw::DictionaryRef StoredTable::Load(const fw::Variant& stored, int& dropped) {
     return table;
 }
 
-fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
+StoredTable::Adoption StoredTable::Adopted(const fw::DictionaryRef& record) {
     if (!record) throw fw::NilObjectException("no record to adopt");
     // A record in another form becomes what loading it would make of it:
     // values with no text form (arrays, data) could never be saved.
     std::uint64_t version = 0;
-    if (!InStoredForm(*record, 1, version)) return RecordFromStored(*record);
-    fw::DictionaryRef copy = record->LazyDeepCopy();
-    const fw::Dictionary* address = copy.get();
-    adopted_.insert_or_assign(address, Known{copy, fw::Variant(record), version});
-    return copy;
+    if (!InStoredForm(*record, 1, version)) return {RecordFromStored(*record), 0, false};
+    return {record->LazyDeepCopy(), version, true};
+}
+
+void StoredTable::KnowAdoption(const Adoption& adoption, const fw::DictionaryRef& record) {
+    if (adoption.copy) adopted_.insert_or_assign(adoption.made.get(), Known{adoption.made, fw::Variant(record), adoption.version});
+}
+
+fw::DictionaryRef StoredTable::Adopt(const fw::DictionaryRef& record) {
+    Adoption adoption = Adopted(record);
+    KnowAdoption(adoption, record);
+    return std::move(adoption.made);
+}
+
+std::vector<fw::DictionaryRef> StoredTable::AdoptAll(const std::vector<fw::DictionaryRef>& records) {
+    std::vector<Adoption> adoptions;
+    adoptions.reserve(records.size());
+    for (const fw::DictionaryRef& record : records) adoptions.push_back(Adopted(record));
+    ExpectAdoptions(records.size());
+    // Each copy's place in the map is asked for a few copies before it is
+    // stored, so that storing many does not wait for memory at each.
+    constexpr std::size_t kAhead = 8;
+    std::vector<fw::DictionaryRef> made;
+    made.reserve(records.size());
+    for (std::size_t i = 0; i < adoptions.size(); ++i) {
+        if (i + kAhead < adoptions.size() && adoptions[i + kAhead].copy) adopted_.Prefetch(adoptions[i + kAhead].made.get());
+        KnowAdoption(adoptions[i], records[i]);
+        made.push_back(std::move(adoptions[i].made));
+    }
+    return made;
 }
 
 void StoredTable::ExpectAdoptions(std::size_t count) { adopted_.reserve(adopted_.size() + count); }
@@ -214,8 +240,28 @@ fw::DictionaryRef StoredTable::Rebuild(const fw::Dictionary& table, KnownRecords
     known.reserve(count > adopted_.size() ? count - adopted_.size() : 0);
     adopted.clear();
     mirrors = true;
+    // The records a few entries ahead are read as records once, and their
+    // places in the map of adopted records (an import's many) asked for
+    // meanwhile, so that looking each one up does not wait for memory.
+    constexpr std::size_t kAhead = 8;
+    std::array<const fw::Dictionary*, kAhead> ahead{};
+    auto next = table.begin();
+    const auto end = table.end();
+    const auto readAhead = [&](std::size_t at) {
+        const fw::Dictionary* record = nullptr;
+        if (next != end) {
+            record = AsRecord(next->value);
+            ++next;
+        }
+        if (record != nullptr && !adopted_.empty()) adopted_.Prefetch(record);
+        ahead[at % kAhead] = record;
+    };
+    for (std::size_t at = 0; at < kAhead; ++at) readAhead(at);
+    std::size_t at = 0;
     for (const auto& entry : table) {
-        const fw::Dictionary* record = AsRecord(entry.value);
+        const fw::Dictionary* record = ahead[at % kAhead];
+        readAhead(at + kAhead);
+        ++at;
         if (record == nullptr || !entry.key.IsString()) mirrors = false;
         const std::string key = ReadText(entry.key);
         if (const auto* found = record != nullptr ? adopted_.find(record) : nullptr;

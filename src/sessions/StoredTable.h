@@ -53,6 +53,9 @@ public:
     // a stored record (values become their texts; arrays and data, which have
     // none, are left out), which the next Update converts.
     fw::DictionaryRef Adopt(const fw::DictionaryRef& record);
+    // Adopt for each of `records`, in order (an import's many), with room
+    // made for them at once.
+    std::vector<fw::DictionaryRef> AdoptAll(const std::vector<fw::DictionaryRef>& records);
     // Room for `count` records more to be adopted before the next Update.
     void ExpectAdoptions(std::size_t count);
     // The stored form of `table`. Throws fw::TypeMismatchException for a
@@ -106,6 +109,16 @@ private:
     void Follow(const fw::DictionaryRef& table, bool mirrors);
     // The known records are `known` alone.
     void KnowOnly(KnownRecords known);
+    // What Adopt makes of a record: the record for the table and, when it is
+    // a copy of the record, the version it is known by.
+    struct Adoption {
+        fw::DictionaryRef made;
+        std::uint64_t version = 0;
+        bool copy = false;
+    };
+    static Adoption Adopted(const fw::DictionaryRef& record);
+    // Knows the copy an adoption of `record` made as stored as `record`.
+    void KnowAdoption(const Adoption& adoption, const fw::DictionaryRef& record);
     // Knows `known` as the record's as last stored (in the newest part).
     void Remember(Known known);
     // Forgets `record` (in every part).

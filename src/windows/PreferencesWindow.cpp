@@ -7,6 +7,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Variant.h"
+#include "sessions/Globals.h"
 #include "undo/Morvane.h"
 #include "undo/WindowState.h"
 #include "windows/ShortcutListWindow.h"
@@ -116,8 +117,7 @@ bool PreferencesWindow::SettingOn(std::string_view name) {
     auto settings = undo::SimpleDictionary(Self());
     if (settings == nullptr) return false;
     const fw::Variant* value = settings->Find(std::string(name));
-    if (value == nullptr) return false;
-    return value->AsInt64() != 0;
+    return value != nullptr && Globals::ReadSettingOn(*value);
 }
 
 void PreferencesWindow::LoadDefaults() { undo::XMLToWindow(Self(), std::string(kDefaultDocument), false); }

@@ -72,7 +72,8 @@ public:
     std::shared_ptr<fw::CheckBox> StripeListBackground() const { return stripe_; }
 
     // Whether the setting of that name (a check box's name) is on in the
-    // window's simple dictionary: a state other than 0; false when absent.
+    // window's simple dictionary (Globals::ReadSettingOn: a state other than
+    // 0); false when absent.
     bool SettingOn(std::string_view name);
 
     // ---- handlers ----

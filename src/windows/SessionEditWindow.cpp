@@ -3,8 +3,6 @@
 
 #include "windows/SessionEditWindow.h"
 
-#include <QApplication>
-#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -52,16 +50,27 @@ std::shared_ptr<T> PlaceIn(const std::shared_ptr<Where>& where, const char* name
     return control;
 }
 
+// The boxes' captions are larger than the controls' text: a control in a box
+// keeps the application's font (with its own text size, `points`, when not
+// 0) instead of taking the box's, its font set once as it is placed.
+template <class T>
+std::shared_ptr<T> InBox(const std::shared_ptr<fw::GroupBox>& box, const char* name, const fw::Rect& bounds,
+                         std::shared_ptr<T> control, double points = 0) {
+    control->setKeepsApplicationFont(true);
+    if (points > 0) control->setTextSize(points);
+    return PlaceIn(box, name, bounds, std::move(control));
+}
+
 std::shared_ptr<fw::Label> RightLabel(const std::shared_ptr<fw::GroupBox>& box, const char* name, const char* text,
                                       const fw::Rect& bounds) {
-    auto label = PlaceIn(box, name, bounds, std::make_shared<fw::Label>(text));
+    auto label = InBox(box, name, bounds, std::make_shared<fw::Label>(text));
     label->setAlignment(fw::TextAlignment::Right);
     return label;
 }
 
 std::shared_ptr<fw::Label> PlainLabel(const std::shared_ptr<fw::GroupBox>& box, const char* name, const char* text,
-                                      const fw::Rect& bounds) {
-    return PlaceIn(box, name, bounds, std::make_shared<fw::Label>(text));
+                                      const fw::Rect& bounds, double points = 0) {
+    return InBox(box, name, bounds, std::make_shared<fw::Label>(text), points);
 }
 
 std::shared_ptr<fw::GroupBox> Box(const std::shared_ptr<fw::Window>& sheet, const char* name, const char* caption,
@@ -73,29 +82,8 @@ std::shared_ptr<fw::GroupBox> Box(const std::shared_ptr<fw::Window>& sheet, cons
 }
 
 std::shared_ptr<fw::TextField> Field(const std::shared_ptr<fw::GroupBox>& box, const char* name,
-                                     const fw::Rect& bounds) {
-    return PlaceIn(box, name, bounds, std::make_shared<fw::TextField>());
-}
-
-// The boxes' captions are larger than the controls' text: the controls in a
-// box keep the application's font instead of taking the box's.
-void KeepApplicationFont(const fw::Window& sheet, const fw::Control& box) {
-    for (const auto& control : sheet.Controls()) {
-        QWidget* widget = control->NativeWidget();
-        if (widget == nullptr || control.get() == &box || !box.NativeWidget()->isAncestorOf(widget)) continue;
-        const QFont application = QApplication::font();
-        QFont font = widget->font();
-        font.setFamily(application.family());
-        if (control->TextSize() <= 0) {
-            if (application.pointSizeF() > 0) {
-                font.setPointSizeF(application.pointSizeF());
-            } else {
-                font.setPixelSize(application.pixelSize());
-            }
-        }
-        font.setResolveMask(QFont::AllPropertiesResolved);
-        widget->setFont(font);
-    }
+                                     const fw::Rect& bounds, double points = 0) {
+    return InBox(box, name, bounds, std::make_shared<fw::TextField>(), points);
 }
 
 // Ties `label` to the control it names: assistive technology names the
@@ -144,9 +132,6 @@ void SessionEditWindow::Build() {
     BuildCommandBox();
     BuildForwardBox();
     BuildFileDropBox();
-    for (const auto& box : {sessionGroup_, connectionGroup_, commandGroup_, forwardGroup_, fileDropGroup_}) {
-        KeepApplicationFont(*this, *box);
-    }
     BindHandlers();
     SetTabOrder();
     TieLabels();
@@ -183,33 +168,31 @@ void SessionEditWindow::BuildSessionBox() {
     label1_ = RightLabel(box, "Label1", "Session Type:", In(at, 34, 125, 100, 20));
     staticText51_ = RightLabel(box, "StaticText51", "Groups:", In(at, 34, 59, 100, 20));
     staticText511_ = RightLabel(box, "StaticText511", "Terminal Settings:", In(at, 7, 92, 127, 20));
-    terminalSettingsSet_ = PlaceIn(box, "TerminalSettingsSet", In(at, 146, 92, 172, 20), std::make_shared<fw::PopupMenu>());
-    protocol_ = PlaceIn(box, "Protocol", In(at, 146, 124, 172, 20), std::make_shared<fw::PopupMenu>());
+    terminalSettingsSet_ = InBox(box, "TerminalSettingsSet", In(at, 146, 92, 172, 20), std::make_shared<fw::PopupMenu>());
+    protocol_ = InBox(box, "Protocol", In(at, 146, 124, 172, 20), std::make_shared<fw::PopupMenu>());
     for (const char* row : kProtocols) protocol_->AddRow(row);
     protocol_->setListIndex(-1);
     staticText11_ = RightLabel(box, "StaticText11", "Shortcut name:", In(at, 28, 26, 105, 20));
     sessionLabel_ = Field(box, "SessionLabel", In(at, 145, 26, 175, 21));
-    groupsPopup_ = PlaceIn(box, "GroupsPopup", In(at, 146, 58, 172, 20), std::make_shared<fw::PopupMenu>());
-    toFront_ = PlaceIn(box, "ToFront", In(at, 144, 156, 174, 20), std::make_shared<fw::CheckBox>("Bring Terminal to Front"));
-    pushButton4_ = PlaceIn(box, "PushButton4", In(at, 264, 191, 54, 20), std::make_shared<fw::PushButton>("Select"));
+    groupsPopup_ = InBox(box, "GroupsPopup", In(at, 146, 58, 172, 20), std::make_shared<fw::PopupMenu>());
+    toFront_ = InBox(box, "ToFront", In(at, 144, 156, 174, 20), std::make_shared<fw::CheckBox>("Bring Terminal to Front"));
+    pushButton4_ = InBox(box, "PushButton4", In(at, 264, 191, 54, 20), std::make_shared<fw::PushButton>("Select"));
     label2_ = RightLabel(box, "Label2", "Window Position:", In(at, 7, 191, 126, 20));
     label3_ = PlainLabel(box, "Label3", "X:", In(at, 146, 181, 14, 20));
-    xPosition_ = Field(box, "XPosition", In(at, 162, 185, 28, 15));
+    xPosition_ = Field(box, "XPosition", In(at, 162, 185, 28, 15), Points(10));
     label4_ = PlainLabel(box, "Label4", "Y:", In(at, 205, 181, 14, 20));
-    yPosition_ = Field(box, "YPosition", In(at, 221, 185, 28, 15));
-    hPosition_ = Field(box, "HPosition", In(at, 221, 204, 28, 15));
+    yPosition_ = Field(box, "YPosition", In(at, 221, 185, 28, 15), Points(10));
+    hPosition_ = Field(box, "HPosition", In(at, 221, 204, 28, 15), Points(10));
     label5_ = PlainLabel(box, "Label5", "H:", In(at, 205, 200, 14, 20));
-    wPosition_ = Field(box, "WPosition", In(at, 162, 204, 28, 15));
+    wPosition_ = Field(box, "WPosition", In(at, 162, 204, 28, 15), Points(10));
     label6_ = PlainLabel(box, "Label6", "W:", In(at, 146, 200, 14, 20));
-    for (const auto& field : {xPosition_, yPosition_, wPosition_, hPosition_}) field->setTextSize(Points(10));
 }
 
 void SessionEditWindow::BuildConnectionBox() {
     connectionGroup_ = Box(Self(), "ConnectionGroup", "Connection", {kLowerAt.X, kLowerAt.Y, 332, 162}, false);
     const auto& box = connectionGroup_;
     const fw::Point at = kLowerAt;
-    staticText7_ = PlainLabel(box, "StaticText7", "(blank for default)", In(at, 184, 100, 134, 20));
-    staticText7_->setTextSize(Points(12));
+    staticText7_ = PlainLabel(box, "StaticText7", "(blank for default)", In(at, 184, 100, 134, 20), Points(12));
     staticText7_->setTextRole(QPalette::PlaceholderText);
     staticText61_ = RightLabel(box, "StaticText61", "Port:", In(at, 14, 98, 105, 20));
     staticText31_ = RightLabel(box, "StaticText31", "Server Address:", In(at, 14, 66, 105, 20));
@@ -218,8 +201,8 @@ void SessionEditWindow::BuildConnectionBox() {
     address_ = Field(box, "Address", In(at, 128, 66, 175, 21));
     login_ = Field(box, "Login", In(at, 128, 33, 175, 21));
     staticText611_ = RightLabel(box, "StaticText611", "Password:", In(at, 14, 131, 105, 20));
-    autoPassword_ = PlaceIn(box, "AutoPassword", In(at, 128, 131, 114, 20), std::make_shared<fw::CheckBox>("Use Keychain"));
-    pushButton3_ = PlaceIn(box, "PushButton3", In(at, 264, 131, 39, 20), std::make_shared<fw::PushButton>("Set"));
+    autoPassword_ = InBox(box, "AutoPassword", In(at, 128, 131, 114, 20), std::make_shared<fw::CheckBox>("Use Keychain"));
+    pushButton3_ = InBox(box, "PushButton3", In(at, 264, 131, 39, 20), std::make_shared<fw::PushButton>("Set"));
 }
 
 void SessionEditWindow::BuildCommandBox() {
@@ -243,10 +226,9 @@ void SessionEditWindow::BuildForwardBox() {
     forwarding_->setDrawsCellRect(true);
     forwarding_->setPaintEmptyRows(false);
     forwarding_->setUseFocusRing(false);
-    forwarding_->Place(forwardGroup_, "Forwarding", In(kForwardAt, 11, 24, 311, 69));
-    pushButton1_ = PlaceIn(forwardGroup_, "PushButton1", In(kForwardAt, 12, 95, 18, 18), std::make_shared<fw::PushButton>("+"));
-    pushButton2_ = PlaceIn(forwardGroup_, "PushButton2", In(kForwardAt, 32, 95, 18, 18), std::make_shared<fw::PushButton>("-"));
-    for (const auto& button : {pushButton1_, pushButton2_}) button->setTextSize(Points(11));
+    InBox(forwardGroup_, "Forwarding", In(kForwardAt, 11, 24, 311, 69), forwarding_);
+    pushButton1_ = InBox(forwardGroup_, "PushButton1", In(kForwardAt, 12, 95, 18, 18), std::make_shared<fw::PushButton>("+"), Points(11));
+    pushButton2_ = InBox(forwardGroup_, "PushButton2", In(kForwardAt, 32, 95, 18, 18), std::make_shared<fw::PushButton>("-"), Points(11));
     // Their captions are signs: a screen reader says what they do.
     pushButton1_->setAccessibleName("Add Port Forwarding");
     pushButton2_->setAccessibleName("Remove Port Forwarding");
@@ -257,9 +239,8 @@ void SessionEditWindow::BuildFileDropBox() {
     fileDropCommand_ = Field(fileDropGroup_, "FileDropCommand", In(kLowerAt, 139, 29, 175, 21));
     customText1_ = RightLabel(fileDropGroup_, "CustomText1", "Command:", In(kLowerAt, 9, 29, 121, 15));
     label7_ = PlainLabel(fileDropGroup_, "Label7", "[filepath] will be replaced with the path of the dropped file",
-                         In(kLowerAt, 24, 54, 290, 20));
+                         In(kLowerAt, 24, 54, 290, 20), Points(9));
     label7_->setAlignment(fw::TextAlignment::Center);
-    label7_->setTextSize(Points(9));
 }
 
 std::string SessionEditWindow::EditingTitle(std::string_view label) {

@@ -72,6 +72,10 @@ void SessionEditWindow::EditSession(fw::DictionaryRef& record) {
         if (record == nullptr) record = std::make_shared<fw::Dictionary>();
         inited = true;
         Globals::LoadFromDict(Self(), record);
+        // A flag the record lacks shows what the launcher makes of it.
+        for (const std::shared_ptr<fw::CheckBox>& box : {toFront_, autoPassword_}) {
+            if (!record->HasKey(fw::Variant(box->Name()))) box->setValue(Globals::ReadFlag(record, box->Name()));
+        }
         unlistedSettingsSet_.reset();
         if (terminalSettingsSet_->ListCount() == 0 && record->HasKey(fw::Variant(Globals::Keys::TerminalSettingsSet))) {
             unlistedSettingsSet_ = Globals::ReadText(record, Globals::Keys::TerminalSettingsSet);

@@ -23,36 +23,28 @@ namespace {
 // Throws for a file that cannot be read, is no property list, or holds an
 // entry that is not a session record.
 std::vector<fw::DictionaryRef> ReadSessionRecords(const std::filesystem::path& file) {
-    const fw::DictionaryRef stored = fw::ReadPropertyListFile(file);
+    // The file's keys are not kept: its entries are read as a list, without
+    // the dictionary of them.
+    const std::vector<fw::Dictionary::Entry> stored = fw::ReadPropertyListFileEntries(file);
     std::vector<fw::DictionaryRef> records;
-    records.reserve(static_cast<std::size_t>(stored->Count()));
-    for (const auto& entry : *stored) {
-        const auto record = entry.value.AsObject<fw::Dictionary>();
+    records.reserve(stored.size());
+    for (const fw::Dictionary::Entry& entry : stored) {
+        auto record = entry.value.AsObject<fw::Dictionary>();
         if (record == nullptr) {
             throw fw::TypeMismatchException("The entry \"" + Globals::ReadText(entry.key) + "\" of " + file.string() +
                                             " is not a session.");
         }
-        records.push_back(record);
+        records.push_back(std::move(record));
     }
     return records;
 }
 
 // Adds `records`, read for this import alone, to the session table under new
 // keys, in order: each without its unknown group memberships, as a record that
-// shares its entries and is saved as it was read (Globals::AdoptSession).
+// shares its entries and is saved as it was read (Globals::AdoptSessions).
 void AddSessions(const std::vector<fw::DictionaryRef>& records) {
-    Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
-    Globals::ExpectAdoptedSessions(records.size());
     const fw::Variant groupsKey(Globals::Keys::Groups);
-    // Past the table's gaps the keys follow one another: the place of the
-    // key a few records ahead is asked for, so that looking each key up in
-    // a large table does not wait for memory.
-    constexpr std::int64_t kAhead = 8;
-    std::int64_t last = 0;
     for (const fw::DictionaryRef& record : records) {
-        if (last > 0 && last < std::numeric_limits<std::int64_t>::max() - kAhead) {
-            Globals::sessions->Prefetch(fw::Variant(std::to_string(last + kAhead)));
-        }
         const fw::Variant* memberships = record->Find(groupsKey);
         if (const auto groups = memberships != nullptr ? memberships->AsObject<fw::Dictionary>() : nullptr) {
             if (Globals::groups != nullptr) {
@@ -61,9 +53,21 @@ void AddSessions(const std::vector<fw::DictionaryRef>& records) {
                 groups->RemoveAll();
             }
         }
+    }
+    std::vector<fw::DictionaryRef> adopted = Globals::AdoptSessions(records);
+    Globals::FreeKeys keys(*Globals::sessions, Globals::kFirstSessionKey);
+    // Past the table's gaps the keys follow one another: the place of the
+    // key a few records ahead is asked for, so that looking each key up in
+    // a large table does not wait for memory.
+    constexpr std::int64_t kAhead = 8;
+    std::int64_t last = 0;
+    for (fw::DictionaryRef& record : adopted) {
+        if (last > 0 && last < std::numeric_limits<std::int64_t>::max() - kAhead) {
+            Globals::sessions->Prefetch(fw::Variant(std::to_string(last + kAhead)));
+        }
         std::string key = keys.Next();
         last = fw::ParseInt64(key).value_or(0);
-        Globals::sessions->Set(fw::Variant(std::move(key)), fw::Variant(Globals::AdoptSession(record)));
+        Globals::sessions->Set(fw::Variant(std::move(key)), fw::Variant(std::move(record)));
     }
 }
 

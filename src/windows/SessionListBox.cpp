@@ -44,13 +44,9 @@ fw::Variant Setting(std::string_view name) {
     return value != nullptr ? *value : fw::Variant();
 }
 
-bool StripeListBackground() {
-    const fw::Variant value = Setting("StripeListBackground");
-    // A check box reports its state (1 checked); a stored setting may be a
-    // Boolean or its text.
-    if (const auto flag = Globals::ReadBoolean(value)) return *flag;
-    return Globals::ReadInteger(value) == std::optional<std::int64_t>(1);
-}
+bool SettingOn(std::string_view name) { return Globals::ReadSettingOn(Setting(name)); }
+
+bool StripeListBackground() { return SettingOn("StripeListBackground"); }
 
 }  // namespace SessionListServices
 
@@ -167,7 +163,7 @@ std::vector<FolderEntry> WantedFolders() {
         for (const auto& entry : *Globals::groups) {
             auto record = RecordOf(entry.value);
             folders.push_back(MakeFolder(entry.key.ToString(), Globals::ReadText(record, Globals::Keys::Label),
-                                         Globals::ReadBoolean(record, Globals::Keys::Expanded, false),
+                                         Globals::ReadFlag(record, Globals::Keys::Expanded),
                                          static_cast<std::int64_t>(folders.size())));
         }
     }

@@ -45,8 +45,10 @@ extern std::function<void()> UpdateStatusMenu;
 // state as an integer: 0 unchecked, 1 checked, 2 mixed); nil when there is
 // no window or no such control.
 fw::Variant Setting(std::string_view name);
-// The "StripeListBackground" check box of the preferences window; false
-// when there is no window or no such entry.
+// Whether that setting is on (Globals::ReadSettingOn: checked or mixed);
+// false when there is no window or no such control.
+bool SettingOn(std::string_view name);
+// SettingOn("StripeListBackground").
 bool StripeListBackground();
 
 }  // namespace SessionListServices

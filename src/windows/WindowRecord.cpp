@@ -1,6 +1,8 @@
 #include "windows/WindowRecord.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -17,11 +19,11 @@ namespace {
 
 constexpr std::string_view kGroupsPopup = "GroupsPopup";
 
-// The value as a Boolean: a Boolean, or the text "True"/"False"; any other
-// value as the framework converts it (an object cannot be, and throws).
-bool AsBoolean(const fw::Variant& value) {
-    if (const std::optional<bool> read = ReadBoolean(value)) return *read;
-    return value.AsBoolean();
+// What the value means for the check box of the record key `key` (ReadFlag,
+// as the launcher reads it); an object has no Boolean reading, and throws.
+bool AsFlag(const fw::Variant& value, std::string_view key) {
+    if (value.IsObject()) throw fw::TypeMismatchException("the value of \"" + std::string(key) + "\" is no Boolean");
+    return ReadFlag(value, key);
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ void LoadFromDict(const std::shared_ptr<fw::Window>& window, const fw::Dictionar
                         if (fw::EqualsCI(popup->List(row), text)) popup->setListIndex(row);
                     }
                 } else if (const auto box = std::dynamic_pointer_cast<fw::CheckBox>(control)) {
-                    box->setValue(AsBoolean(entry.value));
+                    box->setValue(AsFlag(entry.value, key));
                 }
             }
         }

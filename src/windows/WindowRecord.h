@@ -32,8 +32,9 @@ fw::DictionaryRef asDict(const std::shared_ptr<fw::Window>& window);
 // value as text; a pop-up menu selects, in turn, every row whose text equals
 // the value as text (each selection raises its Change, so the last matching
 // row ends selected; without a match the selection stays); a check box gets
-// the value as a Boolean ("True"/"False" texts included). Other controls and
-// keys keep their values. A failure (a null window or record, a value that
+// what the value means for its key, as the launcher reads it
+// (Globals::ReadFlag: a Boolean, the texts "True"/"False", otherwise the key's
+// meaning when missing). Other controls and keys keep their values. A failure (a null window or record, a value that
 // cannot be read as a Boolean) is reported with "Globals.LoadFromDict"; the
 // window is left as far as it got.
 void LoadFromDict(const std::shared_ptr<fw::Window>& window, const fw::DictionaryRef& record);

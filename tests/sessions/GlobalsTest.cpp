@@ -98,24 +98,55 @@ TEST(GlobalsReaders, TextReaderAcceptsAnyValue) {
 
 TEST(GlobalsReaders, ARecordReadsTheSameBeforeAndAfterARestart) {
     // Written by the editor during this run, and the same record as loaded.
-    const DictionaryRef live = Rec({{"ToFront", true}, {"AutoPassword", false}, {"Port", 2222}});
-    const DictionaryRef loaded = Rec({{"ToFront", "True"}, {"AutoPassword", "False"}, {"Port", "2222"}});
+    const DictionaryRef live = Rec({{"ToFront", false}, {"AutoPassword", true}, {"Port", 2222}});
+    const DictionaryRef loaded = Rec({{"ToFront", "False"}, {"AutoPassword", "True"}, {"Port", "2222"}});
     for (const DictionaryRef& record : {live, loaded}) {
-        EXPECT_TRUE(Globals::ReadBoolean(record, Globals::Keys::ToFront, false));
-        EXPECT_FALSE(Globals::ReadBoolean(record, Globals::Keys::AutoPassword, true));
+        EXPECT_FALSE(Globals::ReadFlag(record, Globals::Keys::ToFront));
+        EXPECT_TRUE(Globals::ReadFlag(record, Globals::Keys::AutoPassword));
         EXPECT_EQ(Globals::ReadInteger(record, Globals::Keys::Port), 2222);
         EXPECT_EQ(Globals::ReadText(record, Globals::Keys::Port), "2222");
     }
     // Missing keys, unreadable values and a missing record give the defaults.
     const DictionaryRef odd = Rec({{"ToFront", "sometimes"}, {"XPosition", "left"}});
-    EXPECT_TRUE(Globals::ReadBoolean(odd, Globals::Keys::ToFront, true));
-    EXPECT_FALSE(Globals::ReadBoolean(odd, Globals::Keys::AutoPassword, false));
+    EXPECT_TRUE(Globals::ReadFlag(odd, Globals::Keys::ToFront));
+    EXPECT_FALSE(Globals::ReadFlag(odd, Globals::Keys::AutoPassword));
     EXPECT_EQ(Globals::ReadInteger(odd, Globals::Keys::XPosition), std::nullopt);
     EXPECT_EQ(Globals::ReadInteger(odd, Globals::Keys::Port), std::nullopt);
     EXPECT_EQ(Globals::ReadText(odd, Globals::Keys::Login), "");
-    EXPECT_TRUE(Globals::ReadBoolean(DictionaryRef(), Globals::Keys::ToFront, true));
+    EXPECT_TRUE(Globals::ReadFlag(DictionaryRef(), Globals::Keys::ToFront));
     // Keys match without regard to letter case.
     EXPECT_EQ(Globals::ReadText(Rec({{"protocol", "SSH"}}), Globals::Keys::Protocol), "SSH");
+}
+
+TEST(GlobalsReaders, AFlagNotReadAsABooleanMeansWhatItsMissingKeyMeans) {
+    struct FlagCase {
+        Variant value;
+        bool toFront, autoPassword, expanded;
+    };
+    const std::vector<FlagCase> cases = {
+        {true, true, true, true},       {"FALSE", false, false, false}, {"1", true, false, false},
+        {"0", true, false, false},      {1, true, false, false},        {0, true, false, false},
+        {"", true, false, false},       {Variant(std::make_shared<Dictionary>()), true, false, false},
+    };
+    for (const FlagCase& c : cases) {
+        SCOPED_TRACE(c.value.ToString());
+        const DictionaryRef record = Rec({{"tofront", c.value}, {"AUTOPASSWORD", c.value}, {"Expanded", c.value}});
+        EXPECT_EQ(Globals::ReadFlag(record, Globals::Keys::ToFront), c.toFront);
+        EXPECT_EQ(Globals::ReadFlag(record, Globals::Keys::AutoPassword), c.autoPassword);
+        EXPECT_EQ(Globals::ReadFlag(record, Globals::Keys::Expanded), c.expanded);
+        EXPECT_EQ(Globals::ReadFlag(c.value, "toFRONT"), c.toFront);
+    }
+    EXPECT_TRUE(Globals::ReadFlag(Rec({}), Globals::Keys::ToFront));
+    EXPECT_FALSE(Globals::ReadFlag(Rec({}), Globals::Keys::Expanded));
+    EXPECT_FALSE(Globals::ReadFlag(Rec({{"Other", "1"}}), "Other")) << "a key of no flag reads as unset";
+}
+
+TEST(GlobalsReaders, ASettingIsOnInAnyStateButUnchecked) {
+    const std::vector<std::pair<Variant, bool>> cases = {
+        {0, false},      {1, true},       {2, true},        {"1", true},        {"0", false},
+        {true, true},    {"False", false}, {"TRUE", true},   {Variant(), false}, {"on", false},
+    };
+    for (const auto& [value, on] : cases) EXPECT_EQ(Globals::ReadSettingOn(value), on) << value.ToString();
 }
 
 TEST(GlobalsReaders, TabbedStoredAsTextStillLaunchesTabbed) {

@@ -104,8 +104,8 @@ TEST(Preferences, SaveAndLoadTurnEveryLeafIntoText) {
     EXPECT_TRUE(Variant::StrictEquals(first->Value("XPosition"), Variant("40")));
     EXPECT_FALSE(first->HasKey("Port"));
     EXPECT_EQ(first->Value("Forwarding").ToString(), "L\tlocalhost\t8080\tinner\t80\rR\t\t9000\t\t22");
-    EXPECT_TRUE(Globals::ReadBoolean(first, "AutoPassword", false));
-    EXPECT_FALSE(Globals::ReadBoolean(first, "ToFront", true));
+    EXPECT_TRUE(Globals::ReadFlag(first, "AutoPassword"));
+    EXPECT_FALSE(Globals::ReadFlag(first, "ToFront"));
     EXPECT_EQ(Globals::ReadInteger(first, "XPosition"), 40);
     const auto memberships = first->Value("Groups").AsObject<Dictionary>();
     ASSERT_TRUE(memberships);

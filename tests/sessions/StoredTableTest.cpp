@@ -224,6 +224,41 @@ TEST(StoredTable, AnAdoptedRecordAddedAtTheEndIsStoredAsRead) {
 }
 
 
+// Many records adopted at once: each what adopting it alone makes (a copy of
+// a record in stored form, stored as read while unchanged; a record in
+// another form converted), in order, and an edit of one copy afterwards is
+// stored as edited while the others stay as read.
+TEST(StoredTable, RecordsAdoptedAtOnceAreStoredAsReadEachAsAlone) {
+    Globals::StoredTable stored;
+    auto table = std::make_shared<fw::Dictionary>();
+    for (int i = 0; i < 3; ++i) table->Set(fw::Variant(std::to_string(1000 + i)), fw::Variant(Record(i)));
+    stored.Update(table);
+    std::vector<fw::DictionaryRef> read;
+    for (int i = 0; i < 20; ++i) read.push_back(Globals::StoredForm(*Record(100 + i)));
+    // One in another form: an array, which has no text form, and a number.
+    read[5]->Set(fw::Variant("Forwardings"), fw::Variant(std::make_shared<fw::PropertyListArray>()));
+    read[5]->Set(fw::Variant("Port"), fw::Variant(std::int64_t{22}));
+    const std::vector<fw::DictionaryRef> adopted = stored.AdoptAll(read);
+    ASSERT_EQ(adopted.size(), read.size());
+    for (std::size_t i = 0; i < adopted.size(); ++i) {
+        table->Set(fw::Variant(std::to_string(2000 + i)), fw::Variant(adopted[i]));
+    }
+    EXPECT_FALSE(adopted[5]->HasKey(fw::Variant("Forwardings")));
+    EXPECT_EQ(adopted[5]->Value(fw::Variant("Port")).ToString(), "22");
+    adopted[7]->Set(std::string(Globals::Keys::Address), "edited.example.net");
+    const fw::DictionaryRef after = stored.Update(table);
+    EXPECT_EQ(fw::WritePropertyList(*after), fw::WritePropertyList(*Globals::StoredForm(*table)));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        const fw::Object* storedRecord = after->Value(fw::Variant(std::to_string(2000 + i))).RawObject();
+        if (i == 5 || i == 7) {
+            EXPECT_NE(storedRecord, read[i].get());
+        } else {
+            EXPECT_EQ(storedRecord, read[i].get());
+        }
+    }
+}
+
 // Imports one after another (each a few records against the table, taken in
 // as additions), with a record adopted and not added among them: after each,
 // the stored form is the full conversion, every adopted record stored as

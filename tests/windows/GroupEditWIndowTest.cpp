@@ -316,7 +316,7 @@ TEST_F(GroupEditWIndowTest, AddTakesTheSmallestFreeKeyAndStartsEditingTheLabel) 
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Count(), 2);
     EXPECT_EQ(Text(added, "Label"), "Untitled");
-    EXPECT_EQ(Globals::ReadBoolean(added, "Expanded", false), true);
+    EXPECT_TRUE(Globals::ReadFlag(added, "Expanded"));
     EXPECT_FALSE(Globals::groups->HasKey("2"));
     // The selection stays; the label is being edited.
     EXPECT_EQ(grid().ListIndex(), 0);

@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFont>
+#include <QHash>
 #include <QEventLoop>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,6 +35,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Variant.h"
+#include "platform/draw/SystemColors.h"
 #include "platform/scripting/TerminalSettings.h"
 #include "platform/widgets/App.h"
 #include "sessions/Preferences.h"
@@ -111,6 +117,62 @@ TEST_F(SessionEditWindowTest, ANewSheetHasItsLayout) {
     EXPECT_NE(editor->MenuItemNamed("FileCloseWindow"), nullptr);
     EXPECT_TRUE(sink.reports.empty());
     EXPECT_TRUE(sink.notices.empty());
+}
+
+// Counts the font changes each widget is told of.
+class FontChanges final : public QObject {
+public:
+    FontChanges() { qApp->installEventFilter(this); }
+    ~FontChanges() override { qApp->removeEventFilter(this); }
+    int Of(const QObject* widget) const { return counts_.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange) ++counts_[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> counts_;
+};
+
+// The boxes' captions are larger than the text of their controls: each
+// control in a box has the application's font at its own size (the
+// application's when it has none), set once as the sheet is built.
+TEST_F(SessionEditWindowTest, EachControlInABoxHasTheApplicationsFontSetOnce) {
+    const FontChanges changes;
+    auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+    const QFont application = QApplication::font();
+    const std::map<std::string, double> ownSizes{
+        {"XPosition", 10}, {"YPosition", 10}, {"WPosition", 10}, {"HPosition", 10},
+        {"StaticText7", 12}, {"PushButton1", 11}, {"PushButton2", 11}, {"Label7", 9}};
+    const std::vector<std::shared_ptr<fw::GroupBox>> boxes{editor->SessionGroup(), editor->ConnectionGroup(),
+                                                           editor->CommandGroup(), editor->ForwardGroup(),
+                                                           editor->FileDropGroup()};
+    int inBoxes = 0;
+    for (const auto& control : editor->Controls()) {
+        QWidget* widget = control->NativeWidget();
+        if (widget == nullptr || control->Name() == "CellEdit") continue;
+        const bool inBox = std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) {
+            return box.get() != control.get() && box->NativeWidget()->isAncestorOf(widget);
+        });
+        if (!inBox) continue;
+        ++inBoxes;
+        EXPECT_LE(changes.Of(widget), 1) << control->Name();
+        const QFont font = widget->font();
+        EXPECT_EQ(font.family(), application.family()) << control->Name();
+        const auto own = ownSizes.find(control->Name());
+        if (own != ownSizes.end()) {
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), fw::SystemFonts::ForSystemSize(own->second)) << control->Name();
+        } else {
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), application.pointSizeF()) << control->Name();
+        }
+        EXPECT_EQ(font.resolveMask(), QFont::AllPropertiesResolved) << control->Name();
+    }
+    EXPECT_EQ(inBoxes, 37);
+    for (const auto& box : boxes) {
+        EXPECT_DOUBLE_EQ(box->NativeWidget()->font().pointSizeF(), fw::SystemFonts::ForSystemSize(14)) << box->Name();
+    }
 }
 
 // As a screen reader reads them, the editor's fields are named by their
@@ -434,6 +496,45 @@ fw::DictionaryRef FullRecord() {
                    {"Forwarding", "L\tnear\t8080\tfar\t80\rR\t\t9000\tfar\t22"},
                    {"Groups", Record({{"0", "1"}})},
                    {"Stale", "old"}});
+}
+
+// Each stored form of a flag: what the launcher reads (Globals::ReadFlag), the
+// check box shows, and a Save without a change keeps it, now as a Boolean.
+TEST_F(SessionEditWindowTest, FlagBoxesShowWhatTheLauncherReads) {
+    struct Case {
+        std::optional<fw::Variant> stored;
+        bool toFront;
+        bool autoPassword;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, true, false},       {fw::Variant(true), true, true}, {fw::Variant(false), false, false},
+        {fw::Variant("True"), true, true}, {fw::Variant("false"), false, false},
+        {fw::Variant("1"), true, false},   {fw::Variant("0"), true, false}, {fw::Variant(1), true, false},
+        {fw::Variant("yes"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored->ToString() : "missing");
+        fw::DictionaryRef record = Record({{"SessionLabel", "web"}, {"Protocol", "SSH"}, {"Address", "web.example.org"}});
+        if (c.stored) {
+            record->Set(fw::Variant("ToFront"), *c.stored);
+            record->Set(fw::Variant("AutoPassword"), *c.stored);
+        }
+        ASSERT_EQ(Globals::ReadFlag(record, "ToFront"), c.toFront);
+        ASSERT_EQ(Globals::ReadFlag(record, "AutoPassword"), c.autoPassword);
+        // A sheet that showed the opposite last keeps none of it.
+        auto editor = SessionEditWindow::CreateNew<ScriptedEditor>();
+        editor->Show();
+        editor->ToFront()->setValue(!c.toFront);
+        editor->AutoPassword()->setValue(!c.autoPassword);
+        editor->EditSession(record);
+        EXPECT_EQ(editor->ToFront()->Value(), c.toFront);
+        EXPECT_EQ(editor->AutoPassword()->Value(), c.autoPassword);
+        editor->SaveButton()->Push();
+        EXPECT_TRUE(editor->IsClosed());
+        EXPECT_EQ(Globals::ReadBoolean(record->Lookup(fw::Variant("ToFront"))), c.toFront);
+        EXPECT_EQ(Globals::ReadBoolean(record->Lookup(fw::Variant("AutoPassword"))), c.autoPassword);
+    }
+    EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(SessionEditWindowTest, LoadsEveryFieldAndSavesIntoTheSameRecord) {

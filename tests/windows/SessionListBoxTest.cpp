@@ -319,7 +319,7 @@ TEST_F(SessionListBoxTest, OpeningAndClosingKeepTheStateInTheTables) {
     EXPECT_EQ(list->ListCount(), 5);
 
     list->Collapse(RowOf("Servers"));
-    EXPECT_FALSE(Globals::ReadBoolean(Globals::groups->Lookup("0").AsObject<fw::Dictionary>(), "Expanded", true));
+    EXPECT_EQ(Globals::ReadBoolean(Globals::groups->Lookup("0").AsObject<fw::Dictionary>()->Lookup("Expanded")), false);
     list->Collapse(RowOf("All Sessions"));
     EXPECT_FALSE(Globals::AllSessionsExpanded);
     // A group without the entry is left without it.
@@ -348,7 +348,7 @@ TEST_F(SessionListBoxTest, AGroupLabelledAllSessionsListsEverySessionAndKeepsIts
     list->setExpanded(group, true);
     EXPECT_EQ(list->ListCount(), 4);
     EXPECT_FALSE(Globals::AllSessionsExpanded);
-    EXPECT_TRUE(Globals::ReadBoolean(Globals::groups->Lookup("0").AsObject<fw::Dictionary>(), "Expanded", false));
+    EXPECT_TRUE(Globals::ReadFlag(Globals::groups->Lookup("0").AsObject<fw::Dictionary>(), "Expanded"));
 }
 
 TEST_F(SessionListBoxTest, SessionsOutsideEveryGroupStandOnlyUnderAllSessions) {
@@ -749,6 +749,23 @@ TEST_F(SessionListPaintTest, StripesFollowTheDisplayIndex) {
     list->setListIndex(0);
     fw::RecordingGraphics selected(300, 20);
     EXPECT_FALSE(list->HandleCellBackgroundPaint(selected, 0, 0));
+}
+
+// The stripes read their setting as the tray's menu reads its own: a mixed
+// box is on, as a checked one is.
+TEST_F(SessionListPaintTest, StripesReadTheirSettingAsTheTrayMenuDoes) {
+    prefsWindow = std::make_shared<fw::Window>(fw::Window::Frame::Document, 200, 100);
+    auto stripes = fw::Add<fw::CheckBox>(prefsWindow, "StripeListBackground", {10, 10, 150, 20}, "Stripes");
+    auto tray = fw::Add<fw::CheckBox>(prefsWindow, "ShowStatusMenu", {10, 40, 150, 20}, "Show");
+    SessionListServices::PreferencesWindow = [this] { return prefsWindow; };
+    for (const std::int64_t state : {fw::CheckBox::Unchecked, fw::CheckBox::Checked, fw::CheckBox::Indeterminate}) {
+        SCOPED_TRACE(state);
+        stripes->setState(state);
+        tray->setState(state);
+        EXPECT_EQ(SessionListServices::StripeListBackground(), state != fw::CheckBox::Unchecked);
+        EXPECT_EQ(SessionListServices::SettingOn("ShowStatusMenu"), state != fw::CheckBox::Unchecked);
+    }
+    EXPECT_FALSE(SessionListServices::SettingOn("UseCustomWindowColors")) << "no such control";
 }
 
 // Without stripes or system colours the rows are drawn in the palette's

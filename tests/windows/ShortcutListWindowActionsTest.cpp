@@ -439,7 +439,7 @@ TEST_F(ShortcutListWindowActionsTest, NewStoresAnUntitledSessionUnderTheSmallest
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Count(), 2);
     EXPECT_EQ(Globals::ReadText(record, "SessionLabel"), "Untitled");
-    EXPECT_TRUE(Globals::ReadBoolean(record, "ToFront", false));
+    EXPECT_EQ(Globals::ReadBoolean(record->Lookup("ToFront")), true);
     EXPECT_EQ(edits[0].title, "Editing Untitled");
     EXPECT_EQ(edits[0].record, record);
     EXPECT_TRUE(testing_support::WaitFor([&] { return prefs.TextOnDisk("Sessions", "1000", "SessionLabel") == "Untitled"; }, 10000))

@@ -156,6 +156,26 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     FillPaintRowList(rows, lockedRows, first, last);
     if (!folderAnimating) return;
 
+    // An area that starts below the folder still walks the rows from the
+    // folder down to it: the folder's first child row draws the children's
+    // picture, closing the rows after the folder come down into the area
+    // from above it, and each moved row's lines are the ones a paint of the
+    // whole view draws (its top edge is the row above's bottom one).
+    const FolderMotion folder = Frame().motion.folder;
+    const std::int64_t locked = std::max<std::int64_t>(lockedRows, 0);
+    if (folder.startRow >= locked && first > folder.startRow && last >= folder.startRow) {
+        // (The animation keeps its folder in view, so these are rows in view;
+        // any more, only the folder and its first child.)
+        constexpr std::int64_t kMostRowsAbove = 1024;
+        std::vector<std::int64_t> above;
+        for (std::int64_t r = folder.startRow; r < first; ++r) {
+            if (r - folder.startRow > 1 && first - folder.startRow > kMostRowsAbove) break;
+            above.push_back(r);
+        }
+        const auto from = rows.begin() + std::min<std::int64_t>(locked, static_cast<std::int64_t>(rows.size()));
+        rows.insert(std::lower_bound(from, rows.end(), folder.startRow), above.begin(), above.end());
+    }
+
     // A folder animation moves rows: closing, the rows after the folder sit
     // lower than laid out (they come from within the area); opening, the
     // rows after the new children sit higher, by the part of the children's
@@ -163,7 +183,6 @@ void GridRenderer::PlanPaintRows(std::vector<std::int64_t>& rows, const ZarvoGeo
     // the area, never past the area's bottom plus the children's full
     // height. The first row after the moved boundary is walked whenever it
     // lies in that reach, for the row shift it sets.
-    const FolderMotion folder = Frame().motion.folder;
     const std::int64_t reach = view_.RendererRowAt(Trunc(bottom + static_cast<double>(folder.height)), false);
     const bool expanding = folder.expanding;
     const std::int64_t boundary = (expanding ? folder.endRow : folder.startRow) + 1;
@@ -503,7 +522,9 @@ bool GridRenderer::Event_PaintScrollingLayer(fw::Graphics& g, const ZarvoGeometr
     const OptionalCell focused = cells.focused;
     const bool focusShown = look.drawsFocusFrame && focused && !store.RowHidden(focused->row, false) &&
                             !motion.draggedRows && store.SelectionCount() <= 1 && !inPopup;
-    const std::int64_t shiftY = Trunc(static_cast<double>(viewport.height) - area.bottom() * s - top);
+    // The grid rectangles' tops are the rows' places in this paint already
+    // (drawn from the area's top edge, whatever part of the view it is).
+    const std::int64_t shiftY = 0;
     auto drawPlaced = [&g](const std::vector<ContentPaintLists::Placed>& list) {
         for (const auto& placed : list) g.DrawPicture(placed.picture, placed.x, placed.y);
     };

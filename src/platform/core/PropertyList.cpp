@@ -101,8 +101,16 @@ bool NeverEscaped(unsigned char byte) { return byte >= 0x20 ? byte < 0x80 : byte
 // that are an escape character are the writer's; anything else in the run
 // is a character of its own.
 void Unescape(std::string& text) {
-    std::size_t from = text.find(static_cast<char>(kEscapeLead));
-    if (from == std::string::npos) return;
+    // Most texts are short and hold no escape: those are looked through in
+    // line, longer ones by memchr.
+    constexpr std::size_t kShort = 64;
+    std::size_t from = 0;
+    if (text.size() <= kShort) {
+        while (from < text.size() && static_cast<unsigned char>(text[from]) != kEscapeLead) ++from;
+    } else {
+        from = std::min(text.find(static_cast<char>(kEscapeLead)), text.size());
+    }
+    if (from == text.size()) return;
     std::size_t to = from;
     std::string run;  // the bytes the run's characters stand for
     while (from < text.size()) {
@@ -404,6 +412,8 @@ private:
     throw UnsupportedFormatException("not a property list: " + why);
 }
 
+[[noreturn]] void NotADictionary() { NotAPropertyList("the root value is not a dictionary"); }
+
 // The element children of a container, refusing text other than white space.
 std::vector<pugi::xml_node> ElementChildren(const pugi::xml_node& node) {
     return XmlElementChildren(node, [](const std::string& what) { NotAPropertyList(what); });
@@ -496,17 +506,21 @@ std::optional<Variant> ReadItem(Read&& read, const PathStep& at, PropertyListRea
 using GatheredEntry = Dictionary::DistinctEntry;
 using GatheredEntries = std::vector<GatheredEntry>;
 
-// The lists of a reader, one per depth (their places stay as more are made).
-class GatheredLevels {
+// What a reader keeps for each depth, one `Kept` per depth (their places
+// stay as more are made).
+template <class Kept>
+class Levels {
 public:
-    GatheredEntries& At(int depth) {
+    Kept& At(int depth) {
         while (levels_.size() <= static_cast<std::size_t>(depth)) levels_.emplace_back();
         return levels_[static_cast<std::size_t>(depth)];
     }
 
 private:
-    std::deque<GatheredEntries> levels_;
+    std::deque<Kept> levels_;
 };
+// The lists of gathered entries of a reader.
+using GatheredLevels = Levels<GatheredEntries>;
 
 // A dictionary as it is read: entries in document order; a key that matches
 // one read before it is kept under a free key (and noted). The first entries
@@ -522,9 +536,13 @@ public:
     DictionaryBuilder& operator=(const DictionaryBuilder&) = delete;
 
     void Add(Variant key, Variant value) {
+        const std::size_t hash = VariantKeyHash()(key);
+        Add(std::move(key), std::move(value), hash);
+    }
+    // The same with the key's VariantKeyHash at hand.
+    void Add(Variant key, Variant value, std::size_t hash) {
         if (!dictionary_) {
             if (gathered_.size() < kGathered) {
-                const std::size_t hash = VariantKeyHash()(key);
                 const auto met = std::find_if(gathered_.begin(), gathered_.end(), [&](const GatheredEntry& entry) {
                     return entry.hash == hash && VariantKeyEqual()(entry.key, key);
                 });
@@ -535,14 +553,15 @@ public:
             }
             MakeDictionary(gathered_.size() + 1);
         }
-        if (dictionary_->Add(key, std::move(value))) return;
+        if (dictionary_->Add(key, std::move(value), hash)) return;
         const std::string original(key.TextView());
-        std::int64_t suffix = nextSuffix_.Lookup(key, Variant(std::int64_t{2})).AsInt64();
+        if (!nextSuffix_) nextSuffix_ = std::make_unique<Dictionary>();
+        std::int64_t suffix = nextSuffix_->Lookup(key, Variant(std::int64_t{2})).AsInt64();
         std::string kept;
         do {
             kept = original + " (" + std::to_string(suffix++) + ")";
         } while (dictionary_->HasKey(Variant(kept)));
-        nextSuffix_.Set(key, Variant(suffix));
+        nextSuffix_->Set(key, Variant(suffix));
         if (notes_ != nullptr) notes_->renamed.push_back({original, kept});
         dictionary_->Set(Variant(std::move(kept)), std::move(value));
     }
@@ -574,7 +593,8 @@ private:
 
     GatheredEntries& gathered_;
     DictionaryRef dictionary_;  // made once the entries are no longer gathered
-    Dictionary nextSuffix_;  // for a key met more than once: the next suffix number to try
+    // For a key met more than once: the next suffix number to try (made at the first such key).
+    std::unique_ptr<Dictionary> nextSuffix_;
     PropertyListReadNotes* notes_;
 };
 
@@ -587,7 +607,7 @@ ValueKind KindOf(std::string_view name) {
         {"integer", ValueKind::Integer}, {"real", ValueKind::Real}, {"true", ValueKind::True},
         {"false", ValueKind::False},   {"date", ValueKind::Date},   {"data", ValueKind::Data}};
     for (const auto& [text, kind] : kNames) {
-        if (name == text) return kind;
+        if (XmlPullReader::SameName(name, text)) return kind;
     }
     return ValueKind::Unknown;
 }
@@ -623,6 +643,22 @@ public:
         }
     }
 
+    // The entries of the root value, a dictionary, in order, without the
+    // dictionary: each key as the document spells it. Any other root value
+    // is refused as a dictionary's reader refuses it.
+    void RootEntries(const pugi::xml_node& node, std::vector<Dictionary::Entry>& out) {
+        if (KindOf(node.name()) != ValueKind::Dict) {
+            Root(node);
+            NotADictionary();
+        }
+        try {
+            Pairs(node, 0, nullptr,
+                  [&](Variant key, Variant value) { out.push_back({std::move(key), std::move(value)}); });
+        } catch (const UnreadableValue& unreadable) {
+            NotAPropertyList(unreadable.reason);
+        }
+    }
+
 private:
     // Frees a child that has been read: the document shrinks while the values
     // grow, so a large file never needs its whole document and all its values at
@@ -637,8 +673,10 @@ private:
         return ReadItem([&] { return Value(node, depth, &at); }, at, notes_);
     }
 
-    DictionaryRef Dict(const pugi::xml_node& node, int depth, const PathStep* at) {
-        DictionaryBuilder dictionary(notes_, gathered_.At(depth));
+    // Hands each key of the dictionary `node` (at `depth`) with its value
+    // to `take`, in order; a value that cannot be read is left out (and noted).
+    template <class Take>
+    void Pairs(const pugi::xml_node& node, int depth, const PathStep* at, Take&& take) {
         const std::vector<pugi::xml_node> children = ElementChildren(node);
         for (std::size_t i = 0; i < children.size(); i += 2) {
             if (std::strcmp(children[i].name(), "key") != 0) {
@@ -650,8 +688,13 @@ private:
             std::optional<Variant> value = Item(children[i + 1], depth + 1, step);
             Release(node, children[i]);
             Release(node, children[i + 1]);
-            if (value) dictionary.Add(std::move(key), std::move(*value));
+            if (value) take(std::move(key), std::move(*value));
         }
+    }
+
+    DictionaryRef Dict(const pugi::xml_node& node, int depth, const PathStep* at) {
+        DictionaryBuilder dictionary(notes_, gathered_.At(depth));
+        Pairs(node, depth, at, [&](Variant key, Variant value) { dictionary.Add(std::move(key), std::move(value)); });
         return dictionary.Take();
     }
 
@@ -688,6 +731,51 @@ private:
     GatheredLevels gathered_;
 };
 
+// The keys of the dictionary read last at one depth, by position, with
+// their VariantKeyHash: the dictionaries of a file at one depth (its
+// records) mostly hold the same keys in the same order, which are then made
+// and hashed once and shared by all of them.
+class KnownKeys {
+public:
+    struct Key {
+        Variant key;
+        std::size_t hash = 0;
+    };
+
+    // The key at `index` of a dictionary whose text (unescaped) is `text`:
+    // the one known at that place when it is spelt the same, byte for byte,
+    // otherwise made (and known from now on).
+    const Key& At(std::size_t index, std::string_view text) {
+        if (index < keys_.size()) {
+            Key& known = keys_[index];
+            if (!XmlPullReader::SameName(known.key.TextView(), text)) known = Made(text);
+            return known;
+        }
+        if (index < kKept) {
+            keys_.push_back(Made(text));
+            return keys_.back();
+        }
+        other_ = Made(text);
+        return other_;
+    }
+
+private:
+    // A dictionary's first keys are known; the rest are made each time.
+    static constexpr std::size_t kKept = 32;
+
+    static Key Made(std::string_view text) {
+        Variant key(text);
+        const std::size_t hash = VariantKeyHash()(key);
+        return {std::move(key), hash};
+    }
+
+    std::vector<Key> keys_;
+    Key other_;
+};
+
+// The known keys of a reader.
+using KnownKeyLevels = Levels<KnownKeys>;
+
 // Reads a property list in one pass from a pull reader, building the values
 // as the elements come. Whatever it does not read itself (including every
 // error, which the document reader then explains) throws XmlPullUnsupported.
@@ -696,17 +784,41 @@ public:
     StreamReader(XmlPullReader& xml, PropertyListReadNotes* notes) : xml_(xml), notes_(notes) {}
 
     Variant Document() {
-        if (!xml_.NextChildElement() || xml_.Name() != "plist" || xml_.Empty()) Leave();
-        xml_.Enter();
-        if (!xml_.NextChildElement()) Leave();
+        Open();
         Variant value = Value(0, nullptr);
-        if (xml_.NextChildElement()) Leave();
-        if (xml_.NextChildElement()) Leave();  // the rest of the document
+        Close();
         return value;
+    }
+
+    // The entries of the document's root dictionary, in order, without the
+    // dictionary: each key as the document spells it.
+    void DocumentEntries(std::vector<Dictionary::Entry>& out) {
+        Open();
+        if (KindOf(xml_.Name()) != ValueKind::Dict) Leave();
+        xml_.Enter();
+        while (xml_.NextChildElement()) {
+            Variant key(Key());
+            if (!xml_.NextChildElement()) Leave();
+            const PathStep step{nullptr, &key};
+            if (std::optional<Variant> value = Item(1, step)) out.push_back({std::move(key), std::move(*value)});
+        }
+        Close();
     }
 
 private:
     [[noreturn]] static void Leave() { throw XmlPullUnsupported{}; }
+
+    // Into <plist> and at its one value.
+    void Open() {
+        if (!xml_.NextChildElement() || xml_.Name() != "plist" || xml_.Empty()) Leave();
+        xml_.Enter();
+        if (!xml_.NextChildElement()) Leave();
+    }
+    // Past the value: the end of <plist> and of the document.
+    void Close() {
+        if (xml_.NextChildElement()) Leave();
+        if (xml_.NextChildElement()) Leave();  // the rest of the document
+    }
 
     // The text of the current (leaf) element, read up to its end: in one
     // text kept for every leaf, valid until the next leaf is read.
@@ -716,6 +828,14 @@ private:
         xml_.Enter();
         if (xml_.NextChildElement(&text_)) Leave();
         return text_;
+    }
+
+    // The text of the current element, a <key>, unescaped (as Text() keeps it).
+    std::string& Key() {
+        if (!XmlPullReader::SameName(xml_.Name(), "key")) Leave();
+        std::string& text = Text();
+        Unescape(text);
+        return text;
     }
 
     std::optional<Variant> Item(int depth, const PathStep& at) {
@@ -728,15 +848,17 @@ private:
         switch (kind) {
             case ValueKind::Dict: {
                 DictionaryBuilder dictionary(notes_, gathered_.At(depth));
+                KnownKeys& known = keys_.At(depth);
                 xml_.Enter();
-                while (xml_.NextChildElement()) {
-                    if (xml_.Name() != "key") Leave();
-                    std::string& keyText = Text();
-                    Unescape(keyText);
-                    Variant key{std::string_view(keyText)};
+                for (std::size_t index = 0; xml_.NextChildElement(); ++index) {
+                    const KnownKeys::Key& made = known.At(index, Key());
+                    Variant key = made.key;
+                    const std::size_t hash = made.hash;
                     if (!xml_.NextChildElement()) Leave();
                     const PathStep step{at, &key};
-                    if (std::optional<Variant> value = Item(depth + 1, step)) dictionary.Add(std::move(key), std::move(*value));
+                    if (std::optional<Variant> value = Item(depth + 1, step)) {
+                        dictionary.Add(std::move(key), std::move(*value), hash);
+                    }
                 }
                 return Variant(dictionary.Take());
             }
@@ -764,15 +886,25 @@ private:
     XmlPullReader& xml_;
     PropertyListReadNotes* notes_;
     GatheredLevels gathered_;
+    KnownKeyLevels keys_;
     std::string text_;  // the text of the leaf read last
 };
 
 // The property list `xml` reads, when StreamReader reads it itself; nullopt
-// when it leaves it to the document reader (`notes` is then untouched).
-std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* notes) {
+// when it leaves it to the document reader (`notes` is then untouched). With
+// `entries`, the root dictionary's entries go there instead (the value read
+// is nil); they are left empty when the document reader is left to read it.
+std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* notes,
+                                     std::vector<Dictionary::Entry>* entries = nullptr) {
     PropertyListReadNotes taken;
     try {
-        Variant value = StreamReader(xml, notes != nullptr ? &taken : nullptr).Document();
+        StreamReader reader(xml, notes != nullptr ? &taken : nullptr);
+        Variant value;
+        if (entries != nullptr) {
+            reader.DocumentEntries(*entries);
+        } else {
+            value = reader.Document();
+        }
         if (notes != nullptr) {
             std::move(taken.renamed.begin(), taken.renamed.end(), std::back_inserter(notes->renamed));
             std::move(taken.skipped.begin(), taken.skipped.end(), std::back_inserter(notes->skipped));
@@ -782,6 +914,7 @@ std::optional<Variant> ReadStreaming(XmlPullReader& xml, PropertyListReadNotes* 
     } catch (const UnreadableValue&) {
     } catch (const UnsupportedFormatException&) {
     }
+    if (entries != nullptr) entries->clear();
     return std::nullopt;
 }
 
@@ -833,19 +966,25 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata;
     throw XmlException("XML error at line " + std::to_string(line) + ": " + result.description(), line);
 }
 
-Variant ReadDocument(const pugi::xml_document& document, PropertyListReadNotes* notes) {
+// The root value of a parsed document; with `entries`, the root
+// dictionary's entries go there instead (the value given is nil).
+Variant ReadDocument(const pugi::xml_document& document, PropertyListReadNotes* notes,
+                     std::vector<Dictionary::Entry>* entries = nullptr) {
     const pugi::xml_node root = document.document_element();
     if (!root) NotAPropertyList("the document has no element");
     if (std::strcmp(root.name(), "plist") != 0)
         NotAPropertyList(std::string("the root element is <") + root.name() + ">");
     const std::vector<pugi::xml_node> values = ElementChildren(root);
     if (values.size() != 1) NotAPropertyList("<plist> must hold exactly one value");
-    return Reader(notes).Root(values.front());
+    Reader reader(notes);
+    if (entries == nullptr) return reader.Root(values.front());
+    reader.RootEntries(values.front(), *entries);
+    return Variant();
 }
 
 DictionaryRef AsDictionary(const Variant& value) {
     auto dictionary = value.AsObject<Dictionary>();
-    if (!dictionary) NotAPropertyList("the root value is not a dictionary");
+    if (!dictionary) NotADictionary();
     return dictionary;
 }
 
@@ -889,14 +1028,29 @@ DictionaryRef ParsePropertyListDictionary(std::string_view xml, PropertyListRead
 
 DictionaryRef ParsePropertyListDictionary(std::string_view xml) { return ParsePropertyListDictionary(xml, nullptr); }
 
-DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes) {
-    if (std::optional<Variant> value = ParsePropertyListStreaming(buffer, notes)) return AsDictionary(*value);
+namespace {
+
+// As ParsePropertyListDictionaryInPlace; with `entries`, the root
+// dictionary's entries go there instead (and null is given).
+DictionaryRef ParseDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes,
+                                     std::vector<Dictionary::Entry>* entries) {
+    XmlPullReader reader(buffer, XmlPullReader::Rules::Plain);
+    if (std::optional<Variant> value = ReadStreaming(reader, notes, entries)) {
+        return entries != nullptr ? nullptr : AsDictionary(*value);
+    }
     RefuseBinary(buffer);
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_auto);
     if (!result) ThrowXmlError(result, buffer);
-    return AsDictionary(ReadDocument(document, notes));
+    Variant value = ReadDocument(document, notes, entries);
+    return entries != nullptr ? nullptr : AsDictionary(value);
+}
+
+}  // namespace
+
+DictionaryRef ParsePropertyListDictionaryInPlace(std::string& buffer, PropertyListReadNotes* notes) {
+    return ParseDictionaryInPlace(buffer, notes, nullptr);
 }
 
 std::string WritePropertyList(const Variant& value) {
@@ -1166,8 +1320,12 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
     if (!notice.empty()) ReportNotice(notice);
 }
 
-DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
-                                   std::size_t limit) {
+namespace {
+
+// The dictionary of the file `path` as ReadPropertyListFile reads it; with
+// `entries`, its entries go there instead (and null is given).
+DictionaryRef ReadFile(const std::filesystem::path& path, PropertyListReadNotes* notes, std::size_t limit,
+                       std::vector<Dictionary::Entry>* entries) {
     {
         // One pass over the file, a piece at a time: no copy of the file and
         // no document besides the values.
@@ -1179,14 +1337,16 @@ DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyLi
             if (read > limit) file.TooLarge();
             return n;
         });
-        if (std::optional<Variant> value = ReadStreaming(xml, notes)) return AsDictionary(*value);
+        if (std::optional<Variant> value = ReadStreaming(xml, notes, entries)) {
+            return entries != nullptr ? nullptr : AsDictionary(*value);
+        }
     }
     // Any other text (every damaged one too) is read as a whole document,
     // which explains what is wrong.
     std::string content = ReadWholeFile(path, limit);
     if (content.empty()) throw XmlException("XML error at line 1: the file is empty", 1);
     try {
-        return ParsePropertyListDictionaryInPlace(content, notes);
+        return ParseDictionaryInPlace(content, notes, entries);
     } catch (const XmlException&) {
         // Parsing in place has rewritten the text before the error: count its
         // line on the file's own content.
@@ -1197,8 +1357,21 @@ DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyLi
     }
 }
 
+}  // namespace
+
+DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
+                                   std::size_t limit) {
+    return ReadFile(path, notes, limit, nullptr);
+}
+
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path) {
     return ReadPropertyListFile(path, nullptr, kReadFileSizeLimit);
+}
+
+std::vector<Dictionary::Entry> ReadPropertyListFileEntries(const std::filesystem::path& path, std::size_t limit) {
+    std::vector<Dictionary::Entry> entries;
+    ReadFile(path, nullptr, limit, &entries);
+    return entries;
 }
 
 }  // namespace fw

@@ -252,5 +252,13 @@ void WritePropertyListFile(const std::filesystem::path& path, const Dictionary& 
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path);
 DictionaryRef ReadPropertyListFile(const std::filesystem::path& path, PropertyListReadNotes* notes,
                                    std::size_t limit = kReadFileSizeLimit);
+// The entries of the dictionary stored in the property-list file `path`, in
+// the document's order, read as ReadPropertyListFile reads the file (its
+// exceptions too) without making the dictionary: for a caller that takes the
+// entries one by one (an import of many records). Each key is as the
+// document spells it, so two of them may match (where the dictionary keeps
+// the later one under a free key).
+std::vector<Dictionary::Entry> ReadPropertyListFileEntries(const std::filesystem::path& path,
+                                                           std::size_t limit = kReadFileSizeLimit);
 
 }  // namespace fw

@@ -26,9 +26,8 @@ constexpr std::size_t kMaxDeclarationLength = 1024;
 // The classes of the bytes, looked up by byte: kNameStart may start a name,
 // kNameNext may follow its first byte (the "Ascii" classes leave out the
 // bytes above 0x7F, which the plain rules leave to the full parser: a name
-// ends before one, and what follows it is then no tag); kTextStop ends a run
-// of character data that is copied as it stands.
-enum : std::uint8_t { kNameStart = 1, kNameNext = 2, kAsciiNameStart = 4, kAsciiNameNext = 8, kTextStop = 16 };
+// ends before one, and what follows it is then no tag).
+enum : std::uint8_t { kNameStart = 1, kNameNext = 2, kAsciiNameStart = 4, kAsciiNameNext = 8 };
 constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
     std::array<std::uint8_t, 256> table{};
     for (unsigned u = 0; u < 256; ++u) {
@@ -37,13 +36,19 @@ constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
         const bool digitsAndMarks = (u >= '0' && u <= '9') || u == '-' || u == '.';
         table[u] = static_cast<std::uint8_t>((start ? kNameStart : 0) | (start || digitsAndMarks ? kNameNext : 0) |
                                              (ascii ? kAsciiNameStart : 0) |
-                                             (ascii || digitsAndMarks ? kAsciiNameNext : 0) |
-                                             (u == '<' || u == '&' || u == '\r' ? kTextStop : 0));
+                                             (ascii || digitsAndMarks ? kAsciiNameNext : 0));
     }
     return table;
 }();
 
 bool Is(char c, std::uint8_t byteClass) { return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0; }
+
+// The first byte of bytes[from, size) that ends a run of character data that
+// is copied as it stands ("<", "&" and CR), or `size`.
+std::size_t TextStop(const char* bytes, std::size_t from, std::size_t size) {
+    while (from < size && bytes[from] != '<' && bytes[from] != '&' && bytes[from] != '\r') ++from;
+    return from;
+}
 
 bool IsNameStart(char c) { return Is(c, kNameStart); }
 
@@ -438,11 +443,11 @@ XmlPullReader::Item XmlPullReader::NextItem() {
             for (;;) {
                 const char* const text = text_.data();
                 const std::size_t size = text_.size();
-                for (; end < size; ++end) {
-                    const char c = text[end];
-                    if (!Is(c, kTextStop)) continue;
-                    if (c == '<') break;
+                for (;;) {
+                    end = TextStop(text, end, size);
+                    if (end == size || text[end] == '<') break;
                     plainText = false;
+                    ++end;
                 }
                 if (end < size || !More()) break;
             }
@@ -519,7 +524,7 @@ bool XmlPullReader::NextChildElement(std::string* text) {
                 break;
             case Item::EndTag:
                 if (open_.empty()) Fail("an end tag has no start tag", elementStart_);
-                if (Name() != Kept(open_.back())) Fail("an end tag does not match its start tag", elementStart_);
+                if (!SameName(Name(), Kept(open_.back()))) Fail("an end tag does not match its start tag", elementStart_);
                 Release(open_.back());
                 open_.pop_back();
                 return false;
@@ -540,12 +545,11 @@ bool XmlPullReader::TakePlainLeafText(std::string& text) {
     }
     const char* const bytes = text_.data();
     const std::size_t size = text_.size();
-    std::size_t end = pos_;
-    while (end < size && !Is(bytes[end], kTextStop)) ++end;
+    const std::size_t end = TextStop(bytes, pos_, size);
     // "</" NAME ">" right after the text.
     const std::size_t after = end + 2 + name_.size + 1;
     if (after > size || bytes[end] != '<' || bytes[end + 1] != '/' || bytes[after - 1] != '>' ||
-        std::memcmp(bytes + end + 2, bytes + name_.at, name_.size) != 0) {
+        !SameName(std::string_view(bytes + end + 2, name_.size), Name())) {
         return false;
     }
     text.append(bytes + pos_, end - pos_);

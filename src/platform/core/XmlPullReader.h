@@ -71,6 +71,15 @@ public:
 
     // White space as XML counts it: space, tab, CR, LF.
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // Whether two names (or other short texts) are the same bytes, compared
+    // in line: a reader compares one or two per element.
+    static bool SameName(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
 
     // Moves to the next child element of the element last entered (or of the
     // document) and returns true with its name, offset and form; false once

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/widgets/ActiveWindow.h"
 #include "platform/widgets/Control.h"
 #include "platform/widgets/Drag.h"
 #include "platform/widgets/Keyboard.h"
@@ -209,6 +210,7 @@ App& App::Current() {
 void App::setCurrent(std::shared_ptr<App> app) {
     Installed() = std::move(app);
     detail::EnsureInputTracking();
+    detail::EnsureActiveWindowFollowsFocus();
 }
 
 // ------------------------------------------------------------------ windows

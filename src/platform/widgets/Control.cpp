@@ -237,6 +237,8 @@ void Control::PlaceInto(const std::shared_ptr<fw::Window>& owner, QWidget* host,
     parent_ = parent;
     panelIndex_ = parent != nullptr ? panelIndex : -1;
     EnsureHostSize(host);
+    // Its whole font set before it has a parent, none of the parent's reaches it.
+    if (keepsApplicationFont_) SetWidgetFont();
     widget_->setParent(host);
     const QPoint offset = (host == content || content == nullptr) ? QPoint() : host->mapTo(content, QPoint(0, 0));
     widget_->setGeometry(detail::ClampInt(bounds.Left) - offset.x(), detail::ClampInt(bounds.Top) - offset.y(),
@@ -558,7 +560,14 @@ void Control::setMouseCursor(fw::MouseCursor cursor) {
 
 void Control::ApplyFont() {
     if (widget_ == nullptr) return;
-    QFont font;
+    // Until it is placed, the control that keeps the application's font
+    // only notes its properties: PlaceInto sets its font once.
+    if (keepsApplicationFont_ && !placed_) return;
+    SetWidgetFont();
+}
+
+void Control::SetWidgetFont() {
+    QFont font = keepsApplicationFont_ ? QApplication::font() : QFont();
     if (!textFont_.empty() && !EqualsCI(textFont_, "System") && !EqualsCI(textFont_, "SmallSystem")) {
         font.setFamily(ToQString(textFont_));
     }
@@ -566,7 +575,14 @@ void Control::ApplyFont() {
     font.setBold(bold_);
     font.setItalic(italic_);
     font.setUnderline(underline_);
+    if (keepsApplicationFont_) font.setResolveMask(QFont::AllPropertiesResolved);
     widget_->setFont(font);
+}
+
+void Control::setKeepsApplicationFont(bool keeps) {
+    if (keeps == keepsApplicationFont_) return;
+    keepsApplicationFont_ = keeps;
+    ApplyFont();
 }
 
 void Control::setTextFont(std::string font) {

@@ -267,6 +267,12 @@ public:
     void setItalic(bool on);
     bool Underline() const noexcept { return underline_; }
     void setUnderline(bool on);
+    // Whether the control's font is the application's with the control's
+    // own properties over it, every property then set, so that no parent's
+    // font (a box's larger caption) reaches it; such a control's font is
+    // set once, as it is placed (and again at each change after that).
+    bool KeepsApplicationFont() const noexcept { return keepsApplicationFont_; }
+    void setKeepsApplicationFont(bool keeps);
     // NoColor: the palette's colour.
     Color TextColor() const noexcept { return textColor_; }
     void setTextColor(Color color);
@@ -423,6 +429,8 @@ private:
     // Marks the control closed (Event_Close already raised).
     void MarkClosed();
     void ApplyFont();
+    // The widget given the control's font (ApplyFont's work, when it is due).
+    void SetWidgetFont();
     void ApplyParentResize(int dw, int dh);
     QPoint OwnerOffset() const;
     // Scales the control's frame in its parent by sx across and sy down.
@@ -463,6 +471,7 @@ private:
     std::string textFont_;
     double textSize_ = 0;
     bool bold_ = false, italic_ = false, underline_ = false;
+    bool keepsApplicationFont_ = false;
     Color textColor_ = Color::NoColor();
     Rect savedBounds_;
 

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -694,8 +695,14 @@ void Window::setSizeAnimated(std::int64_t width, std::int64_t height, int durati
     growthSize_ = top_->size() + QSize(detail::ClampInt(std::max<std::int64_t>(0, width - Width())),
                                        detail::ClampInt(std::max<std::int64_t>(0, height - Height())));
     // A growth that shows the window's picture reserves the store once that
-    // picture is taken (ResizeFrame).
-    if (!(width >= Width() && height >= Height() && GrowthKeepsPicture())) ReserveBackingStore(width, height);
+    // picture is taken (ResizeFrame). A window not on the screen yet has
+    // shown nothing to picture: its store is made as large at once, so that
+    // its first drawing and the frames paint into the one store (on X a
+    // store made smaller than the window system's picture keeps that picture
+    // and the pages already used).
+    const bool keepsPicture = width >= Width() && height >= Height() && GrowthKeepsPicture();
+    const QWindow* handle = top_->windowHandle();
+    if (!keepsPicture || handle == nullptr || !handle->isExposed()) ReserveBackingStore(width, height);
     auto* animation = new QVariantAnimation(top_);
     animation->setStartValue(QSize(static_cast<int>(Width()), static_cast<int>(Height())));
     animation->setEndValue(QSize(detail::ClampInt(width), detail::ClampInt(height)));

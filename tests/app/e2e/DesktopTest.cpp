@@ -895,6 +895,28 @@ protected:
         return app;
     }
 
+    // The listener of window activations on the AT-SPI bus
+    // (tests/app/e2e/atspi_activations.py), as a screen reader follows the
+    // window in use by them; ended with this.
+    class Activations {
+    public:
+        explicit Activations(DesktopTest& test)
+            : listener_(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_activations.py"},
+                        test.desktop().Environment(), true) {}
+        // What it said so far, read now.
+        const std::string& Hear() {
+            listener_.Process().waitForReadyRead(20);
+            heard_ += listener_.Process().readAll().toStdString();
+            return heard_;
+        }
+        // What it said, as last read.
+        const std::string& Heard() const { return heard_; }
+
+    private:
+        Background listener_;
+        std::string heard_;
+    };
+
     // Orca itself, speaking to speech-dispatcher's dummy module (nothing is
     // heard), its debug log the record of what it said; ended with this.
     // Orca runs once for a user and ends any other of the user's, so the
@@ -1490,14 +1512,9 @@ TEST_F(DesktopTest, AScreenReaderFollowsTheKeyboardIntoALaunchedTerminalAndBack)
     auto app = StartReadable(window);
     ASSERT_FALSE(window.empty());
     Step("window activations heard over the AT-SPI bus while a session is launched");
-    Background listener(kPython, {QString(MARQUELL_SOURCE_DIR) + "/tests/app/e2e/atspi_activations.py"},
-                        desktop().Environment(), true);
-    std::string heard;
-    const auto hear = [&] {
-        listener.Process().waitForReadyRead(20);
-        heard += listener.Process().readAll().toStdString();
-        return heard;
-    };
+    Activations listener(*this);
+    const std::string& heard = listener.Heard();
+    const auto hear = [&] { return listener.Hear(); };
     // The window last told as activated, and whether any other was told so
     // after the activation of `window`.
     const auto lastActivated = [&] {
@@ -2914,8 +2931,16 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     const auto editorRead = [&](const char* key, const QString& title, const QString& name, const QString& group,
                                 const char* shot) {
         Keys(desktop(), {key});
-        EXPECT_TRUE(WaitFor([&] { return WindowNamed(desktop(), title.toStdString()).has_value(); }, 30000))
-            << title.toStdString() << " did not show";
+        // The window manager maps the editor before it gives it the keyboard;
+        // a Tab pressed in between reaches the sessions window, which the
+        // editor blocks.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto editor = WindowNamed(desktop(), title.toStdString());
+                return editor.has_value() && ActiveWindow(desktop()) == *editor;
+            },
+            30000))
+            << title.toStdString() << " did not show and take the keyboard";
         Drawn();
         EXPECT_TRUE(saysAfter("Tab", "Groups: combo box.\n" + group)) << "Orca said:\n" << orca.Said();
         EXPECT_TRUE(heardAfter("shift+Tab", [&](const QString& all) {
@@ -3209,6 +3234,71 @@ TEST_F(DesktopTest, TheRefusalsOfALaunchAreOneNoticeThatTheKeyboardAnswers) {
             << "the sessions window did not get the keyboard back";
         ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     }
+    EXPECT_TRUE(app->Quit());
+}
+
+// File > Import Sessions by the keyboard alone, as a screen reader's user
+// works: Alt+F, I, the file's path typed into the open dialog's name field
+// and Return while the field's completion list shows. The sessions are
+// added, the sessions window has the keyboard back, draws as active, and is
+// told as activated on the AT-SPI bus after the dialog, so that a screen
+// reader follows it (Qt, given the keyboard back while the completion list
+// was still open, had left the program without an active window: nothing
+// was told, and the reader said nothing more).
+TEST_F(DesktopTest, AnImportChosenByTheKeyboardGivesTheSessionsWindowBackToAScreenReader) {
+    if (!PyatspiInstalled())
+        GTEST_SKIP() << "python3-pyatspi is not installed (scripts/deps.sh installs it): the AT-SPI listener is not tried";
+    auto exported = Rec({});
+    for (int i = 0; i < 2; ++i)
+        exported->Set(std::to_string(5000 + i), fw::Variant(Rec({{"SessionLabel", "imported " + std::to_string(i)},
+                                                                 {"Protocol", "SSH"},
+                                                                 {"Address", "host-" + std::to_string(i)}})));
+    const fs::path file = home().Root() / "two-sessions.mq3";
+    fw::WritePropertyListFile(file.string(), *exported, 0600);
+    std::string window;
+    // (Return closes the dialog while the bridge holds a copy of its key.)
+    auto app = StartReadable(window, false);
+    ASSERT_FALSE(window.empty());
+    Activations listener(*this);
+    const std::string& heard = listener.Heard();
+    const auto hear = [&] { return Lines(listener.Hear()); };
+    ASSERT_TRUE(WaitFor([&] { return Shows(listener.Hear(), "listening\n"); }, 20000))
+        << "the listener did not start: " << heard;
+    ASSERT_TRUE(Activate(desktop(), window));
+    Drawn();
+
+    Step("File > Import Sessions by the keyboard, the path typed and Return on its completion");
+    Keys(desktop(), {"alt+f"});
+    Drawn();
+    Keys(desktop(), {"i"});
+    std::optional<std::string> dialog;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = WindowNamed(desktop(), "Open")).has_value(); }, 20000))
+        << "File > Import Sessions did not open the open dialog";
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow(desktop()) == *dialog; }, 10000)) << "the dialog does not have the keyboard";
+    Drawn();
+    Type(desktop(), QString::fromStdString(file.string()));
+    Drawn();  // the completion list shows the file
+    Shot(x, "import-keyboard-path-typed.png");
+    const std::size_t before = hear().size();
+    Keys(desktop(), {"Return"});
+    EXPECT_TRUE(WaitFor([&] { return !WindowNamed(desktop(), "Open").has_value(); }, 20000)) << "the dialog stayed";
+    EXPECT_TRUE(WaitFor([&] { return StoredSession(home(), "imported 0") && StoredSession(home(), "imported 1"); }, 20000))
+        << "the two sessions were not imported";
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow(desktop()) == window; }, 10000))
+        << "the sessions window did not get the keyboard back";
+    // Told as activated after the dialog went, and not deactivated since.
+    const auto toldActive = [&] {
+        const std::vector<std::string> lines = hear();
+        std::string last;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].rfind("activate ", 0) == 0 || lines[i].rfind("deactivate ", 0) == 0) last = lines[i];
+        return last.rfind("activate Marquell | ", 0) == 0;
+    };
+    EXPECT_TRUE(WaitFor(toldActive, 20000)) << "the sessions window was not told as activated after the dialog:\n" << heard;
+    Drawn();
+    Shot(x, "import-keyboard-done.png");
+    EXPECT_TRUE(toldActive()) << heard;
+    ASSERT_TRUE(app->Running()) << "the application " << app->Ending();
     EXPECT_TRUE(app->Quit());
 }
 

@@ -57,7 +57,65 @@ public:
     int state = -1;
     int FocusState() const override { return state < 0 ? GridView::FocusState() : state; }
     using DataViewInternals::lZoom;
+    // Paints only `area` (view points) into g, as a toolkit paints the part
+    // of a window asked for: clipped to it.
+    void PaintArea(fw::Graphics& g, const fw::Rect& area) {
+        g.SaveState();
+        g.ClipToRect(static_cast<double>(area.Left), static_cast<double>(area.Top), static_cast<double>(area.Width),
+                     static_cast<double>(area.Height));
+        Event_Paint(g, {area});
+        g.RestoreState();
+    }
 };
+
+// The pixels in which two pictures of one size differ, left of `right`.
+int DifferentPixels(const fw::PictureRef& a, const fw::PictureRef& b, std::int64_t right) {
+    const QImage x = a->ToQImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b->ToQImage().convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size()) return -1;
+    int different = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < std::min<int>(x.width(), static_cast<int>(right)); ++column)
+            different += x.pixel(column, row) != y.pixel(column, row);
+    return different;
+}
+
+// A striped hierarchical list of two columns with grid lines: row 0 above a
+// folder at row 1 that fills itself with `children` rows when it opens, and
+// `after` rows after it.
+void FolderList(LayerView& view, std::int64_t children, std::int64_t after, fw::ScopedVirtualScheduler& clock) {
+    DataSource& store = view.store();
+    view.iHierarchical(true);
+    view.setiUsesAlternatingRowColors(true);
+    view.setiGridLinesHorizontal(3);
+    store.setColumnCount(2);
+    store.AddRow(std::vector<std::string>{"above", "x"});
+    store.AddRow(std::vector<std::string>{"folder", "f"});
+    view.setiRowIsFolder(1, true);
+    for (std::int64_t r = 0; r < after; ++r) store.AddRow(std::vector<std::string>{"after " + std::to_string(r), "a"});
+    view.ExpandRow = [&store, children](std::int64_t folder) {
+        for (std::int64_t r = 0; r < children; ++r)
+            store.AddChildRow(folder, {fw::Variant("child " + std::to_string(r)), fw::Variant("c")});
+    };
+    clock.AdvanceMs(50);
+}
+
+// Starts the folder's animation with the fields a click on its triangle
+// sets: opened (its children added) or closed, at progress 0.
+void StartFolderAnimation(LayerView& view, bool expanding, fw::ScopedVirtualScheduler& clock) {
+    DataSource& store = view.store();
+    view.setiRowExpanded(1, expanding);
+    clock.AdvanceMs(50);
+    // Closing, the folder's collapse drew its children's picture.
+    if (expanding) AnimationsOf(view).ChildRowsImage.reset();
+    AnimationsOf(view).mFolderAnimationDuration = 0.5;
+    AnimationsOf(view).FolderAnimationExpanding = expanding;
+    AnimationsOf(view).FolderAnimationStartRow = expanding ? 1 : GridRowsOf(view).find_nextVisibleRow(1, 1) - 1;
+    AnimationsOf(view).FolderAnimationEndRow = expanding ? 1 + store.DeepChildCount(1) : 2;
+    AnimationsOf(view).FolderAnimationpercent = 0;
+    AnimationsOf(view).FolderAnimationStartTime = fw::Microseconds();
+    AnimationsOf(view).FolderAnimationTimer = true;
+}
 
 void SaveForReview(const fw::PictureRef& picture, const std::string& name) {
     picture->ToQImage().save(QDir(QStringLiteral(MARQUELL_BINARY_DIR)).filePath(QString::fromStdString(name)));
@@ -435,6 +493,110 @@ TEST_F(ContentLayerTest, AFolderAnimationShowsPartOfTheChildRowsPicture) {
     PaintContent(*view, g);
     EXPECT_EQ(DrawnAt(g, 0).size(), 6u);
     EXPECT_TRUE(g.Lines("Clip").empty());
+}
+
+TEST_F(ContentLayerTest, EachFolderAnimationFramePaintedWhereItChangesShowsTheWholeRepaint) {
+    struct Case {
+        std::int64_t children, after;
+        bool expanding;
+    };
+    // The rows after the folder move with the edge of its children shown;
+    // the picture of 1,000 children fills the view, that of 3 does not.
+    const Case cases[] = {{1000, 2, true}, {100, 2, true}, {3, 12, true}, {1000, 2, false}, {3, 12, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.children) + " children, " + (c.expanding ? "opening" : "closing");
+        auto view = OpenView<LayerView>(300, 200);
+        FolderList(*view, c.children, c.after, clock);
+        if (!c.expanding) {
+            view->setiRowExpanded(1, true);
+            clock.AdvanceMs(50);
+            view->PaintAt(300, 200);
+        }
+        StartFolderAnimation(*view, c.expanding, clock);
+        // `shown` gets each frame where the frame refreshes, as the window
+        // would: it shows what a repaint of the whole view shows.
+        fw::PictureRef shown = view->PaintAt(300, 200);
+        int frames = 0;
+        while (AnimationsOf(*view).FolderAnimationTimer && frames < 100) {
+            view->refreshedRects.clear();
+            const int wholeBefore = view->refreshes + view->invalidates;
+            clock.AdvanceMs(17);
+            GridRowsOf(*view).StepFolderAnimation();
+            ++frames;
+            const double percent = AnimationsOf(*view).FolderAnimationpercent;
+            // The canvas unites the refreshed rectangles that overlap.
+            std::vector<fw::Rect> merged;
+            for (fw::Rect r : view->refreshedRects) {
+                for (auto it = merged.begin(); it != merged.end();) {
+                    if (it->Left < r.Right() && r.Left < it->Right() && it->Top < r.Bottom() && r.Top < it->Bottom()) {
+                        const std::int64_t left = std::min(it->Left, r.Left), top = std::min(it->Top, r.Top);
+                        r = fw::Rect(left, top, std::max(it->Right(), r.Right()) - left,
+                                     std::max(it->Bottom(), r.Bottom()) - top);
+                        it = merged.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                merged.push_back(r);
+            }
+            for (const fw::Rect& r : merged) {
+                const std::int64_t top = std::max<std::int64_t>(r.Top, 0);
+                const fw::Rect area(std::max<std::int64_t>(r.Left, 0), top,
+                                    std::min<std::int64_t>(r.Right(), 300) - std::max<std::int64_t>(r.Left, 0),
+                                    std::min<std::int64_t>(r.Bottom(), 200) - top);
+                if (area.Width < 1 || area.Height < 1) continue;
+                view->PaintArea(*shown->Graphics(), area);
+            }
+            // The last frame repaints the whole view.
+            if (view->refreshes + view->invalidates != wholeBefore)
+                view->PaintArea(*shown->Graphics(), fw::Rect(0, 0, 300, 200));
+            // (The scroll bar beside the rows is no part of the animation.)
+            ASSERT_EQ(DifferentPixels(shown, view->PaintAt(300, 200), view->ScrollingLayerWidth()), 0)
+                << what << ", frame " << frames << " at " << percent;
+        }
+        EXPECT_FALSE(AnimationsOf(*view).FolderAnimationTimer) << what;
+        EXPECT_GT(frames, 20) << what;
+    }
+}
+
+TEST_F(ContentLayerTest, ARepaintOfOneRowDrawsItsGridLinesWhereAWholeRepaintDoes) {
+    auto view = OpenView<LayerView>(300, 200);
+    Rows(view->store(), 2, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    view->setiUsesAlternatingRowColors(true);
+    view->setiGridLinesHorizontal(3);
+    view->setiGridLinesVertical(3);
+    clock.AdvanceMs(50);
+    const fw::PictureRef whole = view->PaintAt(300, 200);
+    for (const std::int64_t row : {0, 3, 7}) {
+        // The band InvalidateRowImmediatly refreshes, on a blank picture.
+        const fw::Rect cell = GeometryOf(*view).Calculate_RectFromCell(row, DisplayColumn(0));
+        const fw::Rect band(0, cell.Top - 2, view->ScrollingLayerWidth(), cell.Height + 4);
+        const fw::PictureRef part = fw::Picture::Create(300, 200);
+        view->PaintArea(*part->Graphics(), band);
+        const QImage a = whole->ToQImage().copy(0, static_cast<int>(band.Top), static_cast<int>(band.Width),
+                                                static_cast<int>(band.Height));
+        const QImage b = part->ToQImage().copy(0, static_cast<int>(band.Top), static_cast<int>(band.Width),
+                                               static_cast<int>(band.Height));
+        EXPECT_TRUE(a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32))
+            << "row " << row;
+    }
+}
+
+TEST_F(ContentLayerTest, APaintOfABandBelowAFolderOpeningShowsItsPartOfTheChildrensPicture) {
+    auto view = OpenView<LayerView>(300, 200);
+    FolderList(*view, 1000, 2, clock);
+    StartFolderAnimation(*view, true, clock);
+    AnimationsOf(*view).FolderAnimationpercent = 0.6;
+    const fw::PictureRef whole = view->PaintAt(300, 200);
+    // The band starts well below the folder's first child.
+    const std::int64_t top = view->Calculate_HeadingSpace(true) + GridRowsOf(*view).RowTop(5);
+    const fw::Rect band(0, top, 300, 40);
+    const fw::PictureRef part = fw::Picture::Create(300, 200);
+    view->PaintArea(*part->Graphics(), band);
+    // Inside the band (its edges may hold lines of the rows outside it).
+    const QImage a = whole->ToQImage().copy(0, static_cast<int>(top) + 2, 300, 36).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = part->ToQImage().copy(0, static_cast<int>(top) + 2, 300, 36).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(a == b);
 }
 
 TEST_F(ContentLayerTest, TheEditorIsDrawnIntoTheLayerWhereItReachesUnderTheHeading) {

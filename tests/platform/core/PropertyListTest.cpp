@@ -669,6 +669,96 @@ TEST(PropertyListFiles, ReadPropertyListFileNamesTheLineOfAnError) {
     EXPECT_EQ(fw::ReadPropertyListFile(folder / "good.plist")->Key(0).ToString(), "a&\n\nb");
 }
 
+// A file's dictionary read as a list of its entries: the values the
+// dictionary holds, in its order, each key as the file spells it (where the
+// dictionary keeps a key that matches an earlier one under a free key),
+// whichever road reads the file.
+TEST(PropertyListFiles, ReadsTheEntriesOfAFilesDictionaryAsTheFileListsThem) {
+    const testing_support::TempFolder temp("entries");
+    const std::string body =
+        "<dict><key>Web</key><dict><key>Port</key><string>22</string><key>port</key><string>23</string></dict>"
+        "<key>web</key><string>second</string><key>a&amp;b</key><integer>7</integer><key>\xF4\x8F\xB8\x81</key>"
+        "<array><true/></array><key>x</key><dict><key>PORT</key><string>24</string><key>Port</key><string>25</string>"
+        "</dict></dict>";
+    struct Form {
+        const char* name;
+        std::string text;
+        bool streamed;
+    };
+    const Form forms[] = {
+        {"plain", Document(body), true},
+        {"with an internal subset", "<!DOCTYPE plist [ <!ENTITY a \"b\"> ]><plist>" + body + "</plist>", false},
+    };
+    const std::filesystem::path file = std::filesystem::path(temp.Path()) / "sessions.mq3";
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << form.text;
+        ASSERT_EQ(fw::ParsePropertyListStreaming(form.text, nullptr).has_value(), form.streamed);
+        const std::vector<Dictionary::Entry> entries = fw::ReadPropertyListFileEntries(file);
+        const DictionaryRef dictionary = fw::ReadPropertyListFile(file);
+        ASSERT_EQ(entries.size(), 5u);
+        ASSERT_EQ(dictionary->Count(), 5);
+        const std::vector<std::string> keys = {"Web", "web", "a&b", std::string(1, '\x01'), "x"};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].key.ToString(), keys[i]);
+            EXPECT_EQ(fw::WritePropertyList(entries[i].value),
+                      fw::WritePropertyList(dictionary->ValueAt(static_cast<std::int64_t>(i))));
+        }
+        EXPECT_EQ(dictionary->Key(1).ToString(), "web (2)");
+        const auto nested = entries[0].value.AsObject<Dictionary>();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(nested->Keys(), (std::vector<Variant>{"Port", "port (2)"}));
+        // The keys of the next dictionary at that depth keep their own spelling.
+        const auto next = entries[4].value.AsObject<Dictionary>();
+        ASSERT_NE(next, nullptr);
+        std::vector<std::string> spelt;
+        for (const auto& entry : *next) spelt.push_back(entry.key.ToString());
+        EXPECT_EQ(spelt, (std::vector<std::string>{"PORT", "Port (2)"}));
+    }
+}
+
+// A file that ReadPropertyListFile refuses is refused by the list of its
+// entries too, with the same error.
+TEST(PropertyListFiles, TheEntriesOfAFileAreRefusedAsItsDictionaryIs) {
+    const testing_support::TempFolder temp("refused");
+    const std::filesystem::path file = std::filesystem::path(temp.Path()) / "sessions.mq3";
+    const std::vector<std::string> documents = {
+        "",
+        "bplist00\xD1\x01\x02QaQb\x08\x0B\x0D",
+        Document("<array><dict/></array>"),
+        Document("<string>a</string>"),
+        "<plist><dict><key>a</key><dict/></dict><dict/></plist>",
+        Document("<dict><key>a</key><dict><key>b</key><integer>99999999999999999999</integer></dict></dict>"),
+        Document("<dict><key>a</key><integer>12px</integer></dict>"),
+        Document("<dict><key>a</key></dict>"),
+        Document("<dict><string>a</string><true/></dict>"),
+        "<plist>\n<dict>\n<key>a</key>\n<dict><key>b</key>\n<string>b</str",
+    };
+    const auto error = [&](const auto& read) -> std::string {
+        try {
+            read();
+        } catch (const fw::XmlException& refused) {
+            return "XML " + std::to_string(refused.ErrorNumber()) + ": " + refused.Message();
+        } catch (const fw::UnsupportedFormatException& refused) {
+            return "format: " + refused.Message();
+        }
+        return "read";
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << document;
+        const std::string expected = error([&] { fw::ReadPropertyListFile(file); });
+        EXPECT_NE(expected, "read");
+        EXPECT_EQ(error([&] { fw::ReadPropertyListFileEntries(file); }), expected);
+    }
+    try {
+        fw::ReadPropertyListFileEntries(std::filesystem::path(temp.Path()) / "missing.mq3");
+        ADD_FAILURE() << "read";
+    } catch (const fw::IOException& refused) {
+        EXPECT_EQ(refused.ErrorNumber(), ENOENT);
+    }
+}
+
 TEST(PropertyListText, LineOfOffsetCountsEveryKindOfLineEnd) {
     EXPECT_EQ(fw::LineOfOffset("abc", 2), 1);
     EXPECT_EQ(fw::LineOfOffset("a\nb\r\nc\rd", 8), 4);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -246,6 +247,32 @@ TEST_F(WindowTest, AGrowthThatRevealsBoxesShowsTheEndsPictureWithTheBottomBandOv
     // whole), besides the whole repaint at the start and at the end.
     EXPECT_LE(boxes.paints, 3 * 4);
     EXPECT_GE(frames, 5);
+    w->Close();
+}
+
+// A window that grows before the window system has shown it has no picture
+// to keep: its backing store is made as large as the growth's end at once,
+// before its first drawing, and its growth ends drawn as a whole repaint
+// draws it.
+TEST_F(WindowTest, AGrowthAskedBeforeTheWindowIsShownMakesItsStoreAsLargeAtOnce) {
+    auto w = std::make_shared<fw::Window>(fw::Window::Frame::Document, 300, 200);
+    auto box = fw::Add<fw::GroupBox>(w, "Box", {10, 10, 280, 120});
+    box->setCaption("Session");
+    auto button = fw::Add<fw::PushButton>(w, "OK", {200, 160, 80, 22}, "OK");
+    button->setLockTop(false);
+    button->setLockBottom(true);
+    w->Show();
+    QWidget* top = w->NativeWidget();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    ASSERT_FALSE(top->windowHandle()->isExposed());
+    ASSERT_NE(top->backingStore(), nullptr);
+    const QSize before = top->size();
+    w->setSizeAnimated(300, 420, 200);
+    EXPECT_EQ(top->backingStore()->size(), before + QSize(0, 220));
+    ASSERT_TRUE(testing_support::WaitFor([&] { return w->Height() == 420; }, 3000));
+    EXPECT_EQ(button->NativeWidget()->geometry().top(), 380);
+    // The end's drawing sets the store to the window's size.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return top->backingStore()->size() == top->size(); }, 3000));
     w->Close();
 }
 
