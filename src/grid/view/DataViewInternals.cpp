@@ -224,9 +224,6 @@ void DataViewInternalsPrivate::ViewActivate() {
     heading_->RenewCache();
     q->fw::Canvas::Invalidate(true);
     ZarvoRaise(q->Activate);
-    // The window's activation gives the grid the keyboard back without a
-    // GotFocus: its focused cell is told as a focus change tells it.
-    GridAccessibility::GotFocus(*q);
 }
 
 void DataViewInternalsPrivate::ViewDeactivate() {

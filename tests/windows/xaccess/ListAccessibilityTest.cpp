@@ -203,35 +203,6 @@ TEST_F(SessionsListAccessibilityTest, ASelectionChangeAndTheFocusFollowingItAreT
     EXPECT_TRUE(sink.reports.empty());
 }
 
-// The window activated again with the keyboard in the list (back from
-// another window, as the session editor's Escape gives it back): the list's
-// focused cell is told after the list itself, as a focus change tells it.
-TEST_F(SessionsListAccessibilityTest, TheFocusedCellIsToldWhenTheListsWindowIsActivatedAgain) {
-    Open();
-    QAccessibleInterface* tree = Of(list());
-    Walk(tree);
-    GiveFocus(list().NativeWidget());
-    list().setListIndex(RowOf("web"));
-    const int web = tree->indexOfChild(tree->tableInterface()->cellAt(static_cast<int>(RowOf("web")), 0));
-    const Heard cell{QAccessible::Focus, web, "web"};
-    const auto cellToldLast = [&] {
-        const std::vector<Heard> focus = HeardOf({QAccessible::Focus});
-        return !focus.empty() && focus.back() == cell;
-    };
-    ASSERT_TRUE(WaitFor(cellToldLast, 2000));
-    QWidget other;
-    other.resize(120, 80);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }, 3000));
-    Events().clear();
-    list().NativeWidget()->window()->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return list().NativeWidget()->hasFocus(); }, 3000));
-    EXPECT_TRUE(WaitFor(cellToldLast, 2000)) << "the focused cell was not told";
-    EXPECT_EQ(HeardOf({QAccessible::Focus}).size(), 2u) << "the list, then its cell";
-    EXPECT_TRUE(sink.reports.empty());
-}
-
 TEST_F(SessionsListAccessibilityTest, AFolderClosedByItsActionIsToldAndItsSessionsLeaveTheTree) {
     Open();
     QAccessibleInterface* tree = Of(list());
