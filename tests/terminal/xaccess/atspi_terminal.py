@@ -52,16 +52,6 @@ def terminal_of(node, path, depth=0):
     return None
 
 
-def applications(name):
-    """The applications on the bus named `name`."""
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.name == name:
-                yield app
-        except Exception:  # an application that went away while it was read
-            continue
-
-
 def find(name, deadline):
     while time.monotonic() < deadline:
         for app in applications(name):
