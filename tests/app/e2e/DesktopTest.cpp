@@ -2881,9 +2881,7 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     // Presses `key` and waits (10 s at most) until `heard` accepts what Orca
     // said since (one utterance a line); whether it did. Orca writes its log
     // in blocks: a Shift pressed now and then has it write on.
-    const auto heardAfter = [&](const char* key, const std::function<bool(const QString&)>& heard) {
-        const std::size_t from = count();
-        Keys(desktop(), {key});
+    const auto heardSince = [&](std::size_t from, const std::function<bool(const QString&)>& heard, int ms) {
         int polls = 0;
         return WaitFor(
             [&] {
@@ -2891,7 +2889,12 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
                 if (++polls % 60 == 0) Keys(desktop(), {"shift"});
                 return false;
             },
-            10000);
+            ms);
+    };
+    const auto heardAfter = [&](const char* key, const std::function<bool(const QString&)>& heard) {
+        const std::size_t from = count();
+        Keys(desktop(), {key});
+        return heardSince(from, heard, 10000);
     };
     // The number of the session Orca says after `key` (-1: none).
     const QRegularExpression row("(?m)^Session (\\d{5})\\.$");
@@ -2930,6 +2933,7 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
     std::snprintf(label, sizeof label, "Session %05d", at + 1);
     const auto editorRead = [&](const char* key, const QString& title, const QString& name, const QString& group,
                                 const char* shot) {
+        const std::size_t opened = count();
         Keys(desktop(), {key});
         // The window manager maps the editor before it gives it the keyboard;
         // a Tab pressed in between reaches the sessions window, which the
@@ -2942,6 +2946,12 @@ TEST_F(ManySessionsTest, OrcaSaysEachRowTheKeyboardReachesInAFolderOfFiveThousan
             30000))
             << title.toStdString() << " did not show and take the keyboard";
         Drawn();
+        // As its user does, the test hears where the keyboard went before it
+        // moves on: on a busy machine Orca tells the dialog seconds after it
+        // has the keyboard.
+        EXPECT_TRUE(heardSince(
+            opened, [&](const QString& all) { return all.contains(title + " dialog.\n"); }, 30000))
+            << "Orca said:\n" << orca.Said();
         EXPECT_TRUE(saysAfter("Tab", "Groups: combo box.\n" + group)) << "Orca said:\n" << orca.Said();
         EXPECT_TRUE(heardAfter("shift+Tab", [&](const QString& all) {
             return all.contains("Shortcut name: text.\n") && all.contains(name);
