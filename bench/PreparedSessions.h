@@ -10,6 +10,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -245,8 +246,10 @@ inline long VoluntarySwitches() {
 // it ran posted events, timers, window-system events or a pass that never
 // waits. A run is the work from one wait of the loop in which the thread
 // really slept to the next; a run of at least kWorkCpu of CPU time is work,
-// and ends where the loop went to wait (smaller runs, a caret's blink or the
-// watch's own check, count as waiting). `WaitUntilIdle` runs the event loop
+// and so is a run that paints a widget however little it took (each frame of
+// an animation), and it ends where the loop went to wait (smaller runs that
+// paint nothing, the watch's own check, count as waiting; the caret's blink
+// is turned off where the benchmarks start the application). `WaitUntilIdle` runs the event loop
 // until it has found no work for kQuietMs, with no save of the tables
 // pending; the work ends where the last run of work ended.
 class IdleWatch {
@@ -261,8 +264,10 @@ public:
         auto* dispatcher = QAbstractEventDispatcher::instance();
         awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Checkpoint(false); });
         aboutToBlock_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Checkpoint(true); });
+        QCoreApplication::instance()->installEventFilter(&paints_);
     }
     ~IdleWatch() {
+        QCoreApplication::instance()->removeEventFilter(&paints_);
         QObject::disconnect(awake_);
         QObject::disconnect(aboutToBlock_);
     }
@@ -309,12 +314,24 @@ public:
     // with the main thread's CPU time CpuAtWorkEnd.
     bool Quiet() const {
         return !Globals::SavePrefsPending() && Milliseconds(lastWorkEnd_, Clock::now()) >= kQuietMs &&
-               ThreadCpuTime() - CurrentRunStart() < kWorkCpu;
+               ThreadCpuTime() - CurrentRunStart() < kWorkCpu && !(paints_.seen && !SleptInWait());
     }
     Clock::time_point LastWorkEnd() const { return lastWorkEnd_; }
     std::chrono::nanoseconds CpuAtWorkEnd() const { return cpuAtWorkEnd_; }
 
 private:
+    // Notes each paint of a widget, sent to it on the main thread.
+    class PaintsSeen final : public QObject {
+    public:
+        bool seen = false;  // in the run under way
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    };
+
     static double Milliseconds(Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     }
@@ -331,8 +348,9 @@ private:
             if (runIsWork_) MarkWorkEnd(waitAt_, cpuAtWait_);
             runCpuStart_ = cpuAtWait_;
             runIsWork_ = false;
+            paints_.seen = false;
         }
-        if (cpu - runCpuStart_ >= kWorkCpu) {
+        if (cpu - runCpuStart_ >= kWorkCpu || paints_.seen) {
             runIsWork_ = true;
             MarkWorkEnd(now, cpu);
         }
@@ -365,6 +383,7 @@ private:
     bool savePending_ = false;
     Clock::time_point savedAt_{};
     QMetaObject::Connection awake_, aboutToBlock_;
+    PaintsSeen paints_;
 };
 
 // Runs `action` on the main thread and then its event loop until it is idle
