@@ -2,7 +2,8 @@
 // beside the same work on a QStandardItemModel (the model a Qt program would
 // otherwise pick): appending rows, inserting at the top, finding a row again
 // after an insert, filling a folder with 100,000 children, collapsing and
-// expanding it, selecting every row and listing the selection, picking up and
+// expanding it (refilled by text, or by token as the sessions list hands its
+// rows over), selecting every row and listing the selection, picking up and
 // dropping 10,000 rows, removing one row and removing a tenth of the rows one
 // by one at scattered places, and the memory a row costs.
 //
@@ -54,7 +55,9 @@
 
 namespace {
 
+using ZarvoDataView::Internal::ChildRows;
 using ZarvoDataView::Internal::DataSource;
+using ZarvoDataView::Internal::RowTextSource;
 using ZarvoDataView::Internal::store::TextArena;
 
 constexpr int kFolderChildren = 100000;
@@ -293,6 +296,48 @@ void BM_Store_CollapseExpandRefilled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Store_CollapseExpandRefilled)->Apply(Sizes)->Iterations(3);
+
+// The same refill with the children handed over as the sessions list hands
+// them: by token, in blocks of 4,096, two columns whose texts and tags stay
+// the owner's until read (none is read here).
+class NumberedTexts : public RowTextSource {
+public:
+    std::string_view RowText(std::uint64_t token, std::size_t field) const override {
+        text_ = std::to_string(token) + (field == 0 ? " label" : " key");
+        return text_;
+    }
+
+private:
+    mutable std::string text_;
+};
+
+void BM_Store_CollapseExpandRefilledByToken(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    auto store = NewStore(n);
+    store->iHierarchical = true;
+    store->setRowTextSource(std::make_shared<NumberedTexts>());
+    const std::int64_t folder = n / 2;
+    const auto refill = [&] {
+        constexpr std::size_t kBlock = 4096;
+        for (std::size_t first = 0; first < kFolderChildren; first += kBlock) {
+            ChildRows rows;
+            rows.columns = 2;
+            rows.cellTagColumn = 1;
+            rows.tagsFromSource = true;
+            const std::size_t end = std::min<std::size_t>(kFolderChildren, first + kBlock);
+            for (std::size_t k = first; k < end; ++k) rows.tokens.push_back(k + 1);
+            store->InsertChildRows(folder, folder + 1 + static_cast<std::int64_t>(first), std::move(rows));
+        }
+    };
+    store->setRowExpanded(folder, true);
+    refill();
+    for (auto _ : state) {
+        store->setRowExpanded(folder, false);
+        store->setRowExpanded(folder, true);
+        refill();
+    }
+}
+BENCHMARK(BM_Store_CollapseExpandRefilledByToken)->Apply(Sizes)->Iterations(3);
 
 void BM_Qt_CollapseExpandRefilled(benchmark::State& state) {
     const std::int64_t n = state.range(0);

@@ -147,26 +147,36 @@ void ColumnValues::StoreReadIn(std::size_t slot, std::string_view text) {
     ref = added;
 }
 
-void ColumnValues::MarkUnread(std::size_t slot, std::size_t field) {
+void ColumnValues::MarkUnread(const std::vector<std::uint32_t>& marked, std::size_t field) {
     if (field >= TextArena::kMaxBlock) throw fw::OutOfBoundsException("Field index out of bounds");
-    std::uint64_t& ref = EmptiedTextPlace(slot);
-    ref = TextArena::UnreadMark(field);
-    ++unread_;
+    const std::uint64_t mark = TextArena::UnreadMark(field);
+    for (const std::uint32_t slot : marked) {
+        EmptiedTextPlace(slot) = mark;
+        ++unread_;
+    }
 }
 
-void ColumnValues::Clear(std::size_t slot, bool compact) {
+inline bool ColumnValues::ClearSlot(std::size_t slot) {
     if (slot < texts_.size()) {
         if (std::uint64_t* ref = texts_.Existing(slot); ref != nullptr && *ref != 0) {
             DropText(*ref);
             --count_;
-            if (compact) CompactWhenWasteful();
-            return;
+            return true;
         }
     }
     if (fw::Variant* value = values_.Existing(slot); value != nullptr && !value->IsNil()) {
         *value = fw::Variant();
         --count_;
     }
+    return false;
+}
+
+void ColumnValues::Clear(std::size_t slot, bool compact) {
+    if (ClearSlot(slot) && compact) CompactWhenWasteful();
+}
+
+void ColumnValues::Clear(const std::vector<std::uint32_t>& cleared) {
+    for (std::size_t i = 0; i < cleared.size() && count_ > 0; ++i) ClearSlot(cleared[i]);
 }
 
 void ColumnValues::StoreText(std::size_t slot, std::string_view text) {

@@ -199,9 +199,9 @@ public:
     void Store(std::size_t slot, const fw::Variant& value);
     // Stores the String value `text` at `slot`.
     void StoreText(std::size_t slot, std::string_view text);
-    // Marks `slot` as holding the row owner's text `field`, not read yet
-    // (what the slot held before is dropped); it counts as a value.
-    void MarkUnread(std::size_t slot, std::size_t field);
+    // Marks each of the `marked` slots as holding the row owner's text `field`, not
+    // read yet (what a slot held before is dropped); each counts as a value.
+    void MarkUnread(const std::vector<std::uint32_t>& marked, std::size_t field);
     // The field of the unread text at `slot`, or -1 when it holds none.
     std::int64_t UnreadField(std::size_t slot) const noexcept {
         if (unread_ == 0 || slot >= texts_.size()) return -1;
@@ -229,6 +229,9 @@ public:
     // Clears `slot`; `compact`: the text space is compacted when wasteful
     // (a caller clearing many slots compacts once, after the last).
     void Clear(std::size_t slot, bool compact = true);
+    // Clears each of the `cleared` slots; the text space is not compacted
+    // (the caller compacts once, after the last).
+    void Clear(const std::vector<std::uint32_t>& cleared);
     // Rewrites the arena with the live texts only, once the dropped bytes
     // outweigh them.
     void CompactWhenWasteful();
@@ -241,6 +244,9 @@ public:
     const SlotVariants& Tags() const noexcept { return tags_; }
 
 private:
+    // Clears `slot` without compacting the arena; whether it held a text or
+    // an unread mark.
+    bool ClearSlot(std::size_t slot);
     // Drops an arena text (its bytes stay until the arena is rewritten) or
     // an unread mark.
     void DropText(std::uint64_t& ref) noexcept {

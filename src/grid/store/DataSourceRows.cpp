@@ -471,7 +471,8 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
     // The texts and the tags' objects of a block made from scattered records
     // lie anywhere in memory: each row's are asked for some rows ahead.
     // A block from the row text source has only its tokens: the texts are
-    // marked unread, read in when first asked for.
+    // marked unread, a column at a time once the rows have their slots,
+    // and read in when first asked for.
     const bool fromSource = !rows.tokens.empty();
     // Tags from the source: a mark on each row's record, nothing stored.
     std::uint32_t sourceTags = 0;
@@ -502,7 +503,6 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
         d_->slots_[slot].flags |= sourceTags;
         if (fromSource) {
             d_->rowTokens_.Place(slot) = rows.tokens[k];
-            for (std::size_t c = 0; c < columnValues.size(); ++c) columnValues[c]->MarkUnread(slot, c);
         } else {
             for (std::size_t c = 0; c < columnValues.size(); ++c) {
                 columnValues[c]->StoreText(slot, rows.texts[k * rows.columns + c]);
@@ -519,6 +519,9 @@ std::vector<std::uint32_t> DataSource::StoreChildRows(ChildRows& rows, std::vect
             }
             cellTags->Set(slot, std::move(rows.cellTags[k]));
         }
+    }
+    if (fromSource) {
+        for (std::size_t c = 0; c < columnValues.size(); ++c) columnValues[c]->MarkUnread(newSlots, c);
     }
     return newSlots;
 }
@@ -662,7 +665,7 @@ void DataSource::ClearRowsData(const std::vector<std::uint32_t>& slotList) {
     // Column by column, and the tags' objects (which lie anywhere in memory)
     // asked for some rows ahead of the release of their references.
     const auto clearColumn = [&](ColumnValues& values) {
-        for (std::uint32_t slot : slotList) values.Clear(slot, false);
+        values.Clear(slotList);
         values.Tags().Clear(slotList);
     };
     for (auto& values : d_->valuesByColumnID_) {

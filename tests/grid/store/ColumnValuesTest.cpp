@@ -1,5 +1,6 @@
 // One column's values by row slot: texts in the column's arena, every other
-// value as a Variant; replacing, clearing, rewriting the arena and copying.
+// value as a Variant, or a mark for a text the row owner has not given yet;
+// replacing, clearing, rewriting the arena and copying.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "grid/store/ColumnValues.h"
+#include "platform/core/Errors.h"
 
 namespace {
 
@@ -72,13 +74,22 @@ TEST(ColumnValuesTest, TextsReplacedManyTimesKeepTheLatestAfterTheArenaIsRewritt
     }
 }
 
+// The slots marked unread for field 0, 1 and 2 in turn: slot s for field s % 3.
+void MarkEveryThird(ColumnValues& values, std::size_t count) {
+    for (std::size_t field = 0; field < 3; ++field) {
+        std::vector<std::uint32_t> marked;
+        for (std::size_t slot = field; slot < count; slot += 3) marked.push_back(static_cast<std::uint32_t>(slot));
+        values.MarkUnread(marked, field);
+    }
+}
+
 // A slot marked unread holds a value but no text until one is read in; a
 // text, another value or a clear replaces the mark, a rewrite of the arena
 // and a copy keep it.
 TEST(ColumnValuesTest, AnUnreadMarkStaysUntilItsTextIsReadInOrReplaced) {
     ColumnValues values;
     constexpr std::size_t kSlots = 3000;
-    for (std::size_t slot = 0; slot < kSlots; ++slot) values.MarkUnread(slot, slot % 3);
+    MarkEveryThird(values, kSlots);
     EXPECT_EQ(values.Count(), kSlots);
     EXPECT_EQ(values.UnreadCount(), kSlots);
     EXPECT_FALSE(values.Find(7));
@@ -114,6 +125,29 @@ TEST(ColumnValuesTest, AnUnreadMarkStaysUntilItsTextIsReadInOrReplaced) {
     EXPECT_EQ(listed.front(), 5u);
     EXPECT_EQ(values.UnreadCount(), 0u);
     EXPECT_EQ(At(values, kSlots - 1).ToString(), "slot " + std::to_string(kSlots - 1));
+}
+
+// A mark takes the place of what its slot held, a text, a long text, a
+// value or an earlier mark, and each slot is counted once.
+TEST(ColumnValuesTest, AnUnreadMarkReplacesWhatItsSlotHeld) {
+    ColumnValues values;
+    values.StoreText(0, "short");
+    values.Store(1, fw::Variant(std::string(TextArena::kMaxText + 1, 'x')));
+    values.Store(2, fw::Variant(std::int64_t{7}));
+    MarkEveryThird(values, 3);
+    values.MarkUnread({0, 3}, 2);
+    EXPECT_EQ(values.Count(), 4u);
+    EXPECT_EQ(values.UnreadCount(), 4u);
+    for (const std::uint32_t slot : {0u, 1u, 2u, 3u}) EXPECT_FALSE(values.Find(slot)) << slot;
+    EXPECT_EQ(values.UnreadField(0), 2);
+    EXPECT_EQ(values.UnreadField(1), 1);
+    EXPECT_EQ(values.UnreadField(2), 2);
+    EXPECT_EQ(values.UnreadField(3), 2);
+    EXPECT_THROW(values.MarkUnread({4}, TextArena::kMaxBlock), fw::OutOfBoundsException);
+    EXPECT_EQ(values.UnreadField(4), -1);
+    values.Clear(1);
+    EXPECT_EQ(values.Count(), 3u);
+    EXPECT_EQ(values.UnreadCount(), 3u);
 }
 
 TEST(ColumnValuesTest, ACopyKeepsItsOwnTexts) {
