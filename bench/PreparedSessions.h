@@ -249,9 +249,10 @@ inline long VoluntarySwitches() {
 // and so is a run that paints a widget however little it took (each frame of
 // an animation), and it ends where the loop went to wait (smaller runs that
 // paint nothing, the watch's own check, count as waiting; the caret's blink
-// is turned off where the benchmarks start the application). `WaitUntilIdle` runs the event loop
-// until it has found no work for kQuietMs, with no save of the tables
-// pending; the work ends where the last run of work ended.
+// is turned off where the benchmarks start the application).
+// `WaitUntilIdle` runs the event loop until it has found no work for
+// kQuietMs, with no save of the tables pending; the work ends where the last
+// run of work ended.
 class IdleWatch {
 public:
     static constexpr double kQuietMs = 400;

@@ -199,8 +199,9 @@ public:
     void Store(std::size_t slot, const fw::Variant& value);
     // Stores the String value `text` at `slot`.
     void StoreText(std::size_t slot, std::string_view text);
-    // Marks each of the `marked` slots as holding the row owner's text `field`, not
-    // read yet (what a slot held before is dropped); each counts as a value.
+    // Marks each of the `marked` slots as holding the row owner's text
+    // `field`, not read yet (what a slot held before is dropped); each counts
+    // as a value.
     void MarkUnread(const std::vector<std::uint32_t>& marked, std::size_t field);
     // The field of the unread text at `slot`, or -1 when it holds none.
     std::int64_t UnreadField(std::size_t slot) const noexcept {
